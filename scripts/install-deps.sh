@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, tests and runs with.
+# Idempotent and non-interactive: packages already present are left as they are.
+set -euo pipefail
+
+packages=(
+  # build tools
+  build-essential cmake ninja-build ccache pkg-config git
+  clang libclang-rt-14-dev
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # images
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev
+  # text
+  libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core
+  # compression, data formats, hashing
+  zlib1g-dev libminizip-dev libtinyxml2-dev rapidjson-dev libxxhash-dev
+  # navigation and physics hooks
+  librecast-dev libbullet-dev
+  # GL (Mesa), window
+  libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri libegl-mesa0 libglfw3-dev
+  # sound
+  libopenal-dev libmpg123-dev libsndfile1-dev
+  # network
+  libcurl4-openssl-dev ca-certificates
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#packages[@]} packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+echo "install-deps: installing ${missing[*]}"
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
