@@ -38,8 +38,11 @@ struct FreeDeleter {
 };
 using Block = std::unique_ptr<unsigned char, FreeDeleter>;
 
-// The size of an open stream, left positioned at the start; -1 when it cannot be told.
+// The size of an open regular file, left positioned at the start; -1 when it cannot be told.
+// A directory opens as a stream too, and reports a meaningless size.
 long streamSize(FILE* file) {
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     if (fseek(file, 0, SEEK_END) != 0) return -1;
     long size = ftell(file);
     if (size < 0) return -1;
