@@ -1,7 +1,6 @@
 #include "engine/core/Value.h"
 
 #include <cassert>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +9,8 @@
 #include <locale>
 #include <sstream>
 #include <utility>
+
+#include "engine/core/Utils.h"
 
 namespace engine {
 
@@ -36,25 +37,10 @@ int truncateToInt(double v) {
 
 // atoi's reading (white space, sign, digits), saturating instead of overflowing.
 int textToInt(const std::string& text) {
-    errno = 0;
     long v = strtol(text.c_str(), nullptr, 10);
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
-}
-
-// Number texts in data files are read with at most 7 digits after the first point.
-double textToDouble(const std::string& text) {
-    constexpr size_t kBufferSize = 256;
-    constexpr size_t kKeptAfterPoint = 8;  // the point and seven digits
-    char buffer[kBufferSize];
-    strncpy(buffer, text.c_str(), kBufferSize - 1);
-    buffer[kBufferSize - 1] = '\0';
-    if (const char* point = strchr(buffer, '.')) {
-        size_t end = static_cast<size_t>(point - buffer) + kKeptAfterPoint;
-        if (end < kBufferSize) buffer[end] = '\0';
-    }
-    return atof(buffer);
 }
 
 template <typename Number>
@@ -293,7 +279,7 @@ double Value::asDouble() const {
         case Type::BOOLEAN:
             return _field.boolVal ? 1.0 : 0.0;
         case Type::STRING:
-            return textToDouble(*_field.strVal);
+            return utils::atof(_field.strVal->c_str());
         default:
             return 0.0;
     }
