@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
+#include "engine/core/XmlText.h"
 
 namespace engine {
 namespace plist {
@@ -184,25 +185,6 @@ bool isWellFormedUtf8(const std::string& text) {
     return true;
 }
 
-// Markup characters as entities; control characters (carriage return included, which an
-// XML reader would otherwise turn into a line feed) as character references.
-void appendEscaped(std::string& out, const std::string& text) {
-    for (char ch : text) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default:
-                if (c < 0x20 && c != '\t' && c != '\n') {
-                    out += "&#" + std::to_string(c) + ";";
-                } else {
-                    out += ch;
-                }
-        }
-    }
-}
-
 bool isWritable(const Value& value) {
     switch (value.getType()) {
         case Value::Type::STRING: return isWellFormedUtf8(value.asString());
@@ -235,7 +217,7 @@ void appendValue(std::string& out, const Value& value, int depth) {
     switch (value.getType()) {
         case Value::Type::STRING:
             out += "<string>";
-            appendEscaped(out, value.asString());
+            appendXmlEscaped(out, value.asString());
             out += "</string>\n";
             break;
         case Value::Type::INTEGER: out += "<integer>" + std::to_string(value.asInt()) + "</integer>\n"; break;
@@ -261,7 +243,7 @@ void appendValue(std::string& out, const Value& value, int depth) {
             for (const auto* entry : entries) {
                 appendIndent(out, depth + 1);
                 out += "<key>";
-                appendEscaped(out, entry->first);
+                appendXmlEscaped(out, entry->first);
                 out += "</key>\n";
                 appendValue(out, entry->second, depth + 1);
             }
