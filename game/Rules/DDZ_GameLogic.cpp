@@ -24,12 +24,12 @@ constexpr const char* kThreeRunSizeLog = "(int)templist.size() == oldtype.length
 
 // Runs never reach the 2: a run of n groups starting at `start` ends (exclusive) at most here.
 constexpr int kRunEndLimit = CARD_VALUE_TWO;
-constexpr int kLastSuitCard = BIG_JOKER_CARD;
+constexpr int kLastCardId = BIG_JOKER_CARD;
 constexpr int kMaxGroupCount = 4;
 
 // The classic deck has ids 0..53 only. Ids are decoded as bytes, so anything else would
 // alias a real card; it is refused instead.
-bool isCardId(int id) { return id >= 0 && id <= kLastSuitCard; }
+bool isCardId(int id) { return id >= 0 && id <= kLastCardId; }
 
 uint8_t valueOf(int id) { return GetCardInfo(static_cast<uint8_t>(id)).value; }
 
@@ -50,9 +50,11 @@ bool countCards(const std::vector<int>& cards, CardCounts& counts) {
 // slots hold c.
 bool onlyCounts(const CardCounts& counts, std::initializer_list<int> allowed,
                 int (&slotsWith)[kMaxGroupCount + 1]) {
+    unsigned allowedMask = 0;
+    for (int c : allowed) allowedMask |= 1u << c;
     std::fill(std::begin(slotsWith), std::end(slotsWith), 0);
     for (uint8_t c : counts) {
-        if (std::find(allowed.begin(), allowed.end(), c) == allowed.end()) return false;
+        if (c > kMaxGroupCount || !(allowedMask >> c & 1u)) return false;
         ++slotsWith[c];
     }
     return true;
@@ -246,8 +248,14 @@ tagCardTypeInfo DDZ_GameLogic::GetCardType(const std::vector<int>& cards) {
     // the combined shapes must be tried before their parts.
     using Detector = bool (*)(const CardCounts&, tagCardTypeInfo&);
     static constexpr Detector kDetectors[] = {
-        CheckBomb,        CheckFourTakeTwoSingle, CheckFourTakeTwoDouble, CheckThreeTakeSingle,
-        CheckThreeTakeDouble, CheckThree,         CheckDouble,            CheckSingle,
+        CheckBomb,
+        CheckFourTakeTwoSingle,
+        CheckFourTakeTwoDouble,
+        CheckThreeTakeSingle,
+        CheckThreeTakeDouble,
+        CheckThree,
+        CheckDouble,
+        CheckSingle,
     };
     tagCardTypeInfo info;
     for (Detector detect : kDetectors)
@@ -444,9 +452,15 @@ std::vector<int> DDZ_GameLogic::SearchOutCard(uint16_t chair,
 
     std::vector<int> cards;
     switch (previous.type) {
-        case DDZ_CardType::CardTypeSingle: SearchSingle(chair, previous, cards); break;
-        case DDZ_CardType::CardTypeDouble: SearchDouble(chair, previous, cards); break;
-        case DDZ_CardType::CardTypeThree: SearchThree(chair, previous, cards); break;
+        case DDZ_CardType::CardTypeSingle:
+            SearchSingle(chair, previous, cards);
+            break;
+        case DDZ_CardType::CardTypeDouble:
+            SearchDouble(chair, previous, cards);
+            break;
+        case DDZ_CardType::CardTypeThree:
+            SearchThree(chair, previous, cards);
+            break;
         case DDZ_CardType::CardTypeThreeTakeSingle:
             SearchThreeTakeSingle(chair, previous, cards);
             break;
@@ -462,7 +476,9 @@ std::vector<int> DDZ_GameLogic::SearchOutCard(uint16_t chair,
         case DDZ_CardType::CardTypeBomb:
             SearchBomb(chair, previous, cards);
             return cards;
-        default: engine::log("%s", kUnknownTypeLog); break;
+        default:
+            engine::log("%s", kUnknownTypeLog);
+            break;
     }
     if (cards.empty()) SearchBomb(chair, tagCardTypeInfo(), cards);
     return cards;
@@ -472,8 +488,8 @@ namespace {
 
 // Groups of `width` cards answering `previous`: a single group up to `highest`, or the first
 // window of a run. The chosen values come back once per card.
-std::vector<int> groupValues(const CardCounts& counts, const tagCardTypeInfo& previous,
-                             int width, int highest) {
+std::vector<int> groupValues(const CardCounts& counts, const tagCardTypeInfo& previous, int width,
+                             int highest) {
     std::vector<int> values;
     if (previous.length == 1) {
         const int v = pickGroup(counts, previous.value, highest, width);
@@ -498,8 +514,8 @@ std::vector<int> threeTakeValues(const CardCounts& counts, const tagCardTypeInfo
         const int triple = pickGroup(counts, previous.value, CARD_VALUE_TWO, 3);
         if (triple < 0) return values;
         appendValue(values, triple, 3);
-        int added = lowestValue(counts, 0, CARD_VALUE_BIG_JOKER,
-                                [&](int c) { return c == addedWidth; });
+        int added =
+            lowestValue(counts, 0, CARD_VALUE_BIG_JOKER, [&](int c) { return c == addedWidth; });
         if (added < 0) {
             for (int v = 0; v < CARD_VALUE_COUNT && added < 0; ++v)
                 if (v != triple && counts[v] >= addedWidth) added = v;

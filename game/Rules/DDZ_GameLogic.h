@@ -19,7 +19,7 @@
 #include "game/Rules/CardRecords.h"
 
 class DDZ_GameLogic {
-public:
+  public:
     static constexpr int CHAIR_COUNT = 3;
 
     // Cards per value on the value scale (CardRecords.h), the input of every analysis.
@@ -126,10 +126,10 @@ public:
     uint16_t m_Banker;  // INVALID_CHAIR until decided
     // State bytes of the scene command; element 2 also from the deal command's last byte.
     uint8_t m_StateBytes[3];
-    uint8_t m_TreasureBox[2];  // the report flag and the treasure-box switch
-    int16_t m_LastOutPlayer;   // chair whose play is to be beaten; -1 when the player leads
-    int16_t m_CurrentPlayer;   // chair whose turn it is; -1 for none
-    int64_t m_OutCardExtra;    // carried by the play and scene commands, kept as received
+    uint8_t m_TreasureBox[2];          // the report flag and the treasure-box switch
+    int16_t m_LastOutPlayer;           // chair whose play is to be beaten; -1 when the player leads
+    int16_t m_CurrentPlayer;           // chair whose turn it is; -1 for none
+    int64_t m_OutCardExtra;            // carried by the play and scene commands, kept as received
     uint8_t m_CallFlag[CHAIR_COUNT];   // 1 once the chair has bid
     uint8_t m_CallScore[CHAIR_COUNT];  // the chair's bid; 0xFF for none
     uint8_t m_DaoChoice[CHAIR_COUNT];  // the chair's doubling answer; non-zero doubled
@@ -141,7 +141,7 @@ public:
     std::vector<tagOutCardRecord> m_OutCardHistory;  // plays restored from the scene command
     uint8_t m_GameEndInfo[192];  // body of the last game-end command; its layout is the tables'
 
-private:
+  private:
     // The chair's hand, or null (logged) for a chair outside 0..2.
     const std::vector<int>* HandOf(uint16_t chair) const;
 
