@@ -2,6 +2,7 @@
 
 #include "engine/core/Base64.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 

@@ -3,6 +3,7 @@
 #include "engine/core/ConvertUTF.h"
 #include "engine/core/StringUtf8.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
