@@ -1,6 +1,7 @@
 #include "game/Net/NetSocket.h"
 
 #include <arpa/inet.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -268,6 +269,34 @@ TEST_F(NetSocketTest, ReconnectingStartsAFreshScramblerAndRetiresTheOldConnectio
     ASSERT_TRUE(pumpUntilReceived(1));
     EXPECT_EQ(bytesOf(9, 9), owner.received()[0].body);
     EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
+}
+
+// Standard input closed for the life of the object, so that the next descriptor is 0.
+class StandardInputClosed {
+public:
+    StandardInputClosed() : _saved(dup(0)) { ::close(0); }
+    ~StandardInputClosed() {
+        dup2(_saved, 0);
+        ::close(_saved);
+    }
+
+private:
+    int _saved;
+};
+
+TEST_F(NetSocketTest, DescriptorZeroIsAnOrdinaryConnection) {
+    StandardInputClosed stdinClosed;
+    ASSERT_EQ(0, socket.connect("127.0.0.1", server.port()));
+    std::unique_ptr<PeerConnection> peer = server.accept();
+    ASSERT_TRUE(peer);
+    logon(*peer);
+    ASSERT_TRUE(peer->send(5, 5, bytesOf(12, 5)));
+    ASSERT_TRUE(pumpUntilReceived(1));
+
+    socket.close(true, true);
+    socket.processMessages();
+    EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
+    EXPECT_TRUE(peer->waitForClientClose());
 }
 
 TEST(NetSocketAddress, IpToStringGivesTheDottedForm) {
