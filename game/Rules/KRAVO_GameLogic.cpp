@@ -253,9 +253,15 @@ using Detector = bool (*)(const std::vector<int>&, const Counts&, Shape&);
 // The order matters: the first detector that accepts names the play (a bomb before a run,
 // a triple run with pairs before a triple run, and so on).
 constexpr Detector DETECTORS[] = {
-    detectBomb,          detectThreeLineTakeDouble, detectThreeLine,
-    detectDoubleLine,    detectThreeTakeDouble,     detectSingleLine,
-    detectThree,         detectDouble,              detectSingle,
+    detectBomb,
+    detectThreeLineTakeDouble,
+    detectThreeLine,
+    detectDoubleLine,
+    detectThreeTakeDouble,
+    detectSingleLine,
+    detectThree,
+    detectDouble,
+    detectSingle,
 };
 
 bool check(Detector detector, const std::vector<int>& cards, tagOutCardInfo& info) {
@@ -271,8 +277,9 @@ bool isCardId(int id) { return id >= 0 && id <= MAX_CARD_ID; }
 
 // A hand grouped by value, so that "the first k cards of a value" are at hand.
 class HandView {
-public:
-    explicit HandView(const std::vector<int>& hand) : _counts(countValues(hand)), _grouped(hand.size()) {
+  public:
+    explicit HandView(const std::vector<int>& hand)
+        : _counts(countValues(hand)), _grouped(hand.size()) {
         int next[CARD_VALUE_COUNT];
         int offset = 0;
         for (int v = 0; v < CARD_VALUE_COUNT; ++v) {
@@ -292,7 +299,7 @@ public:
         cards.insert(cards.end(), first, first + k);
     }
 
-private:
+  private:
     Counts _counts;
     int _start[CARD_VALUE_COUNT] = {};
     std::vector<int> _grouped;
@@ -363,12 +370,14 @@ bool findPairRun(const Counts& rest, int groups, std::vector<int>& values) {
     values.push_back(CARD_VALUE_TWO);
     if (rest[CARD_VALUE_ACE] >= 2 && static_cast<int>(values.size()) < groups)
         values.push_back(CARD_VALUE_ACE);
-    for (int v = 0; v <= CARD_VALUE_ACE && static_cast<int>(values.size()) < groups && rest[v] >= 2; ++v)
+    for (int v = 0; v <= CARD_VALUE_ACE && static_cast<int>(values.size()) < groups && rest[v] >= 2;
+         ++v)
         values.push_back(v);
     return static_cast<int>(values.size()) == groups;
 }
 
-const std::vector<int>* handOf(const KRAVO_GameLogic& rules, uint16_t chair, const char* operation) {
+const std::vector<int>* handOf(const KRAVO_GameLogic& rules, uint16_t chair,
+                               const char* operation) {
     if (isChair(chair)) return &rules.m_PlayerCard[chair];
     engine::log("KRAVO_GameLogic::%s: chair %u is not a chair of the table", operation,
                 static_cast<unsigned>(chair));
@@ -432,7 +441,8 @@ bool KRAVO_GameLogic::CheckBomb(const std::vector<int>& cards, tagOutCardInfo& i
     return check(detectBomb, cards, info);
 }
 
-bool KRAVO_GameLogic::CheckThreeLineTakeDouble(const std::vector<int>& cards, tagOutCardInfo& info) {
+bool KRAVO_GameLogic::CheckThreeLineTakeDouble(const std::vector<int>& cards,
+                                               tagOutCardInfo& info) {
     return check(detectThreeLineTakeDouble, cards, info);
 }
 
@@ -472,7 +482,8 @@ bool KRAVO_GameLogic::MySortCard(unsigned char a, unsigned char b) {
     return CompareCardInfo(GetCardInfo(a), GetCardInfo(b));
 }
 
-bool KRAVO_GameLogic::CompareCard(const tagOutCardInfo& play, const tagOutCardInfo& previous) const {
+bool KRAVO_GameLogic::CompareCard(const tagOutCardInfo& play,
+                                  const tagOutCardInfo& previous) const {
     const bool bomb = play.cardtype == CardType::CardTypeBomb;
     // A chair out of range has no limit to apply (and no counters to read).
     if (bomb && isChair(m_CurrentPlayer) &&
@@ -503,20 +514,21 @@ bool KRAVO_GameLogic::CompareCard(const tagOutCardInfo& play, const tagOutCardIn
     }
 
     switch (previous.cardtype) {
-    case CardType::CardTypeNothing:
-        return true;
-    case CardType::CardTypeBomb:
-        if (!bomb) return false;
-        if (play.value == JOKER_BOMB_VALUE) return true;
-        if (previous.value == JOKER_BOMB_VALUE) return false;
-        if (play.length == previous.length) return play.value > previous.value;
-        return play.length > previous.length;
-    default:
-        if (bomb) return true;
-        if (play.cardtype != previous.cardtype || play.cardcount != previous.cardcount) return false;
-        if (play.value == LOW_RUN_VALUE) return false;
-        if (previous.value == LOW_RUN_VALUE) return true;
-        return play.value > previous.value;
+        case CardType::CardTypeNothing:
+            return true;
+        case CardType::CardTypeBomb:
+            if (!bomb) return false;
+            if (play.value == JOKER_BOMB_VALUE) return true;
+            if (previous.value == JOKER_BOMB_VALUE) return false;
+            if (play.length == previous.length) return play.value > previous.value;
+            return play.length > previous.length;
+        default:
+            if (bomb) return true;
+            if (play.cardtype != previous.cardtype || play.cardcount != previous.cardcount)
+                return false;
+            if (play.value == LOW_RUN_VALUE) return false;
+            if (previous.value == LOW_RUN_VALUE) return true;
+            return play.value > previous.value;
     }
 }
 
@@ -580,7 +592,8 @@ bool KRAVO_GameLogic::SearchOutCard(uint16_t chair, std::vector<tagOutCardInfo>&
     const tagOutCardInfo* previous = &lead;
     if (m_LastOutPlayer != -1) {
         if (m_OutCardList.empty()) {
-            engine::log("KRAVO_GameLogic::SearchOutCard: no recorded play to beat, searching a lead");
+            engine::log(
+                "KRAVO_GameLogic::SearchOutCard: no recorded play to beat, searching a lead");
         } else {
             previous = &m_OutCardList.back();
         }
@@ -602,22 +615,37 @@ bool KRAVO_GameLogic::SearchOutCard(uint16_t chair, std::vector<tagOutCardInfo>&
     std::vector<tagOutCardInfo> found;
     bool lowestFirst = false;  // these two searches list their runs from the highest down
     switch (previous->cardtype) {
-    case CardType::CardTypeSingle: SearchSingle(chair, found, *previous); break;
-    case CardType::CardTypeDouble: SearchDouble(chair, found, *previous); break;
-    case CardType::CardTypeThree: SearchThree(chair, found, *previous); break;
-    case CardType::CardTypeSingleLine:
-        SearchSingleLine(chair, found, *previous);
-        lowestFirst = true;
-        break;
-    case CardType::CardTypeThreeTakeDouble: SearchThreeTakeDouble(chair, found, *previous); break;
-    case CardType::CardTypeDoubleLine: SearchDoubleLine(chair, found, *previous); break;
-    case CardType::CardTypeThreeLine: SearchThreeLine(chair, found, *previous); break;
-    case CardType::CardTypeThreeLineTakeDouble:
-        SearchThreeLineTakeDouble(chair, found, *previous);
-        lowestFirst = true;
-        break;
-    case CardType::CardTypeBomb: SearchBomb(chair, found, *previous); break;
-    default: break;
+        case CardType::CardTypeSingle:
+            SearchSingle(chair, found, *previous);
+            break;
+        case CardType::CardTypeDouble:
+            SearchDouble(chair, found, *previous);
+            break;
+        case CardType::CardTypeThree:
+            SearchThree(chair, found, *previous);
+            break;
+        case CardType::CardTypeSingleLine:
+            SearchSingleLine(chair, found, *previous);
+            lowestFirst = true;
+            break;
+        case CardType::CardTypeThreeTakeDouble:
+            SearchThreeTakeDouble(chair, found, *previous);
+            break;
+        case CardType::CardTypeDoubleLine:
+            SearchDoubleLine(chair, found, *previous);
+            break;
+        case CardType::CardTypeThreeLine:
+            SearchThreeLine(chair, found, *previous);
+            break;
+        case CardType::CardTypeThreeLineTakeDouble:
+            SearchThreeLineTakeDouble(chair, found, *previous);
+            lowestFirst = true;
+            break;
+        case CardType::CardTypeBomb:
+            SearchBomb(chair, found, *previous);
+            break;
+        default:
+            break;
     }
     if (lowestFirst) {
         out.insert(out.end(), std::make_move_iterator(found.rbegin()),
@@ -759,7 +787,8 @@ bool KRAVO_GameLogic::SearchThreeLineTakeDouble(uint16_t chair, std::vector<tagO
     out.clear();
     const std::vector<int>* hand = handOf(*this, chair, "SearchThreeLineTakeDouble");
     const int beat = runValue(previous, true);
-    if (!runSearchApplies(hand, previous, CardType::CardTypeThreeLineTakeDouble, beat)) return false;
+    if (!runSearchApplies(hand, previous, CardType::CardTypeThreeLineTakeDouble, beat))
+        return false;
     const HandView view(*hand);
     const int groups = previous.cardcount / 5;
     std::vector<int> pairValues;

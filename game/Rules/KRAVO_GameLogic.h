@@ -14,7 +14,7 @@
 #include "game/Rules/CardRecords.h"
 
 class KRAVO_GameLogic {
-public:
+  public:
     static constexpr int GAME_PLAYER = 4;
 
     // The process-wide engine, made on first use and kept until program exit.
@@ -124,17 +124,17 @@ public:
     uint8_t m_BombLimit[GAME_PLAYER] = {};     // most bombs allowed; 255 no practical limit
     int64_t m_ChairValueA[GAME_PLAYER] = {};   // per-chair numbers of the scene command
     int64_t m_ChairValueB[GAME_PLAYER] = {};
-    uint8_t m_ChairByte[GAME_PLAYER] = {};     // per-chair bytes of the scene command
+    uint8_t m_ChairByte[GAME_PLAYER] = {};  // per-chair bytes of the scene command
     uint8_t m_TlFlag = 0;
-    uint8_t m_TanDa = 0;                       // the banker's hand is open
+    uint8_t m_TanDa = 0;  // the banker's hand is open
     uint8_t m_HhFlag = 0;
-    uint8_t m_JuBaoEnable = 0;                 // the cheating report is allowed after the hand
-    uint8_t m_BaoXiangEnable = 0;              // the daily play-count box is on
-    uint8_t m_BaoDao = 0;                      // nonzero once the banker reported cards
-    uint8_t m_ChairDone[GAME_PLAYER] = {};     // acted in the current phase
+    uint8_t m_JuBaoEnable = 0;              // the cheating report is allowed after the hand
+    uint8_t m_BaoXiangEnable = 0;           // the daily play-count box is on
+    uint8_t m_BaoDao = 0;                   // nonzero once the banker reported cards
+    uint8_t m_ChairDone[GAME_PLAYER] = {};  // acted in the current phase
     std::vector<int> m_PlayerCard[GAME_PLAYER];
-    std::vector<int> m_BaoDaoCard;             // reported cards not yet played
-    std::vector<tagOutCardInfo> m_OutCardList; // recorded plays; the last one is to be beaten
-    int32_t m_HintIndex = 0;                   // the table's position in m_HintList
-    std::vector<tagOutCardInfo> m_HintList;    // the hint candidates of the current turn
+    std::vector<int> m_BaoDaoCard;              // reported cards not yet played
+    std::vector<tagOutCardInfo> m_OutCardList;  // recorded plays; the last one is to be beaten
+    int32_t m_HintIndex = 0;                    // the table's position in m_HintList
+    std::vector<tagOutCardInfo> m_HintList;     // the hint candidates of the current turn
 };

@@ -319,7 +319,8 @@ TEST(RegionalRules, CompareCardRanksPlaysOfOneKindAndBombs) {
     KRAVO_GameLogic rules;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.previous + " then " + c.play);
-        const tagOutCardInfo previous = c.previous.empty() ? tagOutCardInfo() : analysed(c.previous);
+        const tagOutCardInfo previous =
+            c.previous.empty() ? tagOutCardInfo() : analysed(c.previous);
         EXPECT_EQ(rules.CompareCard(analysed(c.play), previous), c.beats);
     }
 }
@@ -452,7 +453,7 @@ TEST(RegionalRules, GetBaoDaoCardCollectsTheBankersReportableCards) {
 // ---------------------------------------------------------------- hint search
 
 class RegionalHints : public testing::Test {
-protected:
+  protected:
     // The own chair 0 holds `hand`; chair 1 made `previous` (nothing: chair 0 leads).
     std::vector<std::string> hints(const std::string& hand, const std::string& previous) {
         rules.m_PlayerCard[0] = cardsOf(hand);
@@ -582,7 +583,9 @@ TEST_F(RegionalHints, MissingRecordedPlaySearchesALead) {
 // Cards of a play from values (positions below the 3 give the 2 and the A, as in runs).
 std::vector<int> playOfValues(const std::vector<std::pair<int, int>>& groups) {
     std::string text;
-    for (auto [value, cards] : groups) text += std::string(static_cast<std::size_t>(cards), RANKS[static_cast<std::size_t>(value)]);
+    for (auto [value, cards] : groups)
+        text +=
+            std::string(static_cast<std::size_t>(cards), RANKS[static_cast<std::size_t>(value)]);
     return cardsOf(text);
 }
 
@@ -614,7 +617,8 @@ tagOutCardInfo randomPlay(std::mt19937& rng) {
             for (int p = top - length + 1; p <= top; ++p) groups.push_back({runPosition(p), width});
             if (kind == 8) {
                 const int pairTop = pick(length - 3, 11);
-                for (int p = pairTop - length + 1; p <= pairTop; ++p) groups.push_back({runPosition(p), 2});
+                for (int p = pairTop - length + 1; p <= pairTop; ++p)
+                    groups.push_back({runPosition(p), 2});
             }
         }
         tagOutCardInfo play = analysed(playOfValues(groups));
@@ -703,7 +707,8 @@ void dealRandom(Deal& deal, std::mt19937& rng) {
         rules.m_BombLimit[c] = static_cast<uint8_t>(limits[pick(0, 2)]);
     }
     // A small hand now and then, so that whole-hand leads occur.
-    if (pick(0, 5) == 0) rules.m_PlayerCard[deal.chair].resize(static_cast<std::size_t>(pick(0, 6)));
+    if (pick(0, 5) == 0)
+        rules.m_PlayerCard[deal.chair].resize(static_cast<std::size_t>(pick(0, 6)));
     if (pick(0, 4) == 0) {
         rules.m_LastOutPlayer = -1;
         deal.previous = tagOutCardInfo();
@@ -734,10 +739,12 @@ void expectDocumentedOrder(const std::vector<tagOutCardInfo>& out, const tagOutC
     if (leading && out.size() == 1 && out[0].cards.size() == hand.size()) return;  // whole hand
     const CardType own = leading ? CardType::CardTypeSingle : previous.cardtype;
     std::size_t firstBomb = 0;
-    while (firstBomb < out.size() && out[firstBomb].cardtype == own && !(own == CardType::CardTypeBomb))
+    while (firstBomb < out.size() && out[firstBomb].cardtype == own &&
+           !(own == CardType::CardTypeBomb))
         ++firstBomb;
     if (leading && firstBomb != 0) {
-        EXPECT_EQ(firstBomb, out.size()) << "a lead offers singles, or bombs when no single is allowed";
+        EXPECT_EQ(firstBomb, out.size())
+            << "a lead offers singles, or bombs when no single is allowed";
     }
     for (std::size_t i = firstBomb; i < out.size(); ++i) {
         ASSERT_TRUE(isBomb(out[i])) << "plays of the own type come first, then the bombs";
@@ -749,15 +756,22 @@ void expectDocumentedOrder(const std::vector<tagOutCardInfo>& out, const tagOutC
         const tagOutCardInfo& a = out[i - 1];
         const tagOutCardInfo& b = out[i];
         switch (own) {
-        case CardType::CardTypeSingle:
-        case CardType::CardTypeDouble:
-        case CardType::CardTypeThree: EXPECT_LT(groupRank(a, held), groupRank(b, held)); break;
-        case CardType::CardTypeSingleLine:
-        case CardType::CardTypeThreeLineTakeDouble:
-        case CardType::CardTypeThreeTakeDouble: EXPECT_LT(a.value, b.value); break;
-        case CardType::CardTypeDoubleLine:
-        case CardType::CardTypeThreeLine: EXPECT_GT(a.value, b.value); break;
-        default: ADD_FAILURE() << "unexpected own type";
+            case CardType::CardTypeSingle:
+            case CardType::CardTypeDouble:
+            case CardType::CardTypeThree:
+                EXPECT_LT(groupRank(a, held), groupRank(b, held));
+                break;
+            case CardType::CardTypeSingleLine:
+            case CardType::CardTypeThreeLineTakeDouble:
+            case CardType::CardTypeThreeTakeDouble:
+                EXPECT_LT(a.value, b.value);
+                break;
+            case CardType::CardTypeDoubleLine:
+            case CardType::CardTypeThreeLine:
+                EXPECT_GT(a.value, b.value);
+                break;
+            default:
+                ADD_FAILURE() << "unexpected own type";
         }
     }
 }
@@ -776,7 +790,8 @@ void expectReportedCardsRespected(const KRAVO_GameLogic& rules, const tagOutCard
     for (int v = 0; v <= 12; ++v) {
         if (reported.n[v] == 0 || played.n[v] == 0) continue;
         const bool whole = played.n[v] == reported.n[v] && size == reported.n[v];
-        const bool spare = reported.n[v] == 7 && played.n[v] == 1 && (held.n[v] == 8 || held.n[v] == 1);
+        const bool spare =
+            reported.n[v] == 7 && played.n[v] == 1 && (held.n[v] == 8 || held.n[v] == 1);
         EXPECT_TRUE(whole || spare) << ranksOf(play.cards);
     }
 }
@@ -792,29 +807,48 @@ std::set<std::string> playsOfKind(const KRAVO_GameLogic& rules, const std::vecto
         tagOutCardInfo play = analysed(cards);
         const bool sameShape = play.cardtype == previous.cardtype &&
                                (isBomb(play) || play.cardcount == previous.cardcount);
-        if (sameShape && rules.CompareCard(play, previous))
-            plays.insert(ranksOf(cards));
+        if (sameShape && rules.CompareCard(play, previous)) plays.insert(ranksOf(cards));
     };
     int width = 0;
     int groups = 0;
     switch (previous.cardtype) {
-    case CardType::CardTypeSingle: width = 1; groups = 1; break;
-    case CardType::CardTypeDouble: width = 2; groups = 1; break;
-    case CardType::CardTypeThree: width = 3; groups = 1; break;
-    case CardType::CardTypeSingleLine: width = 1; groups = previous.cardcount; break;
-    case CardType::CardTypeDoubleLine: width = 2; groups = previous.cardcount / 2; break;
-    case CardType::CardTypeThreeLine: width = 3; groups = previous.cardcount / 3; break;
-    case CardType::CardTypeBomb:
-        for (int v = 0; v <= 12; ++v) {
-            if (byValue[static_cast<std::size_t>(v)].size() >= 4) consider(byValue[static_cast<std::size_t>(v)]);
-        }
-        if (byValue[13].size() + byValue[14].size() == 4) {
-            std::vector<int> jokers = byValue[13];
-            jokers.insert(jokers.end(), byValue[14].begin(), byValue[14].end());
-            consider(jokers);
-        }
-        return plays;
-    default: return plays;
+        case CardType::CardTypeSingle:
+            width = 1;
+            groups = 1;
+            break;
+        case CardType::CardTypeDouble:
+            width = 2;
+            groups = 1;
+            break;
+        case CardType::CardTypeThree:
+            width = 3;
+            groups = 1;
+            break;
+        case CardType::CardTypeSingleLine:
+            width = 1;
+            groups = previous.cardcount;
+            break;
+        case CardType::CardTypeDoubleLine:
+            width = 2;
+            groups = previous.cardcount / 2;
+            break;
+        case CardType::CardTypeThreeLine:
+            width = 3;
+            groups = previous.cardcount / 3;
+            break;
+        case CardType::CardTypeBomb:
+            for (int v = 0; v <= 12; ++v) {
+                if (byValue[static_cast<std::size_t>(v)].size() >= 4)
+                    consider(byValue[static_cast<std::size_t>(v)]);
+            }
+            if (byValue[13].size() + byValue[14].size() == 4) {
+                std::vector<int> jokers = byValue[13];
+                jokers.insert(jokers.end(), byValue[14].begin(), byValue[14].end());
+                consider(jokers);
+            }
+            return plays;
+        default:
+            return plays;
     }
     // Every set of `groups` values (bit masks over the 15 values).
     for (unsigned mask = 1; mask < (1u << CARD_VALUE_COUNT); ++mask) {
@@ -899,7 +933,8 @@ TEST(RegionalRulesProperty, EveryLeadingHandHasAHintUnlessNoPlayIsAllowed) {
         rules.SearchOutCard(deal.chair, out);
         bool anySingle = false;
         for (int id : hand) {
-            if (rules.CompareCard(analysed(std::vector<int>{id}), tagOutCardInfo())) anySingle = true;
+            if (rules.CompareCard(analysed(std::vector<int>{id}), tagOutCardInfo()))
+                anySingle = true;
         }
         if (anySingle) {
             EXPECT_FALSE(out.empty()) << ranksOf(hand);
