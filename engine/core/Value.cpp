@@ -1,15 +1,18 @@
 #include "engine/core/Value.h"
 
 #include <cassert>
-#include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <utility>
+
+#include "engine/core/Utils.h"
 
 namespace engine {
 
@@ -36,25 +39,18 @@ int truncateToInt(double v) {
 
 // atoi's reading (white space, sign, digits), saturating instead of overflowing.
 int textToInt(const std::string& text) {
-    errno = 0;
     long v = strtol(text.c_str(), nullptr, 10);
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
 }
 
-// Number texts in data files are read with at most 7 digits after the first point.
-double textToDouble(const std::string& text) {
-    constexpr size_t kBufferSize = 256;
-    constexpr size_t kKeptAfterPoint = 8;  // the point and seven digits
-    char buffer[kBufferSize];
-    strncpy(buffer, text.c_str(), kBufferSize - 1);
-    buffer[kBufferSize - 1] = '\0';
-    if (const char* point = strchr(buffer, '.')) {
-        size_t end = static_cast<size_t>(point - buffer) + kKeptAfterPoint;
-        if (end < kBufferSize) buffer[end] = '\0';
-    }
-    return atof(buffer);
+// Narrowing keeps its IEEE meaning for doubles beyond the float range: they become infinite
+// rather than undefined.
+float narrowToFloat(double v) {
+    if (v > static_cast<double>(FLT_MAX)) return std::numeric_limits<float>::infinity();
+    if (v < -static_cast<double>(FLT_MAX)) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
 }
 
 template <typename Number>
@@ -276,7 +272,7 @@ float Value::asFloat() const {
         case Type::FLOAT:
             return _field.floatVal;
         default:
-            return static_cast<float>(asDouble());
+            return narrowToFloat(asDouble());
     }
 }
 
@@ -293,7 +289,7 @@ double Value::asDouble() const {
         case Type::BOOLEAN:
             return _field.boolVal ? 1.0 : 0.0;
         case Type::STRING:
-            return textToDouble(*_field.strVal);
+            return utils::atof(_field.strVal->c_str());
         default:
             return 0.0;
     }
