@@ -37,7 +37,7 @@ void BM_Scramble4KiB(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * MAX_PACKET_SIZE);
 }
-BENCHMARK(BM_Scramble4KiB);
+BENCHMARK(BM_Scramble4KiB)->Name("net_cipher/scramble_4KiB");
 
 // A run of packets as a server sends them, and the receiving state that unscrambles them in
 // order; unscrambling out of order would fail every check byte.
@@ -84,6 +84,6 @@ void BM_Unscramble4KiB(benchmark::State& state) {
     if (!receiver.lastCheckMatched()) state.SkipWithError("packets unscrambled out of step");
     state.SetBytesProcessed(state.iterations() * MAX_PACKET_SIZE);
 }
-BENCHMARK(BM_Unscramble4KiB);
+BENCHMARK(BM_Unscramble4KiB)->Name("net_cipher/unscramble_4KiB");
 
 }  // namespace

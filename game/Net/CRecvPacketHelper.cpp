@@ -7,7 +7,7 @@ constexpr int kLargestSize = 0xFFFF;
 }
 
 CRecvPacketHelper::CRecvPacketHelper(const void* buffer, int size)
-    : m_wSize(static_cast<std::uint16_t>(!buffer || size < 0 ? 0
+    : m_wSize(static_cast<std::uint16_t>(!buffer || size < 0   ? 0
                                          : size > kLargestSize ? kLargestSize
                                                                : size)),
       m_pBuffer(static_cast<const std::uint8_t*>(buffer)) {}

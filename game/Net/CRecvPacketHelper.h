@@ -7,7 +7,7 @@
 #include "game/Net/PacketRecords.h"
 
 class CRecvPacketHelper {
-public:
+  public:
     // `size` is the number of bytes after the fixed record; it is clamped to 0..65535.
     CRecvPacketHelper(const void* buffer, int size);
     virtual ~CRecvPacketHelper() = default;
@@ -17,7 +17,7 @@ public:
     // null, so callers loop while head->wItemType is not 0.
     const void* ReadItem(tagItemHead* head);
 
-private:
+  private:
     std::uint16_t m_wPosition = 0;
     std::uint16_t m_wSize;
     const std::uint8_t* m_pBuffer;  // not owned

@@ -13,7 +13,8 @@ std::uint16_t clampSize(int size) {
 }  // namespace
 
 CSendPacketHelper::CSendPacketHelper(void* buffer, int capacity)
-    : m_wCapacity(buffer ? clampSize(capacity) : 0), m_pBuffer(static_cast<std::uint8_t*>(buffer)) {}
+    : m_wCapacity(buffer ? clampSize(capacity) : 0),
+      m_pBuffer(static_cast<std::uint8_t*>(buffer)) {}
 
 bool CSendPacketHelper::AppendItem(const void* data, int size, int type) {
     // 32-bit sums: with 16-bit ones a large size wraps and passes the check.

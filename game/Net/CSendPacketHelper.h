@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class CSendPacketHelper {
-public:
+  public:
     // `capacity` is the room left in the body from `buffer` on; it is clamped to 0..65535.
     CSendPacketHelper(void* buffer, int capacity);
     virtual ~CSendPacketHelper() = default;
@@ -18,7 +18,7 @@ public:
     // Bytes written so far, item heads included.
     std::uint16_t GetWrittenSize() const { return m_wPosition; }
 
-private:
+  private:
     std::uint16_t m_wPosition = 0;
     std::uint16_t m_wCapacity;
     std::uint8_t* m_pBuffer;  // not owned

@@ -8,7 +8,7 @@ namespace {
 
 // Releases the converter however the conversion ends.
 class Converter {
-public:
+  public:
     Converter(const char* fromCode, const char* toCode) : _handle(iconv_open(toCode, fromCode)) {}
     ~Converter() {
         if (valid()) iconv_close(_handle);
@@ -19,7 +19,7 @@ public:
     bool valid() const { return _handle != reinterpret_cast<iconv_t>(-1); }
     iconv_t handle() const { return _handle; }
 
-private:
+  private:
     iconv_t _handle;
 };
 

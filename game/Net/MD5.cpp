@@ -41,12 +41,25 @@ void transformBlock(MD5Context* context, const std::uint8_t* block) {
         std::uint32_t f;
         int index;
         switch (round) {
-            case 0: f = (b & c) | (~b & d); index = step; break;
-            case 1: f = (d & b) | (~d & c); index = (5 * step + 1) % 16; break;
-            case 2: f = b ^ c ^ d; index = (3 * step + 5) % 16; break;
-            default: f = c ^ (b | ~d); index = (7 * step) % 16; break;
+            case 0:
+                f = (b & c) | (~b & d);
+                index = step;
+                break;
+            case 1:
+                f = (d & b) | (~d & c);
+                index = (5 * step + 1) % 16;
+                break;
+            case 2:
+                f = b ^ c ^ d;
+                index = (3 * step + 5) % 16;
+                break;
+            default:
+                f = c ^ (b | ~d);
+                index = (7 * step) % 16;
+                break;
         }
-        const std::uint32_t rotated = rotateLeft(a + f + kSine[step] + x[index], kShift[round][step % 4]);
+        const std::uint32_t rotated =
+            rotateLeft(a + f + kSine[step] + x[index], kShift[round][step % 4]);
         a = d;
         d = c;
         c = b;
@@ -70,7 +83,8 @@ void md5Init(MD5Context* context) {
 
 void md5Transform(MD5Context* context, const void* data, std::size_t length) {
     const std::uint8_t* bytes = static_cast<const std::uint8_t*>(data);
-    for (std::size_t at = 0; at + kBlockSize <= length; at += kBlockSize) transformBlock(context, bytes + at);
+    for (std::size_t at = 0; at + kBlockSize <= length; at += kBlockSize)
+        transformBlock(context, bytes + at);
 }
 
 void md5Update(MD5Context* context, const void* data, std::size_t length) {
@@ -105,8 +119,9 @@ void md5Final(std::uint8_t digest[MD5_DIGEST_SIZE], MD5Context* context) {
 
     static const std::uint8_t kPadding[kBlockSize] = {0x80};
     const std::size_t buffered = context->lengthLow % kBlockSize;
-    const std::size_t padLength = buffered < kLengthFieldOffset ? kLengthFieldOffset - buffered
-                                                                : kBlockSize + kLengthFieldOffset - buffered;
+    const std::size_t padLength = buffered < kLengthFieldOffset
+                                      ? kLengthFieldOffset - buffered
+                                      : kBlockSize + kLengthFieldOffset - buffered;
     md5Update(context, kPadding, padLength);
     md5Update(context, lengthField, sizeof lengthField);
 

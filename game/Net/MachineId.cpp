@@ -25,7 +25,8 @@ int hexDigitValue(char c) {
 // The value of the leading hexadecimal digits of piece `index` of the serial (0 when none).
 std::uint32_t pieceValue(const char* serial, std::size_t serialLength, int index) {
     std::uint32_t value = 0;
-    for (std::size_t i = index * kPieceLength; i < (index + 1) * kPieceLength && i < serialLength; ++i) {
+    for (std::size_t i = index * kPieceLength; i < (index + 1) * kPieceLength && i < serialLength;
+         ++i) {
         const int digit = hexDigitValue(serial[i]);
         if (digit < 0) break;
         value = value * 16 + static_cast<std::uint32_t>(digit);

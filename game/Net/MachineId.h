@@ -6,9 +6,9 @@
 
 #pragma pack(push, 1)
 struct tagMachineID {
-    std::uint32_t dwKind;       // MACHINE_ID_KIND_SERIAL for the identifiers built here
-    char szSerialHead[12];      // the serial's first 11 characters, zero-terminated
-    std::uint32_t dwValue[5];   // serial pieces 0-6, 7-13, 14-20 as hex at 0, 2, 4; 1 and 3 are 0
+    std::uint32_t dwKind;      // MACHINE_ID_KIND_SERIAL for the identifiers built here
+    char szSerialHead[12];     // the serial's first 11 characters, zero-terminated
+    std::uint32_t dwValue[5];  // serial pieces 0-6, 7-13, 14-20 as hex at 0, 2, 4; 1 and 3 are 0
 };
 #pragma pack(pop)
 static_assert(sizeof(tagMachineID) == 36, "the machine identifier is 36 bytes on the wire");

@@ -342,8 +342,8 @@ bool NetSocket::sendPacketLocked(int mainCmd, int subCmd, const void* data, int 
     head.wSubCmdID = static_cast<std::uint16_t>(subCmd);
     std::memcpy(_sendBuffer.get(), &head, sizeof head);
     if (size > 0) std::memcpy(_sendBuffer.get() + PACKET_HEAD_SIZE, data, size);
-    const std::uint16_t length =
-        _cipher.encryptBuffer(_sendBuffer.get(), static_cast<std::uint16_t>(PACKET_HEAD_SIZE + size));
+    const std::uint16_t length = _cipher.encryptBuffer(
+        _sendBuffer.get(), static_cast<std::uint16_t>(PACKET_HEAD_SIZE + size));
     return length != 0 && sendBuffer(length);
 }
 

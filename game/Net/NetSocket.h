@@ -32,11 +32,11 @@
 #include "game/Net/PacketRecords.h"
 
 class NetSocket {
-public:
+  public:
     // The owner's side. Every operation but OnConnectSuccess and OnError runs inside
     // processMessages; the pointers handed over are valid only during the call.
     class Delegate {
-    public:
+      public:
         // Inside connect(), once the connection is up (sending is already possible).
         virtual void OnConnectSuccess() = 0;
         // On the sending thread when a send fails; the text is "NetLib: sendData error".
@@ -46,7 +46,7 @@ public:
         // One received packet; bodySize is wSize - 8 and may be 0.
         virtual void OnRecv(const tagPacketHead* head, void* body, int bodySize) = 0;
 
-    protected:
+      protected:
         ~Delegate() = default;  // owners are never deleted through this interface
     };
 
@@ -100,7 +100,7 @@ public:
     // Replaces the clock (tests); only while no connection is open.
     void setClock(Clock clock);
 
-private:
+  private:
     void recvThread(int fd);
     bool recvData(int fd);
     bool data_readed(const std::uint8_t* bytes, std::size_t length);
@@ -116,15 +116,15 @@ private:
     std::atomic<bool> _closed{true};
     std::atomic<bool> _threadExited{true};
     std::atomic<std::int64_t> _lastReceiveMs;
-    int _fd = -1;                     // _mutex; -1 when no connection is open
-    Delegate* _delegate = nullptr;    // owner's thread only; not owned
-    std::thread _thread;              // the current or last receive thread, joined on reuse
+    int _fd = -1;                   // _mutex; -1 when no connection is open
+    Delegate* _delegate = nullptr;  // owner's thread only; not owned
+    std::thread _thread;            // the current or last receive thread, joined on reuse
     mutable std::mutex _mutex;
     std::condition_variable _threadExitedCondition;  // with _mutex
     const bool _settingsValid;
-    PacketCipher _cipher;             // _mutex
-    PacketFramer _framer;             // receive thread, consume() under _mutex
-    std::vector<std::string> _registered;          // _mutex
+    PacketCipher _cipher;                            // _mutex
+    PacketFramer _framer;                            // receive thread, consume() under _mutex
+    std::vector<std::string> _registered;            // _mutex
     std::deque<std::vector<std::uint8_t>> _packets;  // _mutex; oldest first
     std::unique_ptr<std::uint8_t[]> _receiveBuffer;  // receive thread only
     std::unique_ptr<std::uint8_t[]> _sendBuffer;     // _mutex

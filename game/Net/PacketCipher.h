@@ -12,7 +12,7 @@
 #include "game/Net/PacketCipherSettings.h"
 
 class PacketCipher {
-public:
+  public:
     explicit PacketCipher(const PacketCipherSettings& settings);
 
     // Scrambles in place a framed packet of `size` bytes (8 + body) whose command identifiers
@@ -44,7 +44,7 @@ public:
     std::uint32_t receiveKey() const { return _receiveKey; }
     std::uint32_t packetsSent() const { return _packetsSent; }
 
-private:
+  private:
     PacketCipherSettings _settings;
     std::uint8_t _sendIndex = 0;
     std::uint8_t _receiveIndex = 0;

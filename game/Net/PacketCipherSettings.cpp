@@ -25,7 +25,8 @@ PacketCipherSettings PacketCipherSettings::fromSendTable(
     std::uint32_t multiplier, std::uint32_t addend, std::uint32_t mask) {
     PacketCipherSettings settings;
     settings.sendTable = sendTable;
-    for (int x = 0; x < 256; ++x) settings.receiveTable[sendTable[x]] = static_cast<std::uint8_t>(x);
+    for (int x = 0; x < 256; ++x)
+        settings.receiveTable[sendTable[x]] = static_cast<std::uint8_t>(x);
     settings.startKey = startKey;
     settings.multiplier = multiplier;
     settings.addend = addend;

@@ -13,7 +13,7 @@
 class PacketCipher;
 
 class PacketFramer {
-public:
+  public:
     enum class Step {
         NeedMore,  // the bytes were taken; read wantedLength() more
         Packet,    // a whole packet is unscrambled in packet()/packetSize()
@@ -37,7 +37,7 @@ public:
     // Back to waiting for a head (a new connection).
     void reset();
 
-private:
+  private:
     bool _wantHead = true;
     std::uint16_t _bodyLength = 0;
     std::uint16_t _packetSize = 0;

@@ -18,9 +18,9 @@ constexpr std::uint8_t PACKET_VERSION = 0x63;
 // The 8-byte head in front of every packet. wSize, cbCheck and cbVersion travel in clear;
 // the two command identifiers are scrambled with the body.
 struct tagPacketHead {
-    std::uint16_t wSize;       // whole packet, head included
-    std::uint8_t cbCheck;      // negated sum of the plain bytes from offset 4 on
-    std::uint8_t cbVersion;    // PACKET_VERSION
+    std::uint16_t wSize;     // whole packet, head included
+    std::uint8_t cbCheck;    // negated sum of the plain bytes from offset 4 on
+    std::uint8_t cbVersion;  // PACKET_VERSION
     std::uint16_t wMainCmdID;
     std::uint16_t wSubCmdID;
 };

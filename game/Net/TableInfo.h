@@ -9,7 +9,7 @@
 constexpr std::uint32_t EMPTY_CHAIR = 65535;
 
 class TableInfo {
-public:
+  public:
     // Every chair starts empty; a negative chair count gives a table without chairs.
     TableInfo(std::uint32_t tableId, int chairCount);
     virtual ~TableInfo() = default;
@@ -28,7 +28,7 @@ public:
     // The user on a chair; EMPTY_CHAIR for an empty chair or a chair number out of range.
     std::uint32_t getChair(int chair) const;
 
-private:
+  private:
     bool validChair(int chair) const { return chair >= 0 && chair < m_nChairCount; }
 
     std::uint32_t m_dwTableID;

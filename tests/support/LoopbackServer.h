@@ -13,7 +13,7 @@
 namespace test_support {
 
 class LoopbackServer {
-public:
+  public:
     explicit LoopbackServer(const PacketCipherSettings& settings);
     ~LoopbackServer();
 
@@ -30,7 +30,7 @@ public:
     // A loopback port on which nothing listens (taken from the system, then released).
     static std::uint16_t unusedPort();
 
-private:
+  private:
     int _fd = -1;  // owned
     std::uint16_t _port = 0;
     PacketCipherSettings _settings;

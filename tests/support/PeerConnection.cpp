@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -81,15 +82,22 @@ std::optional<PeerPacket> PeerConnection::receive(std::chrono::milliseconds time
 bool PeerConnection::send(std::uint16_t mainCmd, std::uint16_t subCmd, const void* body,
                           std::size_t size) {
     if (size > MAX_BODY_SIZE || (size > 0 && !body)) return false;
-    std::uint8_t buffer[MAX_PACKET_SIZE];
-    buffer[4] = mainCmd & 0xFF;
-    buffer[5] = mainCmd >> 8;
-    buffer[6] = subCmd & 0xFF;
-    buffer[7] = subCmd >> 8;
-    if (size > 0) std::memcpy(buffer + PACKET_HEAD_SIZE, body, size);
-    const std::uint16_t total = static_cast<std::uint16_t>(PACKET_HEAD_SIZE + size);
-    _cipher.scramble(buffer, total);
-    return sendRaw(buffer, total);
+    const std::uint8_t* bytes = static_cast<const std::uint8_t*>(body);
+    const std::vector<std::uint8_t> packet =
+        scrambled(mainCmd, subCmd, std::vector<std::uint8_t>(bytes, bytes + size));
+    return sendRaw(packet.data(), packet.size());
+}
+
+std::vector<std::uint8_t> PeerConnection::scrambled(std::uint16_t mainCmd, std::uint16_t subCmd,
+                                                    const std::vector<std::uint8_t>& body) {
+    std::vector<std::uint8_t> packet(PACKET_HEAD_SIZE + body.size());
+    packet[4] = mainCmd & 0xFF;
+    packet[5] = mainCmd >> 8;
+    packet[6] = subCmd & 0xFF;
+    packet[7] = subCmd >> 8;
+    std::copy(body.begin(), body.end(), packet.begin() + PACKET_HEAD_SIZE);
+    _cipher.scramble(packet.data(), static_cast<std::uint16_t>(packet.size()));
+    return packet;
 }
 
 bool PeerConnection::send(std::uint16_t mainCmd, std::uint16_t subCmd,

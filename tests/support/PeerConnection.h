@@ -26,7 +26,7 @@ struct PeerPacket {
 };
 
 class PeerConnection {
-public:
+  public:
     PeerConnection(int fd, const PacketCipherSettings& settings);  // takes the descriptor
     ~PeerConnection();
 
@@ -41,6 +41,10 @@ public:
     bool send(std::uint16_t mainCmd, std::uint16_t subCmd, const void* body = nullptr,
               std::size_t size = 0);
     bool send(std::uint16_t mainCmd, std::uint16_t subCmd, const std::vector<std::uint8_t>& body);
+    // The bytes of one scrambled packet, for a test that sends them in pieces with sendRaw();
+    // the scrambler moves on as if they had been sent.
+    std::vector<std::uint8_t> scrambled(std::uint16_t mainCmd, std::uint16_t subCmd,
+                                        const std::vector<std::uint8_t>& body);
     // Puts bytes on the wire as they are, without touching the scrambler.
     bool sendRaw(const void* bytes, std::size_t size);
 
@@ -52,7 +56,7 @@ public:
 
     const ServerCipher& cipher() const { return _cipher; }
 
-private:
+  private:
     bool readExactly(std::uint8_t* buffer, std::size_t length,
                      std::chrono::steady_clock::time_point deadline);
 

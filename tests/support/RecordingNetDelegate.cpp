@@ -4,7 +4,9 @@
 
 namespace test_support {
 
-void RecordingNetDelegate::OnConnectSuccess() { _events.emplace_back(NetEvent::Kind::ConnectSuccess); }
+void RecordingNetDelegate::OnConnectSuccess() {
+    _events.emplace_back(NetEvent::Kind::ConnectSuccess);
+}
 
 void RecordingNetDelegate::OnError(const char* text) {
     NetEvent event(NetEvent::Kind::Error);

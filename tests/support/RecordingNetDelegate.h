@@ -25,7 +25,7 @@ struct NetEvent {
 };
 
 class RecordingNetDelegate : public NetSocket::Delegate {
-public:
+  public:
     virtual ~RecordingNetDelegate() = default;
 
     void OnConnectSuccess() override;
@@ -42,7 +42,7 @@ public:
     bool pumpUntil(NetSocket& socket, const std::function<bool()>& done,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
-private:
+  private:
     std::vector<NetEvent> _events;
 };
 

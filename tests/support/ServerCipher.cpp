@@ -56,7 +56,8 @@ ServerCipher::Unscrambled ServerCipher::unscramble(std::uint8_t* packet, std::ui
 
     std::uint8_t sum = 0;
     for (int i = 4; i < size; ++i) {
-        const std::uint8_t plain = static_cast<std::uint8_t>(_settings.receiveTable[packet[i]] - _receiveIndex);
+        const std::uint8_t plain =
+            static_cast<std::uint8_t>(_settings.receiveTable[packet[i]] - _receiveIndex);
         _receiveIndex = static_cast<std::uint8_t>(_receiveIndex + 3);
         packet[i] = plain;
         sum = static_cast<std::uint8_t>(sum + plain);

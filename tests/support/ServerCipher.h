@@ -10,7 +10,7 @@
 namespace test_support {
 
 class ServerCipher {
-public:
+  public:
     explicit ServerCipher(const PacketCipherSettings& settings);
 
     struct Unscrambled {
@@ -33,7 +33,7 @@ public:
     std::uint8_t sendIndex() const { return _sendIndex; }
     std::uint8_t receiveIndex() const { return _receiveIndex; }
 
-private:
+  private:
     std::uint32_t nextKey(std::uint32_t word) const;
 
     PacketCipherSettings _settings;

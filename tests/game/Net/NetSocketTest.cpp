@@ -1,11 +1,13 @@
 #include "game/Net/NetSocket.h"
 
 #include <arpa/inet.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "tests/support/LoopbackServer.h"
@@ -27,8 +29,9 @@ std::vector<std::uint8_t> bytesOf(int size, int salt) {
 }
 
 class NetSocketTest : public ::testing::Test {
-protected:
-    NetSocketTest() : settings(test_support::makeTestCipherSettings()), server(settings), socket(settings) {
+  protected:
+    NetSocketTest()
+        : settings(test_support::makeTestCipherSettings()), server(settings), socket(settings) {
         socket.setDelegate(&owner);
     }
 
@@ -120,7 +123,9 @@ TEST_F(NetSocketTest, HeartbeatIsAnsweredAndNeverReachesTheOwner) {
     // A heartbeat before the client has spoken: its answer is the connection's first packet.
     ASSERT_TRUE(peer->send(MAIN_NET_CONTROL, SUB_NET_HEARTBEAT));
     std::optional<PeerPacket> answer;
-    ASSERT_TRUE(owner.pumpUntil(socket, [&] { return (answer = peer->receive(std::chrono::milliseconds(1))).has_value(); }));
+    ASSERT_TRUE(owner.pumpUntil(socket, [&] {
+        return (answer = peer->receive(std::chrono::milliseconds(1))).has_value();
+    }));
     EXPECT_EQ(MAIN_NET_CONTROL, answer->mainCmd);
     EXPECT_EQ(SUB_NET_HEARTBEAT, answer->subCmd);
     EXPECT_EQ(12, answer->wireSize);
@@ -271,16 +276,64 @@ TEST_F(NetSocketTest, ReconnectingStartsAFreshScramblerAndRetiresTheOldConnectio
     EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
 }
 
+// SIGUSR1 with a handler that interrupts system calls (no restart). blockHere() keeps it off
+// the test's thread, so that it lands on the socket's receive thread.
+class InterruptingSignal {
+  public:
+    InterruptingSignal() {
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGUSR1, &action, &_previousAction);
+    }
+    ~InterruptingSignal() {
+        pthread_sigmask(SIG_SETMASK, &_previousMask, nullptr);
+        sigaction(SIGUSR1, &_previousAction, nullptr);
+    }
+    // Keeps the signal away from the calling thread from now on.
+    void blockHere() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGUSR1);
+        pthread_sigmask(SIG_BLOCK, &set, &_previousMask);
+    }
+
+  private:
+    struct sigaction _previousAction {};
+    sigset_t _previousMask{};
+};
+
+TEST_F(NetSocketTest, SignalsDuringAReadDoNotBreakThePacket) {
+    InterruptingSignal signal;
+    std::unique_ptr<PeerConnection> peer = connectPeer();
+    ASSERT_TRUE(peer);
+    logon(*peer);
+    // The receive thread started before the block, so the signal is delivered to it alone.
+    signal.blockHere();
+
+    const std::vector<std::uint8_t> body = bytesOf(100, 6);
+    const std::vector<std::uint8_t> wire = peer->scrambled(9, 1, body);
+    ASSERT_TRUE(peer->sendRaw(wire.data(), 50));
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kill(getpid(), SIGUSR1);
+    }
+    ASSERT_TRUE(peer->sendRaw(wire.data() + 50, wire.size() - 50));
+    ASSERT_TRUE(pumpUntilReceived(1));
+    EXPECT_EQ(body, owner.received()[0].body);
+    EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
+}
+
 // Standard input closed for the life of the object, so that the next descriptor is 0.
 class StandardInputClosed {
-public:
+  public:
     StandardInputClosed() : _saved(dup(0)) { ::close(0); }
     ~StandardInputClosed() {
         dup2(_saved, 0);
         ::close(_saved);
     }
 
-private:
+  private:
     int _saved;
 };
 

@@ -22,7 +22,8 @@ PacketBuffer plainPacket(int size, std::uint16_t mainCmd, std::uint16_t subCmd, 
     PacketBuffer packet{};
     std::memcpy(packet.data() + 4, &mainCmd, 2);
     std::memcpy(packet.data() + 6, &subCmd, 2);
-    for (int i = PACKET_HEAD_SIZE; i < size; ++i) packet[i] = static_cast<std::uint8_t>(i * 7 + salt);
+    for (int i = PACKET_HEAD_SIZE; i < size; ++i)
+        packet[i] = static_cast<std::uint8_t>(i * 7 + salt);
     return packet;
 }
 
@@ -35,7 +36,8 @@ void expectSameContent(const PacketBuffer& expected, const PacketBuffer& actual,
 PacketCipherSettings handSettings() {
     std::array<std::uint8_t, 256> table;
     for (int x = 0; x < 256; ++x) table[x] = static_cast<std::uint8_t>(x + 1);
-    return PacketCipherSettings::fromSendTable(table, 0x01020304, 0x00010001, 0x00000100, 0xA5A5A5A5);
+    return PacketCipherSettings::fromSendTable(table, 0x01020304, 0x00010001, 0x00000100,
+                                               0xA5A5A5A5);
 }
 
 }  // namespace
@@ -46,8 +48,8 @@ TEST(PacketCipher, HeadOnlyFirstPacketMatchesHandCheckedBytes) {
     PacketCipher cipher(handSettings());
     PacketBuffer packet = plainPacket(8, 2, 100);
     ASSERT_EQ(12, cipher.encryptBuffer(packet.data(), 8));
-    const std::uint8_t expected[12] = {0x0C, 0x00, 0x9A, 0x63, 0x07, 0x07, 0x69, 0x0B,
-                                       0x04, 0x03, 0x02, 0x01};
+    const std::uint8_t expected[12] = {0x0C, 0x00, 0x9A, 0x63, 0x07, 0x07,
+                                       0x69, 0x0B, 0x04, 0x03, 0x02, 0x01};
     EXPECT_EQ(0, std::memcmp(expected, packet.data(), sizeof expected));
     // Next key: (0x0B69 * 0x10001 + 0x100) high half, (0x0707 * 0x10001 + 0x100) >> 16.
     EXPECT_EQ(0x0B690707u ^ 0xA5A5A5A5u, cipher.sendKey());

@@ -14,10 +14,9 @@ namespace {
 // Bytes of an item list: each entry's head as given (so a test can lie about sizes) and data.
 std::vector<std::uint8_t> itemBytes(std::uint16_t size, std::uint16_t type,
                                     const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(size & 0xFF),
-                                       static_cast<std::uint8_t>(size >> 8),
-                                       static_cast<std::uint8_t>(type & 0xFF),
-                                       static_cast<std::uint8_t>(type >> 8)};
+    std::vector<std::uint8_t> bytes = {
+        static_cast<std::uint8_t>(size & 0xFF), static_cast<std::uint8_t>(size >> 8),
+        static_cast<std::uint8_t>(type & 0xFF), static_cast<std::uint8_t>(type >> 8)};
     bytes.insert(bytes.end(), data.begin(), data.end());
     return bytes;
 }
@@ -71,8 +70,8 @@ TEST(CSendPacketHelper, AppendsAMachineIdentifierAsHeadAndData) {
 TEST(CSendPacketHelper, RefusesItemsThatDoNotFitAndWritesNothing) {
     struct Case {
         int capacity;
-        int firstSize;   // an item appended first (or -1 for none)
-        int size;        // the item that must be refused
+        int firstSize;  // an item appended first (or -1 for none)
+        int size;       // the item that must be refused
     };
     // 65535 + 4 wraps to 3 in 16 bits: the sum must be taken wider.
     const Case cases[] = {{3, -1, 0}, {10, -1, 7}, {20, 8, 5}, {65535, -1, 65535}, {65535, -1, -1}};

@@ -104,7 +104,8 @@ TEST(Base64, ChunksCarryIncompleteGroupsAndLinePosition) {
     std::vector<char> out(400);
     int length = 0;
     for (std::size_t at = 0; at < input.size(); at += 7)
-        length += base64EncodeChunk(input.data() + at, static_cast<int>(std::min<std::size_t>(7, input.size() - at)),
+        length += base64EncodeChunk(input.data() + at,
+                                    static_cast<int>(std::min<std::size_t>(7, input.size() - at)),
                                     out.data() + length, &state);
     length += base64EncodeFinish(out.data() + length, &state);
     EXPECT_EQ(encoded(input), std::string(out.data(), length));
