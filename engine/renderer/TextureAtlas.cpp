@@ -208,8 +208,7 @@ bool TextureAtlas::resizeCapacity(ptrdiff_t newCapacity) {
         return false;
     }
     if (newCapacity > oldCapacity) {
-        std::memset(&_quads[oldCapacity], 0,
-                    kQuadBytes * static_cast<size_t>(newCapacity - oldCapacity));
+        std::fill(_quads + oldCapacity, _quads + newCapacity, V3F_C4B_T2F_Quad{});
     }
 
     setupIndices();

@@ -58,10 +58,11 @@ class RendererTest : public rendertest::RendererGLTest {
 
     // A custom command that appends `name` to the execution log.
     CustomCommand* addCustom(const std::string& name, float globalOrder = 0,
-                             uint32_t flags = 0) {
+                             uint32_t flags = 0, bool transparent = true) {
         _customs.push_back(std::make_unique<CustomCommand>());
         CustomCommand* command = _customs.back().get();
         command->init(globalOrder, Mat4::IDENTITY, flags);
+        command->setTransparent(transparent);
         command->func = [this, name] { _log += name; };
         _renderer->addCommand(command);
         return command;
@@ -102,11 +103,9 @@ TEST_F(RendererTest, GlobalOrderGroupsDrawNegativeThenZeroThenPositive) {
 
 TEST_F(RendererTest, ThreeDimensionalCommandsOfOrderZeroDrawBeforeTwoDimensionalOnes) {
     addCustom("2");
-    CustomCommand* transparent = addCustom("T", 0, RenderCommand::FLAGS_RENDER_AS_3D);
-    transparent->setTransparent(true);
-    CustomCommand* opaque = addCustom("O", 0, RenderCommand::FLAGS_RENDER_AS_3D);
-    opaque->setTransparent(false);
-    addCustom("N", -1, RenderCommand::FLAGS_RENDER_AS_3D);
+    addCustom("T", 0, RenderCommand::FLAGS_RENDER_AS_3D, true);
+    addCustom("O", 0, RenderCommand::FLAGS_RENDER_AS_3D, false);
+    addCustom("N", -1, RenderCommand::FLAGS_RENDER_AS_3D, false);
     _renderer->render();
     EXPECT_EQ(_log, "NOT2");
 }
@@ -213,19 +212,21 @@ TEST_F(RendererTest, CommandLargerThanTheBatchBuffersIsRefused) {
 }
 
 TEST_F(RendererTest, GrowingTheQuadIndexTableKeepsQueuedCommandsValid) {
-    // A command queued first, then one that grows the shared table (which moves it). Reading
-    // the first command's indices through a pointer kept from its init would read freed
-    // memory (caught by AddressSanitizer) and draw garbage.
+    // A command is queued, then another command's init grows the shared table (which moves
+    // it). Reading the queued command's indices through a pointer kept from its init would
+    // read freed memory (caught by AddressSanitizer) and draw garbage.
     const int grown = std::max(QuadCommand::getSharedIndexCapacity(), 0) / 6 + 1000;
-    _quads.assign(static_cast<size_t>(grown) + 1, makeQuad(0, 0, 0, 0));
+    _quads.assign(static_cast<size_t>(grown), makeQuad(0, 0, 0, 0));
     _quads[0] = makeQuad(-1, -1, 0, 1);
     addQuads(_red, 0, 1);
-    addQuads(_blue, 1, grown);
+    QuadCommand grower;
+    grower.init(0, _blue, spriteState(), BlendFunc::DISABLE, _quads.data(), grown,
+                Mat4::IDENTITY, 0);
     EXPECT_EQ(QuadCommand::getSharedIndexCapacity(), grown * 6);
 
     GLRecorder recorder;
     _renderer->render();
-    EXPECT_EQ(drawElementCounts(recorder), (std::vector<int>{6, grown * 6}));
+    EXPECT_EQ(drawElementCounts(recorder), (std::vector<int>{6}));
 
     const auto pixels = testsupport::readPixels(0, 0, testsupport::kGLTestSurfaceSize,
                                                 testsupport::kGLTestSurfaceSize);
@@ -261,8 +262,7 @@ TEST_F(RendererTest, GroupCommandRunsItsQueueInPlaceAndRestoresCullAndDepthState
     _renderer->addCommand(&group);
     _renderer->pushGroup(group.getRenderQueueID());
     bool depthInside = false;
-    CustomCommand* inside = addCustom("B", 0, RenderCommand::FLAGS_RENDER_AS_3D);
-    inside->setTransparent(false);
+    CustomCommand* inside = addCustom("B", 0, RenderCommand::FLAGS_RENDER_AS_3D, false);
     inside->func = [&] {
         _log += "B";
         depthInside = gles::isEnabled(GL_DEPTH_TEST) == GL_TRUE;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/renderer/DirectorServices.h"
@@ -53,7 +55,7 @@ class CountingServices : public engine::DirectorServices {
 class TextureAtlasTest : public rendertest::RendererGLTest {
   protected:
     TextureAtlas* makeAtlas(ptrdiff_t capacity) {
-        _atlas = std::make_unique<TextureAtlas>();
+        _atlas.reset(new TextureAtlas());
         EXPECT_TRUE(_atlas->initWithTexture(nullptr, capacity));
         return _atlas.get();
     }
