@@ -8,7 +8,6 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 namespace engine {
@@ -111,12 +110,12 @@ ScrambleKeyStream& scrambleKeyStream() {
     return keyStream;
 }
 
+// Scrambled words are little-endian, as the tool that writes them reads them.
 void xorWord(unsigned char* buffer, size_t wordIndex, uint32_t key) {
     unsigned char* p = buffer + kECZLengthOffset + wordIndex * 4;
-    uint32_t word;
-    std::memcpy(&word, p, sizeof(word));
-    word ^= key;
-    std::memcpy(p, &word, sizeof(word));
+    for (int i = 0; i < 4; ++i) {
+        p[i] ^= static_cast<unsigned char>(key >> (8 * i));
+    }
 }
 
 // XORs the whole words from offset 12 with the key stream. False when no key is set.
