@@ -2,6 +2,7 @@
 
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -33,6 +34,7 @@ void Director::destroyInstance() {
 Director::Director() {
     _scheduler = new Scheduler();
     _eventDispatcher = new EventDispatcher();
+    _renderer = new Renderer();
     resetMatrixStack();
 }
 
@@ -42,6 +44,7 @@ Director::~Director() {
     _eventDispatcher->removeAllEventListeners();
     _scheduler->release();
     _eventDispatcher->release();
+    delete _renderer;
 }
 
 void Director::runWithScene(Scene* scene) {

@@ -20,6 +20,7 @@
 namespace engine {
 
 class EventDispatcher;
+class Renderer;
 class Scene;
 class Scheduler;
 
@@ -35,6 +36,9 @@ public:
 
     Scheduler* getScheduler() const { return _scheduler; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    // The renderer nodes add their render commands to; its GL buffers exist once it has been
+    // given the GL view (Renderer::initGLView).
+    Renderer* getRenderer() const { return _renderer; }
     // The scene drawn every frame, or null.
     Scene* getRunningScene() const { return _runningScene; }
 
@@ -79,6 +83,7 @@ private:
 
     Scheduler* _scheduler = nullptr;              // owned
     EventDispatcher* _eventDispatcher = nullptr;  // owned
+    Renderer* _renderer = nullptr;                // owned
     Scene* _runningScene = nullptr;               // retained
     Size _winSizeInPoints;
     Projection _projection = Projection::DEFAULT;

@@ -1,8 +1,12 @@
 #include "engine/renderer/Renderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
+#include "engine/core/Vec4.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/CustomCommand.h"
@@ -13,6 +17,8 @@
 #include "engine/renderer/MeshCommand.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/TrianglesCommand.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -315,6 +321,48 @@ void Renderer::flush3D() {
         _lastBatchedMeshCommand->postBatchDraw();
         _lastBatchedMeshCommand = nullptr;
     }
+}
+
+// ---- Culling --------------------------------------------------------------------------------
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
+    Director* director = Director::getInstance();
+    Scene* scene = director->getRunningScene();
+    // Only the default camera culls.
+    if (scene == nullptr || Camera::getVisitingCamera() != scene->getDefaultCamera()) {
+        return true;
+    }
+
+    // The game shows the whole design area (exact fit), so the visible rectangle is the
+    // window in design points.
+    const Size& winSize = director->getWinSize();
+    Rect visibleRect(0, 0, winSize.width, winSize.height);
+
+    // The centre of the node's rectangle, projected to window points. While a camera visits,
+    // the director's projection holds that camera's view-projection.
+    const float halfWidth = size.width / 2;
+    const float halfHeight = size.height / 2;
+    Vec3 centre;
+    transform.transformPoint(Vec3(halfWidth, halfHeight, 0), &centre);
+    Vec4 clip(centre.x, centre.y, centre.z, 1.0f);
+    director->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION).transformVector(&clip);
+    if (clip.w == 0.0f) {
+        return true;
+    }
+    const Vec2 projected((clip.x / clip.w + 1.0f) * 0.5f * winSize.width,
+                         (clip.y / clip.w + 1.0f) * 0.5f * winSize.height);
+
+    // Half extents of the transformed rectangle in world space.
+    const float* m = transform.m;
+    const float extentX = std::max(std::fabs(halfWidth * m[0] + halfHeight * m[4]),
+                                   std::fabs(halfWidth * m[0] - halfHeight * m[4]));
+    const float extentY = std::max(std::fabs(halfWidth * m[1] + halfHeight * m[5]),
+                                   std::fabs(halfWidth * m[1] - halfHeight * m[5]));
+    visibleRect.origin.x -= extentX;
+    visibleRect.origin.y -= extentY;
+    visibleRect.size.width += extentX * 2;
+    visibleRect.size.height += extentY * 2;
+    return visibleRect.containsPoint(projected);
 }
 
 // ---- Batching -------------------------------------------------------------------------------

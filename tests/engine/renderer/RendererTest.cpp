@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "engine/core/BlendFunc.h"
+#include "engine/core/Director.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/MeshCommand.h"
 #include "engine/renderer/QuadCommand.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
 #include "tests/engine/renderer/RenderTestSupport.h"
 #include "tests/support/gl/PixelImage.h"
 
@@ -337,6 +340,68 @@ TEST_F(RendererTest, MeshCommandsOfEqualMaterialShareOneMeshBatch) {
     addCustom("| ");
     _renderer->render();
     EXPECT_EQ(_log, "preA drawA drawB postA preC drawC postC execD preE drawE postE | ");
+}
+
+// The culling test against a running scene on a 960 × 640 window.
+class VisibilityTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Director* director = engine::Director::getInstance();
+        director->attachView(engine::Size(960, 640));
+        _scene = engine::Scene::create();
+        director->runWithScene(_scene);
+    }
+    void TearDown() override {
+        engine::Camera::setVisitingCamera(nullptr);
+        engine::Director::destroyInstance();
+    }
+
+    static Mat4 at(float x, float y, float scale = 1) {
+        Mat4 translation;
+        Mat4::createTranslation(x, y, 0, &translation);
+        Mat4 scaling;
+        Mat4::createScale(scale, scale, 1, &scaling);
+        return translation * scaling;
+    }
+
+    engine::Scene* _scene = nullptr;
+};
+
+TEST_F(VisibilityTest, OnlyTheDefaultCameraCullsAndPartlyVisibleNodesCount) {
+    Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    ASSERT_NE(renderer, nullptr);
+    const engine::Size size(100, 100);
+    engine::Camera::setVisitingCamera(_scene->getDefaultCamera());
+    struct Case {
+        const char* what;
+        Mat4 transform;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"in the middle", at(430, 270), true},
+        {"centre just left of the window, half showing", at(-90, 270), true},
+        {"wholly left of the window", at(-120, 270), false},
+        {"wholly above the window", at(430, 660), false},
+        {"centre above the window, scaled to reach into it", at(300, 560, 3), true},
+        {"far right", at(2000, 270), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(renderer->checkVisibility(c.transform, size), c.visible) << c.what;
+    }
+
+    engine::Camera::setVisitingCamera(nullptr);
+    EXPECT_TRUE(renderer->checkVisibility(at(2000, 270), size)) << "no camera visiting";
+    engine::Camera* other = engine::Camera::create();
+    engine::Camera::setVisitingCamera(other);
+    EXPECT_TRUE(renderer->checkVisibility(at(2000, 270), size)) << "another camera visiting";
+}
+
+TEST_F(VisibilityTest, GroupCommandTakesItsIdFromTheDirectorsRenderer) {
+    Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    const size_t queues = renderer->getRenderQueueCount();
+    engine::GroupCommand group;
+    EXPECT_EQ(group.getRenderQueueID(), static_cast<int>(queues));
+    EXPECT_EQ(renderer->getRenderQueueCount(), queues + 1);
 }
 
 class RendererPixelTest : public RendererTest, public ::testing::WithParamInterface<bool> {};
