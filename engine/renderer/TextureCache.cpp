@@ -20,7 +20,7 @@ TextureCache::TextureCache(Scheduler* scheduler) : _scheduler(scheduler) {}
 
 TextureCache::~TextureCache() {
     waitForQuit();
-    if (!_asyncStructQueue.empty()) {
+    if (_asyncRefCount > 0) {
         scheduler()->unschedule(scheduleSelector(&TextureCache::addImageAsyncCallBack), this);
     }
     removeAllTextures();
@@ -170,16 +170,15 @@ void TextureCache::loadImage() {
 
 void TextureCache::addImageAsyncCallBack(float /*dt*/) {
     while (true) {
-        AsyncStruct* response = nullptr;
         {
             std::lock_guard<std::mutex> lock(_responseMutex);
             if (_responseQueue.empty()) {
                 break;
             }
-            response = _responseQueue.front();
             _responseQueue.pop_front();
         }
-        // One loader thread answers in the order of asking: the response is the oldest request.
+        // One loader thread answers in the order of asking: the response is the oldest
+        // request, which owns it.
         std::unique_ptr<AsyncStruct> request = std::move(_asyncStructQueue.front());
         _asyncStructQueue.pop_front();
 
