@@ -446,7 +446,8 @@ void EventDispatcher::assignNodePriorities(Node* node, bool isRoot) {
 // ---- Dispatching ----
 
 bool EventDispatcher::hasEventListener(const ListenerID& listenerID) const {
-    return findListeners(listenerID) != nullptr;
+    const EventListenerVector* listeners = findListeners(listenerID);
+    return listeners && !listeners->empty();
 }
 
 EventDispatcher::ListenerID EventDispatcher::getListenerID(Event* event) const {
