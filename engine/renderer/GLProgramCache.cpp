@@ -146,8 +146,8 @@ std::string GLProgramCache::getShaderMacrosForLight() const {
                   "\n#define MAX_DIRECTIONAL_LIGHT_NUM %d \n"
                   "\n#define MAX_POINT_LIGHT_NUM %d \n"
                   "\n#define MAX_SPOT_LIGHT_NUM %d \n",
-                  configuration->getMaxDirectionalLightNum(),
-                  configuration->getMaxPointLightNum(), configuration->getMaxSpotLightNum());
+                  configuration->getMaxDirectionalLightNum(), configuration->getMaxPointLightNum(),
+                  configuration->getMaxSpotLightNum());
     return text;
 }
 
