@@ -1,0 +1,34 @@
+#pragma once
+// The one headless OpenGL ES context of a test binary.
+//
+// Made on first use (EGL surfaceless on Mesa: no display needed) with a colour buffer of
+// 8 bits a channel and a packed 24-bit depth / 8-bit stencil buffer, like the game's view,
+// and destroyed when the binary exits. Tests that need GL derive their fixture from GLTest,
+// or call `useGLTestSurface` themselves.
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/linux/ES2Renderer.h"
+
+namespace testsupport {
+
+constexpr int kGLTestSurfaceSize = 64;
+
+// Makes the shared context current with its frame buffer bound, width × height pixels, and
+// the viewport covering all of it. Null when no context can be made.
+engine::ES2Renderer* useGLTestSurface(int width = kGLTestSurfaceSize,
+                                      int height = kGLTestSurfaceSize);
+
+// A fixture whose every test starts with the shared context current and its 64 × 64 surface
+// bound and cleared to transparent black (colour, depth 1, stencil 0).
+class GLTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  engine::ES2Renderer& surface() { return *_surface; }
+
+ private:
+  engine::ES2Renderer* _surface = nullptr;
+};
+
+}  // namespace testsupport
