@@ -364,6 +364,8 @@ void Image::setTextureSupport(const TextureSupport& support) {
     g_support = support;
 }
 
+bool Image::getPVRImagesHavePremultipliedAlpha() { return g_pvrHavePremultipliedAlpha; }
+
 Image::TextureSupport Image::getTextureSupport() {
     std::lock_guard<std::mutex> lock(g_supportMutex);
     return g_support;

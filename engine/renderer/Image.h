@@ -107,6 +107,7 @@ public:
     // Whether PVR version 2 files carry premultiplied alpha (version 3 files say so
     // themselves). False until set.
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
+    static bool getPVRImagesHavePremultipliedAlpha();
 
     static void setTextureSupport(const TextureSupport& support);
     static TextureSupport getTextureSupport();

@@ -274,7 +274,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, size_t length) {
     // Version 2 does not count its levels reliably; they are walked until the data end.
     return readPvrLevels({data + kPvrHeaderBytes, length - kPvrHeaderBytes, le32(data + 20), width,
                           height, kMaxMipmaps, fileFormat, renderFormat,
-                          g_pvrHavePremultipliedAlpha.load()});
+                          getPVRImagesHavePremultipliedAlpha()});
 }
 
 bool Image::initWithPVRv3Data(const unsigned char* data, size_t length) {
