@@ -14,9 +14,9 @@ namespace engine {
 
 // The three variants of both families, numbered as the formats are usually known.
 enum class BlockKind : int {
-  ColourOnly = 1,          // DXT1 / ATC RGB: 8-byte blocks, colour only
-  ExplicitAlpha = 3,       // DXT3 / ATC explicit alpha: 4-bit alpha per texel
-  InterpolatedAlpha = 5,   // DXT5 / ATC interpolated alpha: two end points, 3-bit indices
+    ColourOnly = 1,         // DXT1 / ATC RGB: 8-byte blocks, colour only
+    ExplicitAlpha = 3,      // DXT3 / ATC explicit alpha: 4-bit alpha per texel
+    InterpolatedAlpha = 5,  // DXT5 / ATC interpolated alpha: two end points, 3-bit indices
 };
 
 // Bytes of one compressed 4 x 4 block of `kind` (8 or 16).
@@ -28,7 +28,7 @@ size_t blockDataLength(int width, int height, BlockKind kind);
 void s3tcDecode(const uint8_t* input, size_t inputLength, uint8_t* output, int width, int height,
                 BlockKind kind);
 
-void atitcDecode(const uint8_t* input, size_t inputLength, uint8_t* output, int width,
-                 int height, BlockKind kind);
+void atitcDecode(const uint8_t* input, size_t inputLength, uint8_t* output, int width, int height,
+                 BlockKind kind);
 
 }  // namespace engine

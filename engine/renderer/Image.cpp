@@ -1,17 +1,17 @@
 #include "engine/renderer/Image.h"
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
 #include <webp/decode.h>
@@ -31,16 +31,26 @@ Image::TextureSupport g_support;  // guarded by g_supportMutex
 
 const char* formatName(Image::Format format) {
     switch (format) {
-        case Image::Format::JPG: return "JPEG";
-        case Image::Format::PNG: return "PNG";
-        case Image::Format::TIFF: return "TIFF";
-        case Image::Format::WEBP: return "WebP";
-        case Image::Format::PVR: return "PVR";
-        case Image::Format::ETC: return "PKM";
-        case Image::Format::S3TC: return "DDS";
-        case Image::Format::ATITC: return "KTX";
-        case Image::Format::TGA: return "TGA";
-        case Image::Format::UNKNOWN: break;
+        case Image::Format::JPG:
+            return "JPEG";
+        case Image::Format::PNG:
+            return "PNG";
+        case Image::Format::TIFF:
+            return "TIFF";
+        case Image::Format::WEBP:
+            return "WebP";
+        case Image::Format::PVR:
+            return "PVR";
+        case Image::Format::ETC:
+            return "PKM";
+        case Image::Format::S3TC:
+            return "DDS";
+        case Image::Format::ATITC:
+            return "KTX";
+        case Image::Format::TGA:
+            return "TGA";
+        case Image::Format::UNKNOWN:
+            break;
     }
     return "unrecognised";
 }
@@ -134,8 +144,8 @@ void pngRead(png_structp png, png_bytep out, png_size_t count) {
 void pngIgnoreWarning(png_structp, png_const_charp) {}
 
 bool decodePng(const unsigned char* data, size_t length, PngResult* result) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail,
-                                             pngIgnoreWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngIgnoreWarning);
     if (!png) {
         return false;
     }
@@ -182,11 +192,20 @@ bool decodePng(const unsigned char* data, size_t length, PngResult* result) {
 
     int channels = 0;
     switch (png_get_color_type(png, info)) {
-        case PNG_COLOR_TYPE_GRAY: result->format = PixelFormat::I8, channels = 1; break;
-        case PNG_COLOR_TYPE_GRAY_ALPHA: result->format = PixelFormat::AI88, channels = 2; break;
-        case PNG_COLOR_TYPE_RGB: result->format = PixelFormat::RGB888, channels = 3; break;
-        case PNG_COLOR_TYPE_RGB_ALPHA: result->format = PixelFormat::RGBA8888, channels = 4; break;
-        default: png_error(png, "unexpected colour type");
+        case PNG_COLOR_TYPE_GRAY:
+            result->format = PixelFormat::I8, channels = 1;
+            break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            result->format = PixelFormat::AI88, channels = 2;
+            break;
+        case PNG_COLOR_TYPE_RGB:
+            result->format = PixelFormat::RGB888, channels = 3;
+            break;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            result->format = PixelFormat::RGBA8888, channels = 4;
+            break;
+        default:
+            png_error(png, "unexpected colour type");
     }
     const size_t rowBytes = png_get_rowbytes(png, info);
     if (rowBytes != static_cast<size_t>(width) * static_cast<size_t>(channels)) {
@@ -203,7 +222,22 @@ bool decodePng(const unsigned char* data, size_t length, PngResult* result) {
     for (png_uint_32 y = 0; y < height; ++y) {
         result->rows[y] = result->pixels + y * rowBytes;
     }
-    png_read_image(png, result->rows);
+    // Alpha images are premultiplied row by row while each row is still in the cache;
+    // interlaced ones only arrive whole.
+    const bool premultiply = result->format == PixelFormat::RGBA8888;
+    if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, result->rows[y], nullptr);
+            if (premultiply) {
+                Image::premultiplyAlpha(result->rows[y], width);
+            }
+        }
+    } else {
+        png_read_image(png, result->rows);
+        if (premultiply) {
+            Image::premultiplyAlpha(result->pixels, static_cast<size_t>(width) * height);
+        }
+    }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     std::free(result->rows);
@@ -393,11 +427,16 @@ Image::Format Image::detectFormat(const unsigned char* data, ssize_t dataLength)
 }
 
 void Image::premultiplyAlpha(unsigned char* pixels, size_t pixelCount) {
-    for (size_t i = 0; i < pixelCount; ++i, pixels += 4) {
-        const unsigned a = pixels[3] + 1u;
-        pixels[0] = static_cast<unsigned char>(pixels[0] * a >> 8);
-        pixels[1] = static_cast<unsigned char>(pixels[1] * a >> 8);
-        pixels[2] = static_cast<unsigned char>(pixels[2] * a >> 8);
+    // One little-endian word per pixel, red and blue multiplied together in its two 16-bit
+    // halves (c * (a + 1) never exceeds 16 bits), so the loop vectorises.
+    for (size_t i = 0; i < pixelCount; ++i) {
+        uint32_t word;
+        std::memcpy(&word, pixels + i * 4, 4);
+        const uint32_t scale = (word >> 24) + 1;
+        const uint32_t redBlue = (((word & 0x00FF00FFu) * scale) >> 8) & 0x00FF00FFu;
+        const uint32_t green = ((((word >> 8) & 0xFFu) * scale) >> 8) << 8;
+        word = redBlue | green | (word & 0xFF000000u);
+        std::memcpy(pixels + i * 4, &word, 4);
     }
 }
 
@@ -453,15 +492,33 @@ bool Image::decode(const unsigned char* data, size_t length) {
     _fileType = detectFormat(data, static_cast<ssize_t>(length));
     bool ok = false;
     switch (_fileType) {
-        case Format::PNG: ok = initWithPngData(data, length); break;
-        case Format::JPG: ok = initWithJpgData(data, length); break;
-        case Format::TIFF: ok = initWithTiffData(data, length); break;
-        case Format::WEBP: ok = initWithWebpData(data, length); break;
-        case Format::PVR: ok = initWithPVRData(data, length); break;
-        case Format::ETC: ok = initWithETCData(data, length); break;
-        case Format::S3TC: ok = initWithS3TCData(data, length); break;
-        case Format::ATITC: ok = initWithATITCData(data, length); break;
-        default: ok = initWithTGAData(data, length); break;
+        case Format::PNG:
+            ok = initWithPngData(data, length);
+            break;
+        case Format::JPG:
+            ok = initWithJpgData(data, length);
+            break;
+        case Format::TIFF:
+            ok = initWithTiffData(data, length);
+            break;
+        case Format::WEBP:
+            ok = initWithWebpData(data, length);
+            break;
+        case Format::PVR:
+            ok = initWithPVRData(data, length);
+            break;
+        case Format::ETC:
+            ok = initWithETCData(data, length);
+            break;
+        case Format::S3TC:
+            ok = initWithS3TCData(data, length);
+            break;
+        case Format::ATITC:
+            ok = initWithATITCData(data, length);
+            break;
+        default:
+            ok = initWithTGAData(data, length);
+            break;
     }
     if (!ok) {
         log("Image: cannot decode %s image data (%zu bytes)", formatName(_fileType), length);
@@ -470,8 +527,8 @@ bool Image::decode(const unsigned char* data, size_t length) {
     return ok;
 }
 
-bool Image::initWithRawData(const unsigned char* data, ssize_t dataLength, int width,
-                            int height, int /*bitsPerComponent*/, bool premultiplied) {
+bool Image::initWithRawData(const unsigned char* data, ssize_t dataLength, int width, int height,
+                            int /*bitsPerComponent*/, bool premultiplied) {
     const size_t bytes = imageBytes(width, height, 4);
     if (!data || bytes == 0 || dataLength < 0 || static_cast<size_t>(dataLength) < bytes) {
         log("Image: raw data of %lld bytes does not hold %d x %d RGBA pixels",
@@ -504,9 +561,6 @@ bool Image::initWithPngData(const unsigned char* data, size_t length) {
     _height = result.height;
     _renderFormat = result.format;
     _hasPremultipliedAlpha = result.format == PixelFormat::RGBA8888;
-    if (_hasPremultipliedAlpha) {
-        premultiplyAlpha(_data, static_cast<size_t>(_width) * static_cast<size_t>(_height));
-    }
     return true;
 }
 
@@ -548,9 +602,9 @@ bool Image::initWithTiffData(const unsigned char* data, size_t length) {
     if (bytes != 0) {
         auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
         // The RGBA interface hands back associated (premultiplied) alpha.
-        if (pixels && TIFFReadRGBAImageOriented(tiff, width, height,
-                                                reinterpret_cast<uint32_t*>(pixels),
-                                                ORIENTATION_TOPLEFT, 0)) {
+        if (pixels &&
+            TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<uint32_t*>(pixels),
+                                      ORIENTATION_TOPLEFT, 0)) {
             _data = pixels;
             _dataLength = static_cast<ssize_t>(bytes);
             _width = static_cast<int>(width);
@@ -608,10 +662,17 @@ bool Image::initWithTGAData(const unsigned char* data, size_t length) {
     PixelFormat format = PixelFormat::NONE;
     if (tga->type == 2 || tga->type == 10) {
         switch (tga->pixelDepth) {
-            case 32: format = PixelFormat::RGBA8888; break;
-            case 24: format = PixelFormat::RGB888; break;
-            case 16: format = PixelFormat::RGB5A1; break;
-            default: return false;
+            case 32:
+                format = PixelFormat::RGBA8888;
+                break;
+            case 24:
+                format = PixelFormat::RGB888;
+                break;
+            case 16:
+                format = PixelFormat::RGB5A1;
+                break;
+            default:
+                return false;
         }
     } else if (tga->type == 3 && tga->pixelDepth == 8) {
         format = PixelFormat::I8;

@@ -17,10 +17,10 @@
 // wide settings (PVR premultiplied flag, texture support) are set before loading starts and
 // are safe to read from both.
 
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 
 #include "engine/core/Ref.h"
 #include "engine/renderer/PixelFormat.h"
@@ -28,7 +28,7 @@
 namespace engine {
 
 class Image : public Ref {
-public:
+  public:
     // The detected file type.
     enum class Format {
         JPG = 0,
@@ -118,7 +118,7 @@ public:
     // Multiplies R, G and B of RGBA8888 pixels by their alpha: c * (a + 1) >> 8.
     static void premultiplyAlpha(unsigned char* pixels, size_t pixelCount);
 
-protected:
+  protected:
     bool decode(const unsigned char* data, size_t length);
 
     bool initWithPngData(const unsigned char* data, size_t length);
@@ -134,7 +134,7 @@ protected:
     bool initWithS3TCData(const unsigned char* data, size_t length);
     bool initWithATITCData(const unsigned char* data, size_t length);
 
-private:
+  private:
     struct PvrLayout;
     struct BlockLayout;
     bool readPvrLevels(const PvrLayout& layout);

@@ -48,9 +48,12 @@ PixelFormat deviceFormat(PixelFormat format, const Image::TextureSupport& suppor
         case PixelFormat::PVRTC2:
         case PixelFormat::PVRTC2A:
         case PixelFormat::PVRTC4:
-        case PixelFormat::PVRTC4A: return support.pvrtc ? format : PixelFormat::RGBA8888;
-        case PixelFormat::ETC: return support.etc ? format : PixelFormat::RGB888;
-        default: return format;
+        case PixelFormat::PVRTC4A:
+            return support.pvrtc ? format : PixelFormat::RGBA8888;
+        case PixelFormat::ETC:
+            return support.etc ? format : PixelFormat::RGB888;
+        default:
+            return format;
     }
 }
 
@@ -74,18 +77,30 @@ enum Pvr2Code : uint32_t {
 
 PixelFormat pvr2Format(uint32_t code) {
     switch (code) {
-        case kPvr2RGBA4444: return PixelFormat::RGBA4444;
-        case kPvr2RGBA5551: return PixelFormat::RGB5A1;
-        case kPvr2RGBA8888: return PixelFormat::RGBA8888;
-        case kPvr2RGB565: return PixelFormat::RGB565;
-        case kPvr2RGB888: return PixelFormat::RGB888;
-        case kPvr2I8: return PixelFormat::I8;
-        case kPvr2AI88: return PixelFormat::AI88;
-        case kPvr2PVRTC2: return PixelFormat::PVRTC2A;
-        case kPvr2PVRTC4: return PixelFormat::PVRTC4A;
-        case kPvr2BGRA8888: return PixelFormat::BGRA8888;
-        case kPvr2A8: return PixelFormat::A8;
-        default: return PixelFormat::NONE;
+        case kPvr2RGBA4444:
+            return PixelFormat::RGBA4444;
+        case kPvr2RGBA5551:
+            return PixelFormat::RGB5A1;
+        case kPvr2RGBA8888:
+            return PixelFormat::RGBA8888;
+        case kPvr2RGB565:
+            return PixelFormat::RGB565;
+        case kPvr2RGB888:
+            return PixelFormat::RGB888;
+        case kPvr2I8:
+            return PixelFormat::I8;
+        case kPvr2AI88:
+            return PixelFormat::AI88;
+        case kPvr2PVRTC2:
+            return PixelFormat::PVRTC2A;
+        case kPvr2PVRTC4:
+            return PixelFormat::PVRTC4A;
+        case kPvr2BGRA8888:
+            return PixelFormat::BGRA8888;
+        case kPvr2A8:
+            return PixelFormat::A8;
+        default:
+            return PixelFormat::NONE;
     }
 }
 
@@ -115,21 +130,36 @@ enum Pvr3Code : uint64_t {
 // Compressed formats other than these (the S3TC codes among them) have no reader here.
 PixelFormat pvr3Format(uint64_t code) {
     switch (code) {
-        case kPvr3PVRTC2RGB: return PixelFormat::PVRTC2;
-        case kPvr3PVRTC2RGBA: return PixelFormat::PVRTC2A;
-        case kPvr3PVRTC4RGB: return PixelFormat::PVRTC4;
-        case kPvr3PVRTC4RGBA: return PixelFormat::PVRTC4A;
-        case kPvr3ETC1: return PixelFormat::ETC;
-        case kPvr3BGRA8888: return PixelFormat::BGRA8888;
-        case kPvr3RGBA8888: return PixelFormat::RGBA8888;
-        case kPvr3RGBA4444: return PixelFormat::RGBA4444;
-        case kPvr3RGBA5551: return PixelFormat::RGB5A1;
-        case kPvr3RGB565: return PixelFormat::RGB565;
-        case kPvr3RGB888: return PixelFormat::RGB888;
-        case kPvr3A8: return PixelFormat::A8;
-        case kPvr3L8: return PixelFormat::I8;
-        case kPvr3LA88: return PixelFormat::AI88;
-        default: return PixelFormat::NONE;
+        case kPvr3PVRTC2RGB:
+            return PixelFormat::PVRTC2;
+        case kPvr3PVRTC2RGBA:
+            return PixelFormat::PVRTC2A;
+        case kPvr3PVRTC4RGB:
+            return PixelFormat::PVRTC4;
+        case kPvr3PVRTC4RGBA:
+            return PixelFormat::PVRTC4A;
+        case kPvr3ETC1:
+            return PixelFormat::ETC;
+        case kPvr3BGRA8888:
+            return PixelFormat::BGRA8888;
+        case kPvr3RGBA8888:
+            return PixelFormat::RGBA8888;
+        case kPvr3RGBA4444:
+            return PixelFormat::RGBA4444;
+        case kPvr3RGBA5551:
+            return PixelFormat::RGB5A1;
+        case kPvr3RGB565:
+            return PixelFormat::RGB565;
+        case kPvr3RGB888:
+            return PixelFormat::RGB888;
+        case kPvr3A8:
+            return PixelFormat::A8;
+        case kPvr3L8:
+            return PixelFormat::I8;
+        case kPvr3LA88:
+            return PixelFormat::AI88;
+        default:
+            return PixelFormat::NONE;
     }
 }
 
@@ -139,11 +169,15 @@ enum class PvrPayload { Plain, PVRTC2, PVRTC4, ETC1 };
 PvrPayload payloadOf(PixelFormat fileFormat) {
     switch (fileFormat) {
         case PixelFormat::PVRTC2:
-        case PixelFormat::PVRTC2A: return PvrPayload::PVRTC2;
+        case PixelFormat::PVRTC2A:
+            return PvrPayload::PVRTC2;
         case PixelFormat::PVRTC4:
-        case PixelFormat::PVRTC4A: return PvrPayload::PVRTC4;
-        case PixelFormat::ETC: return PvrPayload::ETC1;
-        default: return PvrPayload::Plain;
+        case PixelFormat::PVRTC4A:
+            return PvrPayload::PVRTC4;
+        case PixelFormat::ETC:
+            return PvrPayload::ETC1;
+        default:
+            return PvrPayload::Plain;
     }
 }
 
@@ -163,9 +197,9 @@ struct Image::PvrLayout {
     size_t walkLimit;             // levels start only below this offset
     uint32_t width;
     uint32_t height;
-    int levelCount;               // levels the file declares, at most kMaxMipmaps are read
+    int levelCount;  // levels the file declares, at most kMaxMipmaps are read
     PixelFormat fileFormat;
-    PixelFormat renderFormat;     // after the device format rule
+    PixelFormat renderFormat;  // after the device format rule
     bool premultiplied;
 };
 
@@ -192,10 +226,18 @@ bool Image::readPvrLevels(const PvrLayout& layout) {
         const int wi = static_cast<int>(w), hi = static_cast<int>(h);
         size_t size = 0;
         switch (payload) {
-            case PvrPayload::PVRTC2: size = pvrtcDataLength(wi, hi, true); break;
-            case PvrPayload::PVRTC4: size = pvrtcDataLength(wi, hi, false); break;
-            case PvrPayload::ETC1: size = etc1DataLength(wi, hi); break;
-            case PvrPayload::Plain: size = static_cast<size_t>(w * h * bitsPerPixel / 8); break;
+            case PvrPayload::PVRTC2:
+                size = pvrtcDataLength(wi, hi, true);
+                break;
+            case PvrPayload::PVRTC4:
+                size = pvrtcDataLength(wi, hi, false);
+                break;
+            case PvrPayload::ETC1:
+                size = etc1DataLength(wi, hi);
+                break;
+            case PvrPayload::Plain:
+                size = static_cast<size_t>(w * h * bitsPerPixel / 8);
+                break;
         }
         if (size == 0 || size > layout.available - offset) {
             break;
@@ -208,9 +250,9 @@ bool Image::readPvrLevels(const PvrLayout& layout) {
             if (!out) {
                 return false;
             }
-            const bool ok = etc ? etc1DecodeImage(source, size, out.get(), wi, hi, 3, wi * 3) == 0
-                                : pvrtcDecode(source, size, wi, hi, out.get(),
-                                              payload == PvrPayload::PVRTC2);
+            const bool ok =
+                etc ? etc1DecodeImage(source, size, out.get(), wi, hi, 3, wi * 3) == 0
+                    : pvrtcDecode(source, size, wi, hi, out.get(), payload == PvrPayload::PVRTC2);
             if (!ok) {
                 return false;
             }
@@ -288,8 +330,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, size_t length) {
     const uint32_t width = le32(data + 28);
     const uint32_t levelCount = le32(data + 44);
     const uint32_t metadataLength = le32(data + 48);
-    if (!sideInRange(width) || !sideInRange(height) ||
-        metadataLength > length - kPvrHeaderBytes) {
+    if (!sideInRange(width) || !sideInRange(height) || metadataLength > length - kPvrHeaderBytes) {
         return false;
     }
     const PixelFormat fileFormat = pvr3Format(code);
@@ -300,8 +341,8 @@ bool Image::initWithPVRv3Data(const unsigned char* data, size_t length) {
     }
     const size_t start = kPvrHeaderBytes + metadataLength;
     return readPvrLevels({data + start, length - start, length - start, width, height,
-                          static_cast<int>(std::min<uint32_t>(levelCount, kMaxMipmaps)),
-                          fileFormat, renderFormat, (flags & kPvr3PremultipliedFlag) != 0});
+                          static_cast<int>(std::min<uint32_t>(levelCount, kMaxMipmaps)), fileFormat,
+                          renderFormat, (flags & kPvr3PremultipliedFlag) != 0});
 }
 
 bool Image::initWithETCData(const unsigned char* data, size_t length) {
@@ -318,8 +359,8 @@ bool Image::initWithETCData(const unsigned char* data, size_t length) {
     }
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
     Buffer pixels = allocate(bytes);
-    if (!pixels || etc1DecodeImage(data + kPkmHeaderBytes, length - kPkmHeaderBytes,
-                                   pixels.get(), width, height, 3, width * 3) != 0) {
+    if (!pixels || etc1DecodeImage(data + kPkmHeaderBytes, length - kPkmHeaderBytes, pixels.get(),
+                                   width, height, 3, width * 3) != 0) {
         return false;
     }
     _data = pixels.release();
@@ -338,11 +379,11 @@ struct Image::BlockLayout {
     uint32_t width;
     uint32_t height;
     uint32_t levelCount;
-    size_t gap;                   // bytes between one level's data and the next
-    size_t blockSize;             // bytes per block; 0 when the format is unknown
-    bool s3tc;                    // S3TC or ATITC
+    size_t gap;        // bytes between one level's data and the next
+    size_t blockSize;  // bytes per block; 0 when the format is unknown
+    bool s3tc;         // S3TC or ATITC
     BlockKind kind;
-    bool knownKind;               // false: the levels stay transparent black
+    bool knownKind;  // false: the levels stay transparent black
 };
 
 bool Image::decodeBlockLevels(const BlockLayout& layout) {
@@ -355,8 +396,8 @@ bool Image::decodeBlockLevels(const BlockLayout& layout) {
     size_t offset = 0;
     size_t total = 0;
     uint32_t w = layout.width, h = layout.height;
-    for (uint32_t i = 0; i < std::max<uint32_t>(layout.levelCount, 1) && i < kMaxMipmaps &&
-                         (w != 0 || h != 0);
+    for (uint32_t i = 0;
+         i < std::max<uint32_t>(layout.levelCount, 1) && i < kMaxMipmaps && (w != 0 || h != 0);
          ++i, w /= 2, h /= 2) {
         const uint32_t lw = std::max<uint32_t>(w, 1), lh = std::max<uint32_t>(h, 1);
         const size_t compressed = ((lw + 3) / 4) * ((lh + 3) / 4) * layout.blockSize;
@@ -407,8 +448,16 @@ bool Image::initWithS3TCData(const unsigned char* data, size_t length) {
     if (!sideInRange(width) || !sideInRange(height)) {
         return false;
     }
-    BlockLayout layout{data + kDdsHeaderBytes, length - kDdsHeaderBytes, width, height,
-                       le32(data + 28), 0, 16, true, BlockKind::InterpolatedAlpha, true};
+    BlockLayout layout{data + kDdsHeaderBytes,
+                       length - kDdsHeaderBytes,
+                       width,
+                       height,
+                       le32(data + 28),
+                       0,
+                       16,
+                       true,
+                       BlockKind::InterpolatedAlpha,
+                       true};
     if (std::memcmp(data + 84, "DXT1", 4) == 0) {
         layout.kind = BlockKind::ColourOnly;
         layout.blockSize = 8;
@@ -431,13 +480,14 @@ bool Image::initWithATITCData(const unsigned char* data, size_t length) {
     const uint32_t height = le32(data + 40);
     const uint32_t levelCount = le32(data + 56);
     const uint32_t keyValueLength = le32(data + 60);
-    if (!sideInRange(width) || !sideInRange(height) ||
-        keyValueLength > length - kKtxHeaderBytes ||
+    if (!sideInRange(width) || !sideInRange(height) || keyValueLength > length - kKtxHeaderBytes ||
         kKtxLevelSizeBytes > length - kKtxHeaderBytes - keyValueLength) {
         return false;
     }
-    BlockLayout layout{nullptr, 0, width, height, levelCount, kKtxLevelSizeBytes, 16,
-                       false, BlockKind::InterpolatedAlpha, true};
+    BlockLayout layout{nullptr, 0,          width,
+                       height,  levelCount, kKtxLevelSizeBytes,
+                       16,      false,      BlockKind::InterpolatedAlpha,
+                       true};
     PixelFormat compressedFormat = PixelFormat::ATC_INTERPOLATED_ALPHA;
     switch (internalFormat) {
         case kGlAtcRgb:
@@ -449,8 +499,10 @@ bool Image::initWithATITCData(const unsigned char* data, size_t length) {
             layout.kind = BlockKind::ExplicitAlpha;
             compressedFormat = PixelFormat::ATC_EXPLICIT_ALPHA;
             break;
-        case kGlAtcInterpolatedAlpha: break;
-        default: return false;  // no blocks to size the levels by
+        case kGlAtcInterpolatedAlpha:
+            break;
+        default:
+            return false;  // no blocks to size the levels by
     }
     const size_t start = kKtxHeaderBytes + keyValueLength + kKtxLevelSizeBytes;
     layout.levels = data + start;

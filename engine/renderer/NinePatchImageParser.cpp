@@ -38,7 +38,9 @@ NinePatchImageParser::Span NinePatchImageParser::scan(int x, int y, int dx, int 
     const unsigned char* data = _image->getData();
     auto alphaAt = [&](int px, int py) {
         return data[(static_cast<size_t>(py) * static_cast<size_t>(width) +
-                     static_cast<size_t>(px)) * kBytesPerPixel + kAlphaByte];
+                     static_cast<size_t>(px)) *
+                        kBytesPerPixel +
+                    kAlphaByte];
     };
     if (x < 0 || y < 0 || x >= width || y >= height) {
         return span;

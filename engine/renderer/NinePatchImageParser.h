@@ -15,7 +15,7 @@ namespace engine {
 class Image;
 
 class NinePatchImageParser {
-public:
+  public:
     NinePatchImageParser() = default;
     // `image` is not retained and must outlive the parsing. `frame` is in pixels, origin at
     // the image's top-left corner, size as stored in the image.
@@ -31,7 +31,7 @@ public:
     // True for paths of at least 7 characters ending in ".9.png" (case-sensitive).
     static bool isNinePatchImage(const std::string& path);
 
-private:
+  private:
     // Where a marker line changes to opaque (start) and back to transparent (end).
     struct Span {
         int start = 0;

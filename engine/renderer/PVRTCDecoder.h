@@ -19,7 +19,7 @@ size_t pvrtcDataLength(int width, int height, bool twoBitMode);
 // writing nothing, when the sizes are not positive or `inputLength` is below
 // pvrtcDataLength(). Pixels beyond the block grid (sizes not multiples of the block) stay as
 // they were.
-bool pvrtcDecode(const uint8_t* input, size_t inputLength, int width, int height,
-                 uint8_t* output, bool twoBitMode);
+bool pvrtcDecode(const uint8_t* input, size_t inputLength, int width, int height, uint8_t* output,
+                 bool twoBitMode);
 
 }  // namespace engine

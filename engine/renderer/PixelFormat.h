@@ -12,28 +12,28 @@
 namespace engine {
 
 enum class PixelFormat : int32_t {
-  NONE = -1,
-  AUTO = 0,
-  BGRA8888 = 1,
-  RGBA8888 = 2,
-  RGB888 = 3,
-  RGB565 = 4,
-  A8 = 5,
-  I8 = 6,
-  AI88 = 7,
-  RGBA4444 = 8,
-  RGB5A1 = 9,
-  PVRTC4 = 10,
-  PVRTC4A = 11,
-  PVRTC2 = 12,
-  PVRTC2A = 13,
-  ETC = 14,
-  S3TC_DXT1 = 15,
-  S3TC_DXT3 = 16,
-  S3TC_DXT5 = 17,
-  ATC_RGB = 18,
-  ATC_EXPLICIT_ALPHA = 19,
-  ATC_INTERPOLATED_ALPHA = 20,
+    NONE = -1,
+    AUTO = 0,
+    BGRA8888 = 1,
+    RGBA8888 = 2,
+    RGB888 = 3,
+    RGB565 = 4,
+    A8 = 5,
+    I8 = 6,
+    AI88 = 7,
+    RGBA4444 = 8,
+    RGB5A1 = 9,
+    PVRTC4 = 10,
+    PVRTC4A = 11,
+    PVRTC2 = 12,
+    PVRTC2A = 13,
+    ETC = 14,
+    S3TC_DXT1 = 15,
+    S3TC_DXT3 = 16,
+    S3TC_DXT5 = 17,
+    ATC_RGB = 18,
+    ATC_EXPLICIT_ALPHA = 19,
+    ATC_INTERPOLATED_ALPHA = 20,
 };
 
 // What the engine knows of a format that a texture can be uploaded in. Only the 13 formats
@@ -41,9 +41,9 @@ enum class PixelFormat : int32_t {
 // RGBA8888 ... RGB5A1, and the four PVRTC formats. ETC, S3TC and ATC images are decoded in
 // software before they reach a texture.
 struct PixelFormatTraits {
-  int bitsPerPixel;
-  bool compressed;
-  bool alpha;
+    int bitsPerPixel;
+    bool compressed;
+    bool alpha;
 };
 
 // The traits of an uploadable format, or null for NONE, AUTO, ETC, S3TC and ATC.

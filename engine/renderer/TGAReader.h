@@ -11,30 +11,30 @@
 namespace engine {
 
 struct TgaRecord {
-  // Outcome of the read.
-  enum Status : int32_t {
-    OK = 0,
-    ERROR_READING = 2,    // bad sizes, or uncompressed pixels missing
-    ERROR_INDEXED = 3,    // colour-mapped image
-    ERROR_MEMORY = 4,     // header cut short, or the pixels cannot be held
-    ERROR_UNSUPPORTED = 5,
-  };
+    // Outcome of the read.
+    enum Status : int32_t {
+        OK = 0,
+        ERROR_READING = 2,  // bad sizes, or uncompressed pixels missing
+        ERROR_INDEXED = 3,  // colour-mapped image
+        ERROR_MEMORY = 4,   // header cut short, or the pixels cannot be held
+        ERROR_UNSUPPORTED = 5,
+    };
 
-  TgaRecord() = default;
-  TgaRecord(const TgaRecord&) = delete;
-  TgaRecord& operator=(const TgaRecord&) = delete;
-  ~TgaRecord();
+    TgaRecord() = default;
+    TgaRecord(const TgaRecord&) = delete;
+    TgaRecord& operator=(const TgaRecord&) = delete;
+    ~TgaRecord();
 
-  // Hands the pixel bytes (malloc'd) to the caller, who frees them.
-  unsigned char* releasePixels();
+    // Hands the pixel bytes (malloc'd) to the caller, who frees them.
+    unsigned char* releasePixels();
 
-  int32_t status = ERROR_READING;
-  uint8_t type = 0;
-  uint8_t pixelDepth = 0;    // bits per pixel: 8, 16, 24 or 32
-  uint16_t width = 0;
-  uint16_t height = 0;
-  unsigned char* pixels = nullptr;  // width * height * pixelDepth / 8 bytes, owned
-  bool flipped = false;             // rows were stored bottom first and have been reversed
+    int32_t status = ERROR_READING;
+    uint8_t type = 0;
+    uint8_t pixelDepth = 0;  // bits per pixel: 8, 16, 24 or 32
+    uint16_t width = 0;
+    uint16_t height = 0;
+    unsigned char* pixels = nullptr;  // width * height * pixelDepth / 8 bytes, owned
+    bool flipped = false;             // rows were stored bottom first and have been reversed
 };
 
 // Reads a TGA held in memory. Null only when `bytes` is null; otherwise the record's status

@@ -47,7 +47,7 @@ TEST(S3TCDecoder, DXT1EqualColoursUseThreeColourModeWithTransparentBlack) {
 
 TEST(S3TCDecoder, DXT3NibbleTimesSeventeenIsTheAlpha) {
     Bytes block(16, 0);
-    block[0] = 0x0A;                  // texel 0 alpha nibble 0xA
+    block[0] = 0x0A;                   // texel 0 alpha nibble 0xA
     block[8] = 0x00, block[9] = 0xF8;  // colour 0 pure red
     const Bytes out = decodeS3tc(block, 4, 4, BlockKind::ExplicitAlpha);
     EXPECT_EQ(texelAt(out, 4, 0, 0), (Texel{248, 0, 0, 170}));

@@ -32,7 +32,7 @@ std::vector<int> levelLengths(const Image* image) {
 
 // Restores the process-wide settings a test changes.
 class ContainerTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         Image::setTextureSupport(Image::TextureSupport{});
         Image::setPVRImagesHavePremultipliedAlpha(false);
@@ -154,8 +154,8 @@ TEST_F(ContainerTest, PvrVersion3LevelLengths) {
 TEST_F(ContainerTest, PvrVersion3PremultipliedFlagComesFromTheFile) {
     Image::setPVRImagesHavePremultipliedAlpha(false);
     ImageHolder flagged, plain;
-    ASSERT_TRUE(load(flagged, testimages::makePvr3(kPvr3Premultiplied, kPvr3RGBA8888, 1, 1, 1, {},
-                                                   Bytes(4))));
+    ASSERT_TRUE(load(
+        flagged, testimages::makePvr3(kPvr3Premultiplied, kPvr3RGBA8888, 1, 1, 1, {}, Bytes(4))));
     EXPECT_TRUE(flagged->hasPremultipliedAlpha());
     Image::setPVRImagesHavePremultipliedAlpha(true);
     ASSERT_TRUE(load(plain, testimages::makePvr3(0, kPvr3RGBA8888, 1, 1, 1, {}, Bytes(4))));
@@ -164,8 +164,8 @@ TEST_F(ContainerTest, PvrVersion3PremultipliedFlagComesFromTheFile) {
 
 TEST_F(ContainerTest, PvrVersion3SkipsMetadataAndDecodesPvrtcAndEtc1) {
     ImageHolder pvrtc;
-    ASSERT_TRUE(load(pvrtc, testimages::makePvr3(0, kPvr3PVRTC4RGBA, 8, 8, 1, Bytes(12, 0xEE),
-                                                 whitePvrtc(4))));
+    ASSERT_TRUE(load(
+        pvrtc, testimages::makePvr3(0, kPvr3PVRTC4RGBA, 8, 8, 1, Bytes(12, 0xEE), whitePvrtc(4))));
     EXPECT_EQ(pvrtc->getRenderFormat(), PixelFormat::RGBA8888);
     EXPECT_EQ(pvrtc->getData()[4 * 9], 255);
 
@@ -181,9 +181,12 @@ TEST_F(ContainerTest, PvrVersion3Refusals) {
         const char* what;
         Bytes file;
     } cases[] = {
-        {"DXT1 on a device without S3TC", testimages::makePvr3(0, kPvr3DXT1, 4, 4, 1, {}, Bytes(8))},
-        {"unknown channel layout", testimages::makePvr3(0, 0x0808080862626262ULL, 1, 1, 1, {}, Bytes(4))},
-        {"metadata beyond the file", [] {
+        {"DXT1 on a device without S3TC",
+         testimages::makePvr3(0, kPvr3DXT1, 4, 4, 1, {}, Bytes(8))},
+        {"unknown channel layout",
+         testimages::makePvr3(0, 0x0808080862626262ULL, 1, 1, 1, {}, Bytes(4))},
+        {"metadata beyond the file",
+         [] {
              Bytes f = testimages::makePvr3(0, kPvr3RGBA8888, 1, 1, 1, {}, Bytes(4));
              f[48] = 0xFF, f[49] = 0xFF;
              return f;

@@ -27,10 +27,14 @@ void pngFlush(png_structp) {}
 int bitsPerPixel(int colourType, int bitDepth) {
     switch (colourType) {
         case PNG_COLOR_TYPE_GRAY:
-        case PNG_COLOR_TYPE_PALETTE: return bitDepth;
-        case PNG_COLOR_TYPE_GRAY_ALPHA: return bitDepth * 2;
-        case PNG_COLOR_TYPE_RGB: return bitDepth * 3;
-        default: return bitDepth * 4;
+        case PNG_COLOR_TYPE_PALETTE:
+            return bitDepth;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return bitDepth * 2;
+        case PNG_COLOR_TYPE_RGB:
+            return bitDepth * 3;
+        default:
+            return bitDepth * 4;
     }
 }
 
@@ -61,7 +65,8 @@ Bytes encodePng(int width, int height, int colourType, int bitDepth, const Bytes
         }
     }
     png_write_info(png, info);
-    const size_t rowBytes = (static_cast<size_t>(width) * bitsPerPixel(colourType, bitDepth) + 7) / 8;
+    const size_t rowBytes =
+        (static_cast<size_t>(width) * bitsPerPixel(colourType, bitDepth) + 7) / 8;
     for (int y = 0; y < height; ++y) {
         png_write_row(png, const_cast<png_bytep>(pixels.data() + rowBytes * y));
     }
@@ -86,8 +91,8 @@ Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() +
-                                            static_cast<size_t>(info.next_scanline) * width * components);
+        JSAMPROW row = const_cast<JSAMPROW>(
+            pixels.data() + static_cast<size_t>(info.next_scanline) * width * components);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -121,10 +126,10 @@ Bytes encodeTiff(int width, int height, int channels, const Bytes& pixels, bool 
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
     for (int y = 0; y < height; ++y) {
-        TIFFWriteScanline(tiff,
-                          const_cast<unsigned char*>(pixels.data() +
-                                                     static_cast<size_t>(y) * width * channels),
-                          static_cast<uint32_t>(y), 0);
+        TIFFWriteScanline(
+            tiff,
+            const_cast<unsigned char*>(pixels.data() + static_cast<size_t>(y) * width * channels),
+            static_cast<uint32_t>(y), 0);
     }
     TIFFClose(tiff);
     std::ifstream file(path, std::ios::binary);
@@ -136,9 +141,8 @@ Bytes encodeTiff(int width, int height, int channels, const Bytes& pixels, bool 
 Bytes encodeWebp(int width, int height, int channels, const Bytes& pixels) {
     uint8_t* output = nullptr;
     const size_t size =
-        channels == 4
-            ? WebPEncodeLosslessRGBA(pixels.data(), width, height, width * 4, &output)
-            : WebPEncodeLosslessRGB(pixels.data(), width, height, width * 3, &output);
+        channels == 4 ? WebPEncodeLosslessRGBA(pixels.data(), width, height, width * 4, &output)
+                      : WebPEncodeLosslessRGB(pixels.data(), width, height, width * 3, &output);
     Bytes out(output, output + size);
     WebPFree(output);
     return out;
@@ -221,8 +225,8 @@ Bytes makeDds(uint32_t width, uint32_t height, uint32_t mipmapCount, const char*
 
 Bytes makeKtx(uint32_t internalFormat, uint32_t width, uint32_t height,
               const std::vector<Bytes>& levels, const Bytes& keyValues) {
-    static const unsigned char kIdentifier[12] = {0xAB, 'K', 'T', 'X', ' ', '1', '1',
-                                                  0xBB, '\r', '\n', 0x1A, '\n'};
+    static const unsigned char kIdentifier[12] = {0xAB, 'K',  'T',  'X',  ' ',  '1',
+                                                  '1',  0xBB, '\r', '\n', 0x1A, '\n'};
     Bytes out(64, 0);
     std::memcpy(out.data(), kIdentifier, sizeof(kIdentifier));
     put32(out, 12, 0x04030201);

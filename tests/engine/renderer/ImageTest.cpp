@@ -87,7 +87,8 @@ Bytes paletteImage() {
 
 Bytes sixteenBitRgb() {
     // One pixel, samples 0xABCD 0x1234 0xFF00 (big-endian): stripped to their high bytes.
-    return testimages::encodePng(1, 1, PNG_COLOR_TYPE_RGB, 16, {0xAB, 0xCD, 0x12, 0x34, 0xFF, 0x00});
+    return testimages::encodePng(1, 1, PNG_COLOR_TYPE_RGB, 16,
+                                 {0xAB, 0xCD, 0x12, 0x34, 0xFF, 0x00});
 }
 
 Bytes bgrFromRgb(const Bytes& rgb, int channels) {
@@ -124,16 +125,17 @@ const FixtureCase kFixtures[] = {
      [] { return testimages::encodePng(5, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 8, kGreyAlpha); },
      Image::Format::PNG, PixelFormat::AI88, 5, 3, false, [] { return kGreyAlpha; }, 0},
     {"PngSixteenBit", sixteenBitRgb, Image::Format::PNG, PixelFormat::RGB888, 1, 1, false,
-     [] { return Bytes{0xAB, 0x12, 0xFF}; }, 0},
-    {"PngOneBitGrey",
-     [] { return testimages::encodePng(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA5}); },
+     [] {
+         return Bytes{0xAB, 0x12, 0xFF};
+     },
+     0},
+    {"PngOneBitGrey", [] { return testimages::encodePng(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA5}); },
      Image::Format::PNG, PixelFormat::I8, 8, 1, false,
      [] { return Bytes{255, 0, 255, 0, 0, 255, 0, 255}; }, 0},
     {"PngRgb", [] { return testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb); },
      Image::Format::PNG, PixelFormat::RGB888, 5, 3, false, [] { return kRgb; }, 0},
     {"PngRgba", [] { return testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGBA, 8, kRgba); },
-     Image::Format::PNG, PixelFormat::RGBA8888, 5, 3, true, [] { return premultiplied(kRgba); },
-     0},
+     Image::Format::PNG, PixelFormat::RGBA8888, 5, 3, true, [] { return premultiplied(kRgba); }, 0},
     {"JpegGrey", [] { return testimages::encodeJpeg(5, 3, 1, smoothPixels(1), 100); },
      Image::Format::JPG, PixelFormat::I8, 5, 3, false, [] { return smoothPixels(1); }, 4},
     {"JpegColour", [] { return testimages::encodeJpeg(5, 3, 3, smoothPixels(3), 100); },
@@ -145,8 +147,8 @@ const FixtureCase kFixtures[] = {
      Image::Format::TIFF, PixelFormat::RGBA8888, 5, 3, true, [] { return rgbaOpaque(kRgb); }, 0},
     {"WebpWithAlpha", [] { return testimages::encodeWebp(5, 3, 4, kRgba); }, Image::Format::WEBP,
      PixelFormat::RGBA8888, 5, 3, true, [] { return premultiplied(kRgba); }, 1},
-    {"WebpWithoutAlpha", [] { return testimages::encodeWebp(5, 3, 3, kRgb); },
-     Image::Format::WEBP, PixelFormat::RGB888, 5, 3, false, [] { return kRgb; }, 0},
+    {"WebpWithoutAlpha", [] { return testimages::encodeWebp(5, 3, 3, kRgb); }, Image::Format::WEBP,
+     PixelFormat::RGB888, 5, 3, false, [] { return kRgb; }, 0},
     {"TgaTrueColour", [] { return tga(2, 5, 3, 32, bgrFromRgb(kRgba, 4)); }, Image::Format::TGA,
      PixelFormat::RGBA8888, 5, 3, false, [] { return kRgba; }, 0},
     {"TgaGrey", [] { return tga(3, 5, 3, 8, kGrey); }, Image::Format::TGA, PixelFormat::I8, 5, 3,
@@ -192,9 +194,10 @@ TEST_P(ImageFixtures, TruncatedFilesFailWithoutReadingPastTheirEnd) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ImageFixtures, ::testing::ValuesIn(kFixtures),
-    [](const ::testing::TestParamInfo<FixtureCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, ImageFixtures, ::testing::ValuesIn(kFixtures),
+                         [](const ::testing::TestParamInfo<FixtureCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(ImagePremultiply, ScalesColourByAlphaPlusOne) {
     Bytes pixels = {200, 100, 50, 128, 200, 100, 50, 255, 200, 100, 50, 0};
@@ -212,7 +215,8 @@ TEST(ImageDetection, FirstBytesDecideTheFormat) {
     Bytes pvr2(52, 0);
     std::memcpy(pvr2.data() + 44, "PVR!", 4);
     Bytes pkm = bytes({'P', 'K', 'M', ' ', '1', '0', 0, 0, 0, 8, 0, 8, 0, 8, 0, 8}, 16);
-    Bytes pkmPaddedTooFar = bytes({'P', 'K', 'M', ' ', '1', '0', 0, 0, 0, 12, 0, 8, 0, 8, 0, 8}, 16);
+    Bytes pkmPaddedTooFar =
+        bytes({'P', 'K', 'M', ' ', '1', '0', 0, 0, 0, 12, 0, 8, 0, 8, 0, 8}, 16);
     const struct {
         const char* what;
         Bytes data;
@@ -325,7 +329,8 @@ void setTiffTag(Bytes& tiff, uint16_t tag, uint32_t value) {
         const size_t entry = directory + 2 + 12 * i;
         if (get16(entry) == tag) {
             for (int b = 0; b < 4; ++b) {
-                tiff[entry + 8 + b] = static_cast<unsigned char>(value >> (big ? 24 - 8 * b : 8 * b));
+                tiff[entry + 8 + b] =
+                    static_cast<unsigned char>(value >> (big ? 24 - 8 * b : 8 * b));
             }
             return;
         }
@@ -354,12 +359,13 @@ TEST(ImageLimits, SidesAboveTheLimitAreRefusedBeforeDecoding) {
         wide[29 + b] = static_cast<unsigned char>(crc >> (24 - 8 * b));
     }
     EXPECT_FALSE(decodes(wide));
-    EXPECT_FALSE(decodes(tga(2, Image::kMaxImageSide + 1, 1, 24, Bytes(3 * (Image::kMaxImageSide + 1)))));
+    EXPECT_FALSE(
+        decodes(tga(2, Image::kMaxImageSide + 1, 1, 24, Bytes(3 * (Image::kMaxImageSide + 1)))));
 }
 
 TEST(ImageTga, RandomBytesFail) {
     EXPECT_FALSE(decodes(Bytes{0x13, 0x57, 0x9B}));
-    EXPECT_FALSE(decodes(tga(2, 1, 1, 8, Bytes{1})));   // true colour of 8 bits
+    EXPECT_FALSE(decodes(tga(2, 1, 1, 8, Bytes{1})));      // true colour of 8 bits
     EXPECT_FALSE(decodes(tga(3, 1, 1, 16, Bytes{1, 2})));  // grey of 16 bits
 }
 
@@ -371,11 +377,11 @@ TEST(ImageFiles, EveryFixtureFileDecodes) {
         Image::Format type;
         int width, height;
     } files[] = {
-        {"rgba.png", Image::Format::PNG, 16, 16},       {"rgb.jpg", Image::Format::JPG, 16, 16},
-        {"rgba.tif", Image::Format::TIFF, 16, 16},      {"rgba.webp", Image::Format::WEBP, 16, 16},
-        {"rgba.tga", Image::Format::TGA, 16, 16},       {"pvrtc4.pvr", Image::Format::PVR, 16, 16},
+        {"rgba.png", Image::Format::PNG, 16, 16},        {"rgb.jpg", Image::Format::JPG, 16, 16},
+        {"rgba.tif", Image::Format::TIFF, 16, 16},       {"rgba.webp", Image::Format::WEBP, 16, 16},
+        {"rgba.tga", Image::Format::TGA, 16, 16},        {"pvrtc4.pvr", Image::Format::PVR, 16, 16},
         {"rgba8888_v3.pvr", Image::Format::PVR, 16, 16}, {"etc1.pkm", Image::Format::ETC, 16, 16},
-        {"dxt5.dds", Image::Format::S3TC, 16, 16},      {"atc.ktx", Image::Format::ATITC, 16, 16},
+        {"dxt5.dds", Image::Format::S3TC, 16, 16},       {"atc.ktx", Image::Format::ATITC, 16, 16},
         {"rgba.png.gz", Image::Format::PNG, 16, 16},
     };
     for (const auto& f : files) {

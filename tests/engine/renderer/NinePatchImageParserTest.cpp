@@ -66,8 +66,8 @@ TEST(NinePatchImageParser, FramesReachingPastTheImageStopAtItsEdge) {
 
 TEST(NinePatchImageParser, ImagesOtherThanRGBA8888AreNotRead) {
     // A 2 x 2 grey TGA (I8): one byte per pixel, far fewer than the parser's four.
-    const unsigned char tga[] = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 8, 0x20,
-                                 255, 255, 255, 255};
+    const unsigned char tga[] = {0, 0, 3, 0, 0, 0, 0,    0,   0,   0,   0,
+                                 0, 2, 0, 2, 0, 8, 0x20, 255, 255, 255, 255};
     auto* image = new Image();
     ASSERT_TRUE(image->initWithImageData(tga, sizeof(tga)));
     ASSERT_EQ(image->getRenderFormat(), PixelFormat::I8);
@@ -81,8 +81,8 @@ TEST(NinePatchImageParser, NamesEndingInDotNinePng) {
         const char* path;
         bool expected;
     } cases[] = {
-        {"a.9.png", true}, {"ui/button.9.png", true}, {".9.png", false},
-        {"a.9.PNG", false}, {"a.png", false}, {"a.9.png.bak", false},
+        {"a.9.png", true},  {"ui/button.9.png", true}, {".9.png", false},
+        {"a.9.PNG", false}, {"a.png", false},          {"a.9.png.bak", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NinePatchImageParser::isNinePatchImage(c.path), c.expected) << c.path;

@@ -34,9 +34,9 @@ const Bytes kDifferentialBlock = {0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF
 
 TEST(ETC1Decoder, IndividualModeAddsTheModifierOfEachPixel) {
     Bytes out(4 * 4 * 3);
-    ASSERT_EQ(etc1DecodeImage(kIndividualBlock.data(), kIndividualBlock.size(), out.data(), 4, 4,
-                              3, 12),
-              0);
+    ASSERT_EQ(
+        etc1DecodeImage(kIndividualBlock.data(), kIndividualBlock.size(), out.data(), 4, 4, 3, 12),
+        0);
     EXPECT_EQ(rgbAt(out, 4, 0, 0), (Rgb{138, 138, 138}));
     EXPECT_EQ(rgbAt(out, 4, 1, 0), (Rgb{144, 144, 144}));
     EXPECT_EQ(rgbAt(out, 4, 0, 1), (Rgb{134, 134, 134}));
@@ -111,7 +111,7 @@ TEST(PVRTCDecoder, FourBitModulationWeights) {
     } cases[] = {
         {0x00000000, kBlackToWhite, {0, 0, 0, 255}},
         {0xFFFFFFFF, kBlackToWhite, {255, 255, 255, 255}},
-        {0x55555555, kBlackToWhite, {96, 96, 96, 255}},    // 3/8
+        {0x55555555, kBlackToWhite, {96, 96, 96, 255}},     // 3/8
         {0xAAAAAAAA, kBlackToWhite, {159, 159, 159, 255}},  // 5/8
         // Punch-through mode (colour bit 0): code 2 is half way and transparent.
         {0xAAAAAAAA, kBlackToWhite | 1, {128, 128, 128, 0}},
@@ -162,8 +162,8 @@ TEST(PVRTCDecoder, SizesThatAreNotPowersOfTwoStayInsideTheBuffers) {
             const size_t length = pvrtcDataLength(size[0], size[1], twoBit);
             Bytes data(length, 0x5A);
             Bytes out(static_cast<size_t>(size[0]) * size[1] * 4);
-            EXPECT_TRUE(pvrtcDecode(data.data(), data.size(), size[0], size[1], out.data(),
-                                    twoBit));
+            EXPECT_TRUE(
+                pvrtcDecode(data.data(), data.size(), size[0], size[1], out.data(), twoBit));
         }
     }
 }

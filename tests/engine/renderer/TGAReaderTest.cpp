@@ -28,11 +28,13 @@ Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
-std::unique_ptr<TgaRecord> read(const Bytes& file) { return readTgaBuffer(file.data(), file.size()); }
+std::unique_ptr<TgaRecord> read(const Bytes& file) {
+    return readTgaBuffer(file.data(), file.size());
+}
 
 Bytes pixels(const TgaRecord& tga) {
-    return Bytes(tga.pixels, tga.pixels + static_cast<size_t>(tga.width) * tga.height *
-                                              (tga.pixelDepth / 8));
+    return Bytes(tga.pixels,
+                 tga.pixels + static_cast<size_t>(tga.width) * tga.height * (tga.pixelDepth / 8));
 }
 
 TEST(TGAReader, TrueColourPixelsComeOutRedGreenBlue) {
@@ -55,9 +57,9 @@ TEST(TGAReader, BottomOriginRowsAreReversedSoTheTopRowComesFirst) {
 
 TEST(TGAReader, ImageIdAndColourMapAreSkipped) {
     Bytes header = tgaHeader(2, 1, 1, 32, kTopOrigin, 3);
-    header[1] = 1;                       // a colour map is present
-    header[5] = 2, header[6] = 0;        // two entries
-    header[7] = 24;                      // of three bytes
+    header[1] = 1;                 // a colour map is present
+    header[5] = 2, header[6] = 0;  // two entries
+    header[7] = 24;                // of three bytes
     const Bytes file = header + Bytes{'i', 'd', '!'} + Bytes(6, 0x77) + Bytes{1, 2, 3, 4};
     const auto tga = read(file);
     ASSERT_EQ(tga->status, TgaRecord::OK);
@@ -104,7 +106,8 @@ TEST(TGAReader, Refusals) {
     } cases[] = {
         {"short header", Bytes{0, 0, 2}, TgaRecord::ERROR_MEMORY},
         {"colour mapped", tgaHeader(1, 1, 1, 8, 0) + Bytes{0}, TgaRecord::ERROR_INDEXED},
-        {"run-length colour mapped", tgaHeader(9, 1, 1, 8, 0) + Bytes{0}, TgaRecord::ERROR_UNSUPPORTED},
+        {"run-length colour mapped", tgaHeader(9, 1, 1, 8, 0) + Bytes{0},
+         TgaRecord::ERROR_UNSUPPORTED},
         {"zero width", tgaHeader(2, 0, 1, 24, 0), TgaRecord::ERROR_READING},
         {"odd depth", tgaHeader(2, 1, 1, 15, 0) + Bytes{0, 0}, TgaRecord::ERROR_UNSUPPORTED},
         {"pixels missing", tgaHeader(2, 2, 2, 32, 0) + Bytes(15, 0), TgaRecord::ERROR_READING},
