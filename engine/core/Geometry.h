@@ -17,7 +17,7 @@ public:
     constexpr Size() = default;
     constexpr Size(float w, float h) : width(w), height(h) {}
     // x as width, y as height.
-    constexpr explicit Size(const Vec2& point) : width(point.x), height(point.y) {}
+    constexpr Size(const Vec2& point) : width(point.x), height(point.y) {}
     Size& operator=(const Vec2& point);
 
     void setSize(float w, float h) {

@@ -1,7 +1,8 @@
 #pragma once
-// Text helpers of the engine. Formatting lives here; the Unicode routines share the namespace.
+// printf-style formatting into text, through a heap buffer of fixed size.
 
 #include <cstdarg>
+#include <cstddef>
 #include <string>
 
 namespace engine {

@@ -1,11 +1,13 @@
 #include "engine/core/Value.h"
 
 #include <cassert>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <utility>
@@ -41,6 +43,14 @@ int textToInt(const std::string& text) {
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
+}
+
+// Narrowing keeps its IEEE meaning for doubles beyond the float range: they become infinite
+// rather than undefined.
+float narrowToFloat(double v) {
+    if (v > static_cast<double>(FLT_MAX)) return std::numeric_limits<float>::infinity();
+    if (v < -static_cast<double>(FLT_MAX)) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
 }
 
 template <typename Number>
@@ -262,7 +272,7 @@ float Value::asFloat() const {
         case Type::FLOAT:
             return _field.floatVal;
         default:
-            return static_cast<float>(asDouble());
+            return narrowToFloat(asDouble());
     }
 }
 

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -16,6 +14,8 @@
 #include <tiffio.h>
 #include <webp/decode.h>
 
+#include "engine/core/Configuration.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/ZipUtils.h"
 #include "engine/renderer/PixelFormatConversion.h"
@@ -398,6 +398,18 @@ void Image::setTextureSupport(const TextureSupport& support) {
     g_support = support;
 }
 
+void Image::setTextureSupportFromConfiguration() {
+    const Configuration* configuration = Configuration::getInstance();
+    TextureSupport support;
+    support.pvrtc = configuration->supportsPVRTC();
+    support.etc = configuration->supportsETC();
+    support.s3tc = configuration->supportsS3TC();
+    support.atitc = configuration->supportsATITC();
+    support.npot = configuration->supportsNPOT();
+    support.bgra8888 = configuration->supportsBGRA8888();
+    setTextureSupport(support);
+}
+
 bool Image::getPVRImagesHavePremultipliedAlpha() { return g_pvrHavePremultipliedAlpha; }
 
 Image::TextureSupport Image::getTextureSupport() {
@@ -440,16 +452,27 @@ void Image::premultiplyAlpha(unsigned char* pixels, size_t pixelCount) {
     }
 }
 
-bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
-    _filePath = fullPath;
-    std::ifstream file(fullPath, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                           std::istreambuf_iterator<char>());
-    if (bytes.empty()) {
-        log("Image: cannot read %s", fullPath.c_str());
+bool Image::initWithImageFile(const std::string& path) {
+    FileUtils* files = FileUtils::getInstance();
+    if (!files) {
         return false;
     }
-    return initWithImageData(bytes.data(), static_cast<ssize_t>(bytes.size()));
+    _filePath = files->fullPathForFilename(path);
+    return initWithFileBytes(files->getDataFromFile(_filePath));
+}
+
+bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
+    _filePath = fullPath;
+    FileUtils* files = FileUtils::getInstance();
+    return files && initWithFileBytes(files->getDataFromFile(fullPath));
+}
+
+bool Image::initWithFileBytes(const Data& bytes) {
+    if (bytes.isNull()) {
+        log("Image: cannot read \"%s\"", _filePath.c_str());
+        return false;
+    }
+    return initWithImageData(bytes.getBytes(), bytes.getSize());
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLength) {

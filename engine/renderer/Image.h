@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/Data.h"
 #include "engine/core/Ref.h"
 #include "engine/renderer/PixelFormat.h"
 
@@ -54,8 +55,8 @@ class Image : public Ref {
     static constexpr int kMaxImageSide = 16384;
 
     // What the device's GL can sample directly; compressed data it cannot is decoded in
-    // software. Filled from the engine configuration at start-up. The defaults are this
-    // platform's answers (Mesa, OpenGL ES 2.0).
+    // software. A snapshot of the engine configuration, so the loader thread never reads the
+    // configuration itself. The defaults are this platform's answers (Mesa, OpenGL ES 2.0).
     struct TextureSupport {
         bool pvrtc = false;
         bool etc = false;
@@ -70,8 +71,11 @@ class Image : public Ref {
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    // Reads the whole file at an already resolved path and decodes it; the path is kept as
-    // given. Safe on the loader thread.
+    // Resolves a resource name through the file service, keeps the full path, reads the
+    // whole file and decodes it. Main thread.
+    bool initWithImageFile(const std::string& path);
+
+    // The same for an already resolved path, kept as given. Safe on the loader thread.
     bool initWithImageFileThreadSafe(const std::string& fullPath);
 
     // Decodes image bytes of any supported format (the bytes are not kept).
@@ -111,6 +115,9 @@ class Image : public Ref {
 
     static void setTextureSupport(const TextureSupport& support);
     static TextureSupport getTextureSupport();
+    // Takes the texture support from the engine configuration once it has gathered the GL's
+    // capabilities; the director calls it at start-up, before any loading.
+    static void setTextureSupportFromConfiguration();
 
     // The file type of bytes by their first bytes (no unwrapping).
     static Format detectFormat(const unsigned char* data, ssize_t dataLength);
@@ -119,6 +126,7 @@ class Image : public Ref {
     static void premultiplyAlpha(unsigned char* pixels, size_t pixelCount);
 
   protected:
+    bool initWithFileBytes(const Data& bytes);
     bool decode(const unsigned char* data, size_t length);
 
     bool initWithPngData(const unsigned char* data, size_t length);

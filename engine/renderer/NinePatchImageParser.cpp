@@ -1,6 +1,7 @@
 #include "engine/renderer/NinePatchImageParser.h"
 
 #include "engine/core/Log.h"
+#include "engine/renderer/DirectorServices.h"
 #include "engine/renderer/Image.h"
 
 namespace engine {
@@ -64,6 +65,10 @@ NinePatchImageParser::Span NinePatchImageParser::scan(int x, int y, int dx, int 
         previous = alpha;
     }
     return span;
+}
+
+Rect NinePatchImageParser::parseCapInset() const {
+    return parseCapInset(DirectorServices::get().getContentScaleFactor());
 }
 
 Rect NinePatchImageParser::parseCapInset(float contentScaleFactor) const {

@@ -4,7 +4,7 @@
 // left column (the stretchable rows). Works on a whole decoded image or on one sprite frame
 // inside a sprite sheet, possibly stored rotated by a quarter turn.
 //
-// The parser borrows the image; it reads RGBA8888 pixels only. Any thread, one at a time.
+// The parser borrows the image; it reads RGBA8888 pixels only. One thread at a time.
 
 #include <string>
 
@@ -24,9 +24,12 @@ class NinePatchImageParser {
 
     void setSpriteFrameInfo(Image* image, const Rect& frame, bool rotated);
 
-    // The stretchable rectangle in points: pixels divided by `contentScaleFactor` (the
-    // director's). Zero when there are no markers, no image, or the image is not RGBA8888.
-    Rect parseCapInset(float contentScaleFactor = 1.0f) const;
+    // The stretchable rectangle in points: pixels divided by the director's content scale
+    // factor. Zero when there are no markers, no image, or the image is not RGBA8888. Main
+    // thread (it asks the director).
+    Rect parseCapInset() const;
+    // The same with the content scale factor given; any thread.
+    Rect parseCapInset(float contentScaleFactor) const;
 
     // True for paths of at least 7 characters ending in ".9.png" (case-sensitive).
     static bool isNinePatchImage(const std::string& path);

@@ -6,16 +6,16 @@ namespace engine {
 
 std::unique_ptr<ES2Renderer> ES2Renderer::create(GLenum depthFormat, GLenum pixelFormat,
                                                  const GLContextEGL* shareWith) {
-  std::unique_ptr<GLContextEGL> context = GLContextEGL::create(shareWith);
-  if (!context || !context->makeCurrent()) {
-    return nullptr;
-  }
-  std::unique_ptr<ES2Renderer> renderer(
-      new ES2Renderer(std::move(context), depthFormat, pixelFormat));
-  if (!renderer->createFrameBuffer()) {
-    return nullptr;
-  }
-  return renderer;
+    std::unique_ptr<GLContextEGL> context = GLContextEGL::create(shareWith);
+    if (!context || !context->makeCurrent()) {
+        return nullptr;
+    }
+    std::unique_ptr<ES2Renderer> renderer(
+        new ES2Renderer(std::move(context), depthFormat, pixelFormat));
+    if (!renderer->createFrameBuffer()) {
+        return nullptr;
+    }
+    return renderer;
 }
 
 ES2Renderer::ES2Renderer(std::unique_ptr<GLContextEGL> context, GLenum depthFormat,
@@ -23,67 +23,67 @@ ES2Renderer::ES2Renderer(std::unique_ptr<GLContextEGL> context, GLenum depthForm
     : _context(std::move(context)), _depthFormat(depthFormat), _pixelFormat(pixelFormat) {}
 
 bool ES2Renderer::createFrameBuffer() {
-  gles::genFramebuffers(1, &_defaultFramebuffer);
-  if (_defaultFramebuffer == 0) {
-    log("Can't create default frame buffer");
-    return false;
-  }
-  gles::genRenderbuffers(1, &_colorRenderbuffer);
-  if (_colorRenderbuffer == 0) {
-    log("Can't create default render buffer");
-    return false;
-  }
-  gles::bindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer);
-  gles::bindRenderbuffer(GL_RENDERBUFFER, _colorRenderbuffer);
-  gles::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                _colorRenderbuffer);
-  if (_depthFormat != 0) {
-    gles::genRenderbuffers(1, &_depthBuffer);
-    if (_depthBuffer == 0) {
-      log("Can't create depth buffer");
-      return false;
+    gles::genFramebuffers(1, &_defaultFramebuffer);
+    if (_defaultFramebuffer == 0) {
+        log("Can't create default frame buffer");
+        return false;
     }
-  }
-  return true;
+    gles::genRenderbuffers(1, &_colorRenderbuffer);
+    if (_colorRenderbuffer == 0) {
+        log("Can't create default render buffer");
+        return false;
+    }
+    gles::bindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer);
+    gles::bindRenderbuffer(GL_RENDERBUFFER, _colorRenderbuffer);
+    gles::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  _colorRenderbuffer);
+    if (_depthFormat != 0) {
+        gles::genRenderbuffers(1, &_depthBuffer);
+        if (_depthBuffer == 0) {
+            log("Can't create depth buffer");
+            return false;
+        }
+    }
+    return true;
 }
 
 ES2Renderer::~ES2Renderer() {
-  // The names belong to this context; it must be current to delete them.
-  if (_context->makeCurrent()) {
-    if (_defaultFramebuffer != 0) {
-      gles::deleteFramebuffers(1, &_defaultFramebuffer);
+    // The names belong to this context; it must be current to delete them.
+    if (_context->makeCurrent()) {
+        if (_defaultFramebuffer != 0) {
+            gles::deleteFramebuffers(1, &_defaultFramebuffer);
+        }
+        const GLuint renderbuffers[] = {_colorRenderbuffer, _depthBuffer};
+        for (GLuint name : renderbuffers) {
+            if (name != 0) {
+                gles::deleteRenderbuffers(1, &name);
+            }
+        }
     }
-    const GLuint renderbuffers[] = {_colorRenderbuffer, _depthBuffer};
-    for (GLuint name : renderbuffers) {
-      if (name != 0) {
-        gles::deleteRenderbuffers(1, &name);
-      }
-    }
-  }
 }
 
 bool ES2Renderer::resizeTo(int width, int height) {
-  _backingWidth = width;
-  _backingHeight = height;
-  gles::bindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer);
-  gles::bindRenderbuffer(GL_RENDERBUFFER, _colorRenderbuffer);
-  gles::renderbufferStorage(GL_RENDERBUFFER, _pixelFormat, width, height);
-  if (_depthBuffer != 0) {
-    gles::bindRenderbuffer(GL_RENDERBUFFER, _depthBuffer);
-    gles::renderbufferStorage(GL_RENDERBUFFER, _depthFormat, width, height);
-    gles::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                  _depthBuffer);
-    if (_depthFormat == GL_DEPTH24_STENCIL8_OES) {
-      gles::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                    _depthBuffer);
-    }
+    _backingWidth = width;
+    _backingHeight = height;
+    gles::bindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer);
     gles::bindRenderbuffer(GL_RENDERBUFFER, _colorRenderbuffer);
-  }
-  const GLenum error = gles::getError();
-  if (error != GL_NO_ERROR) {
-    log("OpenGL error 0x%04X in %s %d", error, __func__, __LINE__);
-  }
-  return gles::checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gles::renderbufferStorage(GL_RENDERBUFFER, _pixelFormat, width, height);
+    if (_depthBuffer != 0) {
+        gles::bindRenderbuffer(GL_RENDERBUFFER, _depthBuffer);
+        gles::renderbufferStorage(GL_RENDERBUFFER, _depthFormat, width, height);
+        gles::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                      _depthBuffer);
+        if (_depthFormat == GL_DEPTH24_STENCIL8_OES) {
+            gles::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                          _depthBuffer);
+        }
+        gles::bindRenderbuffer(GL_RENDERBUFFER, _colorRenderbuffer);
+    }
+    const GLenum error = gles::getError();
+    if (error != GL_NO_ERROR) {
+        log("OpenGL error 0x%04X in %s %d", error, __func__, __LINE__);
+    }
+    return gles::checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 }  // namespace engine

@@ -19,49 +19,49 @@
 namespace engine {
 
 class ES2Renderer {
- public:
-  // Colour formats: GL_RGBA8_OES (8 bits a channel) or GL_RGB565.
-  // Depth formats: 0 (none), GL_DEPTH_COMPONENT24_OES, or GL_DEPTH24_STENCIL8_OES.
-  static constexpr GLenum kColorRGBA8 = GL_RGBA8_OES;
-  static constexpr GLenum kColorRGB565 = GL_RGB565;
-  static constexpr GLenum kDepth24Stencil8 = GL_DEPTH24_STENCIL8_OES;
+  public:
+    // Colour formats: GL_RGBA8_OES (8 bits a channel) or GL_RGB565.
+    // Depth formats: 0 (none), GL_DEPTH_COMPONENT24_OES, or GL_DEPTH24_STENCIL8_OES.
+    static constexpr GLenum kColorRGBA8 = GL_RGBA8_OES;
+    static constexpr GLenum kColorRGB565 = GL_RGB565;
+    static constexpr GLenum kDepth24Stencil8 = GL_DEPTH24_STENCIL8_OES;
 
-  // A renderer with a new current context and its (not yet sized) frame buffer, or null with
-  // a log line when the context or a GL name cannot be made.
-  static std::unique_ptr<ES2Renderer> create(GLenum depthFormat, GLenum pixelFormat,
-                                             const GLContextEGL* shareWith = nullptr);
+    // A renderer with a new current context and its (not yet sized) frame buffer, or null with
+    // a log line when the context or a GL name cannot be made.
+    static std::unique_ptr<ES2Renderer> create(GLenum depthFormat, GLenum pixelFormat,
+                                               const GLContextEGL* shareWith = nullptr);
 
-  // Deletes the frame buffer and render buffers, then the context.
-  ~ES2Renderer();
-  ES2Renderer(const ES2Renderer&) = delete;
-  ES2Renderer& operator=(const ES2Renderer&) = delete;
+    // Deletes the frame buffer and render buffers, then the context.
+    ~ES2Renderer();
+    ES2Renderer(const ES2Renderer&) = delete;
+    ES2Renderer& operator=(const ES2Renderer&) = delete;
 
-  // Gives the buffers storage of width × height pixels and leaves the frame buffer bound.
-  // True when the frame buffer is complete; the backing size is stored either way.
-  bool resizeTo(int width, int height);
+    // Gives the buffers storage of width × height pixels and leaves the frame buffer bound.
+    // True when the frame buffer is complete; the backing size is stored either way.
+    bool resizeTo(int width, int height);
 
-  int backingWidth() const { return _backingWidth; }
-  int backingHeight() const { return _backingHeight; }
+    int backingWidth() const { return _backingWidth; }
+    int backingHeight() const { return _backingHeight; }
 
-  GLContextEGL& context() { return *_context; }
-  GLuint defaultFrameBuffer() const { return _defaultFramebuffer; }
-  GLuint colorRenderBuffer() const { return _colorRenderbuffer; }
-  GLuint depthBuffer() const { return _depthBuffer; }
-  GLenum pixelFormat() const { return _pixelFormat; }
-  GLenum depthFormat() const { return _depthFormat; }
+    GLContextEGL& context() { return *_context; }
+    GLuint defaultFrameBuffer() const { return _defaultFramebuffer; }
+    GLuint colorRenderBuffer() const { return _colorRenderbuffer; }
+    GLuint depthBuffer() const { return _depthBuffer; }
+    GLenum pixelFormat() const { return _pixelFormat; }
+    GLenum depthFormat() const { return _depthFormat; }
 
- private:
-  ES2Renderer(std::unique_ptr<GLContextEGL> context, GLenum depthFormat, GLenum pixelFormat);
-  bool createFrameBuffer();
+  private:
+    ES2Renderer(std::unique_ptr<GLContextEGL> context, GLenum depthFormat, GLenum pixelFormat);
+    bool createFrameBuffer();
 
-  std::unique_ptr<GLContextEGL> _context;
-  GLenum _depthFormat;
-  GLenum _pixelFormat;
-  int _backingWidth = 0;
-  int _backingHeight = 0;
-  GLuint _defaultFramebuffer = 0;
-  GLuint _colorRenderbuffer = 0;
-  GLuint _depthBuffer = 0;
+    std::unique_ptr<GLContextEGL> _context;
+    GLenum _depthFormat;
+    GLenum _pixelFormat;
+    int _backingWidth = 0;
+    int _backingHeight = 0;
+    GLuint _defaultFramebuffer = 0;
+    GLuint _colorRenderbuffer = 0;
+    GLuint _depthBuffer = 0;
 };
 
 }  // namespace engine

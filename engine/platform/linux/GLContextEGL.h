@@ -15,32 +15,32 @@
 namespace engine {
 
 class GLContextEGL {
- public:
-  // A new OpenGL ES 2.0 context (the driver may hand out a later, compatible version), or null
-  // with a log line when EGL or the driver refuses. `shareWith` shares GL objects with it.
-  static std::unique_ptr<GLContextEGL> create(const GLContextEGL* shareWith = nullptr);
+  public:
+    // A new OpenGL ES 2.0 context (the driver may hand out a later, compatible version), or null
+    // with a log line when EGL or the driver refuses. `shareWith` shares GL objects with it.
+    static std::unique_ptr<GLContextEGL> create(const GLContextEGL* shareWith = nullptr);
 
-  ~GLContextEGL();
-  GLContextEGL(const GLContextEGL&) = delete;
-  GLContextEGL& operator=(const GLContextEGL&) = delete;
+    ~GLContextEGL();
+    GLContextEGL(const GLContextEGL&) = delete;
+    GLContextEGL& operator=(const GLContextEGL&) = delete;
 
-  // Makes the context current on this thread; the first success also loads the GL extension
-  // entry points into the dispatch table. False (and a log line) on failure.
-  bool makeCurrent();
+    // Makes the context current on this thread; the first success also loads the GL extension
+    // entry points into the dispatch table. False (and a log line) on failure.
+    bool makeCurrent();
 
-  // Leaves this thread without a current context when this one is current.
-  void clearCurrent();
+    // Leaves this thread without a current context when this one is current.
+    void clearCurrent();
 
-  bool isCurrent() const;
+    bool isCurrent() const;
 
-  EGLDisplay display() const { return _display; }
-  EGLContext context() const { return _context; }
+    EGLDisplay display() const { return _display; }
+    EGLContext context() const { return _context; }
 
- private:
-  GLContextEGL(EGLDisplay display, EGLContext context);
+  private:
+    GLContextEGL(EGLDisplay display, EGLContext context);
 
-  EGLDisplay _display;
-  EGLContext _context;
+    EGLDisplay _display;
+    EGLContext _context;
 };
 
 }  // namespace engine

@@ -7,12 +7,12 @@ namespace {
 
 template <class T>
 T zeroResult() {
-  return T();
+    return T();
 }
 
 // Stand-ins for extension functions the driver does not have: harmless and zero-valued.
 #define ENGINE_GL_MISSING(ret, name, glName, params, args) \
-  ret GL_APIENTRY missing_##name params { return zeroResult<ret>(); }
+    ret GL_APIENTRY missing_##name params { return zeroResult<ret>(); }
 ENGINE_GL_EXTENSION_FUNCTIONS(ENGINE_GL_MISSING)
 #undef ENGINE_GL_MISSING
 
@@ -22,7 +22,7 @@ GLDispatch g_native = {
     ENGINE_GL_CORE_FUNCTIONS(ENGINE_GL_NATIVE)
 #undef ENGINE_GL_NATIVE
 #define ENGINE_GL_STAND_IN(ret, name, glName, params, args) &missing_##name,
-    ENGINE_GL_EXTENSION_FUNCTIONS(ENGINE_GL_STAND_IN)
+        ENGINE_GL_EXTENSION_FUNCTIONS(ENGINE_GL_STAND_IN)
 #undef ENGINE_GL_STAND_IN
 };
 
@@ -33,22 +33,22 @@ const GLDispatch* GLDispatch::s_active = &g_native;
 const GLDispatch& GLDispatch::native() { return g_native; }
 
 const GLDispatch* GLDispatch::install(const GLDispatch* table) {
-  const GLDispatch* previous = s_active;
-  s_active = table ? table : &g_native;
-  return previous;
+    const GLDispatch* previous = s_active;
+    s_active = table ? table : &g_native;
+    return previous;
 }
 
 void GLDispatch::loadExtensions() {
-  static bool loaded = false;
-  if (loaded) {
-    return;
-  }
-  loaded = true;
-#define ENGINE_GL_LOAD(ret, name, glName, params, args)                                      \
-  if (auto entry = eglGetProcAddress(#glName)) {                                             \
-    g_native.name = reinterpret_cast<decltype(g_native.name)>(entry);                              \
-  }
-  ENGINE_GL_EXTENSION_FUNCTIONS(ENGINE_GL_LOAD)
+    static bool loaded = false;
+    if (loaded) {
+        return;
+    }
+    loaded = true;
+#define ENGINE_GL_LOAD(ret, name, glName, params, args)                   \
+    if (auto entry = eglGetProcAddress(#glName)) {                        \
+        g_native.name = reinterpret_cast<decltype(g_native.name)>(entry); \
+    }
+    ENGINE_GL_EXTENSION_FUNCTIONS(ENGINE_GL_LOAD)
 #undef ENGINE_GL_LOAD
 }
 

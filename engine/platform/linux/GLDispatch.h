@@ -16,31 +16,31 @@ namespace engine {
 
 struct GLDispatch {
 #define ENGINE_GL_TABLE_ENTRY(ret, name, glName, params, args) ret(GL_APIENTRYP name) params;
-  ENGINE_GL_CORE_FUNCTIONS(ENGINE_GL_TABLE_ENTRY)
-  ENGINE_GL_EXTENSION_FUNCTIONS(ENGINE_GL_TABLE_ENTRY)
+    ENGINE_GL_CORE_FUNCTIONS(ENGINE_GL_TABLE_ENTRY)
+    ENGINE_GL_EXTENSION_FUNCTIONS(ENGINE_GL_TABLE_ENTRY)
 #undef ENGINE_GL_TABLE_ENTRY
 
-  // The driver's own entry points (extension entries are stand-ins until loaded).
-  static const GLDispatch& native();
+    // The driver's own entry points (extension entries are stand-ins until loaded).
+    static const GLDispatch& native();
 
-  // The table engine calls currently go through.
-  static const GLDispatch& active() { return *s_active; }
+    // The table engine calls currently go through.
+    static const GLDispatch& active() { return *s_active; }
 
-  // Routes engine calls through `table` from now on; nullptr returns to the native table.
-  // Returns the table that was active, so a caller can put it back.
-  static const GLDispatch* install(const GLDispatch* table);
+    // Routes engine calls through `table` from now on; nullptr returns to the native table.
+    // Returns the table that was active, so a caller can put it back.
+    static const GLDispatch* install(const GLDispatch* table);
 
-  // Looks the extension entry points up with eglGetProcAddress and stores those the driver
-  // has in the native table. Idempotent; called by the EGL context when first made current.
-  static void loadExtensions();
+    // Looks the extension entry points up with eglGetProcAddress and stores those the driver
+    // has in the native table. Idempotent; called by the EGL context when first made current.
+    static void loadExtensions();
 
- private:
-  static const GLDispatch* s_active;
+  private:
+    static const GLDispatch* s_active;
 };
 
 namespace gles {
 #define ENGINE_GL_WRAPPER(ret, name, glName, params, args) \
-  inline ret name params { return GLDispatch::active().name args; }
+    inline ret name params { return GLDispatch::active().name args; }
 ENGINE_GL_CORE_FUNCTIONS(ENGINE_GL_WRAPPER)
 ENGINE_GL_EXTENSION_FUNCTIONS(ENGINE_GL_WRAPPER)
 #undef ENGINE_GL_WRAPPER

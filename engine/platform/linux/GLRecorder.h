@@ -18,45 +18,45 @@
 namespace engine {
 
 class GLRecorder {
- public:
-  struct Call {
-    std::string name;  // the GL function name, e.g. "glUniform4f"
-    std::string args;  // arguments as decimal text separated by ", "; strings are quoted
-  };
+  public:
+    struct Call {
+        std::string name;  // the GL function name, e.g. "glUniform4f"
+        std::string args;  // arguments as decimal text separated by ", "; strings are quoted
+    };
 
-  GLRecorder();
-  ~GLRecorder();
-  GLRecorder(const GLRecorder&) = delete;
-  GLRecorder& operator=(const GLRecorder&) = delete;
+    GLRecorder();
+    ~GLRecorder();
+    GLRecorder(const GLRecorder&) = delete;
+    GLRecorder& operator=(const GLRecorder&) = delete;
 
-  const std::vector<Call>& calls() const { return _calls; }
+    const std::vector<Call>& calls() const { return _calls; }
 
-  // The names of the recorded calls, in order.
-  std::vector<std::string> names() const;
+    // The names of the recorded calls, in order.
+    std::vector<std::string> names() const;
 
-  // How many recorded calls have this GL name.
-  int count(std::string_view name) const;
+    // How many recorded calls have this GL name.
+    int count(std::string_view name) const;
 
-  // How many recorded calls have this GL name and exactly these arguments.
-  int count(std::string_view name, std::string_view args) const;
+    // How many recorded calls have this GL name and exactly these arguments.
+    int count(std::string_view name, std::string_view args) const;
 
-  void clear() { _calls.clear(); }
+    void clear() { _calls.clear(); }
 
-  // Appends a call; used by the recording table.
-  void record(const char* name, std::string args);
+    // Appends a call; used by the recording table.
+    void record(const char* name, std::string args);
 
-  // The recorder currently installed, or null.
-  static GLRecorder* current() { return s_current; }
+    // The recorder currently installed, or null.
+    static GLRecorder* current() { return s_current; }
 
-  // The table the recording entries forward to.
-  const GLDispatch& forward() const { return *_forward; }
+    // The table the recording entries forward to.
+    const GLDispatch& forward() const { return *_forward; }
 
- private:
-  std::vector<Call> _calls;
-  const GLDispatch* _forward;
-  GLRecorder* _outer;
+  private:
+    std::vector<Call> _calls;
+    const GLDispatch* _forward;
+    GLRecorder* _outer;
 
-  static GLRecorder* s_current;
+    static GLRecorder* s_current;
 };
 
 }  // namespace engine

@@ -113,6 +113,13 @@ TEST(Value, FloatToIntegerSaturatesOutsideTheIntegerRange) {
     }
 }
 
+TEST(Value, DoubleBeyondTheFloatRangeNarrowsToInfinity) {
+    EXPECT_EQ(Value(1e300).asFloat(), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(Value(-1e300).asFloat(), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(Value("1e39").asFloat(), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(Value(1e30).asFloat(), 1e30f);
+}
+
 TEST(Value, MovedFromValueIsNone) {
     Value source(ValueMap{{"k", Value("v")}});
     Value moved(std::move(source));

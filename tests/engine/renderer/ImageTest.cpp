@@ -393,6 +393,10 @@ TEST(ImageFiles, EveryFixtureFileDecodes) {
         EXPECT_EQ(image->getHeight(), f.height) << f.name;
         EXPECT_EQ(image->getFilePath(), path);
     }
+    ImageHolder resolved;
+    const std::string png = std::string(root) + "/images/rgba.png";
+    ASSERT_TRUE(resolved->initWithImageFile(png));
+    EXPECT_EQ(resolved->getFilePath(), png);
     ImageHolder missing;
     EXPECT_FALSE(missing->initWithImageFileThreadSafe(std::string(root) + "/images/none.png"));
 }

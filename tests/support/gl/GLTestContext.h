@@ -22,13 +22,13 @@ engine::ES2Renderer* useGLTestSurface(int width = kGLTestSurfaceSize,
 // A fixture whose every test starts with the shared context current and its 64 × 64 surface
 // bound and cleared to transparent black (colour, depth 1, stencil 0).
 class GLTest : public ::testing::Test {
- protected:
-  void SetUp() override;
+  protected:
+    void SetUp() override;
 
-  engine::ES2Renderer& surface() { return *_surface; }
+    engine::ES2Renderer& surface() { return *_surface; }
 
- private:
-  engine::ES2Renderer* _surface = nullptr;
+  private:
+    engine::ES2Renderer* _surface = nullptr;
 };
 
 }  // namespace testsupport

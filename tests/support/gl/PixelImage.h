@@ -15,21 +15,21 @@
 namespace testsupport {
 
 struct Rgba {
-  uint8_t r, g, b, a;
+    uint8_t r, g, b, a;
 };
 
 struct RgbaImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> bytes;  // width × height × 4, red first
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bytes;  // width × height × 4, red first
 
-  RgbaImage() = default;
-  RgbaImage(int w, int h, Rgba fill = {0, 0, 0, 0});
+    RgbaImage() = default;
+    RgbaImage(int w, int h, Rgba fill = {0, 0, 0, 0});
 
-  Rgba at(int x, int y) const;
-  void set(int x, int y, Rgba colour);
-  // Fills the rectangle [x0, x1) × [y0, y1).
-  void fill(int x0, int y0, int x1, int y1, Rgba colour);
+    Rgba at(int x, int y) const;
+    void set(int x, int y, Rgba colour);
+    // Fills the rectangle [x0, x1) × [y0, y1).
+    void fill(int x0, int y0, int x1, int y1, Rgba colour);
 };
 
 // glReadPixels of the rectangle from the bound frame buffer, as RGBA bytes.

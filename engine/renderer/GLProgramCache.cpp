@@ -1,0 +1,156 @@
+#include "engine/renderer/GLProgramCache.h"
+
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/renderer/BuiltinShaders.h"
+
+namespace engine {
+namespace {
+
+GLProgramCache* g_instance = nullptr;
+
+// Light counts the light programs are sized for.
+constexpr int kMaxDirectionalLights = 1;
+constexpr int kMaxPointLights = 1;
+constexpr int kMaxSpotLights = 1;
+
+const char* const kNormalMappingDefine = "\n#define USE_NORMAL_MAPPING 1 \n";
+
+// The light programs in the order they are rebuilt.
+const int kLightProgramTypes[] = {
+    GLProgramCache::k3DPositionNormal,
+    GLProgramCache::k3DPositionNormalTexture,
+    GLProgramCache::k3DSkinPositionNormalTexture,
+    GLProgramCache::k3DPositionBumpedNormalTexture,
+    GLProgramCache::k3DSkinPositionBumpedNormalTexture,
+};
+
+// Built in type order, except that the particle colour program comes before the particle
+// texture program.
+int typeAtBuildStep(int step) {
+    if (step == GLProgramCache::k3DParticleTexture) {
+        return GLProgramCache::k3DParticleColor;
+    }
+    if (step == GLProgramCache::k3DParticleColor) {
+        return GLProgramCache::k3DParticleTexture;
+    }
+    return step;
+}
+
+}  // namespace
+
+GLProgramCache* GLProgramCache::getInstance() {
+    if (!g_instance) {
+        g_instance = new GLProgramCache();
+        g_instance->init();
+    }
+    return g_instance;
+}
+
+void GLProgramCache::destroyInstance() {
+    if (g_instance) {
+        GLProgramCache* cache = g_instance;
+        g_instance = nullptr;
+        cache->release();
+    }
+}
+
+GLProgramCache::~GLProgramCache() {
+    for (auto& entry : _programs) {
+        entry.second->release();
+    }
+}
+
+bool GLProgramCache::init() { return loadDefaultGLPrograms(); }
+
+GLProgram* GLProgramCache::getGLProgram(const std::string& name) const {
+    auto it = _programs.find(name);
+    return it == _programs.end() ? nullptr : it->second;
+}
+
+bool GLProgramCache::loadDefaultGLPrograms() {
+    bool allBuilt = true;
+    for (int step = 0; step < kProgramTypeCount; ++step) {
+        const int type = typeAtBuildStep(step);
+        auto* program = new GLProgram();
+        if (loadDefaultGLProgram(program, type)) {
+            const std::string name = builtinShader(type).name;
+            auto it = _programs.find(name);
+            if (it != _programs.end()) {
+                it->second->release();
+            }
+            _programs[name] = program;
+        } else {
+            log("GLProgramCache: the built-in program \"%s\" failed to build",
+                builtinShader(type).name);
+            program->release();
+            allBuilt = false;
+        }
+    }
+    return allBuilt;
+}
+
+bool GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type) {
+    if (type < 0 || type >= kProgramTypeCount) {
+        return false;
+    }
+    const BuiltinShader& shader = builtinShader(type);
+    std::string prefix;
+    switch (type) {
+        case k3DPositionNormal:
+        case k3DPositionNormalTexture:
+        case k3DSkinPositionNormalTexture:
+            prefix = getShaderMacrosForLight();
+            break;
+        case k3DPositionBumpedNormalTexture:
+        case k3DSkinPositionBumpedNormalTexture:
+            prefix = getShaderMacrosForLight() + kNormalMappingDefine;
+            break;
+        default:
+            break;
+    }
+    const std::string vertex = prefix + shader.vertex;
+    const std::string fragment = prefix + shader.fragment;
+    if (!program->initWithByteArrays(vertex.c_str(), fragment.c_str())) {
+        return false;
+    }
+    if (type == kPositionUColor) {
+        // Older drawing code names the position "aVertex".
+        program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
+    }
+    if (!program->link()) {
+        return false;
+    }
+    program->updateUniforms();
+    return true;
+}
+
+bool GLProgramCache::reloadDefaultGLProgramsRelativeToLights() {
+    bool allBuilt = true;
+    for (int type : kLightProgramTypes) {
+        GLProgram* program = getGLProgram(builtinShader(type).name);
+        if (!program) {
+            continue;
+        }
+        program->reset();
+        if (!loadDefaultGLProgram(program, type)) {
+            log("GLProgramCache: the light program \"%s\" failed to rebuild",
+                builtinShader(type).name);
+            allBuilt = false;
+        }
+    }
+    return allBuilt;
+}
+
+std::string GLProgramCache::getShaderMacrosForLight() const {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "\n#define MAX_DIRECTIONAL_LIGHT_NUM %d \n"
+                  "\n#define MAX_POINT_LIGHT_NUM %d \n"
+                  "\n#define MAX_SPOT_LIGHT_NUM %d \n",
+                  kMaxDirectionalLights, kMaxPointLights, kMaxSpotLights);
+    return text;
+}
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#pragma once
+// The built-in shader programs, compiled once and handed out by name.
+//
+// The first getInstance builds the thirty built-in programs. Sprites, labels, layers, widgets
+// and the stencil manager all draw with them. Five light programs depend on the configured
+// light counts; `reloadDefaultGLProgramsRelativeToLights` rebuilds them in place (same
+// objects, so states and commands pointing at them stay valid) and is what the
+// "config_file_loaded" event must call once the configuration changes.
+//
+// Main thread only (the GL context's thread).
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Ref.h"
+#include "engine/renderer/GLProgram.h"
+
+namespace engine {
+
+class GLProgramCache : public Ref {
+  public:
+    // Program types, the order of the built-in table.
+    enum : int {
+        kPositionTextureColor,
+        kPositionTextureColorNoMVP,
+        kPositionTextureColorAlphaTest,
+        kPositionTextureColorAlphaTestNoMV,
+        kPositionColor,
+        kPositionColorTexAsPointsize,
+        kPositionColorNoMVP,
+        kPositionTexture,
+        kPositionTextureUColor,
+        kPositionTextureA8Color,
+        kPositionUColor,
+        kPositionLengthTextureColor,
+        kLabelDistanceFieldNormal,
+        kLabelDistanceFieldGlow,
+        kUIGrayScale,
+        kLabelNormal,
+        kLabelOutline,
+        k3DPosition,
+        k3DPositionTexture,
+        k3DSkinPositionTexture,
+        k3DPositionNormal,
+        k3DPositionNormalTexture,
+        k3DSkinPositionNormalTexture,
+        k3DPositionBumpedNormalTexture,
+        k3DSkinPositionBumpedNormalTexture,
+        k3DParticleTexture,
+        k3DParticleColor,
+        k3DSkybox,
+        k3DTerrain,
+        kCameraClear,
+        kProgramTypeCount,
+    };
+
+    // The cache, made and filled with the built-in programs on the first call.
+    static GLProgramCache* getInstance();
+    // Releases the cache and every program it holds (director reset).
+    static void destroyInstance();
+
+    // The program stored under `name`, or null.
+    GLProgram* getGLProgram(const std::string& name) const;
+
+    // Builds every built-in program and stores each that builds; false when any failed (the
+    // failure is logged and that name stays empty).
+    bool loadDefaultGLPrograms();
+
+    // Compiles, links and prepares `program` as built-in `type`. False for a type outside
+    // the table or when compiling or linking fails.
+    bool loadDefaultGLProgram(GLProgram* program, int type);
+
+    // Rebuilds the five light programs with the current light counts, deleting their old GL
+    // objects. False when any of them failed to build.
+    bool reloadDefaultGLProgramsRelativeToLights();
+
+    // The light-count macros the light programs are compiled with.
+    std::string getShaderMacrosForLight() const;
+
+    ~GLProgramCache() override;
+
+  private:
+    GLProgramCache() = default;
+    bool init();
+
+    // Each program holds one reference from the cache.
+    std::unordered_map<std::string, GLProgram*> _programs;
+};
+
+}  // namespace engine

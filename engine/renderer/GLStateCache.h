@@ -1,0 +1,73 @@
+#pragma once
+// The GL state cache: remembers the current program, the texture bound on each of 16 units,
+// the blend pair, the bound vertex array object and the enabled vertex attribute arrays, and
+// skips every call that would not change them. Every engine draw path changes these states
+// through here, never directly, so the cache stays true.
+//
+// State changed by direct GL calls that bypass the cache leaves it stale until
+// `invalidateStateCache`. Blending changes made here are mirrored into the default
+// render-state block (RenderState).
+//
+// Main thread only: unsynchronised process-wide state, like the GL context.
+
+#include <cstdint>
+
+#include "engine/platform/linux/GLDispatch.h"
+
+namespace engine {
+namespace GL {
+
+// Texture units the cache tracks; binds on other units are refused.
+constexpr GLuint kMaxActiveTextures = 16;
+
+// Bits of `enableVertexAttribs`: bit i enables vertex attribute array i.
+enum VertexAttribFlag : uint32_t {
+    VERTEX_ATTRIB_FLAG_NONE = 0,
+    VERTEX_ATTRIB_FLAG_POSITION = 1 << 0,
+    VERTEX_ATTRIB_FLAG_COLOR = 1 << 1,
+    VERTEX_ATTRIB_FLAG_TEX_COORD = 1 << 2,
+    VERTEX_ATTRIB_FLAG_POS_COLOR_TEX =
+        VERTEX_ATTRIB_FLAG_POSITION | VERTEX_ATTRIB_FLAG_COLOR | VERTEX_ATTRIB_FLAG_TEX_COORD,
+};
+
+// Forgets everything but the active texture unit (after the director resets its matrix
+// stacks): the next call of each kind reaches GL.
+void invalidateStateCache();
+
+// glUseProgram when `program` is not the current one.
+void useProgram(GLuint program);
+// Forgets `program` when current, then glDeleteProgram.
+void deleteProgram(GLuint program);
+
+// When the pair differs from the cached one: caches it and applies it with setBlending.
+void blendFunc(GLenum sfactor, GLenum dfactor);
+// {GL_ONE, GL_ZERO} disables blending; any other pair enables it with glBlendFunc. The
+// default render-state block records what was set.
+void setBlending(GLenum sfactor, GLenum dfactor);
+
+// Binds `texture` to GL_TEXTURE_2D on unit 0.
+void bindTexture2D(GLuint texture);
+// Binds `texture` to GL_TEXTURE_2D on `unit` (0 to 15) when the unit holds another texture,
+// switching the active unit first when needed. Units of 16 or more are refused with a log line.
+void bindTexture2DN(GLuint unit, GLuint texture);
+// The same for any target (GL_TEXTURE_CUBE_MAP); a unit's cache does not tell targets apart.
+void bindTextureN(GLuint unit, GLuint texture, GLenum target);
+// Forgets `texture` on every unit holding it, then glDeleteTextures.
+void deleteTexture(GLuint texture);
+
+// Binds a vertex array object when the context has shareable ones and `vao` is not bound
+// already. Without support it does nothing at all.
+void bindVAO(GLuint vao);
+// Whether bindVAO reaches GL: set from the configuration's "vertex array object" answer
+// when the GL context is known. False until then.
+void setVAOSupported(bool supported);
+
+// Unbinds any vertex array object, then enables exactly the attribute arrays whose bits are
+// set in `flags` (bit i is array i, for arrays 0 to 15), touching only arrays that change.
+void enableVertexAttribs(uint32_t flags);
+
+// Kept for callers that report projection changes; the cache holds no matrix.
+void setProjectionMatrixDirty();
+
+}  // namespace GL
+}  // namespace engine

@@ -1,0 +1,268 @@
+#include "engine/core/UserDefault.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/platform/linux/FileUtilsLinux.h"
+#include "tests/engine/core/ScratchDirectory.h"
+
+namespace {
+
+using engine::Data;
+using engine::UserDefault;
+
+std::vector<std::string> g_logLines;
+void captureLog(const char* text) { g_logLines.emplace_back(text); }
+
+bool logged(const std::string& line) {
+    for (const auto& l : g_logLines) {
+        if (l == line + "\n") return true;
+    }
+    return false;
+}
+
+Data bytes(const std::string& text) {
+    Data data;
+    data.copy(reinterpret_cast<const unsigned char*>(text.data()), static_cast<ssize_t>(text.size()));
+    return data;
+}
+
+std::string text(const Data& data) {
+    return std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+}
+
+// The legacy file's path is fixed once per process, so every test of this binary shares one
+// scratch directory; each test starts with no settings file and no legacy file.
+class UserDefaultTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        scratch = std::make_unique<testing_files::ScratchDirectory>();
+        scratch->useForEngineDirectories();
+        engine::FileUtils::destroyInstance();
+    }
+    static void TearDownTestSuite() {
+        UserDefault::destroyInstance();
+        engine::FileUtils::destroyInstance();
+        scratch.reset();
+    }
+
+    void SetUp() override {
+        UserDefault::destroyInstance();
+        std::filesystem::remove(legacyPath());
+        std::filesystem::remove(storePath());
+        g_logLines.clear();
+        engine::setLogConsoleHook(&captureLog);
+    }
+    void TearDown() override { engine::setLogConsoleHook(nullptr); }
+
+    static std::string legacyPath() { return engine::FileUtilsLinux::getCachesDirectory() + "UserDefault.xml"; }
+    static std::string storePath() { return engine::FileUtilsLinux::getConfigDirectory() + "defaults.xml"; }
+
+    static void writeLegacy(const std::string& content) {
+        scratch->write(legacyPath().substr(scratch->path().size()), content);
+    }
+    static std::string legacy() { return scratch->read(legacyPath().substr(scratch->path().size())); }
+    static bool legacyExists() { return std::filesystem::exists(legacyPath()); }
+
+    // Drops the instance, as the director's reset does, and makes a new one that reads the
+    // settings file again.
+    static UserDefault* restart() {
+        UserDefault::destroyInstance();
+        return UserDefault::getInstance();
+    }
+
+    static std::unique_ptr<testing_files::ScratchDirectory> scratch;
+};
+std::unique_ptr<testing_files::ScratchDirectory> UserDefaultTest::scratch;
+
+TEST_F(UserDefaultTest, AbsentKeysGiveTheDefaultAndSetValuesReadBack) {
+    UserDefault* defaults = UserDefault::getInstance();
+    EXPECT_TRUE(defaults->getBoolForKey("soundon", true));
+    defaults->setBoolForKey("soundon", false);
+    EXPECT_FALSE(defaults->getBoolForKey("soundon", true));
+
+    Data fallback = bytes("fallback");
+    Data copy = defaults->getDataForKey("absent", fallback);
+    EXPECT_EQ(text(copy), "fallback");
+    EXPECT_NE(copy.getBytes(), fallback.getBytes()) << "a copy of the default";
+    EXPECT_TRUE(defaults->getDataForKey(nullptr).isNull());
+    EXPECT_EQ(defaults->getIntegerForKey(nullptr, 9), 9);
+}
+
+TEST_F(UserDefaultTest, EveryKindSurvivesARestart) {
+    UserDefault* defaults = UserDefault::getInstance();
+    const std::string awkward = "a <b> & \"c\"\r\n\t\x01 \xE6\x96\x97 ";
+    defaults->setBoolForKey("bool", true);
+    defaults->setIntegerForKey("int", -123456);
+    defaults->setFloatForKey("float", 0.1f);
+    defaults->setDoubleForKey("double", 0.1);
+    defaults->setStringForKey("string", awkward);
+    defaults->setStringForKey("empty", "");
+    defaults->setDataForKey("data", bytes(std::string("\x00\xFF\x10", 3)));
+    defaults->setIntegerForKey("key with \"quotes\" & <marks>\n", 5);
+    defaults->flush();
+
+    defaults = restart();
+    EXPECT_TRUE(defaults->getBoolForKey("bool"));
+    EXPECT_EQ(defaults->getIntegerForKey("int"), -123456);
+    EXPECT_EQ(defaults->getFloatForKey("float"), 0.1f);
+    EXPECT_EQ(defaults->getDoubleForKey("double"), 0.1);
+    EXPECT_EQ(defaults->getStringForKey("string"), awkward);
+    EXPECT_EQ(defaults->getStringForKey("empty", "x"), "");
+    EXPECT_EQ(text(defaults->getDataForKey("data")), std::string("\x00\xFF\x10", 3));
+    EXPECT_EQ(defaults->getIntegerForKey("key with \"quotes\" & <marks>\n"), 5);
+}
+
+TEST_F(UserDefaultTest, TheSettingsFileIsPrivateAndWrittenOnlyByFlush) {
+    UserDefault* defaults = UserDefault::getInstance();
+    defaults->setStringForKey("password", "secret");
+    EXPECT_FALSE(std::filesystem::exists(storePath())) << "setters do not flush";
+    defaults->flush();
+
+    struct stat st;
+    ASSERT_EQ(stat(storePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(engine::FileUtilsLinux::getConfigDirectory().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (const auto& entry : std::filesystem::directory_iterator(engine::FileUtilsLinux::getConfigDirectory())) {
+        EXPECT_EQ(entry.path().filename(), "defaults.xml") << "no temporary file is left behind";
+    }
+}
+
+TEST_F(UserDefaultTest, DestroyingTheInstanceKeepsUnflushedChanges) {
+    UserDefault::getInstance()->setIntegerForKey("level", 3);
+    EXPECT_EQ(restart()->getIntegerForKey("level"), 3);
+}
+
+TEST_F(UserDefaultTest, DeleteRemovesTheKeyAndFlushes) {
+    UserDefault* defaults = UserDefault::getInstance();
+    defaults->setIntegerForKey("gone", 1);
+    defaults->setIntegerForKey("kept", 2);
+    defaults->flush();
+    defaults->deleteValueForKey("gone");
+    EXPECT_EQ(defaults->getIntegerForKey("gone", -1), -1);
+
+    UserDefault::destroyInstance();
+    EXPECT_EQ(scratch->read(storePath().substr(scratch->path().size())).find("gone"), std::string::npos);
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("kept"), 2);
+}
+
+TEST_F(UserDefaultTest, ADamagedSettingsFileStartsEmptyWithAMessage) {
+    scratch->write(storePath().substr(scratch->path().size()), "<defaults><integer key=\"a\">1");
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("a", 7), 7);
+    ASSERT_FALSE(g_logLines.empty());
+    EXPECT_NE(g_logLines[0].find("is damaged"), std::string::npos);
+
+    scratch->write(storePath().substr(scratch->path().size()),
+                   "<defaults><integer key=\"bad\">x1</integer><integer key=\"good\">4</integer></defaults>");
+    UserDefault* defaults = restart();
+    EXPECT_EQ(defaults->getIntegerForKey("bad", 7), 7);
+    EXPECT_EQ(defaults->getIntegerForKey("good"), 4);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The legacy file
+
+TEST_F(UserDefaultTest, LegacyValuesAreCarriedOverOnceAndRemovedFromTheFile) {
+    writeLegacy("<?xml version=\"1.0\"?>\n<userDefaultRoot><soundon>true</soundon><other>1</other></userDefaultRoot>");
+    UserDefault* defaults = UserDefault::getInstance();
+    EXPECT_TRUE(defaults->getBoolForKey("soundon", false));
+    EXPECT_EQ(legacy().find("soundon"), std::string::npos);
+    EXPECT_NE(legacy().find("<other>1</other>"), std::string::npos);
+
+    // Now answered from the settings, which were flushed by the migration.
+    UserDefault::destroyInstance();
+    std::filesystem::remove(legacyPath());
+    EXPECT_TRUE(UserDefault::getInstance()->getBoolForKey("soundon", false));
+}
+
+TEST_F(UserDefaultTest, LegacyTextIsConvertedByEachGetterKind) {
+    writeLegacy(
+        "<root><upper>TRUE</upper><level>12abc</level><volume>0.75</volume><ratio>2.5e3</ratio>"
+        "<name> Tom &amp; Jerry </name><blob>TWFu</blob><password>secret</password></root>");
+    UserDefault* defaults = UserDefault::getInstance();
+    EXPECT_FALSE(defaults->getBoolForKey("upper", true));
+    EXPECT_EQ(defaults->getIntegerForKey("level"), 12);
+    EXPECT_EQ(defaults->getFloatForKey("volume"), 0.75f);
+    EXPECT_EQ(defaults->getDoubleForKey("ratio"), 2500.0);
+    EXPECT_EQ(defaults->getStringForKey("name"), " Tom & Jerry ");
+    EXPECT_EQ(text(defaults->getDataForKey("blob")), "Man");
+    EXPECT_EQ(defaults->getStringForKey("password"), "secret");
+
+    // Every key moved: the root is empty, and the next call deletes the file.
+    EXPECT_EQ(legacy().find("secret"), std::string::npos);
+    EXPECT_EQ(defaults->getIntegerForKey("level"), 12);
+    EXPECT_FALSE(legacyExists());
+
+    defaults = restart();
+    EXPECT_EQ(defaults->getStringForKey("password"), "secret");
+    struct stat st;
+    ASSERT_EQ(stat(storePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(UserDefaultTest, ALegacyElementWithoutTextIsDroppedAndTheStoreAnswers) {
+    UserDefault::getInstance()->setIntegerForKey("level", 4);
+    writeLegacy("<root><level/><keep>1</keep></root>");
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("level", 9), 4);
+    EXPECT_EQ(legacy().find("level"), std::string::npos);
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("absent", 9), 9);
+}
+
+TEST_F(UserDefaultTest, ALegacyRootWithoutElementsIsDeletedByAnyCall) {
+    writeLegacy("<root>\n</root>");
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("x", 3), 3);
+    EXPECT_FALSE(legacyExists());
+
+    writeLegacy("<root/>");
+    UserDefault::getInstance()->setIntegerForKey("x", 1);
+    EXPECT_FALSE(legacyExists());
+}
+
+TEST_F(UserDefaultTest, UnreadableLegacyFilesAreReportedAndLeftAlone) {
+    struct Case {
+        const char* content;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "can not read xml file"},
+        {"garbage that is not xml", "read root node error"},
+        {"<root><a>1</a>", "read root node error"},
+    };
+    for (const auto& c : cases) {
+        g_logLines.clear();
+        writeLegacy(c.content);
+        EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("a", 5), 5) << c.content;
+        EXPECT_TRUE(logged(c.message)) << c.content;
+        EXPECT_EQ(legacy(), c.content);
+    }
+}
+
+TEST_F(UserDefaultTest, UndecodableLegacyBytesStayInTheFile) {
+    UserDefault::getInstance()->setDataForKey("blob", bytes("stored"));
+    writeLegacy("<root><blob>T===</blob></root>");
+    EXPECT_EQ(text(UserDefault::getInstance()->getDataForKey("blob")), "stored");
+    EXPECT_NE(legacy().find("<blob>T===</blob>"), std::string::npos);
+}
+
+TEST_F(UserDefaultTest, SettersDropTheLegacyEntryAndDeleteLeavesIt) {
+    writeLegacy("<root><a>5</a><b>6</b></root>");
+    UserDefault* defaults = UserDefault::getInstance();
+    defaults->setIntegerForKey("a", 7);
+    EXPECT_EQ(legacy().find("<a>"), std::string::npos);
+    EXPECT_EQ(defaults->getIntegerForKey("a"), 7);
+
+    defaults->deleteValueForKey("b");
+    EXPECT_NE(legacy().find("<b>6</b>"), std::string::npos);
+    EXPECT_EQ(defaults->getIntegerForKey("b"), 6);
+}
+
+}  // namespace

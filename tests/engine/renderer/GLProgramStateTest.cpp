@@ -1,0 +1,137 @@
+#include "engine/renderer/GLProgramState.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/linux/GLRecorder.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLStateCache.h"
+#include "tests/support/gl/GLTestContext.h"
+
+namespace {
+
+using engine::GLProgram;
+using engine::GLProgramCache;
+using engine::GLProgramState;
+using engine::GLProgramStateCache;
+using engine::GLRecorder;
+
+class GLProgramStateTest : public testsupport::GLTest {
+  protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        engine::GL::invalidateStateCache();
+    }
+    void TearDown() override {
+        engine::GL::enableVertexAttribs(0);
+        GLProgramStateCache::destroyInstance();
+        GLProgramCache::destroyInstance();
+    }
+};
+
+TEST_F(GLProgramStateTest, OneSharedStatePerProgram) {
+    GLProgramState* first = GLProgramState::getOrCreateWithGLProgramName(
+        GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    GLProgramState* second = GLProgramState::getOrCreateWithGLProgramName(
+        GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->getUniformCount(), 0u) << "sprites batch";
+    EXPECT_EQ(GLProgramState::getOrCreateWithGLProgramName("NoSuchProgram"), nullptr);
+}
+
+TEST_F(GLProgramStateTest, UniformCountFollowsTheProgramsOwnUniforms) {
+    struct Case {
+        const char* program;
+        size_t uniforms;
+    };
+    const Case cases[] = {
+        {GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST, 0},  // "ENG_alpha_value" is built in
+        {GLProgram::SHADER_NAME_POSITION_U_COLOR, 2},             // u_color, u_pointSize
+        {GLProgram::SHADER_NAME_LABEL_OUTLINE, 2},                // u_effectColor, u_textColor
+        {GLProgram::SHADER_CAMERA_CLEAR, 1},                      // depth
+    };
+    for (const Case& c : cases) {
+        GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(c.program);
+        ASSERT_NE(state, nullptr) << c.program;
+        EXPECT_EQ(state->getUniformCount(), c.uniforms) << c.program;
+    }
+}
+
+TEST_F(GLProgramStateTest, SetUniformFloatChangesWhatTheNextApplySends) {
+    GLProgramState* state =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_CAMERA_CLEAR);
+    ASSERT_NE(state, nullptr);
+    state->applyGLProgram(engine::Mat4::IDENTITY);
+    GLRecorder recorder;
+    state->setUniformFloat("depth", 0.5f);
+    state->setUniformFloat("no_such_uniform", 2.0f);
+    state->applyUniforms();
+    state->applyUniforms();
+    ASSERT_EQ(recorder.count("glUniform1f"), 1);
+    const GLint location = state->getGLProgram()->getUniformLocation("depth");
+    EXPECT_EQ(recorder.count("glUniform1f", std::to_string(location) + ", 0.5"), 1);
+}
+
+TEST_F(GLProgramStateTest, UnsetVectorUniformIsSentAsZeroOnce) {
+    GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(
+        GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR);
+    ASSERT_NE(state, nullptr);
+    state->applyGLProgram(engine::Mat4::IDENTITY);
+    const GLint location = state->getGLProgram()->getUniformLocation("u_color");
+    GLRecorder recorder;
+    state->applyUniforms();
+    state->applyUniforms();
+    EXPECT_EQ(recorder.count("glUniform4f", std::to_string(location) + ", 0, 0, 0, 0"), 1);
+    EXPECT_EQ(recorder.count("glUniform4f"), 1);
+}
+
+TEST_F(GLProgramStateTest, ApplyAttributesWithoutEnabledAttributesTouchesNothing) {
+    GLProgramState* state =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+    ASSERT_NE(state, nullptr);
+    GLRecorder recorder;
+    state->applyAttributes();
+    EXPECT_TRUE(recorder.calls().empty());
+}
+
+TEST_F(GLProgramStateTest, ApplyUsesProgramThenAttributesThenUniforms) {
+    GLProgramState* state =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_U_COLOR);
+    ASSERT_NE(state, nullptr);
+    static const GLfloat corners[] = {0, 0, 1, 0, 1, 1};
+    state->setVertexAttribPointer(GLProgram::ATTRIBUTE_NAME_POSITION, 2, GL_FLOAT, GL_FALSE, 0,
+                                  corners);
+    const GLfloat red[4] = {1, 0, 0, 1};
+    state->setUniformVec4("u_color", red);
+    EXPECT_EQ(state->getVertexAttribsFlags(), engine::GL::VERTEX_ATTRIB_FLAG_POSITION);
+
+    GLRecorder recorder;
+    state->apply(engine::Mat4::IDENTITY);
+    std::vector<std::string> order;
+    for (const auto& name : recorder.names()) {
+        if (name == "glUseProgram" || name == "glEnableVertexAttribArray" ||
+            name == "glVertexAttribPointer" || name == "glUniform4f") {
+            order.push_back(name);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"glUseProgram", "glEnableVertexAttribArray",
+                                               "glVertexAttribPointer", "glUniform4f"}));
+}
+
+TEST_F(GLProgramStateTest, StatesSurviveTheRebuildOfTheirLightProgram) {
+    GLProgramState* state =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_3D_POSITION_NORMAL);
+    ASSERT_NE(state, nullptr);
+    state->apply(engine::Mat4::IDENTITY);
+    ASSERT_EQ(engine::gles::getError(), static_cast<GLenum>(GL_NO_ERROR));
+    ASSERT_TRUE(GLProgramCache::getInstance()->reloadDefaultGLProgramsRelativeToLights());
+    const GLfloat white[4] = {1, 1, 1, 1};
+    state->setUniformVec4("u_color", white);
+    GLRecorder recorder;
+    state->apply(engine::Mat4::IDENTITY);
+    EXPECT_EQ(recorder.count("glUseProgram", std::to_string(state->getGLProgram()->getProgram())),
+              1);
+    EXPECT_EQ(engine::gles::getError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+#include "engine/renderer/GLProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "engine/platform/linux/GLRecorder.h"
+#include "engine/renderer/BuiltinShaders.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "tests/support/gl/GLTestContext.h"
+
+namespace {
+
+using engine::GLProgram;
+using engine::GLProgramCache;
+using engine::GLRecorder;
+using testsupport::GLTest;
+
+class GLProgramTest : public GLTest {
+  protected:
+    void TearDown() override { GLProgramCache::destroyInstance(); }
+
+    // A program of our own, built and linked, released at the end of the test.
+    GLProgram* build(const char* vertex, const char* fragment, const std::string& defines = "") {
+        auto* program = new GLProgram();
+        _owned.emplace_back(program);
+        if (!program->initWithByteArrays(vertex, fragment, defines) || !program->link()) {
+            return nullptr;
+        }
+        program->updateUniforms();
+        return program;
+    }
+
+  private:
+    struct Releaser {
+        void operator()(GLProgram* p) const { p->release(); }
+    };
+    std::vector<std::unique_ptr<GLProgram, Releaser>> _owned;
+};
+
+const char* const kColourVert = R"(
+attribute vec4 a_position;
+uniform vec4 u_tint;
+uniform vec4 u_palette[3];
+varying lowp vec4 v_colour;
+void main() { gl_Position = ENG_MVPMatrix * a_position; v_colour = u_tint + u_palette[2]; }
+)";
+const char* const kColourFrag = R"(
+varying lowp vec4 v_colour;
+void main() { gl_FragColor = v_colour; }
+)";
+
+TEST_F(GLProgramTest, EveryBuiltinProgramLinksAndIsCachedByName) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    for (int type = 0; type < engine::kBuiltinProgramCount; ++type) {
+        const char* name = engine::builtinShader(type).name;
+        GLProgram* program = cache->getGLProgram(name);
+        ASSERT_NE(program, nullptr) << name;
+        GLint linked = GL_FALSE;
+        engine::gles::getProgramiv(program->getProgram(), GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE) << name;
+        EXPECT_EQ(program->getBuiltinUniformLocation(GLProgram::UNIFORM_AMBIENT_COLOR), -1) << name;
+    }
+    EXPECT_EQ(cache->getGLProgram("NoSuchProgram"), nullptr);
+}
+
+TEST_F(GLProgramTest, BuiltinProgramsUseTheFixedAttributeLocations) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* sprite = cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getVertexAttrib("a_position")->index, 0u);
+    EXPECT_EQ(sprite->getVertexAttrib("a_color")->index, 1u);
+    EXPECT_EQ(sprite->getVertexAttrib("a_texCoord")->index, 2u);
+    GLProgram* lit = cache->getGLProgram(GLProgram::SHADER_3D_POSITION_NORMAL);
+    ASSERT_NE(lit, nullptr);
+    EXPECT_EQ(lit->getVertexAttrib("a_normal")->index, 6u);
+    EXPECT_NE(lit->getUniform("u_PointLightSourceColor"), nullptr);
+}
+
+TEST_F(GLProgramTest, UserUniformsSkipBuiltinsAndStripArrayIndices) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* alphaTest = cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST);
+    ASSERT_NE(alphaTest, nullptr);
+    EXPECT_TRUE(alphaTest->getUserUniforms().empty());
+    EXPECT_NE(alphaTest->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE), -1);
+
+    GLProgram* skinned = cache->getGLProgram(GLProgram::SHADER_3D_SKINPOSITION_TEXTURE);
+    ASSERT_NE(skinned, nullptr);
+    const engine::Uniform* palette = skinned->getUniform("u_matrixPalette");
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->size, 180);
+
+    GLProgram* clear = cache->getGLProgram(GLProgram::SHADER_CAMERA_CLEAR);
+    ASSERT_NE(clear, nullptr);
+    ASSERT_EQ(clear->getUserUniforms().size(), 1u);
+    EXPECT_EQ(clear->getUserUniforms().begin()->first, "depth");
+}
+
+TEST_F(GLProgramTest, SettingTheSameMatrixTwiceSendsItOnce) {
+    GLProgram* program = build(kColourVert, kColourFrag);
+    ASSERT_NE(program, nullptr);
+    program->use();
+    const GLint location = program->getBuiltinUniformLocation(GLProgram::UNIFORM_MVP_MATRIX);
+    ASSERT_NE(location, -1);
+    engine::Mat4 scale;
+    scale.m[0] = 2;
+
+    GLRecorder recorder;
+    program->setUniformLocationWithMatrix4fv(location, scale.m, 1);
+    program->setUniformLocationWithMatrix4fv(location, scale.m, 1);
+    EXPECT_EQ(recorder.count("glUniformMatrix4fv"), 1);
+    scale.m[5] = 3;
+    program->setUniformLocationWithMatrix4fv(location, scale.m, 1);
+    EXPECT_EQ(recorder.count("glUniformMatrix4fv"), 2);
+}
+
+TEST_F(GLProgramTest, ValueCacheSendsChangedAndWiderValues) {
+    GLProgram* program = build(kColourVert, kColourFrag);
+    ASSERT_NE(program, nullptr);
+    program->use();
+    const GLint tint = program->getUniformLocation("u_tint");
+    ASSERT_NE(tint, -1);
+
+    GLRecorder recorder;
+    program->setUniformLocationWith4f(tint, 1, 0, 0, 1);
+    program->setUniformLocationWith4f(tint, 1, 0, 0, 1);  // unchanged: suppressed
+    program->setUniformLocationWith4f(tint, 0, 1, 0, 1);  // changed: sent
+    program->setUniformLocationWith1f(-1, 5.0f);          // no such uniform: ignored
+    EXPECT_EQ(recorder.count("glUniform4f"), 2);
+    EXPECT_EQ(recorder.count("glUniform1f"), 0);
+
+    const GLint palette = program->getUniformLocation("u_palette");
+    const GLfloat two[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const GLfloat three[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    recorder.clear();
+    program->setUniformLocationWith4fv(palette, two, 2);
+    program->setUniformLocationWith4fv(palette, three, 3);  // longer than stored: sent
+    program->setUniformLocationWith4fv(palette, three, 3);
+    program->setUniformLocationWith4fv(palette, two, 2);  // a prefix of what is stored
+    EXPECT_EQ(recorder.count("glUniform4fv"), 2);
+}
+
+TEST_F(GLProgramTest, BuiltinsAreSentOnlyWhenDeclaredAndChanged) {
+    GLProgram* program = build(kColourVert, kColourFrag);
+    ASSERT_NE(program, nullptr);
+    program->use();
+    engine::Mat4 modelView;
+    modelView.m[12] = 10;
+
+    GLRecorder recorder;
+    program->setUniformsForBuiltins(modelView);
+    program->setUniformsForBuiltins(modelView);
+    // Only the model-view-projection matrix is declared and used; time and random are not.
+    EXPECT_EQ(recorder.names(), std::vector<std::string>{"glUniformMatrix4fv"});
+}
+
+TEST_F(GLProgramTest, CompileTimeDefinesBecomeDefineLines) {
+    const char* const vertex = R"(
+attribute vec4 a_position;
+void main() {
+#if defined(FIRST) && SECOND == 2
+    gl_Position = a_position;
+#else
+    this does not compile
+#endif
+}
+)";
+    const char* const fragment = "void main() { gl_FragColor = vec4(1.0); }";
+    EXPECT_NE(build(vertex, fragment, "FIRST;SECOND 2"), nullptr);
+    EXPECT_EQ(build(vertex, fragment, "FIRST"), nullptr);
+}
+
+TEST_F(GLProgramTest, CompileFailureIsReported) {
+    auto* program = new GLProgram();
+    EXPECT_FALSE(program->initWithByteArrays("void main() { not glsl }", kColourFrag));
+    program->release();
+}
+
+TEST_F(GLProgramTest, LinkFailureIsReported) {
+    // The fragment stage reads a varying the vertex stage never writes.
+    const char* const fragment = R"(
+varying lowp vec4 v_missing;
+void main() { gl_FragColor = v_missing; }
+)";
+    const char* const vertex =
+        "attribute vec4 a_position; void main() { gl_Position = a_position; }";
+    auto* program = new GLProgram();
+    ASSERT_TRUE(program->initWithByteArrays(vertex, fragment));
+    EXPECT_FALSE(program->link());
+    program->release();
+}
+
+TEST_F(GLProgramTest, LinkDeletesTheShaders) {
+    GLProgram* program = build(kColourVert, kColourFrag);
+    ASSERT_NE(program, nullptr);
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "<GLProgram = %08zX | Program = %i, VertexShader = 0, FragmentShader = 0>",
+                  reinterpret_cast<size_t>(program), static_cast<int>(program->getProgram()));
+    EXPECT_EQ(program->getDescription(), expected);
+}
+
+TEST_F(GLProgramTest, LightRebuildReplacesOnlyTheFiveLightProgramsAndDeletesTheOldOnes) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    std::map<std::string, std::pair<GLProgram*, GLuint>> before;
+    for (int type = 0; type < engine::kBuiltinProgramCount; ++type) {
+        GLProgram* program = cache->getGLProgram(engine::builtinShader(type).name);
+        before[engine::builtinShader(type).name] = {program, program->getProgram()};
+    }
+    ASSERT_TRUE(cache->reloadDefaultGLProgramsRelativeToLights());
+
+    const std::set<std::string> lightPrograms = {
+        GLProgram::SHADER_3D_POSITION_NORMAL, GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE,
+        GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE,
+        GLProgram::SHADER_3D_POSITION_BUMPEDNORMAL_TEXTURE,
+        GLProgram::SHADER_3D_SKINPOSITION_BUMPEDNORMAL_TEXTURE};
+    for (const auto& [name, old] : before) {
+        GLProgram* now = cache->getGLProgram(name);
+        EXPECT_EQ(now, old.first) << name << ": the object keeps its identity";
+        if (lightPrograms.count(name)) {
+            EXPECT_NE(now->getProgram(), old.second) << name;
+            EXPECT_EQ(engine::gles::isProgram(old.second), GL_FALSE) << name << " leaked";
+            GLint linked = GL_FALSE;
+            engine::gles::getProgramiv(now->getProgram(), GL_LINK_STATUS, &linked);
+            EXPECT_EQ(linked, GL_TRUE) << name;
+        } else {
+            EXPECT_EQ(now->getProgram(), old.second) << name;
+        }
+    }
+}
+
+TEST_F(GLProgramTest, LightMacrosCarryTheConfiguredCounts) {
+    EXPECT_EQ(GLProgramCache::getInstance()->getShaderMacrosForLight(),
+              "\n#define MAX_DIRECTIONAL_LIGHT_NUM 1 \n\n#define MAX_POINT_LIGHT_NUM 1 \n"
+              "\n#define MAX_SPOT_LIGHT_NUM 1 \n");
+}
+
+}  // namespace

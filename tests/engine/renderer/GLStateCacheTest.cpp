@@ -1,0 +1,176 @@
+#include "engine/renderer/GLStateCache.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/PoolManager.h"
+#include "engine/platform/linux/GLRecorder.h"
+#include "engine/renderer/RenderState.h"
+#include "tests/support/gl/GLTestContext.h"
+
+namespace {
+
+using engine::GLRecorder;
+using engine::RenderState;
+namespace GL = engine::GL;
+
+std::string args(std::initializer_list<long long> values) {
+    std::string text;
+    for (long long v : values) {
+        text += (text.empty() ? "" : ", ") + std::to_string(v);
+    }
+    return text;
+}
+
+class GLStateCacheTest : public testsupport::GLTest {
+  protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        RenderState::initialize();
+        GL::invalidateStateCache();
+        GL::setVAOSupported(false);
+        engine::gles::genTextures(2, _textures);
+    }
+    void TearDown() override {
+        GL::deleteTexture(_textures[0]);
+        GL::deleteTexture(_textures[1]);
+        GL::setBlending(GL_ONE, GL_ZERO);
+        GL::enableVertexAttribs(0);
+        GL::setVAOSupported(false);
+        RenderState::finalize();
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    GLuint _textures[2] = {};
+};
+
+TEST_F(GLStateCacheTest, BlendOneZeroDisablesBlendingOnceWithoutBlendFunc) {
+    GLRecorder recorder;
+    GL::blendFunc(GL_ONE, GL_ZERO);
+    EXPECT_EQ(recorder.names(), std::vector<std::string>{"glDisable"});
+    EXPECT_EQ(recorder.count("glDisable", args({GL_BLEND})), 1);
+    recorder.clear();
+    GL::blendFunc(GL_ONE, GL_ZERO);
+    EXPECT_TRUE(recorder.calls().empty());
+}
+
+TEST_F(GLStateCacheTest, BlendPairIsRecordedOnTheDefaultBlock) {
+    GLRecorder recorder;
+    GL::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(recorder.names(), (std::vector<std::string>{"glEnable", "glBlendFunc"}));
+    RenderState::StateBlock* block = RenderState::StateBlock::getDefaultState();
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(block->isBlend());
+    EXPECT_EQ(block->getBlendSrc(), static_cast<GLenum>(GL_SRC_ALPHA));
+    EXPECT_EQ(block->getBlendDst(), static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
+    EXPECT_EQ(block->getOverrideBits(), RenderState::StateBlock::RS_BLEND_FUNC);
+    recorder.clear();
+    GL::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_TRUE(recorder.calls().empty());
+}
+
+TEST_F(GLStateCacheTest, RebindingOnAUnitIsSkippedAndSwitchingUnitsActivatesThem) {
+    GL::bindTexture2DN(0, 0);
+    GLRecorder recorder;
+    GL::bindTexture2DN(3, _textures[0]);
+    GL::bindTexture2DN(3, _textures[0]);
+    EXPECT_EQ(recorder.count("glActiveTexture", args({GL_TEXTURE3})), 1);
+    EXPECT_EQ(recorder.count("glBindTexture"), 1);
+    recorder.clear();
+    GL::bindTexture2D(_textures[1]);
+    EXPECT_EQ(recorder.names(), (std::vector<std::string>{"glActiveTexture", "glBindTexture"}));
+    EXPECT_EQ(recorder.calls()[0].args, args({GL_TEXTURE0}));
+    EXPECT_EQ(recorder.calls()[1].args, args({GL_TEXTURE_2D, _textures[1]}));
+}
+
+TEST_F(GLStateCacheTest, DeletingATextureForgetsItOnEveryUnit) {
+    GLuint doomed = 0;
+    engine::gles::genTextures(1, &doomed);
+    GL::bindTexture2DN(0, doomed);
+    GL::bindTexture2DN(2, doomed);
+    GL::deleteTexture(doomed);
+    GLRecorder recorder;
+    GL::bindTexture2DN(0, doomed);
+    GL::bindTexture2DN(2, doomed);
+    EXPECT_EQ(recorder.count("glBindTexture"), 2);
+    GL::bindTexture2DN(0, 0);
+    GL::bindTexture2DN(2, 0);
+}
+
+TEST_F(GLStateCacheTest, TextureUnitsBeyondTheCacheAreRefused) {
+    GL::bindTexture2DN(15, _textures[0]);
+    GLRecorder recorder;
+    GL::bindTexture2DN(16, _textures[1]);
+    GL::bindTextureN(1000, _textures[1], GL_TEXTURE_2D);
+    EXPECT_TRUE(recorder.calls().empty());
+    // The refusal wrote nothing past the table: unit 15 still holds its texture.
+    GL::bindTexture2DN(15, _textures[0]);
+    EXPECT_TRUE(recorder.calls().empty());
+    GL::bindTexture2DN(15, 0);
+}
+
+TEST_F(GLStateCacheTest, AttributeArraysChangeOnlyWhereTheFlagsDiffer) {
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
+    GLRecorder recorder;
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    EXPECT_EQ(recorder.names(),
+              (std::vector<std::string>{"glEnableVertexAttribArray", "glEnableVertexAttribArray"}));
+    EXPECT_EQ(recorder.calls()[0].args, "1");
+    EXPECT_EQ(recorder.calls()[1].args, "2");
+    recorder.clear();
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_COLOR);
+    EXPECT_EQ(recorder.count("glDisableVertexAttribArray", "0"), 1);
+    EXPECT_EQ(recorder.count("glDisableVertexAttribArray", "2"), 1);
+    EXPECT_EQ(recorder.calls().size(), 2u);
+}
+
+TEST_F(GLStateCacheTest, EnablingAttributesUnbindsTheVertexArrayObjectFirst) {
+    GL::setVAOSupported(true);
+    GLuint vao = 0;
+    engine::gles::genVertexArraysOES(1, &vao);
+    GL::bindVAO(vao);
+    GLRecorder recorder;
+    GL::bindVAO(vao);
+    EXPECT_TRUE(recorder.calls().empty());
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
+    ASSERT_FALSE(recorder.calls().empty());
+    EXPECT_EQ(recorder.calls()[0].name, "glBindVertexArrayOES");
+    EXPECT_EQ(recorder.calls()[0].args, "0");
+    engine::gles::deleteVertexArraysOES(1, &vao);
+}
+
+TEST_F(GLStateCacheTest, WithoutVertexArrayObjectSupportBindVAONeverReachesGL) {
+    GLRecorder recorder;
+    GL::bindVAO(4);
+    GL::bindVAO(0);
+    GL::enableVertexAttribs(0);
+    EXPECT_EQ(recorder.count("glBindVertexArrayOES"), 0);
+}
+
+TEST_F(GLStateCacheTest, UseProgramSkipsTheCurrentOneUntilItIsDeleted) {
+    const GLuint program = engine::gles::createProgram();
+    GLRecorder recorder;
+    GL::useProgram(program);
+    GL::useProgram(program);
+    EXPECT_EQ(recorder.count("glUseProgram"), 1);
+    GL::deleteProgram(program);
+    GL::useProgram(0);
+    GL::useProgram(0);
+    EXPECT_EQ(recorder.count("glUseProgram"), 2);
+}
+
+TEST_F(GLStateCacheTest, InvalidationMakesTheNextCallsReachGL) {
+    GL::useProgram(0);
+    GL::bindTexture2D(_textures[0]);
+    GL::blendFunc(GL_ONE, GL_ZERO);
+    GL::invalidateStateCache();
+    GLRecorder recorder;
+    GL::useProgram(0);
+    GL::bindTexture2D(_textures[0]);
+    GL::blendFunc(GL_ONE, GL_ZERO);
+    // The active unit is remembered across invalidation.
+    EXPECT_EQ(recorder.names(),
+              (std::vector<std::string>{"glUseProgram", "glBindTexture", "glDisable"}));
+}
+
+}  // namespace

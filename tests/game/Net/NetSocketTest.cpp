@@ -1,0 +1,358 @@
+#include "game/Net/NetSocket.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/RecordingNetDelegate.h"
+#include "tests/support/TestCipherSettings.h"
+
+using test_support::LoopbackServer;
+using test_support::NetEvent;
+using test_support::PeerConnection;
+using test_support::PeerPacket;
+using test_support::RecordingNetDelegate;
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(int size, int salt) {
+    std::vector<std::uint8_t> bytes(size);
+    for (int i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + salt);
+    return bytes;
+}
+
+class NetSocketTest : public ::testing::Test {
+  protected:
+    NetSocketTest()
+        : settings(test_support::makeTestCipherSettings()), server(settings), socket(settings) {
+        socket.setDelegate(&owner);
+    }
+
+    ~NetSocketTest() override {
+        socket.setDelegate(nullptr);
+        socket.close(false, true);
+    }
+
+    // Connects the socket to the loopback server and accepts the connection there.
+    std::unique_ptr<PeerConnection> connectPeer() {
+        EXPECT_TRUE(server.isListening());
+        EXPECT_GE(socket.connect("127.0.0.1", server.port()), 0);
+        return server.accept();
+    }
+
+    // The client speaks first on every connection; after this both streams are keyed.
+    void logon(PeerConnection& peer) {
+        ASSERT_TRUE(socket.sendData(1, 1, "logon", 5));
+        ASSERT_TRUE(peer.receive().has_value());
+    }
+
+    bool pumpUntilReceived(std::size_t count) {
+        return owner.pumpUntil(socket, [&] { return owner.received().size() >= count; });
+    }
+
+    bool pumpUntilClosed() {
+        return owner.pumpUntil(socket, [&] { return owner.count(NetEvent::Kind::Close) > 0; });
+    }
+
+    PacketCipherSettings settings;
+    LoopbackServer server;
+    NetSocket socket;
+    RecordingNetDelegate owner;
+};
+
+}  // namespace
+
+TEST_F(NetSocketTest, FirstPacketCarriesTheKeyAndLaterOnesDoNot) {
+    std::unique_ptr<PeerConnection> peer = connectPeer();
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(1, owner.count(NetEvent::Kind::ConnectSuccess));
+
+    const std::vector<std::uint8_t> body = bytesOf(76, 1);
+    ASSERT_TRUE(socket.sendData(1, 2, body.data(), 76));
+    std::optional<PeerPacket> first = peer->receive();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(88, first->wireSize);
+    EXPECT_TRUE(first->carriedKey);
+    EXPECT_TRUE(first->checkMatched);
+    EXPECT_EQ(1, first->mainCmd);
+    EXPECT_EQ(2, first->subCmd);
+    EXPECT_EQ(body, first->body);
+
+    ASSERT_TRUE(socket.sendData(3, 4, body.data(), 10));
+    std::optional<PeerPacket> second = peer->receive();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(18, second->wireSize);
+    EXPECT_FALSE(second->carriedKey);
+    EXPECT_TRUE(second->checkMatched);
+    EXPECT_EQ(std::vector<std::uint8_t>(body.begin(), body.begin() + 10), second->body);
+}
+
+TEST_F(NetSocketTest, UnregisteredHeadOnlyPacketIsDroppedAndTheNextStillDecodes) {
+    socket.registerCommand(2, 101);
+    std::unique_ptr<PeerConnection> peer = connectPeer();
+    ASSERT_TRUE(peer);
+    logon(*peer);
+
+    const std::vector<std::uint8_t> body = bytesOf(333, 9);
+    ASSERT_TRUE(peer->send(2, 100));
+    ASSERT_TRUE(peer->send(2, 101));
+    ASSERT_TRUE(peer->send(3, 5, body));
+    ASSERT_TRUE(pumpUntilReceived(2));
+
+    const std::vector<NetEvent> received = owner.received();
+    ASSERT_EQ(2u, received.size());
+    EXPECT_EQ(2, received[0].mainCmd);
+    EXPECT_EQ(101, received[0].subCmd);
+    EXPECT_TRUE(received[0].body.empty());
+    EXPECT_EQ(3, received[1].mainCmd);
+    EXPECT_EQ(5, received[1].subCmd);
+    EXPECT_EQ(body, received[1].body);
+}
+
+TEST_F(NetSocketTest, HeartbeatIsAnsweredAndNeverReachesTheOwner) {
+    std::unique_ptr<PeerConnection> peer = connectPeer();
+    ASSERT_TRUE(peer);
+
+    // A heartbeat before the client has spoken: its answer is the connection's first packet.
+    ASSERT_TRUE(peer->send(MAIN_NET_CONTROL, SUB_NET_HEARTBEAT));
+    std::optional<PeerPacket> answer;
+    ASSERT_TRUE(owner.pumpUntil(socket, [&] {
+        return (answer = peer->receive(std::chrono::milliseconds(1))).has_value();
+    }));
+    EXPECT_EQ(MAIN_NET_CONTROL, answer->mainCmd);
+    EXPECT_EQ(SUB_NET_HEARTBEAT, answer->subCmd);
+    EXPECT_EQ(12, answer->wireSize);
+    EXPECT_TRUE(answer->carriedKey);
+
+    ASSERT_TRUE(peer->send(MAIN_NET_CONTROL, SUB_NET_HEARTBEAT));
+    ASSERT_TRUE(peer->send(3, 7, bytesOf(5, 3)));
+    ASSERT_TRUE(pumpUntilReceived(1));
+    answer = peer->receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(8, answer->wireSize);
+    EXPECT_TRUE(answer->checkMatched);
+
+    const std::vector<NetEvent> received = owner.received();
+    ASSERT_EQ(1u, received.size());
+    EXPECT_EQ(3, received[0].mainCmd);
+    EXPECT_EQ(bytesOf(5, 3), received[0].body);
+}
+
+TEST_F(NetSocketTest, HeadAnnouncingMoreThanAPacketClosesTheConnection) {
+    std::unique_ptr<PeerConnection> peer = connectPeer();
+    ASSERT_TRUE(peer);
+    logon(*peer);
+    const std::uint8_t head[8] = {0x88, 0x13, 0, 0x63, 0, 0, 0, 0};  // wSize 5000
+    ASSERT_TRUE(peer->sendRaw(head, sizeof head));
+    ASSERT_TRUE(pumpUntilClosed());
+    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(owner.received().empty());
+}
+
+TEST_F(NetSocketTest, ServerCloseIsReportedOnceAfterThePacketsBeforeIt) {
+    std::unique_ptr<PeerConnection> peer = connectPeer();
+    ASSERT_TRUE(peer);
+    logon(*peer);
+    ASSERT_TRUE(peer->send(4, 1, bytesOf(20, 1)));
+    ASSERT_TRUE(peer->send(4, 2, bytesOf(4000, 2)));
+    peer->close();
+    ASSERT_TRUE(pumpUntilClosed());
+
+    // A second close, from the owner this time, finds the connection already closed.
+    socket.close(true, true);
+    socket.processMessages();
+    const std::vector<NetEvent>& events = owner.events();
+    ASSERT_EQ(4u, events.size());
+    EXPECT_EQ(NetEvent::Kind::ConnectSuccess, events[0].kind);
+    EXPECT_EQ(1, events[1].subCmd);
+    EXPECT_EQ(2, events[2].subCmd);
+    EXPECT_EQ(NetEvent::Kind::Recv, events[2].kind);
+    EXPECT_EQ(bytesOf(4000, 2), events[2].body);
+    EXPECT_EQ(NetEvent::Kind::Close, events[3].kind);
+    EXPECT_EQ(0, events[3].mainCmd);
+    EXPECT_EQ(0, events[3].subCmd);
+}
+
+TEST_F(NetSocketTest, DoubleCloseByTheOwnerQueuesOneNotice) {
+    std::unique_ptr<PeerConnection> peer = connectPeer();
+    ASSERT_TRUE(peer);
+    socket.close(true, false);
+    socket.close(true, true);
+    socket.processMessages();
+    socket.processMessages();
+    EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
+    EXPECT_TRUE(peer->waitForClientClose());
+}
+
+TEST_F(NetSocketTest, ThirtyOneSecondsOfSilenceAfterTheFirstReadCloses) {
+    std::atomic<std::int64_t> now{1000};
+    socket.setClock([&now] { return now.load(); });
+    std::unique_ptr<PeerConnection> peer = connectPeer();
+    ASSERT_TRUE(peer);
+    logon(*peer);
+
+    // Nothing read yet on this connection: silence does not count.
+    now = 100000;
+    socket.processMessages();
+    EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
+
+    ASSERT_TRUE(peer->send(6, 6, bytesOf(3, 0)));
+    ASSERT_TRUE(pumpUntilReceived(1));
+    now = 100000 + 30999;
+    socket.processMessages();
+    EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
+
+    now = 100000 + 31000;
+    socket.processMessages();  // closes and delivers the notice in the same pump
+    EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
+    EXPECT_TRUE(peer->waitForClientClose());
+}
+
+TEST_F(NetSocketTest, ConnectFailuresReportResolveAndConnectErrors) {
+    EXPECT_EQ(NetSocket::CONNECT_FAILED, socket.connect("127.0.0.1", LoopbackServer::unusedPort()));
+    EXPECT_EQ(NetSocket::CONNECT_RESOLVE_FAILED, socket.connect("no-such-host.invalid", 80));
+    EXPECT_EQ(NetSocket::CONNECT_RESOLVE_FAILED, socket.connect(nullptr, 80));
+    EXPECT_TRUE(owner.events().empty());
+
+    NetSocket unkeyed{PacketCipherSettings{}};
+    EXPECT_EQ(NetSocket::CONNECT_FAILED, unkeyed.connect("127.0.0.1", server.port()));
+}
+
+TEST_F(NetSocketTest, SendWithoutAConnectionReportsTheError) {
+    EXPECT_FALSE(socket.sendData(1, 1, "x", 1));
+    ASSERT_EQ(1, owner.count(NetEvent::Kind::Error));
+    EXPECT_EQ("NetLib: sendData error", owner.events()[0].text);
+}
+
+TEST_F(NetSocketTest, BodiesThatWouldOverflowTheSendBufferAreRefused) {
+    std::unique_ptr<PeerConnection> peer = connectPeer();
+    ASSERT_TRUE(peer);
+    const std::vector<std::uint8_t> body = bytesOf(MAX_BODY_SIZE + 1, 4);
+
+    EXPECT_FALSE(socket.sendData(1, 1, body.data(), MAX_FIRST_BODY_SIZE + 1));
+    EXPECT_FALSE(socket.sendData(1, 1, body.data(), -1));
+    ASSERT_TRUE(socket.sendData(1, 1, body.data(), MAX_FIRST_BODY_SIZE));
+    EXPECT_FALSE(socket.sendData(1, 2, body.data(), MAX_BODY_SIZE + 1));
+    ASSERT_TRUE(socket.sendData(1, 3, body.data(), MAX_BODY_SIZE));
+
+    std::optional<PeerPacket> first = peer->receive();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(MAX_PACKET_SIZE, first->wireSize);
+    EXPECT_EQ(1, first->subCmd);
+    std::optional<PeerPacket> second = peer->receive();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(3, second->subCmd);
+    EXPECT_TRUE(second->checkMatched);
+    EXPECT_EQ(std::vector<std::uint8_t>(body.begin(), body.begin() + MAX_BODY_SIZE), second->body);
+    EXPECT_EQ(0, owner.count(NetEvent::Kind::Error));
+}
+
+TEST_F(NetSocketTest, ReconnectingStartsAFreshScramblerAndRetiresTheOldConnection) {
+    std::unique_ptr<PeerConnection> firstPeer = connectPeer();
+    ASSERT_TRUE(firstPeer);
+    logon(*firstPeer);
+
+    // Connecting again while the first connection is open closes it without a notice.
+    std::unique_ptr<PeerConnection> secondPeer = connectPeer();
+    ASSERT_TRUE(secondPeer);
+    EXPECT_TRUE(firstPeer->waitForClientClose());
+    ASSERT_TRUE(socket.sendData(1, 9, "again", 5));
+    std::optional<PeerPacket> packet = secondPeer->receive();
+    ASSERT_TRUE(packet);
+    EXPECT_TRUE(packet->carriedKey);
+    EXPECT_TRUE(packet->checkMatched);
+    EXPECT_EQ(std::vector<std::uint8_t>({'a', 'g', 'a', 'i', 'n'}), packet->body);
+
+    ASSERT_TRUE(secondPeer->send(2, 2, bytesOf(9, 9)));
+    ASSERT_TRUE(pumpUntilReceived(1));
+    EXPECT_EQ(bytesOf(9, 9), owner.received()[0].body);
+    EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
+}
+
+// SIGUSR1 with a handler that interrupts system calls (no restart). blockHere() keeps it off
+// the test's thread, so that it lands on the socket's receive thread.
+class InterruptingSignal {
+  public:
+    InterruptingSignal() {
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGUSR1, &action, &_previousAction);
+    }
+    ~InterruptingSignal() {
+        pthread_sigmask(SIG_SETMASK, &_previousMask, nullptr);
+        sigaction(SIGUSR1, &_previousAction, nullptr);
+    }
+    // Keeps the signal away from the calling thread from now on.
+    void blockHere() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGUSR1);
+        pthread_sigmask(SIG_BLOCK, &set, &_previousMask);
+    }
+
+  private:
+    struct sigaction _previousAction {};
+    sigset_t _previousMask{};
+};
+
+TEST_F(NetSocketTest, SignalsDuringAReadDoNotBreakThePacket) {
+    InterruptingSignal signal;
+    std::unique_ptr<PeerConnection> peer = connectPeer();
+    ASSERT_TRUE(peer);
+    logon(*peer);
+    // The receive thread started before the block, so the signal is delivered to it alone.
+    signal.blockHere();
+
+    const std::vector<std::uint8_t> body = bytesOf(100, 6);
+    const std::vector<std::uint8_t> wire = peer->scrambled(9, 1, body);
+    ASSERT_TRUE(peer->sendRaw(wire.data(), 50));
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kill(getpid(), SIGUSR1);
+    }
+    ASSERT_TRUE(peer->sendRaw(wire.data() + 50, wire.size() - 50));
+    ASSERT_TRUE(pumpUntilReceived(1));
+    EXPECT_EQ(body, owner.received()[0].body);
+    EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
+}
+
+// Standard input closed for the life of the object, so that the next descriptor is 0.
+class StandardInputClosed {
+  public:
+    StandardInputClosed() : _saved(dup(0)) { ::close(0); }
+    ~StandardInputClosed() {
+        dup2(_saved, 0);
+        ::close(_saved);
+    }
+
+  private:
+    int _saved;
+};
+
+TEST_F(NetSocketTest, DescriptorZeroIsAnOrdinaryConnection) {
+    StandardInputClosed stdinClosed;
+    ASSERT_EQ(0, socket.connect("127.0.0.1", server.port()));
+    std::unique_ptr<PeerConnection> peer = server.accept();
+    ASSERT_TRUE(peer);
+    logon(*peer);
+    ASSERT_TRUE(peer->send(5, 5, bytesOf(12, 5)));
+    ASSERT_TRUE(pumpUntilReceived(1));
+
+    socket.close(true, true);
+    socket.processMessages();
+    EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
+    EXPECT_TRUE(peer->waitForClientClose());
+}
+
+TEST(NetSocketAddress, IpToStringGivesTheDottedForm) {
+    EXPECT_STREQ("127.0.0.1", NetSocket::ipToString(htonl(0x7F000001)));
+    EXPECT_STREQ("10.20.30.40", NetSocket::ipToString(htonl(0x0A141E28)));
+}

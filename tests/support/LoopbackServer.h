@@ -1,0 +1,39 @@
+#pragma once
+// LoopbackServer: a listening socket on 127.0.0.1 (a free port chosen by the system) that
+// hands out PeerConnections speaking the server side of the game protocol with the given
+// scrambler settings. The login and room servers of later tests are built on it.
+// Used from one thread.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "tests/support/PeerConnection.h"
+
+namespace test_support {
+
+class LoopbackServer {
+  public:
+    explicit LoopbackServer(const PacketCipherSettings& settings);
+    ~LoopbackServer();
+
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    bool isListening() const { return _fd >= 0; }
+    std::uint16_t port() const { return _port; }
+
+    // The next client connection; null on time-out. A client's connect completes in the
+    // system's backlog before this call, so a test may connect first and accept after.
+    std::unique_ptr<PeerConnection> accept(std::chrono::milliseconds timeout = kPeerTimeout);
+
+    // A loopback port on which nothing listens (taken from the system, then released).
+    static std::uint16_t unusedPort();
+
+  private:
+    int _fd = -1;  // owned
+    std::uint16_t _port = 0;
+    PacketCipherSettings _settings;
+};
+
+}  // namespace test_support

@@ -1,0 +1,133 @@
+#include "tests/support/PeerConnection.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "game/Net/PacketRecords.h"
+
+namespace test_support {
+
+namespace {
+
+// Milliseconds left until the deadline, for poll(); 0 once it has passed.
+int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Waits for the descriptor to become readable; false on time-out or error.
+bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        pollfd waiting{fd, POLLIN, 0};
+        const int ready = poll(&waiting, 1, millisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        return ready > 0;
+    }
+}
+
+}  // namespace
+
+PeerConnection::PeerConnection(int fd, const PacketCipherSettings& settings)
+    : _fd(fd), _cipher(settings) {}
+
+PeerConnection::~PeerConnection() { close(); }
+
+void PeerConnection::close() {
+    if (_fd < 0) return;
+    ::close(_fd);
+    _fd = -1;
+}
+
+bool PeerConnection::readExactly(std::uint8_t* buffer, std::size_t length,
+                                 std::chrono::steady_clock::time_point deadline) {
+    std::size_t done = 0;
+    while (done < length) {
+        if (!waitReadable(_fd, deadline)) return false;
+        const ssize_t got = recv(_fd, buffer + done, length - done, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+std::optional<PeerPacket> PeerConnection::receive(std::chrono::milliseconds timeout) {
+    if (_fd < 0) return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::uint8_t buffer[MAX_PACKET_SIZE];
+    if (!readExactly(buffer, PACKET_HEAD_SIZE, deadline)) return std::nullopt;
+    const std::uint16_t wireSize = static_cast<std::uint16_t>(buffer[0] | buffer[1] << 8);
+    if (wireSize < PACKET_HEAD_SIZE || wireSize > MAX_PACKET_SIZE) return std::nullopt;
+    if (!readExactly(buffer + PACKET_HEAD_SIZE, wireSize - PACKET_HEAD_SIZE, deadline))
+        return std::nullopt;
+
+    const ServerCipher::Unscrambled plain = _cipher.unscramble(buffer, wireSize);
+    if (plain.size < PACKET_HEAD_SIZE) return std::nullopt;
+    PeerPacket packet;
+    packet.mainCmd = static_cast<std::uint16_t>(buffer[4] | buffer[5] << 8);
+    packet.subCmd = static_cast<std::uint16_t>(buffer[6] | buffer[7] << 8);
+    packet.body.assign(buffer + PACKET_HEAD_SIZE, buffer + plain.size);
+    packet.wireSize = wireSize;
+    packet.checkMatched = plain.checkMatched;
+    packet.carriedKey = plain.carriedKey;
+    return packet;
+}
+
+bool PeerConnection::send(std::uint16_t mainCmd, std::uint16_t subCmd, const void* body,
+                          std::size_t size) {
+    if (size > MAX_BODY_SIZE || (size > 0 && !body)) return false;
+    const std::uint8_t* bytes = static_cast<const std::uint8_t*>(body);
+    const std::vector<std::uint8_t> packet =
+        scrambled(mainCmd, subCmd, std::vector<std::uint8_t>(bytes, bytes + size));
+    return sendRaw(packet.data(), packet.size());
+}
+
+std::vector<std::uint8_t> PeerConnection::scrambled(std::uint16_t mainCmd, std::uint16_t subCmd,
+                                                    const std::vector<std::uint8_t>& body) {
+    std::vector<std::uint8_t> packet(PACKET_HEAD_SIZE + body.size());
+    packet[4] = mainCmd & 0xFF;
+    packet[5] = mainCmd >> 8;
+    packet[6] = subCmd & 0xFF;
+    packet[7] = subCmd >> 8;
+    std::copy(body.begin(), body.end(), packet.begin() + PACKET_HEAD_SIZE);
+    _cipher.scramble(packet.data(), static_cast<std::uint16_t>(packet.size()));
+    return packet;
+}
+
+bool PeerConnection::send(std::uint16_t mainCmd, std::uint16_t subCmd,
+                          const std::vector<std::uint8_t>& body) {
+    return send(mainCmd, subCmd, body.data(), body.size());
+}
+
+bool PeerConnection::sendRaw(const void* bytes, std::size_t size) {
+    if (_fd < 0) return false;
+    const std::uint8_t* at = static_cast<const std::uint8_t*>(bytes);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::send(_fd, at + done, size - done, MSG_NOSIGNAL);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool PeerConnection::waitForClientClose(std::chrono::milliseconds timeout) {
+    if (_fd < 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::uint8_t discard[MAX_PACKET_SIZE];
+    for (;;) {
+        if (!waitReadable(_fd, deadline)) return false;
+        const ssize_t got = recv(_fd, discard, sizeof discard, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return true;
+    }
+}
+
+}  // namespace test_support

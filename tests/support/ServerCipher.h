@@ -1,0 +1,47 @@
+#pragma once
+// ServerCipher: the server's half of the game protocol's scrambler, written independently of
+// the client's PacketCipher so that each checks the other. It takes the starting key out of
+// the client's first packet and then keeps one continuous stream per direction.
+
+#include <cstdint>
+
+#include "game/Net/PacketCipherSettings.h"
+
+namespace test_support {
+
+class ServerCipher {
+  public:
+    explicit ServerCipher(const PacketCipherSettings& settings);
+
+    struct Unscrambled {
+        std::uint16_t size = 0;     // plain packet size, head included (key taken out)
+        bool checkMatched = false;  // the check byte agreed with the plain bytes
+        bool carriedKey = false;    // this was the connection's first packet
+    };
+
+    // Unscrambles in place a client packet of wireSize bytes as it arrived. A first packet
+    // shorter than 12 bytes is refused (size 0).
+    Unscrambled unscramble(std::uint8_t* packet, std::uint16_t wireSize);
+
+    // Scrambles in place a packet whose commands and body are in the buffer (size = 8 +
+    // body), filling its head.
+    void scramble(std::uint8_t* packet, std::uint16_t size);
+
+    bool keyReceived() const { return _keyReceived; }
+    std::uint32_t sendKey() const { return _sendKey; }
+    std::uint32_t receiveKey() const { return _receiveKey; }
+    std::uint8_t sendIndex() const { return _sendIndex; }
+    std::uint8_t receiveIndex() const { return _receiveIndex; }
+
+  private:
+    std::uint32_t nextKey(std::uint32_t word) const;
+
+    PacketCipherSettings _settings;
+    bool _keyReceived = false;
+    std::uint32_t _sendKey = 0;
+    std::uint32_t _receiveKey = 0;
+    std::uint8_t _sendIndex = 0;
+    std::uint8_t _receiveIndex = 0;
+};
+
+}  // namespace test_support
