@@ -19,10 +19,6 @@ namespace engine {
 
 template <class T>
 class Vector {
-    static_assert(std::is_pointer<T>::value &&
-                      std::is_base_of<Ref, typename std::remove_pointer<T>::type>::value,
-                  "engine::Vector holds pointers to Ref-derived objects");
-
 public:
     using iterator = typename std::vector<T>::iterator;
     using const_iterator = typename std::vector<T>::const_iterator;
@@ -34,7 +30,14 @@ public:
     explicit Vector(std::ptrdiff_t capacity) { reserve(capacity); }
     Vector(const Vector& other) : _data(other._data) { retainAll(); }
     Vector(Vector&& other) noexcept : _data(std::move(other._data)) {}
-    ~Vector() { clear(); }
+    // The element check sits here rather than at class scope so a class can hold a Vector of
+    // pointers to itself (a node's children) while it is still incomplete.
+    ~Vector() {
+        static_assert(std::is_pointer<T>::value &&
+                          std::is_base_of<Ref, typename std::remove_pointer<T>::type>::value,
+                      "engine::Vector holds pointers to Ref-derived objects");
+        clear();
+    }
 
     Vector& operator=(const Vector& other) {
         if (this != &other) {

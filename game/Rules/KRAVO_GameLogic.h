@@ -16,6 +16,7 @@
 class KRAVO_GameLogic {
   public:
     static constexpr int GAME_PLAYER = 4;
+    static constexpr int STATE_BLOCK_SIZE = 116;
 
     // The process-wide engine, made on first use and kept until program exit.
     static KRAVO_GameLogic& Instance();
@@ -29,7 +30,8 @@ class KRAVO_GameLogic {
 
     // Start of a hand: no banker, no current or last player, no face-up card, no calls, no
     // bombs played and no bomb limits, nothing reported; hands, reported cards and recorded
-    // plays emptied. m_FirstPlayer, m_HhFlag, the two enable flags and the hint list stay.
+    // plays emptied. m_StateWord, m_StateFlags[2], m_StateHalf, m_ChairByte and the hint list
+    // stay.
     void Reset();
 
     // The chair whose turn follows `chair`.
@@ -113,28 +115,25 @@ class KRAVO_GameLogic {
 
     // ---- Table state, written by the regional scene and read by the table layer ----
 
-    uint16_t m_Banker = INVALID_CHAIR;
-    uint16_t m_CurrentPlayer = INVALID_CHAIR;  // whose bomb limit and report rule apply
+    int16_t m_Banker = -1;
+    int16_t m_CurrentPlayer = -1;              // whose bomb limit and report rule apply
     int16_t m_LastOutPlayer = -1;              // chair of the play to beat; -1 when leading
-    uint16_t m_FirstPlayer = INVALID_CHAIR;    // the chair that called first
-    uint8_t m_MingCard = 0xFF;                 // the card dealt face up; 255 none
-    uint8_t m_BaseCard[8] = {};                // the banker's eight extra cards
-    uint8_t m_CallScore[GAME_PLAYER] = {};     // per chair; 255 has not called
+    uint16_t m_StateWord = 0xFFFF;             // a word of the scene command, kept by the tables
+    uint8_t m_StateByte = 0xFF;                // a byte of the scene command, kept by the tables
+    uint8_t m_StateBlock[STATE_BLOCK_SIZE] = {};  // table bookkeeping; the engine never reads it
+    uint8_t m_DeclareChoice[GAME_PLAYER] = {};  // per chair: the choice of a declaration step
     uint8_t m_BombCount[GAME_PLAYER] = {};     // bombs played this hand
     uint8_t m_BombLimit[GAME_PLAYER] = {};     // most bombs allowed; 255 no practical limit
     int64_t m_ChairValueA[GAME_PLAYER] = {};   // per-chair numbers of the scene command
     int64_t m_ChairValueB[GAME_PLAYER] = {};
     uint8_t m_ChairByte[GAME_PLAYER] = {};  // per-chair bytes of the scene command
-    uint8_t m_TlFlag = 0;
-    uint8_t m_TanDa = 0;  // the banker's hand is open
-    uint8_t m_HhFlag = 0;
-    uint8_t m_JuBaoEnable = 0;              // the cheating report is allowed after the hand
-    uint8_t m_BaoXiangEnable = 0;           // the daily play-count box is on
+    uint8_t m_StateFlags[3] = {};           // state bytes of the scene command
+    uint16_t m_StateHalf = 0;               // a word kept by the tables
     uint8_t m_BaoDao = 0;                   // nonzero once the banker reported cards
-    uint8_t m_ChairDone[GAME_PLAYER] = {};  // acted in the current phase
+    uint8_t m_DeclareDone[GAME_PLAYER] = {};  // 1 once the chair has declared
     std::vector<int> m_PlayerCard[GAME_PLAYER];
     std::vector<int> m_BaoDaoCard;              // reported cards not yet played
     std::vector<tagOutCardInfo> m_OutCardList;  // recorded plays; the last one is to be beaten
-    int32_t m_HintIndex = 0;                    // the table's position in m_HintList
-    std::vector<tagOutCardInfo> m_HintList;     // the hint candidates of the current turn
+    int32_t m_TipIndex = 0;                     // the table's position in m_TipCardList
+    std::vector<tagOutCardInfo> m_TipCardList;  // the hint candidates of the current turn
 };

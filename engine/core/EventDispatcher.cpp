@@ -1,0 +1,771 @@
+#include "engine/core/EventDispatcher.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/EventCustom.h"
+#include "engine/core/EventListenerAcceleration.h"
+#include "engine/core/EventListenerCustom.h"
+#include "engine/core/EventListenerKeyboard.h"
+#include "engine/core/EventListenerTouchAllAtOnce.h"
+#include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/EventTouch.h"
+#include "engine/core/Log.h"
+#include "engine/core/Vector.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+
+namespace engine {
+
+const EventDispatcher::ListenerID EventDispatcher::MOUSE_LISTENER_ID = "__engine_mouse";
+const EventDispatcher::ListenerID EventDispatcher::FOCUS_LISTENER_ID = "__engine_focus_event";
+const EventDispatcher::ListenerID EventDispatcher::CONTROLLER_LISTENER_ID = "__engine_controller";
+
+namespace {
+
+constexpr size_t kListenerListCapacity = 100;
+constexpr size_t kPendingCapacity = 50;
+constexpr int kCustomListenerPriority = 1;
+
+// Listeners under these ids belong to the engine itself and survive removeAllEventListeners.
+const char* const kInternalListenerIDs[] = {"event_come_to_foreground", "event_come_to_background",
+                                            "event_renderer_recreated"};
+
+bool isCallable(const EventListener* listener) {
+    return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
+}
+
+// Counts a dispatch in progress for as long as it is in scope, whichever way it is left.
+class DispatchDepth {
+public:
+    explicit DispatchDepth(int& depth) : _depth(depth) { ++_depth; }
+    ~DispatchDepth() { --_depth; }
+    DispatchDepth(const DispatchDepth&) = delete;
+    DispatchDepth& operator=(const DispatchDepth&) = delete;
+
+private:
+    int& _depth;
+};
+
+}  // namespace
+
+// ---- EventListenerVector ----
+
+bool EventDispatcher::EventListenerVector::empty() const {
+    return (!_fixedListeners || _fixedListeners->empty()) && (!_sceneGraphListeners || _sceneGraphListeners->empty());
+}
+
+void EventDispatcher::EventListenerVector::push_back(EventListener* listener) {
+    std::unique_ptr<ListenerList>& list = listener->getFixedPriority() == 0 ? _sceneGraphListeners : _fixedListeners;
+    if (!list) {
+        list = std::make_unique<ListenerList>();
+        list->reserve(kListenerListCapacity);
+    }
+    list->push_back(listener);
+}
+
+// ---- Construction ----
+
+EventDispatcher::EventDispatcher() {
+    _toAddedListeners.reserve(kPendingCapacity);
+    _toRemovedListeners.reserve(kPendingCapacity);
+    for (const char* id : kInternalListenerIDs) _internalCustomListenerIDs.insert(id);
+}
+
+EventDispatcher::~EventDispatcher() {
+    _internalCustomListenerIDs.clear();
+    removeAllEventListeners();
+}
+
+// ---- Registration ----
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    if (!listener) return;
+    if (!node) {
+        log("EventDispatcher: a scene-graph listener needs a node; listener refused");
+        return;
+    }
+    if (listener->isRegistered()) {
+        log("EventDispatcher: listener is already registered; second registration refused");
+        return;
+    }
+    if (!listener->checkAvailable()) return;
+    listener->setAssociatedNode(node);
+    listener->setFixedPriority(0);
+    listener->setRegistered(true);
+    addEventListener(listener);
+}
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
+    if (!listener) return;
+    if (fixedPriority == 0) {
+        log("EventDispatcher: fixed priority 0 is reserved for scene-graph listeners; listener refused");
+        return;
+    }
+    if (listener->isRegistered()) {
+        log("EventDispatcher: listener is already registered; second registration refused");
+        return;
+    }
+    if (!listener->checkAvailable()) return;
+    listener->setAssociatedNode(nullptr);
+    listener->setFixedPriority(fixedPriority);
+    listener->setRegistered(true);
+    listener->setPaused(false);
+    addEventListener(listener);
+}
+
+EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
+                                                             const std::function<void(EventCustom*)>& callback) {
+    EventListenerCustom* listener = EventListenerCustom::create(eventName, callback);
+    if (listener) addEventListenerWithFixedPriority(listener, kCustomListenerPriority);
+    return listener;
+}
+
+void EventDispatcher::addEventListener(EventListener* listener) {
+    if (_inDispatch == 0) {
+        forceAddEventListener(listener);
+    } else {
+        _toAddedListeners.push_back(listener);
+    }
+    listener->retain();
+}
+
+void EventDispatcher::forceAddEventListener(EventListener* listener) {
+    const ListenerID& id = listener->getListenerID();
+    std::unique_ptr<EventListenerVector>& listeners = _listenerMap[id];
+    if (!listeners) listeners = std::make_unique<EventListenerVector>();
+    listeners->push_back(listener);
+
+    if (listener->getFixedPriority() != 0) {
+        setDirty(id, kDirtyFixedPriority);
+        return;
+    }
+    setDirty(id, kDirtySceneGraphPriority);
+    Node* node = listener->getAssociatedNode();
+    associateNodeAndEventListener(node, listener);
+    if (node->isRunning()) resumeEventListenersForTarget(node);
+}
+
+void EventDispatcher::associateNodeAndEventListener(Node* node, EventListener* listener) {
+    _nodeListenersMap[node].push_back(listener);
+}
+
+void EventDispatcher::dissociateNodeAndEventListener(Node* node, EventListener* listener) {
+    auto found = _nodeListenersMap.find(node);
+    if (found == _nodeListenersMap.end()) return;
+    ListenerList& listeners = found->second;
+    auto position = std::find(listeners.begin(), listeners.end(), listener);
+    if (position != listeners.end()) listeners.erase(position);
+    if (listeners.empty()) _nodeListenersMap.erase(found);
+}
+
+// ---- Removal ----
+
+void EventDispatcher::unregisterListener(EventListener* listener) {
+    listener->setRegistered(false);
+    if (Node* node = listener->getAssociatedNode()) {
+        dissociateNodeAndEventListener(node, listener);
+        listener->setAssociatedNode(nullptr);
+    }
+    // The claimed fingers belong to this registration; kept, they would go stale once the
+    // fingers end while the listener is out of the registry.
+    if (listener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
+        static_cast<EventListenerTouchOneByOne*>(listener)->_claimedTouches.clear();
+    }
+}
+
+void EventDispatcher::queuePendingRemoval(EventListener* listener) {
+    // Each entry ends in one release, so a listener is queued once however often it is removed.
+    if (std::find(_toRemovedListeners.begin(), _toRemovedListeners.end(), listener) == _toRemovedListeners.end()) {
+        _toRemovedListeners.push_back(listener);
+    }
+}
+
+EventDispatcher::EventListenerVector* EventDispatcher::findListeners(const ListenerID& listenerID) const {
+    auto found = _listenerMap.find(listenerID);
+    return found == _listenerMap.end() ? nullptr : found->second.get();
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    if (!listener) return;
+    // Keeps the listener alive until we are done with it, whichever reference goes first.
+    listener->retain();
+
+    bool found = false;
+    auto removeFrom = [this, listener](ListenerList* list) {
+        if (!list) return false;
+        auto position = std::find(list->begin(), list->end(), listener);
+        if (position == list->end()) return false;
+        unregisterListener(listener);
+        if (_inDispatch == 0) {
+            list->erase(position);
+            listener->release();
+        } else {
+            queuePendingRemoval(listener);
+        }
+        return true;
+    };
+
+    for (auto entry = _listenerMap.begin(); entry != _listenerMap.end();) {
+        EventListenerVector* listeners = entry->second.get();
+        const bool inSceneGraph = removeFrom(listeners->getSceneGraphPriorityListeners());
+        const bool inFixed = !inSceneGraph && removeFrom(listeners->getFixedPriorityListeners());
+        if (inSceneGraph || inFixed) {
+            found = true;
+            setDirty(entry->first, inSceneGraph ? kDirtySceneGraphPriority : kDirtyFixedPriority);
+        }
+        // A walk in progress may hold this vector; emptied entries go after the dispatch.
+        if (_inDispatch == 0 && listeners->empty()) {
+            _priorityDirtyFlagMap.erase(entry->first);
+            entry = _listenerMap.erase(entry);
+        } else {
+            ++entry;
+        }
+        if (found) break;
+    }
+
+    if (!found) {
+        auto pending = std::find(_toAddedListeners.begin(), _toAddedListeners.end(), listener);
+        if (pending != _toAddedListeners.end()) {
+            _toAddedListeners.erase(pending);
+            listener->setRegistered(false);
+            listener->setAssociatedNode(nullptr);
+            listener->release();
+        }
+    }
+    listener->release();
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
+    _nodePriorityMap.erase(target);
+    _dirtyNodes.erase(target);
+
+    auto found = _nodeListenersMap.find(target);
+    if (found != _nodeListenersMap.end()) {
+        const ListenerList listeners = found->second;  // removal edits the node's entry
+        for (EventListener* listener : listeners) removeEventListener(listener);
+    }
+
+    for (auto pending = _toAddedListeners.begin(); pending != _toAddedListeners.end();) {
+        EventListener* listener = *pending;
+        if (listener->getAssociatedNode() != target) {
+            ++pending;
+            continue;
+        }
+        unregisterListener(listener);
+        pending = _toAddedListeners.erase(pending);
+        listener->release();
+    }
+
+    if (recursive) {
+        for (Node* child : target->getChildren()) removeEventListenersForTarget(child, true);
+    }
+}
+
+void EventDispatcher::removeEventListenersForListenerID(const ListenerID& listenerID) {
+    auto found = _listenerMap.find(listenerID);
+    if (found != _listenerMap.end()) {
+        EventListenerVector* listeners = found->second.get();
+        auto removeAll = [this](ListenerList* list) {
+            if (!list) return;
+            for (auto position = list->begin(); position != list->end();) {
+                EventListener* listener = *position;
+                unregisterListener(listener);
+                if (_inDispatch == 0) {
+                    position = list->erase(position);
+                    listener->release();
+                } else {
+                    // Queued, so the outermost dispatch erases them whatever id it carried.
+                    queuePendingRemoval(listener);
+                    ++position;
+                }
+            }
+        };
+        removeAll(listeners->getSceneGraphPriorityListeners());
+        removeAll(listeners->getFixedPriorityListeners());
+        _priorityDirtyFlagMap.erase(listenerID);
+        if (_inDispatch == 0) _listenerMap.erase(found);
+    }
+
+    for (auto pending = _toAddedListeners.begin(); pending != _toAddedListeners.end();) {
+        EventListener* listener = *pending;
+        if (listener->getListenerID() != listenerID) {
+            ++pending;
+            continue;
+        }
+        unregisterListener(listener);
+        pending = _toAddedListeners.erase(pending);
+        listener->release();
+    }
+}
+
+void EventDispatcher::removeAllEventListeners() {
+    std::vector<ListenerID> ids;
+    bool internalIdPresent = false;
+    for (const auto& entry : _listenerMap) {
+        if (_internalCustomListenerIDs.count(entry.first)) {
+            internalIdPresent = true;
+        } else {
+            ids.push_back(entry.first);
+        }
+    }
+    for (const ListenerID& id : ids) removeEventListenersForListenerID(id);
+    if (_inDispatch == 0 && !internalIdPresent) _listenerMap.clear();
+}
+
+// ---- Pausing ----
+
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+    auto found = _nodeListenersMap.find(target);
+    if (found != _nodeListenersMap.end()) {
+        for (EventListener* listener : found->second) listener->setPaused(true);
+    }
+    for (EventListener* listener : _toAddedListeners) {
+        if (listener->getAssociatedNode() == target) listener->setPaused(true);
+    }
+    if (recursive) {
+        for (Node* child : target->getChildren()) pauseEventListenersForTarget(child, true);
+    }
+}
+
+void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
+    auto found = _nodeListenersMap.find(target);
+    if (found != _nodeListenersMap.end()) {
+        for (EventListener* listener : found->second) listener->setPaused(false);
+    }
+    for (EventListener* listener : _toAddedListeners) {
+        if (listener->getAssociatedNode() == target) listener->setPaused(false);
+    }
+    setDirtyForNode(target);
+    if (recursive) {
+        for (Node* child : target->getChildren()) resumeEventListenersForTarget(child, true);
+    }
+}
+
+// ---- Ordering ----
+
+void EventDispatcher::setDirtyForNode(Node* node) {
+    if (_nodeListenersMap.count(node)) _dirtyNodes.insert(node);
+    for (Node* child : node->getChildren()) setDirtyForNode(child);
+}
+
+void EventDispatcher::setDirty(const ListenerID& listenerID, unsigned int flag) {
+    _priorityDirtyFlagMap[listenerID] |= flag;
+}
+
+void EventDispatcher::updateDirtyFlagForSceneGraph() {
+    if (_dirtyNodes.empty()) return;
+    for (Node* node : _dirtyNodes) {
+        auto found = _nodeListenersMap.find(node);
+        if (found == _nodeListenersMap.end()) continue;
+        for (EventListener* listener : found->second) setDirty(listener->getListenerID(), kDirtySceneGraphPriority);
+    }
+    _dirtyNodes.clear();
+}
+
+void EventDispatcher::sortEventListeners(const ListenerID& listenerID) {
+    auto found = _priorityDirtyFlagMap.find(listenerID);
+    if (found == _priorityDirtyFlagMap.end() || found->second == 0) return;
+    const unsigned int flag = found->second;
+    found->second = 0;
+
+    if (flag & kDirtyFixedPriority) sortEventListenersOfFixedPriority(listenerID);
+    if (flag & kDirtySceneGraphPriority) {
+        Node* rootNode = Director::getInstance()->getRunningScene();
+        if (rootNode) {
+            sortEventListenersOfSceneGraphPriority(listenerID, rootNode);
+        } else {
+            // Without a running scene there is no drawing order yet; try again next dispatch.
+            _priorityDirtyFlagMap[listenerID] = kDirtySceneGraphPriority;
+        }
+    }
+}
+
+void EventDispatcher::sortEventListenersOfFixedPriority(const ListenerID& listenerID) {
+    EventListenerVector* listeners = findListeners(listenerID);
+    if (!listeners) return;
+    ListenerList* fixed = listeners->getFixedPriorityListeners();
+    if (!fixed) return;
+    std::stable_sort(fixed->begin(), fixed->end(), [](const EventListener* a, const EventListener* b) {
+        return a->getFixedPriority() < b->getFixedPriority();
+    });
+    std::ptrdiff_t negatives = 0;
+    while (negatives < static_cast<std::ptrdiff_t>(fixed->size()) && (*fixed)[negatives]->getFixedPriority() < 0) {
+        ++negatives;
+    }
+    listeners->setGt0Index(negatives);
+}
+
+void EventDispatcher::sortEventListenersOfSceneGraphPriority(const ListenerID& listenerID, Node* rootNode) {
+    EventListenerVector* listeners = findListeners(listenerID);
+    if (!listeners) return;
+    ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
+    if (!sceneGraph) return;
+
+    _nodePriorityIndex = 0;
+    _nodePriorityMap.clear();
+    assignNodePriorities(rootNode, true);
+
+    // Front-most (highest number) first; nodes outside the running scene count as 0.
+    std::stable_sort(sceneGraph->begin(), sceneGraph->end(), [this](EventListener* a, EventListener* b) {
+        return nodePriority(a->getAssociatedNode()) > nodePriority(b->getAssociatedNode());
+    });
+}
+
+int EventDispatcher::nodePriority(Node* node) const {
+    auto found = _nodePriorityMap.find(node);
+    return found == _nodePriorityMap.end() ? 0 : found->second;
+}
+
+void EventDispatcher::assignNodePriorities(Node* node, bool isRoot) {
+    node->sortAllChildren();
+    const Vector<Node*>& children = node->getChildren();
+    const bool hasListeners = _nodeListenersMap.count(node) != 0;
+
+    // Drawing order: children with negative local z, the node itself, then the other children.
+    std::ptrdiff_t i = 0;
+    for (; i < children.size() && children.at(i)->getLocalZOrder() < 0; ++i) {
+        assignNodePriorities(children.at(i), false);
+    }
+    if (hasListeners) _globalZOrderNodeMap[node->getGlobalZOrder()].push_back(node);
+    for (; i < children.size(); ++i) assignNodePriorities(children.at(i), false);
+
+    if (!isRoot) return;
+    // Global z comes first: every node of a higher global z is drawn after, wherever it sits.
+    std::vector<float> globalZOrders;
+    globalZOrders.reserve(_globalZOrderNodeMap.size());
+    for (const auto& group : _globalZOrderNodeMap) globalZOrders.push_back(group.first);
+    std::sort(globalZOrders.begin(), globalZOrders.end());
+    for (float globalZOrder : globalZOrders) {
+        for (Node* member : _globalZOrderNodeMap[globalZOrder]) _nodePriorityMap[member] = ++_nodePriorityIndex;
+    }
+    _globalZOrderNodeMap.clear();
+}
+
+// ---- Dispatching ----
+
+bool EventDispatcher::hasEventListener(const ListenerID& listenerID) const {
+    const EventListenerVector* listeners = findListeners(listenerID);
+    return listeners && !listeners->empty();
+}
+
+EventDispatcher::ListenerID EventDispatcher::getListenerID(Event* event) const {
+    switch (event->getType()) {
+        case Event::Type::ACCELERATION: return EventListenerAcceleration::LISTENER_ID;
+        case Event::Type::CUSTOM: return static_cast<EventCustom*>(event)->getEventName();
+        case Event::Type::KEYBOARD: return EventListenerKeyboard::LISTENER_ID;
+        case Event::Type::MOUSE: return MOUSE_LISTENER_ID;
+        case Event::Type::FOCUS: return FOCUS_LISTENER_ID;
+        case Event::Type::GAME_CONTROLLER: return CONTROLLER_LISTENER_ID;
+        case Event::Type::TOUCH: break;  // touches go to both touch ids
+    }
+    return ListenerID();
+}
+
+void EventDispatcher::dispatchEvent(Event* event) {
+    if (!_isEnabled || !event) return;
+    updateDirtyFlagForSceneGraph();
+    DispatchDepth depth(_inDispatch);
+
+    if (event->getType() == Event::Type::TOUCH) {
+        dispatchTouchEvent(static_cast<EventTouch*>(event));
+        return;
+    }
+
+    const ListenerID listenerID = getListenerID(event);
+    sortEventListeners(listenerID);
+    if (EventListenerVector* listeners = findListeners(listenerID)) {
+        auto onEvent = [event](EventListener* listener) {
+            event->setCurrentTarget(listener->getAssociatedNode());
+            if (listener->_onEvent) listener->_onEvent(event);
+            return event->isStopped();
+        };
+        if (event->getType() == Event::Type::MOUSE) {
+            dispatchEventToListenersPerCamera(listeners, onEvent);
+        } else {
+            dispatchEventToListeners(listeners, onEvent);
+        }
+    }
+    updateListeners(event);
+}
+
+void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, const ListenerCallback& onEvent) {
+    ListenerList* fixed = listeners->getFixedPriorityListeners();
+    ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
+
+    // The lists are re-read at every step: callbacks may re-sort them (a nested dispatch), but
+    // nothing is erased from them before the outermost dispatch ends.
+    size_t i = 0;
+    if (fixed && !fixed->empty()) {
+        for (; static_cast<std::ptrdiff_t>(i) < listeners->getGt0Index() && i < fixed->size(); ++i) {
+            EventListener* listener = (*fixed)[i];
+            if (isCallable(listener) && onEvent(listener)) return;
+        }
+    }
+    if (sceneGraph) {
+        for (size_t k = 0; k < sceneGraph->size(); ++k) {
+            EventListener* listener = (*sceneGraph)[k];
+            if (isCallable(listener) && onEvent(listener)) return;
+        }
+    }
+    if (fixed) {
+        const size_t size = fixed->size();
+        for (; i < size && i < fixed->size(); ++i) {
+            EventListener* listener = (*fixed)[i];
+            if (isCallable(listener) && onEvent(listener)) return;
+        }
+    }
+}
+
+void EventDispatcher::dispatchEventToListenersPerCamera(EventListenerVector* listeners,
+                                                        const ListenerCallback& onEvent) {
+    ListenerList* fixed = listeners->getFixedPriorityListeners();
+    ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
+
+    size_t i = 0;
+    if (fixed && !fixed->empty()) {
+        for (; static_cast<std::ptrdiff_t>(i) < listeners->getGt0Index() && i < fixed->size(); ++i) {
+            EventListener* listener = (*fixed)[i];
+            if (isCallable(listener) && onEvent(listener)) return;
+        }
+    }
+
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (sceneGraph && scene) {
+        ListenerList callable;
+        for (EventListener* listener : *sceneGraph) {
+            if (isCallable(listener)) callable.push_back(listener);
+        }
+        // Retained for the walk: a callback may take a camera out of the scene.
+        Vector<Camera*> cameras;
+        for (Camera* camera : scene->getCameras()) cameras.pushBack(camera);
+        bool stopped = false;
+        for (auto camera = cameras.rbegin(); camera != cameras.rend() && !stopped; ++camera) {
+            if (!(*camera)->isVisible()) continue;
+            Camera::setVisitingCamera(*camera);
+            const unsigned short cameraFlag = (*camera)->getCameraFlag();
+            for (EventListener* listener : callable) {
+                Node* node = listener->getAssociatedNode();
+                if (!node || (node->getCameraMask() & cameraFlag) == 0) continue;
+                if (onEvent(listener)) {
+                    stopped = true;
+                    break;
+                }
+            }
+        }
+        Camera::setVisitingCamera(nullptr);
+        if (stopped) return;
+    }
+
+    if (fixed) {
+        const size_t size = fixed->size();
+        for (; i < size && i < fixed->size(); ++i) {
+            EventListener* listener = (*fixed)[i];
+            if (isCallable(listener) && onEvent(listener)) return;
+        }
+    }
+}
+
+void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
+    sortEventListeners(EventListenerTouchOneByOne::LISTENER_ID);
+    sortEventListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
+    if (!findListeners(EventListenerTouchOneByOne::LISTENER_ID) && !findListeners(EventListenerTouchAllAtOnce::LISTENER_ID)) {
+        return;
+    }
+
+    const std::vector<Touch*> touches = event->getTouches();
+    walkTouchListeners(event, touches);
+
+    const EventTouch::EventCode code = event->getEventCode();
+    if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) {
+        dropEndedTouchesFromClaims(touches);
+    }
+}
+
+void EventDispatcher::walkTouchListeners(EventTouch* event, const std::vector<Touch*>& touches) {
+    EventListenerVector* oneByOneListeners = findListeners(EventListenerTouchOneByOne::LISTENER_ID);
+    EventListenerVector* allAtOnceListeners = findListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
+    const EventTouch::EventCode code = event->getEventCode();
+
+    // A swallowed finger is taken out of what the all-at-once listeners get; only needed when
+    // both kinds are present.
+    const bool needsMutableSet = oneByOneListeners && allAtOnceListeners;
+    std::vector<Touch*> mutableTouches(touches);
+    size_t cursor = 0;
+
+    if (oneByOneListeners) {
+        for (Touch* touch : touches) {
+            bool isSwallowed = false;
+            auto onTouchEvent = [&](EventListener* base) {
+                auto* listener = static_cast<EventListenerTouchOneByOne*>(base);
+                if (!listener->isRegistered()) return false;
+                event->setCurrentTarget(listener->getAssociatedNode());
+
+                std::vector<Touch*>& claimed = listener->_claimedTouches;
+                bool isClaimed = false;
+                if (code == EventTouch::EventCode::BEGAN) {
+                    if (listener->onTouchBegan) {
+                        isClaimed = listener->onTouchBegan(touch, event);
+                        if (isClaimed && listener->isRegistered()) claimed.push_back(touch);
+                    }
+                } else {
+                    if (std::find(claimed.begin(), claimed.end(), touch) == claimed.end()) return false;
+                    isClaimed = true;
+                    const bool ends = code != EventTouch::EventCode::MOVED;
+                    const EventListenerTouchOneByOne::TouchCallback& callback =
+                        code == EventTouch::EventCode::MOVED ? listener->onTouchMoved
+                        : code == EventTouch::EventCode::ENDED ? listener->onTouchEnded
+                                                                : listener->onTouchCancelled;
+                    if (callback) callback(touch, event);
+                    if (ends && listener->isRegistered()) {
+                        auto position = std::find(claimed.begin(), claimed.end(), touch);
+                        if (position != claimed.end()) claimed.erase(position);
+                    }
+                }
+
+                if (event->isStopped()) {
+                    updateListeners(event);
+                    return true;
+                }
+                if (isClaimed && listener->isRegistered() && listener->isSwallowTouches()) {
+                    if (needsMutableSet && cursor < mutableTouches.size()) {
+                        mutableTouches.erase(mutableTouches.begin() + static_cast<std::ptrdiff_t>(cursor));
+                        isSwallowed = true;
+                    }
+                    return true;
+                }
+                return false;
+            };
+
+            dispatchEventToListenersPerCamera(oneByOneListeners, onTouchEvent);
+            if (event->isStopped()) return;
+            if (!isSwallowed) ++cursor;
+        }
+    }
+
+    if (allAtOnceListeners && !mutableTouches.empty()) {
+        auto onTouchesEvent = [&](EventListener* base) {
+            auto* listener = static_cast<EventListenerTouchAllAtOnce*>(base);
+            if (!listener->isRegistered()) return false;
+            event->setCurrentTarget(listener->getAssociatedNode());
+            const EventListenerTouchAllAtOnce::TouchesCallback& callback =
+                code == EventTouch::EventCode::BEGAN   ? listener->onTouchesBegan
+                : code == EventTouch::EventCode::MOVED ? listener->onTouchesMoved
+                : code == EventTouch::EventCode::ENDED ? listener->onTouchesEnded
+                                                        : listener->onTouchesCancelled;
+            if (callback) callback(mutableTouches, event);
+            if (event->isStopped()) {
+                updateListeners(event);
+                return true;
+            }
+            return false;
+        };
+        dispatchEventToListenersPerCamera(allAtOnceListeners, onTouchesEvent);
+        if (event->isStopped()) return;
+    }
+
+    updateListeners(event);
+}
+
+void EventDispatcher::dropEndedTouchesFromClaims(const std::vector<Touch*>& touches) {
+    // A listener that was disabled or paused while holding a finger was not asked about its
+    // end; its claim must not outlive the finger, or a later finger allocated at the same
+    // address would count as claimed.
+    auto drop = [&touches](EventListener* base) {
+        if (base->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) return;
+        std::vector<Touch*>& claimed = static_cast<EventListenerTouchOneByOne*>(base)->_claimedTouches;
+        claimed.erase(std::remove_if(claimed.begin(), claimed.end(),
+                                     [&touches](Touch* touch) {
+                                         return std::find(touches.begin(), touches.end(), touch) != touches.end();
+                                     }),
+                      claimed.end());
+    };
+    if (EventListenerVector* listeners = findListeners(EventListenerTouchOneByOne::LISTENER_ID)) {
+        if (ListenerList* list = listeners->getSceneGraphPriorityListeners()) std::for_each(list->begin(), list->end(), drop);
+        if (ListenerList* list = listeners->getFixedPriorityListeners()) std::for_each(list->begin(), list->end(), drop);
+    }
+    std::for_each(_toAddedListeners.begin(), _toAddedListeners.end(), drop);
+}
+
+// ---- After a dispatch ----
+
+void EventDispatcher::updateListeners(Event* event) {
+    if (_inDispatch > 1) return;
+
+    auto eraseUnregistered = [this](const ListenerID& listenerID) {
+        EventListenerVector* listeners = findListeners(listenerID);
+        if (!listeners) return;
+        auto sweep = [this](ListenerList* list) {
+            for (auto position = list->begin(); position != list->end();) {
+                EventListener* listener = *position;
+                if (listener->isRegistered()) {
+                    ++position;
+                    continue;
+                }
+                position = list->erase(position);
+                auto pending = std::find(_toRemovedListeners.begin(), _toRemovedListeners.end(), listener);
+                if (pending != _toRemovedListeners.end()) _toRemovedListeners.erase(pending);
+                listener->release();
+            }
+        };
+        if (ListenerList* list = listeners->getSceneGraphPriorityListeners()) {
+            sweep(list);
+            if (list->empty()) listeners->clearSceneGraphListeners();
+        }
+        if (ListenerList* list = listeners->getFixedPriorityListeners()) {
+            sweep(list);
+            if (list->empty()) listeners->clearFixedListeners();
+        }
+    };
+
+    if (event->getType() == Event::Type::TOUCH) {
+        eraseUnregistered(EventListenerTouchOneByOne::LISTENER_ID);
+        eraseUnregistered(EventListenerTouchAllAtOnce::LISTENER_ID);
+    } else {
+        eraseUnregistered(getListenerID(event));
+    }
+
+    for (auto entry = _listenerMap.begin(); entry != _listenerMap.end();) {
+        if (entry->second->empty()) {
+            _priorityDirtyFlagMap.erase(entry->first);
+            entry = _listenerMap.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+
+    if (!_toAddedListeners.empty()) {
+        ListenerList added;
+        added.swap(_toAddedListeners);
+        _toAddedListeners.reserve(kPendingCapacity);
+        for (EventListener* listener : added) forceAddEventListener(listener);
+    }
+
+    if (!_toRemovedListeners.empty()) erasePendingRemovals();
+}
+
+void EventDispatcher::erasePendingRemovals() {
+    for (EventListener* listener : _toRemovedListeners) {
+        EventListenerVector* listeners = findListeners(listener->getListenerID());
+        if (!listeners) continue;
+        auto eraseFrom = [listener](ListenerList* list) {
+            if (!list) return false;
+            auto position = std::find(list->begin(), list->end(), listener);
+            if (position == list->end()) return false;
+            list->erase(position);
+            return true;
+        };
+        if (eraseFrom(listeners->getSceneGraphPriorityListeners())) {
+            if (listeners->getSceneGraphPriorityListeners()->empty()) listeners->clearSceneGraphListeners();
+        } else if (eraseFrom(listeners->getFixedPriorityListeners())) {
+            if (listeners->getFixedPriorityListeners()->empty()) listeners->clearFixedListeners();
+        } else {
+            continue;
+        }
+        listener->release();
+    }
+    _toRemovedListeners.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,280 @@
+#include "engine/core/Scheduler.h"
+
+#include <iterator>
+#include <utility>
+
+namespace engine {
+
+Scheduler::Scheduler() { _functionsToPerform.reserve(kFunctionCapacity); }
+
+Scheduler::~Scheduler() { unscheduleAll(); }
+
+// ---- Timers ----
+
+void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval, unsigned int repeat,
+                         float delay, bool paused) {
+    auto found = _hashForTimers.find(target);
+    if (found == _hashForTimers.end()) {
+        _timerEntries.emplace_back();
+        TimerHashEntry& fresh = _timerEntries.back();
+        fresh.target = target;
+        fresh.paused = paused;
+        fresh.timers.reserve(kTimerCapacity);
+        found = _hashForTimers.emplace(target, std::prev(_timerEntries.end())).first;
+    }
+    TimerHashEntry& entry = *found->second;
+
+    for (Timer* timer : entry.timers) {
+        auto* selectorTimer = dynamic_cast<TimerTargetSelector*>(timer);
+        if (selectorTimer && selectorTimer->getSelector() == selector) {
+            selectorTimer->setInterval(interval);
+            return;
+        }
+    }
+
+    auto* timer = new TimerTargetSelector();
+    timer->initWithSelector(this, selector, target, interval, repeat, delay);
+    entry.timers.pushBack(timer);
+    timer->release();
+}
+
+void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval, bool paused) {
+    schedule(selector, target, interval, REPEAT_FOREVER, 0.0f, paused);
+}
+
+void Scheduler::removeTimerAt(TimerHashEntry& entry, std::ptrdiff_t index) {
+    Timer* timer = entry.timers.at(index);
+    timer->_unscheduled = true;
+    if (timer == entry.currentTimer && !entry.currentTimerSalvaged) {
+        timer->retain();
+        entry.currentTimerSalvaged = true;
+    }
+    entry.timers.erase(index);
+    // The tick walks the array by index; stepping back keeps it from skipping the next timer.
+    if (entry.timerIndex >= index) entry.timerIndex -= 1;
+}
+
+void Scheduler::releaseTimerEntryIfEmpty(TimerList::iterator entry) {
+    if (!entry->timers.empty()) return;
+    if (&*entry == _currentTarget) {
+        _currentTargetSalvaged = true;
+        return;
+    }
+    _hashForTimers.erase(entry->target);
+    _timerEntries.erase(entry);
+}
+
+void Scheduler::unschedule(ScheduleSelector selector, Ref* target) {
+    if (!target || !selector) return;
+    auto found = _hashForTimers.find(target);
+    if (found == _hashForTimers.end()) return;
+    TimerHashEntry& entry = *found->second;
+    for (std::ptrdiff_t i = 0; i < entry.timers.size(); ++i) {
+        auto* timer = dynamic_cast<TimerTargetSelector*>(entry.timers.at(i));
+        if (timer && timer->getSelector() == selector) {
+            removeTimerAt(entry, i);
+            releaseTimerEntryIfEmpty(found->second);
+            return;
+        }
+    }
+}
+
+bool Scheduler::isScheduled(ScheduleSelector selector, Ref* target) const {
+    if (!target || !selector) return false;
+    auto found = _hashForTimers.find(target);
+    if (found == _hashForTimers.end()) return false;
+    for (Timer* timer : found->second->timers) {
+        auto* selectorTimer = dynamic_cast<TimerTargetSelector*>(timer);
+        if (selectorTimer && selectorTimer->getSelector() == selector) return true;
+    }
+    return false;
+}
+
+// ---- Per-frame callbacks ----
+
+void Scheduler::insertByPriority(UpdateList& list, UpdateEntry entry) {
+    auto position = list.begin();
+    while (position != list.end() && position->priority <= entry.priority) ++position;
+    void* target = entry.target;
+    auto inserted = list.insert(position, std::move(entry));
+    _hashForUpdates[target] = UpdateHashEntry{&list, inserted};
+}
+
+void Scheduler::schedulePerFrame(const PerFrameCallback& callback, void* target, int priority, bool paused) {
+    auto found = _hashForUpdates.find(target);
+    if (found != _hashForUpdates.end()) {
+        UpdateEntry& existing = *found->second.entry;
+        if (existing.priority == priority || _updateHashLocked) {
+            existing.markedForDeletion = false;
+            existing.paused = paused;
+            return;
+        }
+        unscheduleUpdate(target);
+    }
+
+    UpdateEntry entry{callback, target, priority, paused, false};
+    if (priority == 0) {
+        _updates0List.push_back(std::move(entry));
+        _hashForUpdates[target] = UpdateHashEntry{&_updates0List, std::prev(_updates0List.end())};
+    } else {
+        insertByPriority(priority < 0 ? _updatesNegList : _updatesPosList, std::move(entry));
+    }
+}
+
+void Scheduler::eraseUpdateEntry(std::unordered_map<void*, UpdateHashEntry>::iterator found) {
+    found->second.list->erase(found->second.entry);
+    _hashForUpdates.erase(found);
+}
+
+void Scheduler::unscheduleUpdate(void* target) {
+    auto found = _hashForUpdates.find(target);
+    if (found == _hashForUpdates.end()) return;
+    if (_updateHashLocked) {
+        found->second.entry->markedForDeletion = true;
+    } else {
+        eraseUpdateEntry(found);
+    }
+}
+
+// ---- Removing everything ----
+
+void Scheduler::unscheduleAllForTarget(void* target) {
+    if (!target) return;
+    auto found = _hashForTimers.find(target);
+    if (found != _hashForTimers.end()) {
+        TimerHashEntry& entry = *found->second;
+        if (entry.currentTimer && !entry.currentTimerSalvaged && entry.timers.contains(entry.currentTimer)) {
+            entry.currentTimer->retain();
+            entry.currentTimerSalvaged = true;
+        }
+        for (Timer* timer : entry.timers) timer->_unscheduled = true;
+        entry.timers.clear();
+        releaseTimerEntryIfEmpty(found->second);
+    }
+    unscheduleUpdate(target);
+}
+
+void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
+    for (auto it = _timerEntries.begin(); it != _timerEntries.end();) {
+        void* target = (it++)->target;
+        unscheduleAllForTarget(target);
+    }
+
+    auto unscheduleFrom = [this, minPriority](UpdateList& list) {
+        for (auto it = list.begin(); it != list.end();) {
+            auto entry = it++;
+            if (entry->priority >= minPriority) unscheduleUpdate(entry->target);
+        }
+    };
+    if (minPriority < 0) unscheduleFrom(_updatesNegList);
+    if (minPriority <= 0) unscheduleFrom(_updates0List);
+    unscheduleFrom(_updatesPosList);
+}
+
+void Scheduler::unscheduleAll() { unscheduleAllWithMinPriority(PRIORITY_SYSTEM); }
+
+// ---- Pausing ----
+
+void Scheduler::pauseTarget(void* target) {
+    auto timers = _hashForTimers.find(target);
+    if (timers != _hashForTimers.end()) timers->second->paused = true;
+    auto update = _hashForUpdates.find(target);
+    if (update != _hashForUpdates.end()) update->second.entry->paused = true;
+}
+
+void Scheduler::resumeTarget(void* target) {
+    auto timers = _hashForTimers.find(target);
+    if (timers != _hashForTimers.end()) timers->second->paused = false;
+    auto update = _hashForUpdates.find(target);
+    if (update != _hashForUpdates.end()) update->second.entry->paused = false;
+}
+
+bool Scheduler::isTargetPaused(void* target) const {
+    auto timers = _hashForTimers.find(target);
+    if (timers != _hashForTimers.end()) return timers->second->paused;
+    auto update = _hashForUpdates.find(target);
+    if (update != _hashForUpdates.end()) return update->second.entry->paused;
+    return false;
+}
+
+// ---- Other threads ----
+
+void Scheduler::performFunctionInEngineThread(std::function<void()> function) {
+    std::lock_guard<std::mutex> lock(_performMutex);
+    _functionsToPerform.push_back(std::move(function));
+}
+
+void Scheduler::runPerformedFunctions() {
+    std::vector<std::function<void()>> functions;
+    {
+        std::lock_guard<std::mutex> lock(_performMutex);
+        if (_functionsToPerform.empty()) return;
+        functions.swap(_functionsToPerform);
+        _functionsToPerform.reserve(kFunctionCapacity);
+    }
+    // The lock is free again, so these may hand over more work; it waits for the next tick.
+    for (auto& function : functions) function();
+}
+
+// ---- The tick ----
+
+void Scheduler::tickPerFrame(UpdateList& list, float dt) {
+    // Nothing is erased while the tick holds the lock, so the saved next entry stays valid.
+    for (auto it = list.begin(); it != list.end();) {
+        auto entry = it++;
+        if (!entry->paused && !entry->markedForDeletion) entry->callback(dt);
+    }
+}
+
+void Scheduler::tickTimers(float dt) {
+    for (auto it = _timerEntries.begin(); it != _timerEntries.end();) {
+        TimerHashEntry& entry = *it;
+        _currentTarget = &entry;
+        _currentTargetSalvaged = false;
+        if (!entry.paused) {
+            for (entry.timerIndex = 0; entry.timerIndex < entry.timers.size(); ++entry.timerIndex) {
+                entry.currentTimer = entry.timers.at(entry.timerIndex);
+                entry.currentTimerSalvaged = false;
+                entry.currentTimer->update(dt);
+                if (entry.currentTimerSalvaged) entry.currentTimer->release();
+                entry.currentTimer = nullptr;
+            }
+        }
+        // Taken only now: callbacks may have dropped or added other targets' entries.
+        auto next = std::next(it);
+        if (_currentTargetSalvaged && entry.timers.empty()) {
+            _hashForTimers.erase(entry.target);
+            _timerEntries.erase(it);
+        }
+        it = next;
+    }
+}
+
+void Scheduler::purgeMarked(UpdateList& list) {
+    for (auto it = list.begin(); it != list.end();) {
+        auto entry = it++;
+        if (entry->markedForDeletion) eraseUpdateEntry(_hashForUpdates.find(entry->target));
+    }
+}
+
+void Scheduler::update(float dt) {
+    _updateHashLocked = true;
+    if (_timeScale != 1.0f) dt *= _timeScale;
+
+    tickPerFrame(_updatesNegList, dt);
+    tickPerFrame(_updates0List, dt);
+    tickPerFrame(_updatesPosList, dt);
+
+    tickTimers(dt);
+
+    purgeMarked(_updatesNegList);
+    purgeMarked(_updates0List);
+    purgeMarked(_updatesPosList);
+
+    _updateHashLocked = false;
+    _currentTarget = nullptr;
+
+    runPerformedFunctions();
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#include "engine/core/Timer.h"
+
+#include "engine/core/Scheduler.h"
+
+namespace engine {
+
+void Timer::setupTimer(Scheduler* scheduler, float interval, unsigned int repeat, float delay) {
+    _scheduler = scheduler;
+    _elapsed = -1.0f;
+    _interval = interval;
+    _delay = delay;
+    _useDelay = delay > 0.0f;
+    _repeat = repeat;
+    _runForever = repeat == REPEAT_FOREVER;
+    _timesExecuted = 0;
+}
+
+bool Timer::fire(float dt) {
+    trigger(dt);
+    _timesExecuted += 1;
+    if (_unscheduled) return false;
+    if (!_runForever && _timesExecuted > _repeat) {
+        cancel();
+        return false;
+    }
+    return true;
+}
+
+void Timer::update(float dt) {
+    if (_elapsed == -1.0f) {
+        _elapsed = 0.0f;
+        _timesExecuted = 0;
+        return;
+    }
+    _elapsed += dt;
+
+    if (_useDelay) {
+        if (_elapsed < _delay) return;
+        _elapsed -= _delay;
+        _useDelay = false;
+        if (!fire(_delay)) return;
+    }
+
+    const float step = _interval > 0.0f ? _interval : _elapsed;
+    while (_elapsed >= step) {
+        _elapsed -= step;
+        if (!fire(step)) return;
+        if (_elapsed <= 0.0f) break;
+    }
+}
+
+bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, ScheduleSelector selector, Ref* target,
+                                           float interval, unsigned int repeat, float delay) {
+    _target = target;
+    _selector = selector;
+    setupTimer(scheduler, interval, repeat, delay);
+    return true;
+}
+
+void TimerTargetSelector::trigger(float dt) {
+    if (_target && _selector) (_target->*_selector)(dt);
+}
+
+void TimerTargetSelector::cancel() {
+    if (_scheduler) _scheduler->unschedule(_selector, _target);
+}
+
+}  // namespace engine
