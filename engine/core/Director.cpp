@@ -3,6 +3,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -33,6 +34,8 @@ void Director::destroyInstance() {
 
 Director::Director() {
     _scheduler = new Scheduler();
+    _actionManager = new ActionManager();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     _eventDispatcher = new EventDispatcher();
     _renderer = new Renderer();
     resetMatrixStack();
@@ -43,6 +46,7 @@ Director::~Director() {
     _scheduler->unscheduleAll();
     _eventDispatcher->removeAllEventListeners();
     _scheduler->release();
+    _actionManager->release();
     _eventDispatcher->release();
     delete _renderer;
 }

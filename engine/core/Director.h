@@ -19,6 +19,7 @@
 
 namespace engine {
 
+class ActionManager;
 class EventDispatcher;
 class Renderer;
 class Scene;
@@ -35,6 +36,8 @@ public:
     static void destroyInstance();
 
     Scheduler* getScheduler() const { return _scheduler; }
+    // Steps every action once per frame, before the other per-frame callbacks.
+    ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     // The renderer nodes add their render commands to; its GL buffers exist once it has been
     // given the GL view (Renderer::initGLView).
@@ -82,6 +85,7 @@ private:
     std::vector<Mat4>* stackFor(MatrixStackType type);
 
     Scheduler* _scheduler = nullptr;              // owned
+    ActionManager* _actionManager = nullptr;      // owned
     EventDispatcher* _eventDispatcher = nullptr;  // owned
     Renderer* _renderer = nullptr;                // owned
     Scene* _runningScene = nullptr;               // retained

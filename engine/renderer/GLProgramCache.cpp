@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/Configuration.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/BuiltinShaders.h"
 
@@ -9,11 +10,6 @@ namespace engine {
 namespace {
 
 GLProgramCache* g_instance = nullptr;
-
-// Light counts the light programs are sized for.
-constexpr int kMaxDirectionalLights = 1;
-constexpr int kMaxPointLights = 1;
-constexpr int kMaxSpotLights = 1;
 
 const char* const kNormalMappingDefine = "\n#define USE_NORMAL_MAPPING 1 \n";
 
@@ -144,12 +140,14 @@ bool GLProgramCache::reloadDefaultGLProgramsRelativeToLights() {
 }
 
 std::string GLProgramCache::getShaderMacrosForLight() const {
+    const Configuration* configuration = Configuration::getInstance();
     char text[256];
     std::snprintf(text, sizeof text,
                   "\n#define MAX_DIRECTIONAL_LIGHT_NUM %d \n"
                   "\n#define MAX_POINT_LIGHT_NUM %d \n"
                   "\n#define MAX_SPOT_LIGHT_NUM %d \n",
-                  kMaxDirectionalLights, kMaxPointLights, kMaxSpotLights);
+                  configuration->getMaxDirectionalLightNum(), configuration->getMaxPointLightNum(),
+                  configuration->getMaxSpotLightNum());
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/renderer/GLStateCache.h"
 
+#include "engine/core/Configuration.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/DirectorServices.h"
 #include "engine/renderer/RenderState.h"
@@ -21,7 +22,6 @@ struct Cache {
     GLenum activeTexture = kUnknown;
     GLuint vao = 0;
     uint32_t attributeFlags = 0;
-    bool vaoSupported = false;
 };
 
 Cache g_cache;
@@ -110,13 +110,11 @@ void deleteTexture(GLuint texture) {
 }
 
 void bindVAO(GLuint vao) {
-    if (g_cache.vaoSupported && g_cache.vao != vao) {
+    if (Configuration::getInstance()->supportsShareableVAO() && g_cache.vao != vao) {
         g_cache.vao = vao;
         gles::bindVertexArrayOES(vao);
     }
 }
-
-void setVAOSupported(bool supported) { g_cache.vaoSupported = supported; }
 
 void enableVertexAttribs(uint32_t flags) {
     bindVAO(0);

@@ -55,12 +55,9 @@ void bindTextureN(GLuint unit, GLuint texture, GLenum target);
 // Forgets `texture` on every unit holding it, then glDeleteTextures.
 void deleteTexture(GLuint texture);
 
-// Binds a vertex array object when the context has shareable ones and `vao` is not bound
-// already. Without support it does nothing at all.
+// Binds a vertex array object when the configuration reports shareable ones and `vao` is not
+// bound already. Without support it does nothing at all.
 void bindVAO(GLuint vao);
-// Whether bindVAO reaches GL: set from the configuration's "vertex array object" answer
-// when the GL context is known. False until then.
-void setVAOSupported(bool supported);
 
 // Unbinds any vertex array object, then enables exactly the attribute arrays whose bits are
 // set in `flags` (bit i is array i, for arrays 0 to 15), touching only arrays that change.

@@ -9,6 +9,7 @@
 
 #include "engine/platform/linux/GLRecorder.h"
 #include "engine/renderer/BuiltinShaders.h"
+#include "engine/renderer/DirectorServices.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "tests/support/gl/GLTestContext.h"
 
@@ -155,6 +156,74 @@ TEST_F(GLProgramTest, BuiltinsAreSentOnlyWhenDeclaredAndChanged) {
     program->setUniformsForBuiltins(modelView);
     // Only the model-view-projection matrix is declared and used; time and random are not.
     EXPECT_EQ(recorder.names(), std::vector<std::string>{"glUniformMatrix4fv"});
+}
+
+// Counts the frame-time reads of the built-in uniforms.
+class FrameCountingDirector : public engine::DirectorServices {
+  public:
+    engine::Mat4 getProjectionMatrix() const override { return engine::Mat4::IDENTITY; }
+    engine::Mat4 getModelViewMatrix() const override { return engine::Mat4::IDENTITY; }
+    unsigned int getTotalFrames() const override {
+        ++frameReads;
+        return 120;
+    }
+    float getAnimationInterval() const override { return 0.5f; }
+    float getContentScaleFactor() const override { return 1.0f; }
+    void resetMatrixStack() override {}
+    void addDrawnBatches(int, int) override {}
+    mutable int frameReads = 0;
+};
+
+TEST_F(GLProgramTest, OnlyProgramsWithTimeUniformsReadTheFrameTime) {
+    FrameCountingDirector director;
+    engine::DirectorServices::install(&director);
+    GLProgram* still = build(kColourVert, kColourFrag);
+    const char* const timedFrag = "void main() { gl_FragColor = vec4(ENG_Time.y / 100.0); }";
+    const char* const plainVert =
+        "attribute vec4 a_position; void main() { gl_Position = a_position; }";
+    GLProgram* timed = build(plainVert, timedFrag);
+    ASSERT_NE(still, nullptr);
+    ASSERT_NE(timed, nullptr);
+
+    still->use();
+    still->setUniformsForBuiltins();
+    EXPECT_EQ(director.frameReads, 0);
+    timed->use();
+    GLRecorder recorder;
+    timed->setUniformsForBuiltins();
+    EXPECT_EQ(director.frameReads, 1);
+    // t = 120 frames × 0.5 s: ENG_Time is (t / 10, t, 2t, 4t).
+    const GLint location = timed->getBuiltinUniformLocation(GLProgram::UNIFORM_TIME);
+    EXPECT_EQ(recorder.count("glUniform4f", std::to_string(location) + ", 6, 60, 120, 240"), 1);
+    engine::DirectorServices::install(nullptr);
+}
+
+TEST_F(GLProgramTest, NormalMatrixIsTheInverseTransposeWithoutTranslation) {
+    const char* const vertex = R"(
+attribute vec4 a_position;
+attribute vec3 a_normal;
+varying lowp vec4 v_colour;
+void main() { gl_Position = a_position; v_colour = vec4(ENG_NormalMatrix * a_normal, 1.0); }
+)";
+    GLProgram* program = build(vertex, kColourFrag);
+    ASSERT_NE(program, nullptr);
+    program->use();
+    engine::Mat4 modelView;
+    modelView.m[0] = 2;   // x scaled by 2
+    modelView.m[4] = 1;   // y sheared by x
+    modelView.m[10] = 4;  // z scaled by 4
+    modelView.m[12] = 7;  // translated: must not matter
+    program->setUniformsForBuiltins(engine::Mat4::IDENTITY, modelView);
+    GLfloat normal[9] = {};
+    engine::gles::getUniformfv(program->getProgram(),
+                               program->getBuiltinUniformLocation(GLProgram::UNIFORM_NORMAL_MATRIX),
+                               normal);
+    // inverse of [[2,1,0],[0,1,0],[0,0,4]] (rows) is [[0.5,-0.5,0],[0,1,0],[0,0,0.25]];
+    // transposed and stored by columns that is 0.5, -0.5, 0, 0, 1, 0, 0, 0, 0.25.
+    const GLfloat expected[9] = {0.5f, -0.5f, 0, 0, 1, 0, 0, 0, 0.25f};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_NEAR(normal[i], expected[i], 1e-6) << i;
+    }
 }
 
 TEST_F(GLProgramTest, CompileTimeDefinesBecomeDefineLines) {

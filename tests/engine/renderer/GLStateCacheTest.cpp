@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/Configuration.h"
 #include "engine/core/PoolManager.h"
 #include "engine/platform/linux/GLRecorder.h"
 #include "engine/renderer/RenderState.h"
@@ -28,7 +29,6 @@ class GLStateCacheTest : public testsupport::GLTest {
         GLTest::SetUp();
         RenderState::initialize();
         GL::invalidateStateCache();
-        GL::setVAOSupported(false);
         engine::gles::genTextures(2, _textures);
     }
     void TearDown() override {
@@ -36,7 +36,7 @@ class GLStateCacheTest : public testsupport::GLTest {
         GL::deleteTexture(_textures[1]);
         GL::setBlending(GL_ONE, GL_ZERO);
         GL::enableVertexAttribs(0);
-        GL::setVAOSupported(false);
+        engine::Configuration::destroyInstance();
         RenderState::finalize();
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
     }
@@ -125,7 +125,8 @@ TEST_F(GLStateCacheTest, AttributeArraysChangeOnlyWhereTheFlagsDiffer) {
 }
 
 TEST_F(GLStateCacheTest, EnablingAttributesUnbindsTheVertexArrayObjectFirst) {
-    GL::setVAOSupported(true);
+    engine::Configuration::getInstance()->gatherGPUInfo();
+    ASSERT_TRUE(engine::Configuration::getInstance()->supportsShareableVAO());
     GLuint vao = 0;
     engine::gles::genVertexArraysOES(1, &vao);
     GL::bindVAO(vao);
@@ -140,6 +141,8 @@ TEST_F(GLStateCacheTest, EnablingAttributesUnbindsTheVertexArrayObjectFirst) {
 }
 
 TEST_F(GLStateCacheTest, WithoutVertexArrayObjectSupportBindVAONeverReachesGL) {
+    // A configuration that has not read the context reports no support.
+    engine::Configuration::destroyInstance();
     GLRecorder recorder;
     GL::bindVAO(4);
     GL::bindVAO(0);

@@ -1,0 +1,50 @@
+#pragma once
+// Device services of the platform: for now only the drawing of system-font text.
+//
+// getTextureDataForText is the one entry point textures use for system-font labels. The
+// drawing behind it (FreeType and fontconfig) belongs to the platform layer and is not in
+// place yet: until it is, the call draws nothing (empty result) unless a drawer has been
+// installed with setTextDrawer, which is how tests stand in for the platform.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/core/Data.h"
+#include "engine/renderer/FontDefinition.h"
+
+namespace engine {
+
+class Device {
+  public:
+    // High nibble vertical (1 top, 2 bottom, 3 centre), low nibble horizontal (1 left,
+    // 2 right, 3 centre).
+    enum class TextAlign : uint8_t {
+        CENTER = 0x33,
+        TOP = 0x13,
+        TOP_RIGHT = 0x12,
+        RIGHT = 0x32,
+        BOTTOM_RIGHT = 0x22,
+        BOTTOM = 0x23,
+        BOTTOM_LEFT = 0x21,
+        LEFT = 0x31,
+        TOP_LEFT = 0x11,
+    };
+
+    using TextDrawer =
+        std::function<Data(const char* text, const FontDefinition& definition, TextAlign align,
+                           int& width, int& height, bool& hasPremultipliedAlpha)>;
+
+    // Draws `text` into premultiplied RGBA8888 pixels (red first), width × height × 4 bytes,
+    // and sets the size in pixels and the premultiplied flag. Empty when nothing can be drawn;
+    // the output arguments are then untouched.
+    static Data getTextureDataForText(const char* text, const FontDefinition& definition,
+                                      TextAlign align, int& width, int& height,
+                                      bool& hasPremultipliedAlpha);
+
+    // Installs the drawing used by getTextureDataForText; an empty function removes it.
+    static void setTextDrawer(TextDrawer drawer);
+};
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+#include "engine/renderer/FrameBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/PoolManager.h"
+#include "engine/platform/linux/GLRecorder.h"
+#include "tests/support/gl/GLTestContext.h"
+#include "tests/support/gl/PixelImage.h"
+
+namespace {
+
+using engine::GLRecorder;
+using engine::experimental::FrameBuffer;
+
+constexpr int kSize = testsupport::kGLTestSurfaceSize;
+
+std::string text(std::initializer_list<double> values) {
+    std::string result;
+    char buffer[32];
+    for (double v : values) {
+        std::snprintf(buffer, sizeof buffer, "%g", v);
+        result += (result.empty() ? "" : ", ") + std::string(buffer);
+    }
+    return result;
+}
+
+class FrameBufferTest : public testsupport::GLTest {
+  protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        // The view is only tested for null; the default frame buffer takes what is bound.
+        frameBuffer = FrameBuffer::getOrCreateDefaultFBO(fakeView());
+        ASSERT_NE(frameBuffer, nullptr);
+        frameBuffer->retain();
+    }
+    void TearDown() override {
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        frameBuffer->release();
+    }
+
+    static engine::GLView* fakeView() {
+        static char storage;
+        return reinterpret_cast<engine::GLView*>(&storage);
+    }
+
+    FrameBuffer* frameBuffer = nullptr;
+};
+
+TEST_F(FrameBufferTest, DefaultFrameBufferWrapsTheViewsBindingOnce) {
+    EXPECT_TRUE(frameBuffer->isDefaultFBO());
+    EXPECT_EQ(frameBuffer->getFBO(), surface().defaultFrameBuffer());
+    GLRecorder recorder;
+    EXPECT_EQ(FrameBuffer::getOrCreateDefaultFBO(fakeView()), frameBuffer);
+    EXPECT_EQ(recorder.count("glGetIntegerv"), 0);
+}
+
+TEST_F(FrameBufferTest, WithoutAViewThereIsNoDefault) {
+    frameBuffer->release();
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(FrameBuffer::getOrCreateDefaultFBO(nullptr), nullptr);
+    GLRecorder recorder;
+    FrameBuffer::applyDefaultFBO();
+    EXPECT_TRUE(recorder.calls().empty());
+    frameBuffer = FrameBuffer::getOrCreateDefaultFBO(fakeView());
+    frameBuffer->retain();
+}
+
+TEST_F(FrameBufferTest, ClearAllWithOnlyTheDefaultClearsToItsValuesAndRebinds) {
+    const std::string name = std::to_string(frameBuffer->getFBO());
+    GLRecorder recorder;
+    FrameBuffer::clearAllFBOs();
+    const std::vector<GLRecorder::Call> expected = {
+        {"glBindFramebuffer", std::to_string(GL_FRAMEBUFFER) + ", " + name},
+        {"glClearColor", text({0, 0, 0, 1})},
+        {"glClearDepthf", "1"},
+        {"glClearStencil", "0"},
+        {"glClear",
+         std::to_string(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)},
+        {"glBindFramebuffer", std::to_string(GL_FRAMEBUFFER) + ", " + name},
+    };
+    ASSERT_EQ(recorder.calls().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(recorder.calls()[i].name, expected[i].name) << i;
+        EXPECT_EQ(recorder.calls()[i].args, expected[i].args) << i;
+    }
+}
+
+TEST_F(FrameBufferTest, ClearFillsTheDefaultAndLeavesItBound) {
+    frameBuffer->setClearColor({0.2f, 0.4f, 0.6f, 1.0f});
+    // Something else is bound when the frame starts.
+    GLuint other = 0;
+    engine::gles::genFramebuffers(1, &other);
+    engine::gles::bindFramebuffer(GL_FRAMEBUFFER, other);
+
+    FrameBuffer::clearAllFBOs();
+
+    GLint bound = 0;
+    engine::gles::getIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), surface().defaultFrameBuffer());
+    const testsupport::RgbaImage expected(kSize, kSize, {51, 102, 153, 255});
+    EXPECT_TRUE(testsupport::pixelsMatch(testsupport::readPixels(0, 0, kSize, kSize), expected, 1,
+                                         "FrameBuffer.ClearFillsTheDefault"));
+    engine::gles::deleteFramebuffers(1, &other);
+    frameBuffer->setClearColor({0, 0, 0, 1});
+}
+
+}  // namespace
