@@ -57,7 +57,6 @@ struct Scene {
         }
         gles::viewport(0, 0, kSurfaceWidth, kSurfaceHeight);
         engine::Configuration::getInstance()->gatherGPUInfo();
-        engine::GL::setVAOSupported(engine::Configuration::getInstance()->supportsShareableVAO());
         engine::RenderState::initialize();
         engine::GLProgramCache::getInstance();
         state = engine::GLProgramState::getOrCreateWithGLProgramName(

@@ -20,7 +20,6 @@ void RendererGLTest::SetUp() {
     engine::RenderState::initialize();
     engine::GL::invalidateStateCache();
     engine::Configuration::getInstance()->gatherGPUInfo();
-    engine::GL::setVAOSupported(engine::Configuration::getInstance()->supportsShareableVAO());
 }
 
 void RendererGLTest::TearDown() {
@@ -111,7 +110,6 @@ void pretendNoVertexArrayObjects(bool pretend) {
     if (pretend) {
         GLDispatch::install(previous);
     }
-    engine::GL::setVAOSupported(engine::Configuration::getInstance()->supportsShareableVAO());
 }
 
 }  // namespace rendertest
