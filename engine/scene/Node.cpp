@@ -1,8 +1,12 @@
 #include "engine/scene/Node.h"
 
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
+#include "engine/core/Touch.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Component.h"
@@ -56,10 +60,20 @@ bool Node::nodeComparisonLess(Node* a, Node* b) {
 
 int Node::getGlobalOrderOfArrival() { return s_globalOrderOfArrival; }
 
-Node::Node() = default;
+int Node::nextOrderOfArrival() { return s_globalOrderOfArrival++; }
+
+Node::Node() : _director(Director::getInstance()) {
+    _scheduler = _director->getScheduler();
+    _scheduler->retain();
+    _actionManager = _director->getActionManager();
+    _actionManager->retain();
+    _eventDispatcher = _director->getEventDispatcher();
+    _eventDispatcher->retain();
+}
 
 Node::~Node() {
     if (_userObject) _userObject->release();
+    if (_glProgramState) _glProgramState->release();
 
     // Children held elsewhere outlive their parent; they must not point at it.
     for (Node* child : _children) child->_parent = nullptr;
@@ -71,6 +85,11 @@ Node::~Node() {
     if (_actionManager) _actionManager->release();
     unscheduleAllCallbacks();
     if (_scheduler) _scheduler->release();
+
+    if (_eventDispatcher) {
+        _eventDispatcher->removeEventListenersForTarget(this);
+        _eventDispatcher->release();
+    }
 }
 
 std::string Node::getDescription() const { return StringUtils::format("<Node | Tag = %d", _tag); }
@@ -81,6 +100,7 @@ void Node::setLocalZOrder(int localZOrder) {
     if (localZOrder == _localZOrder) return;
     _localZOrder = localZOrder;
     if (_parent) _parent->reorderChild(this, localZOrder);
+    if (_eventDispatcher) _eventDispatcher->setDirtyForNode(this);
 }
 
 void Node::assignLocalZOrder(int localZOrder) { _localZOrder = localZOrder; }
@@ -88,6 +108,7 @@ void Node::assignLocalZOrder(int localZOrder) { _localZOrder = localZOrder; }
 void Node::setGlobalZOrder(float globalZOrder) {
     if (globalZOrder == _globalZOrder) return;
     _globalZOrder = globalZOrder;
+    if (_eventDispatcher) _eventDispatcher->setDirtyForNode(this);
 }
 
 // ---- Transform setters --------------------------------------------------------------------
@@ -322,7 +343,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     else
         child->setName(name);
     child->setParent(this);
-    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    child->setOrderOfArrival(nextOrderOfArrival());
 
     if (_running) {
         child->onEnter();
@@ -477,7 +498,7 @@ void Node::detachChild(Node* child, std::ptrdiff_t index, bool doCleanup) {
 void Node::reorderChild(Node* child, int localZOrder) {
     if (!child) return;
     _reorderChildDirty = true;
-    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    child->setOrderOfArrival(nextOrderOfArrival());
     child->_localZOrder = localZOrder;
 }
 
@@ -497,8 +518,33 @@ void Node::setName(const std::string& name) {
 void Node::setUserObject(Ref* userObject) {
     if (userObject) userObject->retain();
     if (_userObject) _userObject->release();
+    if (_glProgramState) _glProgramState->release();
     _userObject = userObject;
 }
+
+// ---- Shader program -----------------------------------------------------------------------
+
+void Node::setGLProgramState(GLProgramState* state) {
+    if (state == _glProgramState) return;
+    if (_glProgramState) _glProgramState->release();
+    _glProgramState = state;
+    if (_glProgramState) {
+        _glProgramState->retain();
+        _glProgramState->setNodeBinding(this);
+    }
+}
+
+void Node::setGLProgram(GLProgram* program) {
+    if (_glProgramState && _glProgramState->getGLProgram() == program) return;
+    if (_glProgramState) _glProgramState->release();
+    _glProgramState = program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr;
+    if (_glProgramState) {
+        _glProgramState->retain();
+        _glProgramState->setNodeBinding(this);
+    }
+}
+
+GLProgram* Node::getGLProgram() const { return _glProgramState ? _glProgramState->getGLProgram() : nullptr; }
 
 // ---- Lifecycle ----------------------------------------------------------------------------
 
@@ -544,22 +590,31 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!_visible) return;
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    pushModelView();
     const bool visibleByCamera = isVisitableByVisitingCamera();
 
     if (_children.empty()) {
         if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-        return;
+    } else {
+        sortAllChildren();
+        std::ptrdiff_t i = 0;
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (child->_localZOrder >= 0) break;
+            child->visit(renderer, _modelViewTransform, flags);
+        }
+        if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
+        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
     }
-    sortAllChildren();
-    std::ptrdiff_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->_localZOrder >= 0) break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    popModelView();
 }
+
+void Node::pushModelView() {
+    _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+}
+
+void Node::popModelView() { _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW); }
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     // Without a parent there is no size to take fractions of: the normalized position stays
@@ -741,6 +796,33 @@ Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
     return Vec2(result.x, result.y);
 }
 
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+
+bool isScreenPointInRect(const Vec2& screenPoint, const Camera* camera, const Mat4& worldToLocal,
+                         const Rect& rect, Vec2* hitPoint) {
+    if (!camera || rect.size.width <= 0.0f || rect.size.height <= 0.0f) return false;
+
+    // The ray from the near to the far plane under the point, in the node's space.
+    Vec3 nearPoint = camera->unproject(Vec3(screenPoint.x, screenPoint.y, -1.0f));
+    Vec3 farPoint = camera->unproject(Vec3(screenPoint.x, screenPoint.y, 1.0f));
+    worldToLocal.transformPoint(nearPoint, &nearPoint);
+    worldToLocal.transformPoint(farPoint, &farPoint);
+
+    const Vec3 a(rect.origin.x, rect.origin.y, 0.0f);
+    const Vec3 b(rect.origin.x + rect.size.width, rect.origin.y, 0.0f);
+    const Vec3 c(rect.origin.x, rect.origin.y + rect.size.height, 0.0f);
+    Vec3 normal;
+    Vec3::cross(b - a, c - a, &normal);
+
+    const Vec3 direction = farPoint - nearPoint;
+    const float along = Vec3::dot(normal, direction);
+    if (along == 0.0f) return false;
+    const float t = (Vec3::dot(normal, a) - Vec3::dot(normal, nearPoint)) / along;
+    const Vec3 hit = nearPoint + direction * t;
+    if (hitPoint) hitPoint->set(hit.x, hit.y);
+    return rect.containsPoint(Vec2(hit.x, hit.y));
+}
+
 // ---- Colour and opacity -------------------------------------------------------------------
 
 void Node::setOpacity(uint8_t opacity) {
@@ -889,11 +971,21 @@ void Node::unscheduleAllCallbacks() {
 void Node::resume() {
     if (_scheduler) _scheduler->resumeTarget(this);
     if (_actionManager) _actionManager->resumeTarget(this);
+    if (_eventDispatcher) _eventDispatcher->resumeEventListenersForTarget(this);
 }
 
 void Node::pause() {
     if (_scheduler) _scheduler->pauseTarget(this);
     if (_actionManager) _actionManager->pauseTarget(this);
+    if (_eventDispatcher) _eventDispatcher->pauseEventListenersForTarget(this);
+}
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (dispatcher == _eventDispatcher) return;
+    if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
+    if (dispatcher) dispatcher->retain();
+    if (_eventDispatcher) _eventDispatcher->release();
+    _eventDispatcher = dispatcher;
 }
 
 void Node::update(float dt) {

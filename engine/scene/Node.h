@@ -5,8 +5,8 @@
 // director's scheduler, action manager and event dispatcher.
 //
 // Ownership: a parent retains its children; a child does not retain its parent. A node
-// retains its scheduler, action manager, event dispatcher and user object, and owns its
-// component container.
+// retains its scheduler, action manager, event dispatcher, user object and program state,
+// and owns its component container.
 //
 // Child order: ascending local z, then ascending order of arrival. The arrival order comes
 // from one process-wide counter taken at every add and every reorder, so among equal z the
@@ -42,6 +42,8 @@ class Component;
 class ComponentContainer;
 class Director;
 class EventDispatcher;
+class GLProgram;
+class GLProgramState;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -237,6 +239,17 @@ public:
     virtual const Ref* getUserObject() const { return _userObject; }
     virtual void setUserObject(Ref* userObject);
 
+    // ---- Shader program -------------------------------------------------------------------
+
+    // Takes the shared state of program (retained) and binds it to this node; nothing when
+    // the current state already uses program.
+    virtual void setGLProgram(GLProgram* program);
+    // Retains state, releases the old one and binds the new one to this node.
+    virtual void setGLProgramState(GLProgramState* state);
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    // The program of the state; null without a state.
+    GLProgram* getGLProgram() const;
+
     // ---- Lifecycle ------------------------------------------------------------------------
 
     virtual bool isRunning() const { return _running; }
@@ -287,6 +300,7 @@ public:
     // ---- Services -------------------------------------------------------------------------
     // Replacing a service first withdraws the node from the old one.
 
+    virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     virtual void setActionManager(ActionManager* actionManager);
     virtual ActionManager* getActionManager() { return _actionManager; }
@@ -330,6 +344,8 @@ public:
 
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    // The touch's location (GL coordinates) in node space.
+    Vec2 convertTouchToNodeSpace(Touch* touch) const;
 
     // ---- Components -----------------------------------------------------------------------
 
@@ -420,6 +436,13 @@ protected:
     Node();
     ~Node() override;
 
+    // Takes the arrival counter's value for a child being added or reordered.
+    static int nextOrderOfArrival();
+
+    // Push the director's model-view stack and load the model-view transform / pop it again.
+    void pushModelView();
+    void popModelView();
+
     // The tree step shared by the addChild forms.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     // Tells child it leaves (exit, cleanup, unparent) and erases it from index.
@@ -478,6 +501,7 @@ protected:
 
     void* _userData = nullptr;                    // not owned
     Ref* _userObject = nullptr;                   // retained
+    GLProgramState* _glProgramState = nullptr;    // retained
 
     int _orderOfArrival = 0;
 
@@ -511,5 +535,12 @@ private:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 };
+
+// Whether the screen point, cast as a ray through camera, meets rect (in the node's space,
+// reached from the world through worldToLocal). The hit point in node space goes to hitPoint
+// when given. False without a camera, for an empty rectangle and for a ray parallel to the
+// node's plane.
+bool isScreenPointInRect(const Vec2& screenPoint, const Camera* camera, const Mat4& worldToLocal,
+                         const Rect& rect, Vec2* hitPoint);
 
 }  // namespace engine
