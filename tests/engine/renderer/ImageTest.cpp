@@ -1,0 +1,405 @@
+// engine::Image over the library formats (PNG, JPEG, TIFF, WebP) and TGA: a table of
+// fixtures made in the test, detection, premultiplication, the network entry and damaged
+// input.
+#include "engine/renderer/Image.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include "ImageEncoders.h"
+
+namespace engine {
+namespace {
+
+using testimages::Bytes;
+
+// An image owned by the test.
+struct ImageHolder {
+    ImageHolder() : image(new Image()) {}
+    ~ImageHolder() { image->release(); }
+    Image* operator->() const { return image; }
+    Image* image;
+};
+
+bool decodes(const Bytes& file) {
+    ImageHolder image;
+    return image->initWithImageData(file.data(), static_cast<ssize_t>(file.size()));
+}
+
+Bytes premultiplied(Bytes rgba) {
+    Image::premultiplyAlpha(rgba.data(), rgba.size() / 4);
+    return rgba;
+}
+
+Bytes tga(uint8_t type, uint16_t width, uint16_t height, uint8_t depth, const Bytes& body) {
+    Bytes file(18, 0);
+    file[2] = type;
+    file[12] = width & 0xFF, file[13] = width >> 8;
+    file[14] = height & 0xFF, file[15] = height >> 8;
+    file[16] = depth;
+    file[17] = 0x20;  // rows stored top first
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+struct FixtureCase {
+    const char* name;
+    std::function<Bytes()> make;
+    Image::Format type;
+    PixelFormat format;
+    int width, height;
+    bool premultiplied;
+    std::function<Bytes()> expected;
+    int tolerance;  // per byte, for lossy codecs and library rounding
+};
+
+const Bytes kRgba = testimages::patternPixels(5, 3, 4);
+const Bytes kRgb = testimages::patternPixels(5, 3, 3);
+const Bytes kGrey = testimages::patternPixels(5, 3, 1);
+const Bytes kGreyAlpha = testimages::patternPixels(5, 3, 2);
+
+// A gentle gradient that lossy JPEG keeps close.
+Bytes smoothPixels(int channels) {
+    Bytes out;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                out.push_back(static_cast<unsigned char>(100 + x * 4 + y * 3 + c * 20));
+            }
+        }
+    }
+    return out;
+}
+
+Bytes paletteImage() {
+    testimages::PngPalette palette;
+    palette.rgb = {255, 0, 0, 0, 0, 255, 10, 200, 30};
+    palette.alpha = {128, 255};  // the third entry has no tRNS value: opaque
+    return testimages::encodePng(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, &palette);
+}
+
+Bytes sixteenBitRgb() {
+    // One pixel, samples 0xABCD 0x1234 0xFF00 (big-endian): stripped to their high bytes.
+    return testimages::encodePng(1, 1, PNG_COLOR_TYPE_RGB, 16,
+                                 {0xAB, 0xCD, 0x12, 0x34, 0xFF, 0x00});
+}
+
+Bytes bgrFromRgb(const Bytes& rgb, int channels) {
+    Bytes out = rgb;
+    for (size_t i = 0; i + 2 < out.size(); i += channels) {
+        std::swap(out[i], out[i + 2]);
+    }
+    return out;
+}
+
+Bytes rgbaOpaque(const Bytes& rgb) {
+    Bytes out;
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        out.insert(out.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+    }
+    return out;
+}
+
+// Run-length TGA of the RGB pattern: each row as one literal packet.
+Bytes runLengthTga() {
+    Bytes body;
+    const Bytes bgr = bgrFromRgb(kRgb, 3);
+    for (int y = 0; y < 3; ++y) {
+        body.push_back(5 - 1);
+        body.insert(body.end(), bgr.begin() + y * 15, bgr.begin() + (y + 1) * 15);
+    }
+    return tga(10, 5, 3, 24, body);
+}
+
+const FixtureCase kFixtures[] = {
+    {"PngPaletteWithTransparency", paletteImage, Image::Format::PNG, PixelFormat::RGBA8888, 3, 1,
+     true, [] { return Bytes{128, 0, 0, 128, 0, 0, 255, 255, 10, 200, 30, 255}; }, 0},
+    {"PngGreyAlpha",
+     [] { return testimages::encodePng(5, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 8, kGreyAlpha); },
+     Image::Format::PNG, PixelFormat::AI88, 5, 3, false, [] { return kGreyAlpha; }, 0},
+    {"PngSixteenBit", sixteenBitRgb, Image::Format::PNG, PixelFormat::RGB888, 1, 1, false,
+     [] {
+         return Bytes{0xAB, 0x12, 0xFF};
+     },
+     0},
+    {"PngOneBitGrey", [] { return testimages::encodePng(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA5}); },
+     Image::Format::PNG, PixelFormat::I8, 8, 1, false,
+     [] { return Bytes{255, 0, 255, 0, 0, 255, 0, 255}; }, 0},
+    {"PngRgb", [] { return testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb); },
+     Image::Format::PNG, PixelFormat::RGB888, 5, 3, false, [] { return kRgb; }, 0},
+    {"PngRgba", [] { return testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGBA, 8, kRgba); },
+     Image::Format::PNG, PixelFormat::RGBA8888, 5, 3, true, [] { return premultiplied(kRgba); }, 0},
+    {"JpegGrey", [] { return testimages::encodeJpeg(5, 3, 1, smoothPixels(1), 100); },
+     Image::Format::JPG, PixelFormat::I8, 5, 3, false, [] { return smoothPixels(1); }, 4},
+    {"JpegColour", [] { return testimages::encodeJpeg(5, 3, 3, smoothPixels(3), 100); },
+     Image::Format::JPG, PixelFormat::RGB888, 5, 3, false, [] { return smoothPixels(3); }, 8},
+    {"TiffLittleEndianRgba", [] { return testimages::encodeTiff(5, 3, 4, kRgba, false); },
+     Image::Format::TIFF, PixelFormat::RGBA8888, 5, 3, true, [] { return premultiplied(kRgba); },
+     1},
+    {"TiffBigEndianRgb", [] { return testimages::encodeTiff(5, 3, 3, kRgb, true); },
+     Image::Format::TIFF, PixelFormat::RGBA8888, 5, 3, true, [] { return rgbaOpaque(kRgb); }, 0},
+    {"WebpWithAlpha", [] { return testimages::encodeWebp(5, 3, 4, kRgba); }, Image::Format::WEBP,
+     PixelFormat::RGBA8888, 5, 3, true, [] { return premultiplied(kRgba); }, 1},
+    {"WebpWithoutAlpha", [] { return testimages::encodeWebp(5, 3, 3, kRgb); }, Image::Format::WEBP,
+     PixelFormat::RGB888, 5, 3, false, [] { return kRgb; }, 0},
+    {"TgaTrueColour", [] { return tga(2, 5, 3, 32, bgrFromRgb(kRgba, 4)); }, Image::Format::TGA,
+     PixelFormat::RGBA8888, 5, 3, false, [] { return kRgba; }, 0},
+    {"TgaGrey", [] { return tga(3, 5, 3, 8, kGrey); }, Image::Format::TGA, PixelFormat::I8, 5, 3,
+     false, [] { return kGrey; }, 0},
+    {"TgaRunLength", runLengthTga, Image::Format::TGA, PixelFormat::RGB888, 5, 3, false,
+     [] { return kRgb; }, 0},
+};
+
+class ImageFixtures : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(ImageFixtures, DecodesToTheExpectedPixels) {
+    const FixtureCase& c = GetParam();
+    const Bytes file = c.make();
+    ASSERT_FALSE(file.empty());
+    ImageHolder image;
+    ASSERT_TRUE(image->initWithImageData(file.data(), static_cast<ssize_t>(file.size())));
+    EXPECT_EQ(image->getFileType(), c.type);
+    EXPECT_EQ(image->getRenderFormat(), c.format);
+    EXPECT_EQ(image->getWidth(), c.width);
+    EXPECT_EQ(image->getHeight(), c.height);
+    EXPECT_EQ(image->hasPremultipliedAlpha(), c.premultiplied);
+    const Bytes expected = c.expected();
+    ASSERT_EQ(image->getDataLen(), static_cast<ssize_t>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_NEAR(image->getData()[i], expected[i], c.tolerance) << "byte " << i;
+    }
+}
+
+TEST_P(ImageFixtures, TruncatedFilesFailWithoutReadingPastTheirEnd) {
+    const FixtureCase& c = GetParam();
+    const Bytes file = c.make();
+    // Every prefix is decoded (under the sanitizers a stray read shows); a file cut in half
+    // must fail, except run-length TGA, whose data may legitimately end early.
+    for (size_t length = 1; length < file.size(); ++length) {
+        std::vector<unsigned char> prefix(file.begin(), file.begin() + length);
+        const bool ok = decodes(prefix);
+        if (length == file.size() / 2 && c.type != Image::Format::TGA) {
+            EXPECT_FALSE(ok) << "length " << length;
+        }
+    }
+    if (c.type == Image::Format::TGA && std::string(c.name) != "TgaRunLength") {
+        EXPECT_FALSE(decodes(Bytes(file.begin(), file.end() - 1)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ImageFixtures, ::testing::ValuesIn(kFixtures),
+                         [](const ::testing::TestParamInfo<FixtureCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(ImagePremultiply, ScalesColourByAlphaPlusOne) {
+    Bytes pixels = {200, 100, 50, 128, 200, 100, 50, 255, 200, 100, 50, 0};
+    Image::premultiplyAlpha(pixels.data(), 3);
+    EXPECT_EQ(pixels, (Bytes{100, 50, 25, 128, 200, 100, 50, 255, 0, 0, 0, 0}));
+}
+
+TEST(ImageDetection, FirstBytesDecideTheFormat) {
+    auto bytes = [](std::initializer_list<unsigned char> head, size_t length) {
+        Bytes b(length, 0);
+        std::copy(head.begin(), head.end(), b.begin());
+        return b;
+    };
+    const Bytes pngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes pvr2(52, 0);
+    std::memcpy(pvr2.data() + 44, "PVR!", 4);
+    Bytes pkm = bytes({'P', 'K', 'M', ' ', '1', '0', 0, 0, 0, 8, 0, 8, 0, 8, 0, 8}, 16);
+    Bytes pkmPaddedTooFar =
+        bytes({'P', 'K', 'M', ' ', '1', '0', 0, 0, 0, 12, 0, 8, 0, 8, 0, 8}, 16);
+    const struct {
+        const char* what;
+        Bytes data;
+        Image::Format expected;
+    } cases[] = {
+        {"png signature alone", pngSignature, Image::Format::UNKNOWN},
+        {"png", bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 9), Image::Format::PNG},
+        {"jpeg in 4 bytes", bytes({0xFF, 0xD8}, 4), Image::Format::UNKNOWN},
+        {"jpeg", bytes({0xFF, 0xD8}, 5), Image::Format::JPG},
+        {"tiff little-endian", bytes({0x49, 0x49, 0x2A, 0x00}, 5), Image::Format::TIFF},
+        {"tiff big-endian", bytes({0x4D, 0x4D, 0x00, 0x2A}, 5), Image::Format::TIFF},
+        {"webp", bytes({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}, 13),
+         Image::Format::WEBP},
+        {"webp in 12 bytes", bytes({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}, 12),
+         Image::Format::UNKNOWN},
+        {"pvr version 2", pvr2, Image::Format::PVR},
+        {"pvr version 3", bytes({'P', 'V', 'R', 3}, 52), Image::Format::PVR},
+        {"pvr version 3 too short", bytes({'P', 'V', 'R', 3}, 51), Image::Format::UNKNOWN},
+        {"pkm", pkm, Image::Format::ETC},
+        {"pkm padded by 4", pkmPaddedTooFar, Image::Format::UNKNOWN},
+        {"dds", bytes({'D', 'D', 'S'}, 3), Image::Format::S3TC},
+        {"ktx", bytes({0xAB, 'K', 'T', 'X'}, 4), Image::Format::ATITC},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Image::detectFormat(c.data.data(), static_cast<ssize_t>(c.data.size())),
+                  c.expected)
+            << c.what;
+    }
+}
+
+Bytes gzip(const Bytes& data) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&stream, data.size()) + 32);
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+TEST(ImageUnwrapping, GzipWrappedPngDecodesLikeThePlainFile) {
+    const Bytes png = testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
+    const Bytes wrapped = gzip(png);
+    ImageHolder image;
+    ASSERT_TRUE(image->initWithImageData(wrapped.data(), static_cast<ssize_t>(wrapped.size())));
+    EXPECT_EQ(image->getFileType(), Image::Format::PNG);
+    EXPECT_EQ(Bytes(image->getData(), image->getData() + image->getDataLen()), kRgb);
+}
+
+TEST(ImageUnwrapping, DamagedCompressedDataFails) {
+    Bytes ecz = {'E', 'C', 'Z', '!', 0, 2, 0, 0, 0, 0, 0, 100, 0, 0, 0, 0};
+    ecz.insert(ecz.end(), 20, 0x55);
+    EXPECT_FALSE(decodes(ecz));
+    Bytes gz = gzip(testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb));
+    gz.resize(gz.size() / 2);
+    EXPECT_FALSE(decodes(gz));
+}
+
+TEST(ImageNetworkEntry, AcceptsOnlyPngAndJpeg) {
+    const Bytes png = testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
+    const Bytes jpeg = testimages::encodeJpeg(5, 3, 3, kRgb);
+    const struct {
+        const char* what;
+        Bytes data;
+        bool accepted;
+    } cases[] = {
+        {"png", png, true},
+        {"jpeg", jpeg, true},
+        {"gzip-wrapped png", gzip(png), false},
+        {"tiff", testimages::encodeTiff(5, 3, 3, kRgb, false), false},
+        {"webp", testimages::encodeWebp(5, 3, 3, kRgb), false},
+        {"tga", tga(3, 5, 3, 8, kGrey), false},
+    };
+    for (const auto& c : cases) {
+        ImageHolder image;
+        EXPECT_EQ(image->initWithPngOrJpegData(c.data.data(), static_cast<ssize_t>(c.data.size())),
+                  c.accepted)
+            << c.what;
+    }
+}
+
+TEST(ImageRawData, RequiresTheBytesOfEveryPixel) {
+    const Bytes pixels(4 * 3 * 4, 7);
+    ImageHolder image;
+    EXPECT_FALSE(image->initWithRawData(pixels.data(), 4 * 3 * 4 - 1, 4, 3, 8));
+    EXPECT_FALSE(image->initWithRawData(pixels.data(), 0, 0, 3, 8));
+    ASSERT_TRUE(image->initWithRawData(pixels.data(), 4 * 3 * 4, 4, 3, 8, true));
+    EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
+    EXPECT_EQ(image->getDataLen(), 48);
+    EXPECT_TRUE(image->hasPremultipliedAlpha());
+    EXPECT_NE(image->getData(), pixels.data());
+}
+
+// Rewrites the value of a one-value LONG or SHORT tag in the first directory of a TIFF.
+void setTiffTag(Bytes& tiff, uint16_t tag, uint32_t value) {
+    const bool big = tiff[0] == 'M';
+    auto get16 = [&](size_t at) {
+        return big ? tiff[at] << 8 | tiff[at + 1] : tiff[at] | tiff[at + 1] << 8;
+    };
+    auto get32 = [&](size_t at) {
+        return big ? static_cast<uint32_t>(get16(at)) << 16 | get16(at + 2)
+                   : static_cast<uint32_t>(get16(at + 2)) << 16 | get16(at);
+    };
+    const size_t directory = get32(4);
+    for (int i = 0; i < get16(directory); ++i) {
+        const size_t entry = directory + 2 + 12 * i;
+        if (get16(entry) == tag) {
+            for (int b = 0; b < 4; ++b) {
+                tiff[entry + 8 + b] =
+                    static_cast<unsigned char>(value >> (big ? 24 - 8 * b : 8 * b));
+            }
+            return;
+        }
+    }
+    FAIL() << "tag " << tag << " not found";
+}
+
+TEST(ImageTiff, ImageWhosePixelsCannotBeReadFails) {
+    Bytes tiff = testimages::encodeTiff(5, 3, 4, kRgba, false);
+    ASSERT_TRUE(decodes(tiff));
+    constexpr uint16_t kStripOffsets = 273;
+    setTiffTag(tiff, kStripOffsets, 0x7FFFFF00);
+    EXPECT_FALSE(decodes(tiff));
+}
+
+TEST(ImageLimits, SidesAboveTheLimitAreRefusedBeforeDecoding) {
+    const Bytes png = testimages::encodePng(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0});
+    Bytes wide = png;
+    // IHDR width at offset 16 (big-endian), CRC follows the 13 data bytes: patch and redo it.
+    const uint32_t width = Image::kMaxImageSide + 1;
+    for (int b = 0; b < 4; ++b) {
+        wide[16 + b] = static_cast<unsigned char>(width >> (24 - 8 * b));
+    }
+    const uLong crc = crc32(0, wide.data() + 12, 17);
+    for (int b = 0; b < 4; ++b) {
+        wide[29 + b] = static_cast<unsigned char>(crc >> (24 - 8 * b));
+    }
+    EXPECT_FALSE(decodes(wide));
+    EXPECT_FALSE(
+        decodes(tga(2, Image::kMaxImageSide + 1, 1, 24, Bytes(3 * (Image::kMaxImageSide + 1)))));
+}
+
+TEST(ImageTga, RandomBytesFail) {
+    EXPECT_FALSE(decodes(Bytes{0x13, 0x57, 0x9B}));
+    EXPECT_FALSE(decodes(tga(2, 1, 1, 8, Bytes{1})));      // true colour of 8 bits
+    EXPECT_FALSE(decodes(tga(3, 1, 1, 16, Bytes{1, 2})));  // grey of 16 bits
+}
+
+TEST(ImageFiles, EveryFixtureFileDecodes) {
+    const char* root = std::getenv("DDZ_TEST_DATA");
+    ASSERT_NE(root, nullptr);
+    const struct {
+        const char* name;
+        Image::Format type;
+        int width, height;
+    } files[] = {
+        {"rgba.png", Image::Format::PNG, 16, 16},        {"rgb.jpg", Image::Format::JPG, 16, 16},
+        {"rgba.tif", Image::Format::TIFF, 16, 16},       {"rgba.webp", Image::Format::WEBP, 16, 16},
+        {"rgba.tga", Image::Format::TGA, 16, 16},        {"pvrtc4.pvr", Image::Format::PVR, 16, 16},
+        {"rgba8888_v3.pvr", Image::Format::PVR, 16, 16}, {"etc1.pkm", Image::Format::ETC, 16, 16},
+        {"dxt5.dds", Image::Format::S3TC, 16, 16},       {"atc.ktx", Image::Format::ATITC, 16, 16},
+        {"rgba.png.gz", Image::Format::PNG, 16, 16},
+    };
+    for (const auto& f : files) {
+        ImageHolder image;
+        const std::string path = std::string(root) + "/images/" + f.name;
+        ASSERT_TRUE(image->initWithImageFileThreadSafe(path)) << f.name;
+        EXPECT_EQ(image->getFileType(), f.type) << f.name;
+        EXPECT_EQ(image->getWidth(), f.width) << f.name;
+        EXPECT_EQ(image->getHeight(), f.height) << f.name;
+        EXPECT_EQ(image->getFilePath(), path);
+    }
+    ImageHolder resolved;
+    const std::string png = std::string(root) + "/images/rgba.png";
+    ASSERT_TRUE(resolved->initWithImageFile(png));
+    EXPECT_EQ(resolved->getFilePath(), png);
+    ImageHolder missing;
+    EXPECT_FALSE(missing->initWithImageFileThreadSafe(std::string(root) + "/images/none.png"));
+}
+
+}  // namespace
+}  // namespace engine

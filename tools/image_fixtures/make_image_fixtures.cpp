@@ -1,0 +1,103 @@
+// Writes one small image of every format the engine reads into a directory: the fixture
+// files of the image tests (tests/data/images) and the seeds of the image fuzz target
+// (fuzz/corpus/image_decode). Run through tools/make_image_fixtures.sh.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <png.h>
+#include <zlib.h>
+
+#include "tests/engine/renderer/ImageEncoders.h"
+
+using testimages::Bytes;
+
+namespace {
+
+constexpr int kSide = 16;
+
+// Deterministic filler for compressed block data.
+Bytes noise(size_t length, uint32_t seed) {
+    Bytes out(length);
+    for (unsigned char& b : out) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(seed >> 16);
+    }
+    return out;
+}
+
+Bytes tgaTrueColour(const Bytes& rgba) {
+    Bytes file(18, 0);
+    file[2] = 2;
+    file[12] = kSide, file[14] = kSide;
+    file[16] = 32;
+    file[17] = 0x28;  // top-left origin, 8 alpha bits
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        file.insert(file.end(), {rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]});
+    }
+    return file;
+}
+
+Bytes gzip(const Bytes& data) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&stream, data.size()) + 32);
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+bool write(const std::string& dir, const char* name, const Bytes& bytes) {
+    std::ofstream file(dir + "/" + name, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output directory>\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const Bytes rgba = testimages::patternPixels(kSide, kSide, 4);
+    const Bytes rgb = testimages::patternPixels(kSide, kSide, 3);
+    const Bytes png = testimages::encodePng(kSide, kSide, PNG_COLOR_TYPE_RGBA, 8, rgba);
+    constexpr uint32_t kPvr2PVRTC4 = 0x19;
+    constexpr uint64_t kPvr3RGBA8888 = 0x0808080861626772ULL;
+    constexpr uint32_t kGlAtcInterpolatedAlpha = 0x87EE;
+    const Bytes pvrtc = noise(4 * 4 * 8, 1);
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } files[] = {
+        {"rgba.png", png},
+        {"rgba.png.gz", gzip(png)},
+        {"rgb.jpg", testimages::encodeJpeg(kSide, kSide, 3, rgb, 80)},
+        {"rgba.tif", testimages::encodeTiff(kSide, kSide, 4, rgba, false)},
+        {"rgba.webp", testimages::encodeWebp(kSide, kSide, 4, rgba)},
+        {"rgba.tga", tgaTrueColour(rgba)},
+        {"pvrtc4.pvr", testimages::makePvr2(kSide, kSide, kPvr2PVRTC4,
+                                            static_cast<uint32_t>(pvrtc.size()), pvrtc)},
+        {"rgba8888_v3.pvr", testimages::makePvr3(0, kPvr3RGBA8888, kSide, kSide, 1, {}, rgba)},
+        {"etc1.pkm", testimages::makePkm(kSide, kSide, kSide, kSide, noise(16 * 8, 2))},
+        {"dxt5.dds", testimages::makeDds(kSide, kSide, 1, "DXT5", noise(16 * 16, 3))},
+        {"atc.ktx",
+         testimages::makeKtx(kGlAtcInterpolatedAlpha, kSide, kSide, {noise(16 * 16, 4)})},
+    };
+    for (const auto& f : files) {
+        if (f.bytes.empty() || !write(dir, f.name, f.bytes)) {
+            std::fprintf(stderr, "cannot write %s\n", f.name);
+            return 1;
+        }
+    }
+    return 0;
+}
