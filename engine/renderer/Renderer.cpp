@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Vec4.h"
 #include "engine/core/Log.h"
+#include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
@@ -246,6 +247,10 @@ void Renderer::processRenderCommand(RenderCommand* command) {
         case RenderCommand::Type::CUSTOM_COMMAND:
             flush();
             static_cast<CustomCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::BATCH_COMMAND:
+            flush();
+            static_cast<BatchCommand*>(command)->execute();
             break;
         case RenderCommand::Type::GROUP_COMMAND: {
             flush();
