@@ -6,7 +6,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/BlendFunc.h"
+#include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/DirectorServices.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "tests/support/gl/PixelImage.h"
 #include "tests/engine/renderer/RenderTestSupport.h"
 
 namespace {
@@ -139,6 +146,41 @@ TEST_F(TextureAtlasTest, DrawingNothingMakesNoGLCallAndCountsNothing) {
     EXPECT_EQ(services.batches, 1);
     EXPECT_EQ(services.vertices, 6);
     EXPECT_EQ(rendertest::drawElementCounts(recorder), (std::vector<int>{6}));
+}
+
+TEST_F(TextureAtlasTest, BatchCommandDrawsTheAtlasWithItsTexture) {
+    auto* texture = new engine::Texture2D();
+    const uint8_t green[4] = {0, 255, 0, 255};
+    ASSERT_TRUE(texture->initWithData(green, 4, engine::PixelFormat::RGBA8888, 1, 1,
+                                      engine::Size(1, 1)));
+    _atlas.reset(TextureAtlas::createWithTexture(texture, 4));
+    ASSERT_NE(_atlas, nullptr);
+    _atlas->retain();
+    texture->release();
+    EXPECT_EQ(_atlas->getTexture(), texture);
+    EXPECT_EQ(_atlas->getDescription(), "<TextureAtlas | totalQuads = 0>");
+
+    // The left half of the surface in two quads; the right half stays clear.
+    _atlas->updateQuad(rendertest::makeQuad(-1, -1, 0, 0), 0);
+    _atlas->updateQuad(rendertest::makeQuad(-1, 0, 0, 1), 1);
+
+    auto renderer = std::make_unique<engine::Renderer>();
+    renderer->initGLView();
+    engine::BatchCommand command;
+    command.init(0,
+                 engine::GLProgramCache::getInstance()->getGLProgram(
+                     engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR),
+                 engine::BlendFunc::ALPHA_PREMULTIPLIED, _atlas.get(), engine::Mat4::IDENTITY, 0);
+    renderer->addCommand(&command);
+    GLRecorder recorder;
+    renderer->render();
+    EXPECT_EQ(rendertest::drawElementCounts(recorder), (std::vector<int>{12}));
+
+    const int size = testsupport::kGLTestSurfaceSize;
+    testsupport::RgbaImage expected(size, size);
+    expected.fill(0, 0, size / 2, size, {0, 255, 0, 255});
+    EXPECT_TRUE(testsupport::pixelsMatch(testsupport::readPixels(0, 0, size, size), expected, 2,
+                                         "texture_atlas_batch"));
 }
 
 class TextureAtlasUploadTest : public TextureAtlasTest,

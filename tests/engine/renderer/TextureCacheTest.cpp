@@ -14,6 +14,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Scheduler.h"
 #include "engine/renderer/Image.h"
+#include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/Texture2D.h"
 #include "tests/engine/renderer/RenderTestSupport.h"
 #include "tests/support/gl/PixelImage.h"
@@ -255,6 +256,40 @@ TEST_F(TextureCacheTest, RequestsAfterWaitForQuitAreAnsweredWithNullAtOnce) {
     });
     EXPECT_TRUE(called);
     EXPECT_EQ(_cache->getPendingAsyncCount(), 0);
+}
+
+TEST_F(TextureCacheTest, NinePatchFilesGetTheirCapInsetsEitherWay) {
+    // An 8 × 8 nine-patch: black marks on the top row and left column over pixels 3 and 4.
+    testsupport::RgbaImage image(8, 8, {255, 255, 255, 255});
+    for (int x = 0; x < 8; ++x) {
+        image.set(x, 7, {0, 0, 0, 0});
+    }
+    for (int y = 0; y < 8; ++y) {
+        image.set(0, y, {0, 0, 0, 0});
+    }
+    image.fill(3, 7, 5, 8, {0, 0, 0, 255});
+    image.fill(0, 3, 1, 5, {0, 0, 0, 255});
+    ASSERT_TRUE(testsupport::writePng((_dir / "ui/panel.9.png").string(), image));
+    ASSERT_TRUE(testsupport::writePng((_dir / "ui/panel2.9.png").string(), image));
+
+    engine::Image decoded;
+    ASSERT_TRUE(decoded.initWithImageFileThreadSafe((_dir / "ui/panel.9.png").string()));
+    const engine::NinePatchImageParser parser(&decoded, engine::Rect(0, 0, 8, 8), false);
+    const engine::Rect expected = parser.parseCapInset();
+    ASSERT_FALSE(expected.equals(engine::Rect::ZERO));
+
+    Texture2D* sync = _cache->addImage("ui/panel.9.png");
+    ASSERT_NE(sync, nullptr);
+    EXPECT_TRUE(sync->hasNinePatchInfo());
+    EXPECT_TRUE(sync->getSpriteFrameCapInset(nullptr).equals(expected));
+
+    Texture2D* async = nullptr;
+    _cache->addImageAsync("ui/panel2.9.png", [&](Texture2D* t) { async = t; });
+    ASSERT_TRUE(pumpUntil([&] { return async != nullptr; }));
+    EXPECT_TRUE(async->hasNinePatchInfo());
+    EXPECT_TRUE(async->getSpriteFrameCapInset(nullptr).equals(expected));
+
+    EXPECT_FALSE(_cache->addImage(writeImage("ui/plain.png", 8, 8))->hasNinePatchInfo());
 }
 
 TEST_F(TextureCacheTest, DebugInfoListsEachTextureAndTheTotal) {
