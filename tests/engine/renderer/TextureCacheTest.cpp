@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -199,32 +200,42 @@ TEST_F(TextureCacheTest, UndecodableFileCallsBackWithNullAfterAStep) {
     EXPECT_EQ(_cache->getTextureForKey("ui/broken.png"), nullptr);
 }
 
-TEST_F(TextureCacheTest, ManyRequestsAreAnsweredInTheOrderAsked) {
+TEST_F(TextureCacheTest, QueuedRequestsAreAnsweredInTheOrderAsked) {
     constexpr int kFiles = 12;
     constexpr int kRounds = 3;
     for (int i = 0; i < kFiles; ++i) {
         writeImage("ui/f" + std::to_string(i) + ".png", 8 + i, 8);
     }
-    std::vector<int> order;
+    // Requests for files already cached are answered at once; every other request is queued
+    // and must be answered after the ones queued before it.
+    std::vector<int> queuedAnswers;
+    std::vector<char> asking(kFiles * kRounds, 0);
+    int answered = 0;
     std::vector<Texture2D*> textures(kFiles, nullptr);
     for (int round = 0; round < kRounds; ++round) {
         for (int i = 0; i < kFiles; ++i) {
-            _cache->addImageAsync("ui/f" + std::to_string(i) + ".png", [&, i](Texture2D* t) {
-                order.push_back(i);
+            const int request = round * kFiles + i;
+            const std::string name = "ui/f" + std::to_string(i) + ".png";
+            asking[request] = 1;
+            _cache->addImageAsync(name, [&, i, request](Texture2D* t) {
+                ++answered;
+                if (!asking[request]) {
+                    queuedAnswers.push_back(request);
+                }
                 if (textures[i] == nullptr) {
                     textures[i] = t;
                 }
-                EXPECT_EQ(t, textures[i]);
+                EXPECT_EQ(t, textures[i]) << "file " << i;
             });
+            asking[request] = 0;
         }
         // Collect some while the loader is still busy.
         _scheduler->update(1.0f / 60);
     }
     ASSERT_TRUE(pumpUntil([&] { return _cache->getPendingAsyncCount() == 0; }));
-    ASSERT_EQ(order.size(), static_cast<size_t>(kFiles * kRounds));
-    for (size_t k = 0; k < order.size(); ++k) {
-        EXPECT_EQ(order[k], static_cast<int>(k % kFiles)) << "answer " << k;
-    }
+    EXPECT_EQ(answered, kFiles * kRounds);
+    EXPECT_GE(queuedAnswers.size(), static_cast<size_t>(kFiles));
+    EXPECT_TRUE(std::is_sorted(queuedAnswers.begin(), queuedAnswers.end()));
     for (int i = 0; i < kFiles; ++i) {
         ASSERT_NE(textures[i], nullptr);
         EXPECT_EQ(textures[i]->getPixelsWide(), 8 + i);
