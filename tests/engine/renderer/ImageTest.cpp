@@ -366,6 +366,20 @@ TEST(ImageLimits, SidesAboveTheLimitAreRefusedBeforeDecoding) {
         decodes(tga(2, Image::kMaxImageSide + 1, 1, 24, Bytes(3 * (Image::kMaxImageSide + 1)))));
 }
 
+TEST(ImageLimits, TheDevicesLargestTextureBoundsTheSides) {
+    Image::TextureSupport small;
+    small.maxTextureSize = 4;
+    Image::setTextureSupport(small);
+    const bool fiveWide = decodes(testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb));
+    const bool fourWide = decodes(tga(3, 4, 3, 8, Bytes(12)));
+    const bool fiveWideTga = decodes(tga(3, 5, 3, 8, kGrey));
+    Image::setTextureSupport(Image::TextureSupport{});
+    EXPECT_FALSE(fiveWide);
+    EXPECT_TRUE(fourWide);
+    EXPECT_FALSE(fiveWideTga);
+    EXPECT_EQ(Image::getMaxImageSide(), Image::kMaxImageSide);
+}
+
 TEST(ImageTga, RandomBytesFail) {
     EXPECT_FALSE(decodes(Bytes{0x13, 0x57, 0x9B}));
     EXPECT_FALSE(decodes(tga(2, 1, 1, 8, Bytes{1})));      // true colour of 8 bits
