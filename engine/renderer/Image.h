@@ -9,8 +9,8 @@
 // levels and a premultiplied-alpha flag.
 //
 // Every reader checks sizes against the bytes it has before reading, and refuses images
-// whose sides exceed the largest texture before allocating. Failures are false results with one
-// log line; a failed image is only released, never used.
+// whose sides exceed the largest texture before allocating. Failures are false results with
+// one log line; a failed image is only released, never used.
 //
 // Threads: an image is filled once by one init call and then read, by one thread at a time.
 // Init calls run on the main thread and on the texture cache's loader thread; the process-
