@@ -2,6 +2,7 @@
 
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -32,6 +33,8 @@ void Director::destroyInstance() {
 
 Director::Director() {
     _scheduler = new Scheduler();
+    _actionManager = new ActionManager();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     _eventDispatcher = new EventDispatcher();
     resetMatrixStack();
 }
@@ -41,6 +44,7 @@ Director::~Director() {
     _scheduler->unscheduleAll();
     _eventDispatcher->removeAllEventListeners();
     _scheduler->release();
+    _actionManager->release();
     _eventDispatcher->release();
 }
 

@@ -19,6 +19,7 @@
 
 namespace engine {
 
+class ActionManager;
 class EventDispatcher;
 class Scene;
 class Scheduler;
@@ -34,6 +35,8 @@ public:
     static void destroyInstance();
 
     Scheduler* getScheduler() const { return _scheduler; }
+    // Steps every action once per frame, before the other per-frame callbacks.
+    ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     // The scene drawn every frame, or null.
     Scene* getRunningScene() const { return _runningScene; }
@@ -78,6 +81,7 @@ private:
     std::vector<Mat4>* stackFor(MatrixStackType type);
 
     Scheduler* _scheduler = nullptr;              // owned
+    ActionManager* _actionManager = nullptr;      // owned
     EventDispatcher* _eventDispatcher = nullptr;  // owned
     Scene* _runningScene = nullptr;               // retained
     Size _winSizeInPoints;

@@ -4,12 +4,16 @@
 // have entered it and renders through them in ascending render order.
 //
 // INTERIM: this carries what the node tree and the event dispatcher need (the flag, the
-// depth and render order, registration with the scene, the camera being visited). The
-// projection, view matrices, background brushes and frame buffers come with the full camera,
-// which replaces this class under the same names.
+// depth and render order, registration with the scene, the camera being visited, the default
+// projection and the conversions between world and screen points). Background brushes,
+// frame buffers and viewports come with the full camera, which replaces this class under the
+// same names.
 //
 // Main thread only; the visiting camera is a global of the render loop.
 
+#include "engine/core/Mat4.h"
+#include "engine/core/Vec2.h"
+#include "engine/core/Vec3.h"
 #include "engine/scene/Node.h"
 
 #include <cstdint>
@@ -19,14 +23,35 @@ namespace engine {
 class Scene;
 
 class Camera : public Node {
-public:
+  public:
     // The flag of the default camera, and the default camera mask of nodes.
     static constexpr unsigned short DEFAULT_FLAG = 1;
     // The frame-buffer byte of the render order for cameras that draw to the screen.
     static constexpr int DEFAULT_FRAME_BUFFER_ORDER = 127;
 
-    // A new autoreleased camera of depth 0; null when it cannot be allocated.
+    // A new autoreleased camera of depth 0 with the default projection; null when it cannot
+    // be allocated.
     static Camera* create();
+
+    // Sets the projection from the director's window size and projection kind (2D:
+    // orthographic over the window; 3D: perspective of 60 degrees from the default eye
+    // distance, looking at the window's centre). Other kinds change nothing.
+    bool initDefault();
+    // Turns the camera to face target, with up as the upward direction; the position stays.
+    virtual void lookAt(const Vec3& target, const Vec3& up = Vec3(0.0f, 1.0f, 0.0f));
+
+    const Mat4& getProjectionMatrix() const { return _projection; }
+    // World to camera: the inverse of the camera's node-to-world matrix.
+    const Mat4& getViewMatrix() const;
+    // projection × view.
+    const Mat4& getViewProjectionMatrix() const;
+
+    // World point to screen point (window points, origin bottom left).
+    Vec2 project(const Vec3& worldPoint) const;
+    // Screen point with a depth (-1 near, 1 far) to world point.
+    Vec3 unproject(const Vec3& screenPoint) const;
+    // The distance in front of the camera of the transform's origin.
+    float getDepthInView(const Mat4& transform) const;
 
     // The camera being rendered (or walked by touch delivery), null outside those.
     static Camera* getVisitingCamera() { return _visitingCamera; }
@@ -49,14 +74,24 @@ public:
     void onEnter() override;
     // Leaves its scene's camera list, then exits as a node.
     void onExit() override;
+    // Notes whether the camera moved since the last visit, then visits as a node.
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    // Whether the camera moved during this frame's visit.
+    bool isViewProjectionUpdated() const { return _viewProjectionUpdated; }
 
-protected:
+  protected:
     Camera() = default;
     ~Camera() override;
 
     static Camera* _visitingCamera;
 
     Scene* _scene = nullptr;  // not retained: the scene lists the camera, not the reverse
+    Mat4 _projection;
+    mutable Mat4 _view;
+    mutable Mat4 _viewInv;
+    mutable Mat4 _viewProjection;
+    mutable bool _viewProjectionDirty = true;
+    bool _viewProjectionUpdated = false;
     unsigned short _cameraFlag = DEFAULT_FLAG;
     int8_t _depth = -1;
 };

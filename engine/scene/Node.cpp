@@ -1,8 +1,12 @@
 #include "engine/scene/Node.h"
 
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
+#include "engine/core/Touch.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Component.h"
@@ -33,7 +37,8 @@ int s_globalOrderOfArrival = 1;
 // real × parent / 255: the product as an integer, the division in double precision,
 // truncated.
 uint8_t scaleChannel(uint8_t real, uint8_t parent) {
-    return static_cast<uint8_t>(static_cast<double>(static_cast<int>(real) * static_cast<int>(parent)) / 255.0);
+    return static_cast<uint8_t>(
+        static_cast<double>(static_cast<int>(real) * static_cast<int>(parent)) / 255.0);
 }
 
 }  // namespace
@@ -56,10 +61,20 @@ bool Node::nodeComparisonLess(Node* a, Node* b) {
 
 int Node::getGlobalOrderOfArrival() { return s_globalOrderOfArrival; }
 
-Node::Node() = default;
+int Node::nextOrderOfArrival() { return s_globalOrderOfArrival++; }
+
+Node::Node() : _director(Director::getInstance()) {
+    _scheduler = _director->getScheduler();
+    _scheduler->retain();
+    _actionManager = _director->getActionManager();
+    _actionManager->retain();
+    _eventDispatcher = _director->getEventDispatcher();
+    _eventDispatcher->retain();
+}
 
 Node::~Node() {
     if (_userObject) _userObject->release();
+    if (_glProgramState) _glProgramState->release();
 
     // Children held elsewhere outlive their parent; they must not point at it.
     for (Node* child : _children) child->_parent = nullptr;
@@ -71,6 +86,11 @@ Node::~Node() {
     if (_actionManager) _actionManager->release();
     unscheduleAllCallbacks();
     if (_scheduler) _scheduler->release();
+
+    if (_eventDispatcher) {
+        _eventDispatcher->removeEventListenersForTarget(this);
+        _eventDispatcher->release();
+    }
 }
 
 std::string Node::getDescription() const { return StringUtils::format("<Node | Tag = %d", _tag); }
@@ -81,6 +101,7 @@ void Node::setLocalZOrder(int localZOrder) {
     if (localZOrder == _localZOrder) return;
     _localZOrder = localZOrder;
     if (_parent) _parent->reorderChild(this, localZOrder);
+    if (_eventDispatcher) _eventDispatcher->setDirtyForNode(this);
 }
 
 void Node::assignLocalZOrder(int localZOrder) { _localZOrder = localZOrder; }
@@ -88,6 +109,7 @@ void Node::assignLocalZOrder(int localZOrder) { _localZOrder = localZOrder; }
 void Node::setGlobalZOrder(float globalZOrder) {
     if (globalZOrder == _globalZOrder) return;
     _globalZOrder = globalZOrder;
+    if (_eventDispatcher) _eventDispatcher->setDirtyForNode(this);
 }
 
 // ---- Transform setters --------------------------------------------------------------------
@@ -132,7 +154,8 @@ void Node::setScale(float scaleX, float scaleY) {
 void Node::setPosition(const Vec2& position) { setPosition(position.x, position.y); }
 
 void Node::setNormalizedPosition(const Vec2& position) {
-    if (_normalizedPosition.equals(position)) return;
+    // After setPosition switched it off, the same fraction must switch it back on.
+    if (_usingNormalizedPosition && _normalizedPosition.equals(position)) return;
     _normalizedPosition = position;
     _usingNormalizedPosition = true;
     _normalizedPositionDirty = true;
@@ -184,14 +207,16 @@ void Node::setSkewY(float skewY) {
 void Node::setAnchorPoint(const Vec2& anchorPoint) {
     if (_anchorPoint.equals(anchorPoint)) return;
     _anchorPoint = anchorPoint;
-    _anchorPointInPoints.set(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    _anchorPointInPoints.set(_contentSize.width * _anchorPoint.x,
+                             _contentSize.height * _anchorPoint.y);
     markTransformDirty();
 }
 
 void Node::setContentSize(const Size& contentSize) {
     if (_contentSize.equals(contentSize)) return;
     _contentSize = contentSize;
-    _anchorPointInPoints.set(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    _anchorPointInPoints.set(_contentSize.width * _anchorPoint.x,
+                             _contentSize.height * _anchorPoint.y);
     markTransformDirty();
     _contentSizeDirty = true;
 }
@@ -245,7 +270,8 @@ void Node::updateRotationQuat() {
     const float halfRadX = _rotationX * 0.5f * kDegreesToRadians;
     const float halfRadY = _rotationY * 0.5f * kDegreesToRadians;
     // A skewed rotation (the two Z angles differ) is applied in the matrix, not here.
-    const float halfRadZ = _rotationZ_X == _rotationZ_Y ? -_rotationZ_X * 0.5f * kDegreesToRadians : 0.0f;
+    const float halfRadZ =
+        _rotationZ_X == _rotationZ_Y ? -_rotationZ_X * 0.5f * kDegreesToRadians : 0.0f;
     const float sx = std::sin(halfRadX), cx = std::cos(halfRadX);
     const float sy = std::sin(halfRadY), cy = std::cos(halfRadY);
     const float sz = std::sin(halfRadZ), cz = std::cos(halfRadZ);
@@ -257,7 +283,8 @@ void Node::updateRotationQuat() {
 
 void Node::updateRotation3D() {
     const float x = _rotationQuat.x, y = _rotationQuat.y, z = _rotationQuat.z, w = _rotationQuat.w;
-    _rotationX = std::atan2(2.0f * (y * z + x * w), 1.0f - 2.0f * (x * x + y * y)) * kRadiansToDegrees;
+    _rotationX =
+        std::atan2(2.0f * (y * z + x * w), 1.0f - 2.0f * (x * x + y * y)) * kRadiansToDegrees;
     const float sinY = std::max(-1.0f, std::min(1.0f, 2.0f * (y * w - x * z)));
     _rotationY = std::asin(sinY) * kRadiansToDegrees;
     _rotationZ_X = _rotationZ_Y =
@@ -296,7 +323,8 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     addChildHelper(child, localZOrder, INVALID_TAG, name, false);
 }
 
-void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name,
+                          bool setTag) {
     // A second parent would leave the child in two lists, released twice; a node that is its
     // own child would never be freed.
     if (!child) {
@@ -322,7 +350,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     else
         child->setName(name);
     child->setParent(this);
-    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    child->setOrderOfArrival(nextOrderOfArrival());
 
     if (_running) {
         child->onEnter();
@@ -347,7 +375,8 @@ Node* Node::getChildByName(const std::string& name) const {
     return nullptr;
 }
 
-void Node::enumerateChildren(const std::string& name, std::function<bool(Node* node)> callback) const {
+void Node::enumerateChildren(const std::string& name,
+                             std::function<bool(Node* node)> callback) const {
     size_t start = 0;
     size_t count = name.length();
     bool recursive = false;
@@ -371,7 +400,8 @@ void Node::enumerateChildren(const std::string& name, std::function<bool(Node* n
     for (;;) {
         const size_t slash = pattern.find('/', levelStart);
         NamePattern level;
-        if (!level.assign(pattern.substr(levelStart, slash == std::string::npos ? std::string::npos : slash - levelStart))) {
+        if (!level.assign(pattern.substr(
+                levelStart, slash == std::string::npos ? std::string::npos : slash - levelStart))) {
             log("Node::enumerateChildren: \"%s\" is not a valid name pattern", name.c_str());
             return;
         }
@@ -477,7 +507,7 @@ void Node::detachChild(Node* child, std::ptrdiff_t index, bool doCleanup) {
 void Node::reorderChild(Node* child, int localZOrder) {
     if (!child) return;
     _reorderChildDirty = true;
-    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    child->setOrderOfArrival(nextOrderOfArrival());
     child->_localZOrder = localZOrder;
 }
 
@@ -497,7 +527,34 @@ void Node::setName(const std::string& name) {
 void Node::setUserObject(Ref* userObject) {
     if (userObject) userObject->retain();
     if (_userObject) _userObject->release();
+    if (_glProgramState) _glProgramState->release();
     _userObject = userObject;
+}
+
+// ---- Shader program -----------------------------------------------------------------------
+
+void Node::setGLProgramState(GLProgramState* state) {
+    if (state == _glProgramState) return;
+    if (_glProgramState) _glProgramState->release();
+    _glProgramState = state;
+    if (_glProgramState) {
+        _glProgramState->retain();
+        _glProgramState->setNodeBinding(this);
+    }
+}
+
+void Node::setGLProgram(GLProgram* program) {
+    if (_glProgramState && _glProgramState->getGLProgram() == program) return;
+    if (_glProgramState) _glProgramState->release();
+    _glProgramState = program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr;
+    if (_glProgramState) {
+        _glProgramState->retain();
+        _glProgramState->setNodeBinding(this);
+    }
+}
+
+GLProgram* Node::getGLProgram() const {
+    return _glProgramState ? _glProgramState->getGLProgram() : nullptr;
 }
 
 // ---- Lifecycle ----------------------------------------------------------------------------
@@ -514,12 +571,14 @@ void Node::onEnter() {
 void Node::onEnterTransitionDidFinish() {
     if (_onEnterTransitionDidFinishCallback) _onEnterTransitionDidFinishCallback();
     _isTransitionFinished = true;
-    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnterTransitionDidFinish();
+    for (std::ptrdiff_t i = 0; i < _children.size(); ++i)
+        _children.at(i)->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
     if (_onExitTransitionDidStartCallback) _onExitTransitionDidStartCallback();
-    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) _children.at(i)->onExitTransitionDidStart();
+    for (std::ptrdiff_t i = 0; i < _children.size(); ++i)
+        _children.at(i)->onExitTransitionDidStart();
 }
 
 void Node::onExit() {
@@ -544,21 +603,33 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!_visible) return;
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    pushModelView();
     const bool visibleByCamera = isVisitableByVisitingCamera();
 
     if (_children.empty()) {
         if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-        return;
+    } else {
+        sortAllChildren();
+        std::ptrdiff_t i = 0;
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (child->_localZOrder >= 0) break;
+            child->visit(renderer, _modelViewTransform, flags);
+        }
+        if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
+        for (; i < _children.size(); ++i)
+            _children.at(i)->visit(renderer, _modelViewTransform, flags);
     }
-    sortAllChildren();
-    std::ptrdiff_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->_localZOrder >= 0) break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    popModelView();
+}
+
+void Node::pushModelView() {
+    _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+}
+
+void Node::popModelView() {
+    _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
@@ -583,7 +654,9 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     return flags;
 }
 
-Mat4 Node::transform(const Mat4& parentTransform) { return parentTransform * getNodeToParentTransform(); }
+Mat4 Node::transform(const Mat4& parentTransform) {
+    return parentTransform * getNodeToParentTransform();
+}
 
 bool Node::isVisitableByVisitingCamera() const {
     const Camera* camera = Camera::getVisitingCamera();
@@ -721,7 +794,9 @@ AffineTransform Node::getParentToNodeAffineTransform() const {
 
 Mat4 Node::getNodeToWorldTransform() const { return getNodeToParentTransform(nullptr); }
 
-AffineTransform Node::getNodeToWorldAffineTransform() const { return getNodeToParentAffineTransform(nullptr); }
+AffineTransform Node::getNodeToWorldAffineTransform() const {
+    return getNodeToParentAffineTransform(nullptr);
+}
 
 Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
 
@@ -739,6 +814,35 @@ Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
     Vec3 result;
     getNodeToWorldTransform().transformVector(nodePoint.x, nodePoint.y, 0.0f, 1.0f, &result);
     return Vec2(result.x, result.y);
+}
+
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const {
+    return convertToNodeSpace(touch->getLocation());
+}
+
+bool isScreenPointInRect(const Vec2& screenPoint, const Camera* camera, const Mat4& worldToLocal,
+                         const Rect& rect, Vec2* hitPoint) {
+    if (!camera || rect.size.width <= 0.0f || rect.size.height <= 0.0f) return false;
+
+    // The ray from the near to the far plane under the point, in the node's space.
+    Vec3 nearPoint = camera->unproject(Vec3(screenPoint.x, screenPoint.y, -1.0f));
+    Vec3 farPoint = camera->unproject(Vec3(screenPoint.x, screenPoint.y, 1.0f));
+    worldToLocal.transformPoint(nearPoint, &nearPoint);
+    worldToLocal.transformPoint(farPoint, &farPoint);
+
+    const Vec3 a(rect.origin.x, rect.origin.y, 0.0f);
+    const Vec3 b(rect.origin.x + rect.size.width, rect.origin.y, 0.0f);
+    const Vec3 c(rect.origin.x, rect.origin.y + rect.size.height, 0.0f);
+    Vec3 normal;
+    Vec3::cross(b - a, c - a, &normal);
+
+    const Vec3 direction = farPoint - nearPoint;
+    const float along = Vec3::dot(normal, direction);
+    if (along == 0.0f) return false;
+    const float t = (Vec3::dot(normal, a) - Vec3::dot(normal, nearPoint)) / along;
+    const Vec3 hit = nearPoint + direction * t;
+    if (hitPoint) hitPoint->set(hit.x, hit.y);
+    return rect.containsPoint(Vec2(hit.x, hit.y));
 }
 
 // ---- Colour and opacity -------------------------------------------------------------------
@@ -768,13 +872,15 @@ void Node::setCascadeOpacityEnabled(bool cascadeOpacityEnabled) {
 
 void Node::updateCascadeOpacity() {
     uint8_t parentOpacity = 255;
-    if (_parent && _parent->isCascadeOpacityEnabled()) parentOpacity = _parent->getDisplayedOpacity();
+    if (_parent && _parent->isCascadeOpacityEnabled())
+        parentOpacity = _parent->getDisplayedOpacity();
     updateDisplayedOpacity(parentOpacity);
 }
 
 void Node::disableCascadeOpacity() {
     _displayedOpacity = _realOpacity;
-    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(255);
+    for (std::ptrdiff_t i = 0; i < _children.size(); ++i)
+        _children.at(i)->updateDisplayedOpacity(255);
 }
 
 void Node::setColor(const Color3B& color) {
@@ -809,7 +915,8 @@ void Node::updateCascadeColor() {
 }
 
 void Node::disableCascadeColor() {
-    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(Color3B::WHITE);
+    for (std::ptrdiff_t i = 0; i < _children.size(); ++i)
+        _children.at(i)->updateDisplayedColor(Color3B::WHITE);
 }
 
 // ---- Cameras ------------------------------------------------------------------------------
@@ -817,7 +924,8 @@ void Node::disableCascadeColor() {
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
     _cameraMask = mask;
     if (applyChildren) {
-        for (std::ptrdiff_t i = 0; i < _children.size(); ++i) _children.at(i)->setCameraMask(mask, true);
+        for (std::ptrdiff_t i = 0; i < _children.size(); ++i)
+            _children.at(i)->setCameraMask(mask, true);
     }
 }
 
@@ -866,7 +974,9 @@ void Node::unscheduleUpdate() {
     if (_scheduler) _scheduler->unscheduleUpdate(this);
 }
 
-void Node::schedule(ScheduleSelector selector) { schedule(selector, 0.0f, Scheduler::REPEAT_FOREVER, 0.0f); }
+void Node::schedule(ScheduleSelector selector) {
+    schedule(selector, 0.0f, Scheduler::REPEAT_FOREVER, 0.0f);
+}
 
 void Node::schedule(ScheduleSelector selector, float interval) {
     schedule(selector, interval, Scheduler::REPEAT_FOREVER, 0.0f);
@@ -876,7 +986,9 @@ void Node::schedule(ScheduleSelector selector, float interval, unsigned int repe
     if (_scheduler) _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
 }
 
-void Node::scheduleOnce(ScheduleSelector selector, float delay) { schedule(selector, 0.0f, 0, delay); }
+void Node::scheduleOnce(ScheduleSelector selector, float delay) {
+    schedule(selector, 0.0f, 0, delay);
+}
 
 void Node::unschedule(ScheduleSelector selector) {
     if (selector && _scheduler) _scheduler->unschedule(selector, this);
@@ -889,11 +1001,21 @@ void Node::unscheduleAllCallbacks() {
 void Node::resume() {
     if (_scheduler) _scheduler->resumeTarget(this);
     if (_actionManager) _actionManager->resumeTarget(this);
+    if (_eventDispatcher) _eventDispatcher->resumeEventListenersForTarget(this);
 }
 
 void Node::pause() {
     if (_scheduler) _scheduler->pauseTarget(this);
     if (_actionManager) _actionManager->pauseTarget(this);
+    if (_eventDispatcher) _eventDispatcher->pauseEventListenersForTarget(this);
+}
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (dispatcher == _eventDispatcher) return;
+    if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
+    if (dispatcher) dispatcher->retain();
+    if (_eventDispatcher) _eventDispatcher->release();
+    _eventDispatcher = dispatcher;
 }
 
 void Node::update(float dt) {

@@ -5,8 +5,8 @@
 // director's scheduler, action manager and event dispatcher.
 //
 // Ownership: a parent retains its children; a child does not retain its parent. A node
-// retains its scheduler, action manager, event dispatcher and user object, and owns its
-// component container.
+// retains its scheduler, action manager, event dispatcher, user object and program state,
+// and owns its component container.
 //
 // Child order: ascending local z, then ascending order of arrival. The arrival order comes
 // from one process-wide counter taken at every add and every reorder, so among equal z the
@@ -42,13 +42,15 @@ class Component;
 class ComponentContainer;
 class Director;
 class EventDispatcher;
+class GLProgram;
+class GLProgramState;
 class Renderer;
 class Scene;
 class Scheduler;
 class Touch;
 
 class Node : public Ref {
-public:
+  public:
     // A node whose tag was never set.
     static constexpr int INVALID_TAG = -1;
 
@@ -192,7 +194,8 @@ public:
     // against a whole name one level down: "a/b" finds children named b of children named a.
     // A leading "//" searches at every depth; a trailing "/.." searches the parent's
     // children instead. A pattern that is not a valid regular expression matches nothing.
-    virtual void enumerateChildren(const std::string& name, std::function<bool(Node* node)> callback) const;
+    virtual void enumerateChildren(const std::string& name,
+                                   std::function<bool(Node* node)> callback) const;
 
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
@@ -236,6 +239,17 @@ public:
     virtual Ref* getUserObject() { return _userObject; }
     virtual const Ref* getUserObject() const { return _userObject; }
     virtual void setUserObject(Ref* userObject);
+
+    // ---- Shader program -------------------------------------------------------------------
+
+    // Takes the shared state of program (retained) and binds it to this node; nothing when
+    // the current state already uses program.
+    virtual void setGLProgram(GLProgram* program);
+    // Retains state, releases the old one and binds the new one to this node.
+    virtual void setGLProgramState(GLProgramState* state);
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    // The program of the state; null without a state.
+    GLProgram* getGLProgram() const;
 
     // ---- Lifecycle ------------------------------------------------------------------------
 
@@ -287,6 +301,7 @@ public:
     // ---- Services -------------------------------------------------------------------------
     // Replacing a service first withdraws the node from the old one.
 
+    virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     virtual void setActionManager(ActionManager* actionManager);
     virtual ActionManager* getActionManager() { return _actionManager; }
@@ -330,6 +345,8 @@ public:
 
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    // The touch's location (GL coordinates) in node space.
+    Vec2 convertTouchToNodeSpace(Touch* touch) const;
 
     // ---- Components -----------------------------------------------------------------------
 
@@ -416,12 +433,20 @@ public:
 
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
 
-protected:
+  protected:
     Node();
     ~Node() override;
 
+    // Takes the arrival counter's value for a child being added or reordered.
+    static int nextOrderOfArrival();
+
+    // Push the director's model-view stack and load the model-view transform / pop it again.
+    void pushModelView();
+    void popModelView();
+
     // The tree step shared by the addChild forms.
-    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name,
+                        bool setTag);
     // Tells child it leaves (exit, cleanup, unparent) and erases it from index.
     void detachChild(Node* child, std::ptrdiff_t index, bool doCleanup);
     // Marks the node-to-parent matrix, its inverse and the visit flag dirty.
@@ -458,26 +483,27 @@ protected:
     Size _contentSize;
     bool _contentSizeDirty = true;
 
-    Mat4 _modelViewTransform;        // node to world as of the last visit
-    mutable Mat4 _transform;         // node to parent, rebuilt lazily
+    Mat4 _modelViewTransform;  // node to world as of the last visit
+    mutable Mat4 _transform;   // node to parent, rebuilt lazily
     mutable bool _transformDirty = true;
-    mutable Mat4 _inverse;           // parent to node, rebuilt lazily
+    mutable Mat4 _inverse;  // parent to node, rebuilt lazily
     mutable bool _inverseDirty = true;
-    bool _transformUpdated = true;   // a setter ran since the last visit
+    bool _transformUpdated = true;  // a setter ran since the last visit
 
     int _localZOrder = 0;
     float _globalZOrder = 0.0f;
 
-    Vector<Node*> _children;         // retained
-    Node* _parent = nullptr;         // not retained
-    Director* _director = nullptr;   // not retained
+    Vector<Node*> _children;        // retained
+    Node* _parent = nullptr;        // not retained
+    Director* _director = nullptr;  // not retained
 
     int _tag = INVALID_TAG;
     std::string _name;
     size_t _hashOfName = 0;
 
-    void* _userData = nullptr;                    // not owned
-    Ref* _userObject = nullptr;                   // retained
+    void* _userData = nullptr;                  // not owned
+    Ref* _userObject = nullptr;                 // retained
+    GLProgramState* _glProgramState = nullptr;  // retained
 
     int _orderOfArrival = 0;
 
@@ -507,9 +533,16 @@ protected:
     std::function<void()> _onEnterTransitionDidFinishCallback;
     std::function<void()> _onExitTransitionDidStartCallback;
 
-private:
+  private:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 };
+
+// Whether the screen point, cast as a ray through camera, meets rect (in the node's space,
+// reached from the world through worldToLocal). The hit point in node space goes to hitPoint
+// when given. False without a camera, for an empty rectangle and for a ray parallel to the
+// node's plane.
+bool isScreenPointInRect(const Vec2& screenPoint, const Camera* camera, const Mat4& worldToLocal,
+                         const Rect& rect, Vec2* hitPoint);
 
 }  // namespace engine

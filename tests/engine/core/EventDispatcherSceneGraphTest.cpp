@@ -119,6 +119,76 @@ TEST_F(SceneGraph, RemovingANodesListenersAlsoDropsTheOnesAddedDuringTheDispatch
     late->release();
 }
 
+TEST_F(SceneGraph, ChangingALocalZOrderReordersAtTheNextDispatch) {
+    Node* b = node(scene, 1);
+    Node* c = node(scene, 2);
+    listen(b, "B");
+    listen(c, "C");
+    send();
+    b->setLocalZOrder(3);
+    send();
+    EXPECT_EQ(calls, (Strings{"C", "B", "B", "C"}));
+}
+
+TEST_F(SceneGraph, ListenerOfANodeOutsideTheRunningSceneWaitsUntilItEnters) {
+    Node* loose = node(nullptr);
+    auto* listener = listen(loose, "loose");
+    EXPECT_TRUE(listener->isPaused());
+    send();
+    EXPECT_TRUE(calls.empty());
+    scene->addChild(loose);
+    EXPECT_FALSE(listener->isPaused());
+    send();
+    EXPECT_EQ(calls, (Strings{"loose"}));
+
+    loose->removeFromParent();
+    EXPECT_TRUE(listener->isPaused());
+    send();
+    EXPECT_EQ(calls, (Strings{"loose"}));
+}
+
+TEST_F(SceneGraph, WithoutARunningSceneTheSortWaitsForOne) {
+    director->runWithScene(nullptr);
+    Scene* next = Scene::create();
+    Node* back = node(next, 1);
+    Node* front = node(next, 2);
+    listen(front, "front");
+    listen(back, "back");
+    send();
+    EXPECT_TRUE(calls.empty());
+    director->runWithScene(next);
+    // Registered before the scene ran: the listeners resumed on entering and the pending sort
+    // happens now.
+    send();
+    EXPECT_EQ(calls, (Strings{"front", "back"}));
+}
+
+TEST_F(SceneGraph, DestroyedNodeLeavesNoListenerBehind) {
+    Node* doomed = node(scene);
+    auto* listener = listen(doomed, "doomed");
+    listener->retain();
+    listen(scene, "scene");
+    doomed->removeFromParent();
+    PoolManager::getInstance()->getCurrentPool()->clear();  // the node's last reference
+    EXPECT_FALSE(listener->isRegistered());
+    EXPECT_EQ(listener->getAssociatedNode(), nullptr);
+    send();
+    EXPECT_EQ(calls, (Strings{"scene"}));
+    listener->release();
+}
+
+TEST_F(SceneGraph, NodeRemovedAndDestroyedByItsOwnListenerIsSafe) {
+    Node* button = node(scene, 1);
+    listen(button, "button", "e", [&](EventCustom*) {
+        button->removeFromParent();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    });
+    listen(scene, "scene");
+    send();
+    send();
+    EXPECT_EQ(calls, (Strings{"button", "scene", "scene"}));
+}
+
 // ---- Touches over cameras ----
 
 class SceneTouches : public SceneGraph {
@@ -224,6 +294,24 @@ TEST_F(SceneTouches, AllAtOnceSceneGraphListenersGetWhatIsLeft) {
     event.setTouches({&finger, &second});
     dispatcher->dispatchEvent(&event);
     EXPECT_EQ(calls, (Strings{"all 1"}));
+}
+
+TEST_F(SceneTouches, FingerEndingWhileItsListenerIsPausedIsDroppedFromItsClaims) {
+    Node* hand = node(scene, 1, "hand");
+    auto* listener = oneByOne(hand, "hand", true);
+    hand->retain();
+    finger.setTouchInfo(0, 5, 5);
+    touch(EventTouch::EventCode::BEGAN, &finger);
+    ASSERT_EQ(listener->getClaimedTouches().size(), 1u);
+
+    hand->removeFromParent();  // leaves the running scene: its listener pauses
+    touch(EventTouch::EventCode::ENDED, &finger);
+    EXPECT_TRUE(listener->getClaimedTouches().empty());
+
+    scene->addChild(hand);
+    hand->release();
+    touch(EventTouch::EventCode::MOVED, &finger);  // a new finger at the same address
+    EXPECT_EQ(calls, (Strings{"hand began cam1 @hand"}));
 }
 
 }  // namespace
