@@ -17,7 +17,7 @@ class Action;
 class Node;
 
 class ActionManager : public Ref {
-public:
+  public:
     ActionManager() = default;
     ~ActionManager() override = default;
 

@@ -41,7 +41,9 @@ void Camera::setDepth(int8_t depth) {
     if (_scene) _scene->setCameraOrderDirty();
 }
 
-int Camera::getRenderOrder() const { return static_cast<int>(_depth) + 256 * DEFAULT_FRAME_BUFFER_ORDER; }
+int Camera::getRenderOrder() const {
+    return static_cast<int>(_depth) + 256 * DEFAULT_FRAME_BUFFER_ORDER;
+}
 
 void Camera::setScene(Scene* scene) {
     if (_scene == scene) return;
@@ -72,16 +74,17 @@ bool Camera::initDefault() {
     switch (_director->getProjection()) {
         case Director::Projection::_3D: {
             const float eyeZ = _director->getDefaultEyeZ();
-            Mat4::createPerspective(kFieldOfView, size.width / size.height, kNearPlane, eyeZ + size.height / 2.0f,
-                                    &_projection);
+            Mat4::createPerspective(kFieldOfView, size.width / size.height, kNearPlane,
+                                    eyeZ + size.height / 2.0f, &_projection);
             _viewProjectionDirty = true;
             setPosition3D(Vec3(size.width / 2.0f, size.height / 2.0f, eyeZ));
             lookAt(Vec3(size.width / 2.0f, size.height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
             break;
         }
         case Director::Projection::_2D:
-            Mat4::createOrthographicOffCenter(0.0f, size.width, 0.0f, size.height, -kOrthographicDepth,
-                                              kOrthographicDepth, &_projection);
+            Mat4::createOrthographicOffCenter(0.0f, size.width, 0.0f, size.height,
+                                              -kOrthographicDepth, kOrthographicDepth,
+                                              &_projection);
             _viewProjectionDirty = true;
             setPosition3D(Vec3(0.0f, 0.0f, 0.0f));
             setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
@@ -145,8 +148,10 @@ const Mat4& Camera::getViewProjectionMatrix() const {
 Vec2 Camera::project(const Vec3& worldPoint) const {
     const Size& size = _director->getWinSize();
     Vec4 clip;
-    getViewProjectionMatrix().transformVector(Vec4(worldPoint.x, worldPoint.y, worldPoint.z, 1.0f), &clip);
-    return Vec2(size.width * (clip.x / clip.w + 1.0f) * 0.5f, size.height * (clip.y / clip.w + 1.0f) * 0.5f);
+    getViewProjectionMatrix().transformVector(Vec4(worldPoint.x, worldPoint.y, worldPoint.z, 1.0f),
+                                              &clip);
+    return Vec2(size.width * (clip.x / clip.w + 1.0f) * 0.5f,
+                size.height * (clip.y / clip.w + 1.0f) * 0.5f);
 }
 
 Vec3 Camera::unproject(const Vec3& screenPoint) const {

@@ -23,7 +23,7 @@ namespace engine {
 class Scene;
 
 class Camera : public Node {
-public:
+  public:
     // The flag of the default camera, and the default camera mask of nodes.
     static constexpr unsigned short DEFAULT_FLAG = 1;
     // The frame-buffer byte of the render order for cameras that draw to the screen.
@@ -79,7 +79,7 @@ public:
     // Whether the camera moved during this frame's visit.
     bool isViewProjectionUpdated() const { return _viewProjectionUpdated; }
 
-protected:
+  protected:
     Camera() = default;
     ~Camera() override;
 

@@ -16,7 +16,7 @@ namespace engine {
 class Node;
 
 class Component : public Ref {
-public:
+  public:
     // A new autoreleased component; null when it cannot be allocated or init fails.
     static Component* create();
 
@@ -43,7 +43,7 @@ public:
     virtual void onAdd();
     virtual void onRemove();
 
-protected:
+  protected:
     Component() = default;
 
     Node* _owner = nullptr;  // not retained

@@ -17,7 +17,7 @@ class Component;
 class Node;
 
 class ComponentContainer {
-public:
+  public:
     explicit ComponentContainer(Node* owner);
     // Frees the table only: the owner has already removed the components.
     ~ComponentContainer() = default;
@@ -49,7 +49,7 @@ public:
     void onEnter();
     void onExit();
 
-private:
+  private:
     std::unordered_map<std::string, Component*> _components;  // one reference on each
     Node* _owner;                                             // not retained; owns this
 };

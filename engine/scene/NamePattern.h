@@ -8,7 +8,7 @@
 namespace engine {
 
 class NamePattern {
-public:
+  public:
     NamePattern();
     ~NamePattern();
 
@@ -19,7 +19,7 @@ public:
     // Whether the expression matches the whole of name.
     bool matches(const std::string& name) const;
 
-private:
+  private:
     struct Expression;
     std::unique_ptr<Expression> _expression;  // null until a valid pattern is assigned
 };

@@ -37,7 +37,8 @@ int s_globalOrderOfArrival = 1;
 // real × parent / 255: the product as an integer, the division in double precision,
 // truncated.
 uint8_t scaleChannel(uint8_t real, uint8_t parent) {
-    return static_cast<uint8_t>(static_cast<double>(static_cast<int>(real) * static_cast<int>(parent)) / 255.0);
+    return static_cast<uint8_t>(
+        static_cast<double>(static_cast<int>(real) * static_cast<int>(parent)) / 255.0);
 }
 
 }  // namespace
@@ -153,7 +154,8 @@ void Node::setScale(float scaleX, float scaleY) {
 void Node::setPosition(const Vec2& position) { setPosition(position.x, position.y); }
 
 void Node::setNormalizedPosition(const Vec2& position) {
-    if (_normalizedPosition.equals(position)) return;
+    // After setPosition switched it off, the same fraction must switch it back on.
+    if (_usingNormalizedPosition && _normalizedPosition.equals(position)) return;
     _normalizedPosition = position;
     _usingNormalizedPosition = true;
     _normalizedPositionDirty = true;
@@ -205,14 +207,16 @@ void Node::setSkewY(float skewY) {
 void Node::setAnchorPoint(const Vec2& anchorPoint) {
     if (_anchorPoint.equals(anchorPoint)) return;
     _anchorPoint = anchorPoint;
-    _anchorPointInPoints.set(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    _anchorPointInPoints.set(_contentSize.width * _anchorPoint.x,
+                             _contentSize.height * _anchorPoint.y);
     markTransformDirty();
 }
 
 void Node::setContentSize(const Size& contentSize) {
     if (_contentSize.equals(contentSize)) return;
     _contentSize = contentSize;
-    _anchorPointInPoints.set(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    _anchorPointInPoints.set(_contentSize.width * _anchorPoint.x,
+                             _contentSize.height * _anchorPoint.y);
     markTransformDirty();
     _contentSizeDirty = true;
 }
@@ -266,7 +270,8 @@ void Node::updateRotationQuat() {
     const float halfRadX = _rotationX * 0.5f * kDegreesToRadians;
     const float halfRadY = _rotationY * 0.5f * kDegreesToRadians;
     // A skewed rotation (the two Z angles differ) is applied in the matrix, not here.
-    const float halfRadZ = _rotationZ_X == _rotationZ_Y ? -_rotationZ_X * 0.5f * kDegreesToRadians : 0.0f;
+    const float halfRadZ =
+        _rotationZ_X == _rotationZ_Y ? -_rotationZ_X * 0.5f * kDegreesToRadians : 0.0f;
     const float sx = std::sin(halfRadX), cx = std::cos(halfRadX);
     const float sy = std::sin(halfRadY), cy = std::cos(halfRadY);
     const float sz = std::sin(halfRadZ), cz = std::cos(halfRadZ);
@@ -278,7 +283,8 @@ void Node::updateRotationQuat() {
 
 void Node::updateRotation3D() {
     const float x = _rotationQuat.x, y = _rotationQuat.y, z = _rotationQuat.z, w = _rotationQuat.w;
-    _rotationX = std::atan2(2.0f * (y * z + x * w), 1.0f - 2.0f * (x * x + y * y)) * kRadiansToDegrees;
+    _rotationX =
+        std::atan2(2.0f * (y * z + x * w), 1.0f - 2.0f * (x * x + y * y)) * kRadiansToDegrees;
     const float sinY = std::max(-1.0f, std::min(1.0f, 2.0f * (y * w - x * z)));
     _rotationY = std::asin(sinY) * kRadiansToDegrees;
     _rotationZ_X = _rotationZ_Y =
@@ -317,7 +323,8 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     addChildHelper(child, localZOrder, INVALID_TAG, name, false);
 }
 
-void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name,
+                          bool setTag) {
     // A second parent would leave the child in two lists, released twice; a node that is its
     // own child would never be freed.
     if (!child) {
@@ -368,7 +375,8 @@ Node* Node::getChildByName(const std::string& name) const {
     return nullptr;
 }
 
-void Node::enumerateChildren(const std::string& name, std::function<bool(Node* node)> callback) const {
+void Node::enumerateChildren(const std::string& name,
+                             std::function<bool(Node* node)> callback) const {
     size_t start = 0;
     size_t count = name.length();
     bool recursive = false;
@@ -392,7 +400,8 @@ void Node::enumerateChildren(const std::string& name, std::function<bool(Node* n
     for (;;) {
         const size_t slash = pattern.find('/', levelStart);
         NamePattern level;
-        if (!level.assign(pattern.substr(levelStart, slash == std::string::npos ? std::string::npos : slash - levelStart))) {
+        if (!level.assign(pattern.substr(
+                levelStart, slash == std::string::npos ? std::string::npos : slash - levelStart))) {
             log("Node::enumerateChildren: \"%s\" is not a valid name pattern", name.c_str());
             return;
         }
@@ -544,7 +553,9 @@ void Node::setGLProgram(GLProgram* program) {
     }
 }
 
-GLProgram* Node::getGLProgram() const { return _glProgramState ? _glProgramState->getGLProgram() : nullptr; }
+GLProgram* Node::getGLProgram() const {
+    return _glProgramState ? _glProgramState->getGLProgram() : nullptr;
+}
 
 // ---- Lifecycle ----------------------------------------------------------------------------
 
@@ -560,12 +571,14 @@ void Node::onEnter() {
 void Node::onEnterTransitionDidFinish() {
     if (_onEnterTransitionDidFinishCallback) _onEnterTransitionDidFinishCallback();
     _isTransitionFinished = true;
-    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnterTransitionDidFinish();
+    for (std::ptrdiff_t i = 0; i < _children.size(); ++i)
+        _children.at(i)->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
     if (_onExitTransitionDidStartCallback) _onExitTransitionDidStartCallback();
-    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) _children.at(i)->onExitTransitionDidStart();
+    for (std::ptrdiff_t i = 0; i < _children.size(); ++i)
+        _children.at(i)->onExitTransitionDidStart();
 }
 
 void Node::onExit() {
@@ -604,7 +617,8 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
             child->visit(renderer, _modelViewTransform, flags);
         }
         if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        for (; i < _children.size(); ++i)
+            _children.at(i)->visit(renderer, _modelViewTransform, flags);
     }
     popModelView();
 }
@@ -614,7 +628,9 @@ void Node::pushModelView() {
     _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 }
 
-void Node::popModelView() { _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW); }
+void Node::popModelView() {
+    _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     // Without a parent there is no size to take fractions of: the normalized position stays
@@ -638,7 +654,9 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     return flags;
 }
 
-Mat4 Node::transform(const Mat4& parentTransform) { return parentTransform * getNodeToParentTransform(); }
+Mat4 Node::transform(const Mat4& parentTransform) {
+    return parentTransform * getNodeToParentTransform();
+}
 
 bool Node::isVisitableByVisitingCamera() const {
     const Camera* camera = Camera::getVisitingCamera();
@@ -776,7 +794,9 @@ AffineTransform Node::getParentToNodeAffineTransform() const {
 
 Mat4 Node::getNodeToWorldTransform() const { return getNodeToParentTransform(nullptr); }
 
-AffineTransform Node::getNodeToWorldAffineTransform() const { return getNodeToParentAffineTransform(nullptr); }
+AffineTransform Node::getNodeToWorldAffineTransform() const {
+    return getNodeToParentAffineTransform(nullptr);
+}
 
 Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
 
@@ -796,7 +816,9 @@ Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
     return Vec2(result.x, result.y);
 }
 
-Vec2 Node::convertTouchToNodeSpace(Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const {
+    return convertToNodeSpace(touch->getLocation());
+}
 
 bool isScreenPointInRect(const Vec2& screenPoint, const Camera* camera, const Mat4& worldToLocal,
                          const Rect& rect, Vec2* hitPoint) {
@@ -850,13 +872,15 @@ void Node::setCascadeOpacityEnabled(bool cascadeOpacityEnabled) {
 
 void Node::updateCascadeOpacity() {
     uint8_t parentOpacity = 255;
-    if (_parent && _parent->isCascadeOpacityEnabled()) parentOpacity = _parent->getDisplayedOpacity();
+    if (_parent && _parent->isCascadeOpacityEnabled())
+        parentOpacity = _parent->getDisplayedOpacity();
     updateDisplayedOpacity(parentOpacity);
 }
 
 void Node::disableCascadeOpacity() {
     _displayedOpacity = _realOpacity;
-    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(255);
+    for (std::ptrdiff_t i = 0; i < _children.size(); ++i)
+        _children.at(i)->updateDisplayedOpacity(255);
 }
 
 void Node::setColor(const Color3B& color) {
@@ -891,7 +915,8 @@ void Node::updateCascadeColor() {
 }
 
 void Node::disableCascadeColor() {
-    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(Color3B::WHITE);
+    for (std::ptrdiff_t i = 0; i < _children.size(); ++i)
+        _children.at(i)->updateDisplayedColor(Color3B::WHITE);
 }
 
 // ---- Cameras ------------------------------------------------------------------------------
@@ -899,7 +924,8 @@ void Node::disableCascadeColor() {
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
     _cameraMask = mask;
     if (applyChildren) {
-        for (std::ptrdiff_t i = 0; i < _children.size(); ++i) _children.at(i)->setCameraMask(mask, true);
+        for (std::ptrdiff_t i = 0; i < _children.size(); ++i)
+            _children.at(i)->setCameraMask(mask, true);
     }
 }
 
@@ -948,7 +974,9 @@ void Node::unscheduleUpdate() {
     if (_scheduler) _scheduler->unscheduleUpdate(this);
 }
 
-void Node::schedule(ScheduleSelector selector) { schedule(selector, 0.0f, Scheduler::REPEAT_FOREVER, 0.0f); }
+void Node::schedule(ScheduleSelector selector) {
+    schedule(selector, 0.0f, Scheduler::REPEAT_FOREVER, 0.0f);
+}
 
 void Node::schedule(ScheduleSelector selector, float interval) {
     schedule(selector, interval, Scheduler::REPEAT_FOREVER, 0.0f);
@@ -958,7 +986,9 @@ void Node::schedule(ScheduleSelector selector, float interval, unsigned int repe
     if (_scheduler) _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
 }
 
-void Node::scheduleOnce(ScheduleSelector selector, float delay) { schedule(selector, 0.0f, 0, delay); }
+void Node::scheduleOnce(ScheduleSelector selector, float delay) {
+    schedule(selector, 0.0f, 0, delay);
+}
 
 void Node::unschedule(ScheduleSelector selector) {
     if (selector && _scheduler) _scheduler->unschedule(selector, this);

@@ -50,7 +50,7 @@ class Scheduler;
 class Touch;
 
 class Node : public Ref {
-public:
+  public:
     // A node whose tag was never set.
     static constexpr int INVALID_TAG = -1;
 
@@ -194,7 +194,8 @@ public:
     // against a whole name one level down: "a/b" finds children named b of children named a.
     // A leading "//" searches at every depth; a trailing "/.." searches the parent's
     // children instead. A pattern that is not a valid regular expression matches nothing.
-    virtual void enumerateChildren(const std::string& name, std::function<bool(Node* node)> callback) const;
+    virtual void enumerateChildren(const std::string& name,
+                                   std::function<bool(Node* node)> callback) const;
 
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
@@ -432,7 +433,7 @@ public:
 
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
 
-protected:
+  protected:
     Node();
     ~Node() override;
 
@@ -444,7 +445,8 @@ protected:
     void popModelView();
 
     // The tree step shared by the addChild forms.
-    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name,
+                        bool setTag);
     // Tells child it leaves (exit, cleanup, unparent) and erases it from index.
     void detachChild(Node* child, std::ptrdiff_t index, bool doCleanup);
     // Marks the node-to-parent matrix, its inverse and the visit flag dirty.
@@ -481,27 +483,27 @@ protected:
     Size _contentSize;
     bool _contentSizeDirty = true;
 
-    Mat4 _modelViewTransform;        // node to world as of the last visit
-    mutable Mat4 _transform;         // node to parent, rebuilt lazily
+    Mat4 _modelViewTransform;  // node to world as of the last visit
+    mutable Mat4 _transform;   // node to parent, rebuilt lazily
     mutable bool _transformDirty = true;
-    mutable Mat4 _inverse;           // parent to node, rebuilt lazily
+    mutable Mat4 _inverse;  // parent to node, rebuilt lazily
     mutable bool _inverseDirty = true;
-    bool _transformUpdated = true;   // a setter ran since the last visit
+    bool _transformUpdated = true;  // a setter ran since the last visit
 
     int _localZOrder = 0;
     float _globalZOrder = 0.0f;
 
-    Vector<Node*> _children;         // retained
-    Node* _parent = nullptr;         // not retained
-    Director* _director = nullptr;   // not retained
+    Vector<Node*> _children;        // retained
+    Node* _parent = nullptr;        // not retained
+    Director* _director = nullptr;  // not retained
 
     int _tag = INVALID_TAG;
     std::string _name;
     size_t _hashOfName = 0;
 
-    void* _userData = nullptr;                    // not owned
-    Ref* _userObject = nullptr;                   // retained
-    GLProgramState* _glProgramState = nullptr;    // retained
+    void* _userData = nullptr;                  // not owned
+    Ref* _userObject = nullptr;                 // retained
+    GLProgramState* _glProgramState = nullptr;  // retained
 
     int _orderOfArrival = 0;
 
@@ -531,7 +533,7 @@ protected:
     std::function<void()> _onEnterTransitionDidFinishCallback;
     std::function<void()> _onExitTransitionDidStartCallback;
 
-private:
+  private:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 };

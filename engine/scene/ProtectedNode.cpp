@@ -49,11 +49,13 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
         return;
     }
     if (child->getParent()) {
-        log("ProtectedNode::addProtectedChild: refused %s, it already has a parent", child->getDescription().c_str());
+        log("ProtectedNode::addProtectedChild: refused %s, it already has a parent",
+            child->getDescription().c_str());
         return;
     }
     if (child == this) {
-        log("ProtectedNode::addProtectedChild: refused to add %s to itself", getDescription().c_str());
+        log("ProtectedNode::addProtectedChild: refused to add %s to itself",
+            getDescription().c_str());
         return;
     }
 
@@ -147,7 +149,8 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 
     if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
 
-    for (; j < _protectedChildren.size(); ++j) _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
+    for (; j < _protectedChildren.size(); ++j)
+        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
     for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
 
     popModelView();
@@ -155,7 +158,8 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 
 void ProtectedNode::onEnter() {
     Node::onEnter();
-    for (std::ptrdiff_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onEnter();
+    for (std::ptrdiff_t i = 0; i < _protectedChildren.size(); ++i)
+        _protectedChildren.at(i)->onEnter();
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
@@ -172,12 +176,14 @@ void ProtectedNode::onExitTransitionDidStart() {
 
 void ProtectedNode::onExit() {
     Node::onExit();
-    for (std::ptrdiff_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onExit();
+    for (std::ptrdiff_t i = 0; i < _protectedChildren.size(); ++i)
+        _protectedChildren.at(i)->onExit();
 }
 
 void ProtectedNode::cleanup() {
     Node::cleanup();
-    for (std::ptrdiff_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->cleanup();
+    for (std::ptrdiff_t i = 0; i < _protectedChildren.size(); ++i)
+        _protectedChildren.at(i)->cleanup();
 }
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {
@@ -194,7 +200,8 @@ void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
 
 void ProtectedNode::disableCascadeOpacity() {
     Node::disableCascadeOpacity();
-    for (std::ptrdiff_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->updateDisplayedOpacity(255);
+    for (std::ptrdiff_t i = 0; i < _protectedChildren.size(); ++i)
+        _protectedChildren.at(i)->updateDisplayedOpacity(255);
 }
 
 void ProtectedNode::disableCascadeColor() {

@@ -14,7 +14,7 @@
 namespace engine {
 
 class ProtectedNode : public Node {
-public:
+  public:
     // A new autoreleased node; null when it cannot be allocated or init fails.
     static ProtectedNode* create();
 
@@ -59,7 +59,7 @@ public:
 
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
 
-protected:
+  protected:
     ProtectedNode() = default;
     ~ProtectedNode() override;
 

@@ -1,5 +1,6 @@
 #include "engine/scene/Scene.h"
 
+#include "engine/core/Director.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Camera.h"
 
@@ -26,12 +27,20 @@ Scene::Scene() {
     Camera::setVisitingCamera(nullptr);
 }
 
-std::string Scene::getDescription() const { return StringUtils::format("<Scene | tag = %d>", _tag); }
+bool Scene::init() {
+    setContentSize(_director->getWinSize());
+    return true;
+}
+
+std::string Scene::getDescription() const {
+    return StringUtils::format("<Scene | tag = %d>", _tag);
+}
 
 const std::vector<Camera*>& Scene::getCameras() {
     if (_cameraOrderDirty) {
-        std::stable_sort(_cameras.begin(), _cameras.end(),
-                         [](Camera* a, Camera* b) { return a->getRenderOrder() < b->getRenderOrder(); });
+        std::stable_sort(_cameras.begin(), _cameras.end(), [](Camera* a, Camera* b) {
+            return a->getRenderOrder() < b->getRenderOrder();
+        });
         _cameraOrderDirty = false;
     }
     return _cameras;

@@ -19,9 +19,12 @@ namespace engine {
 class Camera;
 
 class Scene : public Node {
-public:
+  public:
     // A new autoreleased scene; null when it cannot be allocated or init fails.
     static Scene* create();
+
+    // Takes the director's window size as the content size.
+    bool init() override;
 
     // "<Scene | tag = %d>".
     std::string getDescription() const override;
@@ -39,7 +42,7 @@ public:
     void removeCamera(Camera* camera);
     void setCameraOrderDirty() { _cameraOrderDirty = true; }
 
-protected:
+  protected:
     Scene();
     ~Scene() override = default;
 

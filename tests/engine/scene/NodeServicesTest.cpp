@@ -22,14 +22,16 @@ namespace {
 
 // An action manager that writes down what nodes ask of it.
 class RecordingActionManager : public ActionManager {
-public:
+  public:
     void addAction(Action* action, Node*, bool paused) override {
         calls.push_back(std::string("add ") + (paused ? "paused" : "running"));
         lastAction = action;
     }
     void removeAction(Action*) override { calls.push_back("remove"); }
     void removeAllActionsFromTarget(Node*) override { calls.push_back("remove-all"); }
-    Action* getActionByTag(int tag, const Node*) const override { return tag == 7 ? lastAction : nullptr; }
+    Action* getActionByTag(int tag, const Node*) const override {
+        return tag == 7 ? lastAction : nullptr;
+    }
     void pauseTarget(Node*) override { calls.push_back("pause"); }
     void resumeTarget(Node*) override { calls.push_back("resume"); }
 
@@ -39,7 +41,7 @@ public:
 
 // Counts its timer and update calls.
 class TickingNode : public Node {
-public:
+  public:
     static TickingNode* create() {
         auto* node = new TickingNode();
         node->autorelease();
@@ -55,7 +57,7 @@ public:
 };
 
 class NodeServices : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scheduler = Director::getInstance()->getScheduler();
         actions = new RecordingActionManager();
@@ -155,8 +157,8 @@ TEST_F(NodeServices, ActionsRunPausedUntilTheNodeRunsAndFollowItsLifecycle) {
     node->onExit();
     node->cleanup();
     node->stopAllActions();
-    const std::vector<std::string> expected = {"add paused", "resume", "add running", "remove",
-                                               "pause", "remove-all", "remove-all"};
+    const std::vector<std::string> expected = {"add paused", "resume",     "add running", "remove",
+                                               "pause",      "remove-all", "remove-all"};
     EXPECT_EQ(actions->calls, expected);
 }
 
@@ -241,7 +243,7 @@ TEST_F(NodeServices, ProtectedChildrenEnterAfterTheNodeAndExitWhenItIsDestroyed)
 
 // Writes its calls into a journal; an optional action runs inside update.
 class RecordingComponent : public Component {
-public:
+  public:
     static RecordingComponent* create(const std::string& name, std::vector<std::string>* journal) {
         auto* component = new RecordingComponent(journal);
         component->setName(name);
@@ -259,7 +261,7 @@ public:
 
     std::function<void()> onUpdate;
 
-private:
+  private:
     explicit RecordingComponent(std::vector<std::string>* journal) : _journal(journal) {}
     std::vector<std::string>* _journal;
 };
@@ -283,7 +285,8 @@ TEST_F(NodeServices, ComponentsAreKeptByNameAndNotifiedWithTheirOwner) {
     frame();
     node->onExit();
     frame();
-    EXPECT_EQ(journal, (std::vector<std::string>{"add layout", "enter layout", "update layout", "exit layout"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"add layout", "enter layout", "update layout",
+                                                 "exit layout"}));
 
     journal.clear();
     EXPECT_FALSE(node->removeComponent("nothing"));
@@ -329,10 +332,12 @@ TEST_F(NodeServices, ComponentsMayChangeTheContainerDuringAnUpdate) {
     node->addComponent(b);
     // Whichever runs first takes the other out and brings a newcomer in.
     a->onUpdate = [&] {
-        if (node->removeComponent("b")) node->addComponent(RecordingComponent::create("c", &journal));
+        if (node->removeComponent("b"))
+            node->addComponent(RecordingComponent::create("c", &journal));
     };
     b->onUpdate = [&] {
-        if (node->removeComponent("a")) node->addComponent(RecordingComponent::create("c", &journal));
+        if (node->removeComponent("a"))
+            node->addComponent(RecordingComponent::create("c", &journal));
     };
     frame();
     int updates = 0;
@@ -362,8 +367,8 @@ TEST_F(NodeServices, OwnerOutlivesAComponentThatRemovesItFromItsParent) {
     }
     frame();  // the parent held the only reference to the child
     // It exits while the update runs, lives to its end, and only then goes with its component.
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"add leaver", "update leaver", "exit leaver", "left", "remove leaver"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"add leaver", "update leaver", "exit leaver",
+                                                 "left", "remove leaver"}));
     EXPECT_EQ(parent->getChildrenCount(), 0);
     parent->onExit();
 }

@@ -23,15 +23,15 @@ Vec2 toParent(const Node* node, const Vec2& local) {
     return Vec2(result.x, result.y);
 }
 
-#define EXPECT_VEC2_NEAR(actual, ex, ey)          \
-    do {                                          \
-        const Vec2 v_ = (actual);                 \
-        EXPECT_NEAR(v_.x, (ex), kTolerance);      \
-        EXPECT_NEAR(v_.y, (ey), kTolerance);      \
+#define EXPECT_VEC2_NEAR(actual, ex, ey)     \
+    do {                                     \
+        const Vec2 v_ = (actual);            \
+        EXPECT_NEAR(v_.x, (ex), kTolerance); \
+        EXPECT_NEAR(v_.y, (ey), kTolerance); \
     } while (0)
 
 class NodeTransform : public ::testing::Test {
-protected:
+  protected:
     AutoreleasePool _pool{"transform test"};
 };
 
@@ -146,6 +146,11 @@ TEST_F(NodeTransform, NormalizedPositionFollowsTheParentsSizeUntilAPositionIsSet
     parent->setContentSize(Size(100.0f, 100.0f));
     parent->visit(nullptr, Mat4::IDENTITY, 0);
     EXPECT_EQ(child->getPosition(), Vec2(10.0f, 10.0f));
+
+    // The same fraction as before switches it back on.
+    child->setNormalizedPosition(Vec2(0.5f, 0.5f));
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ(child->getPosition(), Vec2(50.0f, 50.0f));
 }
 
 TEST_F(NodeTransform, NormalizedPositionWaitsForAParent) {
@@ -195,8 +200,9 @@ TEST_F(NodeTransform, WorldConversionsChainThroughEveryAncestor) {
     EXPECT_NEAR(inMiddle.x, 12.0f, kTolerance);
     const AffineTransform affine = leaf->getNodeToWorldAffineTransform();
     EXPECT_VEC2_NEAR(PointApplyAffineTransform(Vec2(1.0f, 0.0f), affine), 112.0f, 10.0f);
-    EXPECT_VEC2_NEAR(PointApplyAffineTransform(Vec2(112.0f, 10.0f), leaf->getWorldToNodeAffineTransform()), 1.0f,
-                     0.0f);
+    EXPECT_VEC2_NEAR(
+        PointApplyAffineTransform(Vec2(112.0f, 10.0f), leaf->getWorldToNodeAffineTransform()), 1.0f,
+        0.0f);
 }
 
 TEST_F(NodeTransform, UnchangedValuesLeaveTheMatrixAlone) {
@@ -214,14 +220,16 @@ TEST_F(NodeTransform, UnchangedValuesLeaveTheMatrixAlone) {
 }
 
 class ScreenHitTest : public NodeTransform {
-protected:
+  protected:
     void SetUp() override {
         Director* director = Director::getInstance();
         director->attachView(Size(960.0f, 640.0f));
         director->setProjection(Director::Projection::_2D);
         camera = Camera::create();
     }
-    void TearDown() override { Director::getInstance()->setProjection(Director::Projection::DEFAULT); }
+    void TearDown() override {
+        Director::getInstance()->setProjection(Director::Projection::DEFAULT);
+    }
 
     Camera* camera = nullptr;
 };
@@ -243,17 +251,18 @@ TEST_F(ScreenHitTest, PointsInsideTheRectangleHitWithTheirNodeSpacePoint) {
     Vec2 hit;
     EXPECT_TRUE(isScreenPointInRect(Vec2(120.0f, 110.0f), camera, worldToLocal, rect, &hit));
     EXPECT_VEC2_NEAR(hit, 20.0f, 10.0f);
-    EXPECT_TRUE(isScreenPointInRect(Vec2(150.0f, 120.0f), camera, worldToLocal, rect, nullptr));  // corner
+    EXPECT_TRUE(
+        isScreenPointInRect(Vec2(150.0f, 120.0f), camera, worldToLocal, rect, nullptr));  // corner
     EXPECT_FALSE(isScreenPointInRect(Vec2(151.0f, 110.0f), camera, worldToLocal, rect, nullptr));
     EXPECT_FALSE(isScreenPointInRect(Vec2(120.0f, 110.0f), nullptr, worldToLocal, rect, nullptr));
 }
 
 TEST_F(ScreenHitTest, EmptyRectanglesAndParallelRaysNeverHit) {
     Vec2 untouched(-7.0f, -7.0f);
-    EXPECT_FALSE(isScreenPointInRect(Vec2(0.0f, 0.0f), camera, Mat4::IDENTITY, Rect(0.0f, 0.0f, 0.0f, 10.0f),
-                                     &untouched));
-    EXPECT_FALSE(isScreenPointInRect(Vec2(0.0f, 0.0f), camera, Mat4::IDENTITY, Rect(0.0f, 0.0f, 10.0f, -1.0f),
-                                     &untouched));
+    EXPECT_FALSE(isScreenPointInRect(Vec2(0.0f, 0.0f), camera, Mat4::IDENTITY,
+                                     Rect(0.0f, 0.0f, 0.0f, 10.0f), &untouched));
+    EXPECT_FALSE(isScreenPointInRect(Vec2(0.0f, 0.0f), camera, Mat4::IDENTITY,
+                                     Rect(0.0f, 0.0f, 10.0f, -1.0f), &untouched));
     EXPECT_EQ(untouched, Vec2(-7.0f, -7.0f));
 
     // The node's plane turned edge-on to the camera: the ray runs along it.
@@ -263,7 +272,8 @@ TEST_F(ScreenHitTest, EmptyRectanglesAndParallelRaysNeverHit) {
     edgeOn.m[8] = 1.0f;
     edgeOn.m[0] = 0.0f;
     edgeOn.m[10] = 0.0f;
-    EXPECT_FALSE(isScreenPointInRect(Vec2(5.0f, 5.0f), camera, edgeOn, Rect(0.0f, 0.0f, 10.0f, 10.0f), nullptr));
+    EXPECT_FALSE(isScreenPointInRect(Vec2(5.0f, 5.0f), camera, edgeOn,
+                                     Rect(0.0f, 0.0f, 10.0f, 10.0f), nullptr));
 }
 
 }  // namespace

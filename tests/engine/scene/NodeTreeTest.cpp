@@ -15,7 +15,7 @@ namespace {
 
 // A node that writes its lifecycle notifications into a shared journal.
 class JournalNode : public Node {
-public:
+  public:
     static JournalNode* create(const std::string& label, std::vector<std::string>* journal) {
         auto* node = new JournalNode(label, journal);
         node->autorelease();
@@ -24,7 +24,8 @@ public:
 
     void onEnter() override {
         Node::onEnter();
-        _journal->push_back("enter " + _label + (_parent && _parent->isRunning() ? " (parent running)" : ""));
+        _journal->push_back("enter " + _label +
+                            (_parent && _parent->isRunning() ? " (parent running)" : ""));
     }
     void onEnterTransitionDidFinish() override {
         Node::onEnterTransitionDidFinish();
@@ -35,7 +36,8 @@ public:
         Node::onExitTransitionDidStart();
     }
     void onExit() override {
-        _journal->push_back("exit " + _label + (_parent && _parent->isRunning() ? " (parent running)" : ""));
+        _journal->push_back("exit " + _label +
+                            (_parent && _parent->isRunning() ? " (parent running)" : ""));
         Node::onExit();
     }
     void cleanup() override {
@@ -43,7 +45,7 @@ public:
         Node::cleanup();
     }
 
-private:
+  private:
     JournalNode(std::string label, std::vector<std::string>* journal)
         : _label(std::move(label)), _journal(journal) {}
 
@@ -52,12 +54,13 @@ private:
 };
 
 class NodeTree : public ::testing::Test {
-protected:
+  protected:
     // Children's names in their current order, after sorting.
     static std::string order(Node* parent) {
         parent->sortAllChildren();
         std::string text;
-        for (Node* child : parent->getChildren()) text += (text.empty() ? "" : " ") + child->getName();
+        for (Node* child : parent->getChildren())
+            text += (text.empty() ? "" : " ") + child->getName();
         return text;
     }
 
@@ -78,15 +81,11 @@ TEST_F(NodeTree, ChildrenRunByLocalZThenArrival) {
         const char* expected;
     };
     const Step steps[] = {
-        {"add", "a", 0, "a"},
-        {"add", "b", 0, "a b"},
-        {"add", "c", 0, "a b c"},
-        {"reorder", "a", 0, "b c a"},       // same z: moves behind its equals
-        {"add", "m", -1, "m b c a"},        // negative z comes first
-        {"setz", "c", 0, "m b c a"},        // unchanged z: no new arrival
-        {"setz", "b", 5, "m c a b"},
-        {"setz", "m", 7, "c a b m"},
-        {"reorder", "c", 0, "a c b m"},
+        {"add", "a", 0, "a"},         {"add", "b", 0, "a b"},      {"add", "c", 0, "a b c"},
+        {"reorder", "a", 0, "b c a"},  // same z: moves behind its equals
+        {"add", "m", -1, "m b c a"},   // negative z comes first
+        {"setz", "c", 0, "m b c a"},   // unchanged z: no new arrival
+        {"setz", "b", 5, "m c a b"},  {"setz", "m", 7, "c a b m"}, {"reorder", "c", 0, "a c b m"},
     };
     Node* parent = Node::create();
     for (const Step& step : steps) {
@@ -158,7 +157,7 @@ TEST_F(NodeTree, TagAndNameLookupsFindTheFirstMatchInOrder) {
 }
 
 class NamePatterns : public NodeTree {
-protected:
+  protected:
     // root
     //   r1 -> x, y
     //   r10 -> x -> x
@@ -183,7 +182,8 @@ protected:
         int count = 0;
         root->enumerateChildren(pattern, [&](Node* node) {
             const Node* parent = node->getParent();
-            text += (text.empty() ? "" : " ") + (parent == root ? std::string("root") : parent->getName()) + "/" +
+            text += (text.empty() ? "" : " ") +
+                    (parent == root ? std::string("root") : parent->getName()) + "/" +
                     node->getName();
             return ++count == stopAfter;
         });
@@ -199,14 +199,14 @@ TEST_F(NamePatterns, PatternsMatchWholeNamesLevelByLevel) {
         const char* expected;
     } cases[] = {
         {"x", "root/x"},
-        {"r[0-9]", "root/r1"},            // a whole-name match: r10 does not match
+        {"r[0-9]", "root/r1"},  // a whole-name match: r10 does not match
         {"r[0-9]+", "root/r1 root/r10"},
         {"r1/x", "r1/x"},
         {"r[0-9]+/.*", "r1/x r1/y r10/x"},
         {"//x", "root/x r1/x r10/x x/x"},  // every depth, own children first
         {"//r1", "root/r1"},
         {"nobody", ""},
-        {"r1/", ""},                       // an empty name matches no named child
+        {"r1/", ""},  // an empty name matches no named child
     };
     for (const auto& c : cases) EXPECT_EQ(found(c.pattern), c.expected) << c.pattern;
 }
@@ -217,7 +217,8 @@ TEST_F(NamePatterns, CallbackReturningTrueStopsTheSearch) {
 }
 
 TEST_F(NamePatterns, InvalidPatternMatchesNothing) {
-    for (const char* pattern : {"r[0-9", "(", "//x(", "r1/[", "*"}) EXPECT_EQ(found(pattern), "") << pattern;
+    for (const char* pattern : {"r[0-9", "(", "//x(", "r1/[", "*"})
+        EXPECT_EQ(found(pattern), "") << pattern;
 }
 
 TEST_F(NamePatterns, ShortNamesSkipTheRecursiveAndParentForms) {
@@ -261,12 +262,22 @@ TEST_F(NodeTree, LifecycleEntersBottomUpAndExitsTopDown) {
 
     const std::vector<std::string> expected = {
         // a child enters while its parent is not running yet
-        "enter grandchild", "enter child", "enter root",
-        "finish grandchild", "finish child", "finish root",
-        "exit-start root", "exit-start child", "exit-start grandchild",
+        "enter grandchild",
+        "enter child",
+        "enter root",
+        "finish grandchild",
+        "finish child",
+        "finish root",
+        "exit-start root",
+        "exit-start child",
+        "exit-start grandchild",
         // a node stops running before its children are told
-        "exit root", "exit child", "exit grandchild",
-        "cleanup root", "cleanup child", "cleanup grandchild",
+        "exit root",
+        "exit child",
+        "exit grandchild",
+        "cleanup root",
+        "cleanup child",
+        "cleanup grandchild",
     };
     EXPECT_EQ(journal, expected);
 }
@@ -298,8 +309,8 @@ TEST_F(NodeTree, ChildrenJoiningAndLeavingARunningTreeEnterAndExit) {
 
     journal.clear();
     later->removeFromParent();
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"exit-start later", "exit later (parent running)", "cleanup later"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"exit-start later", "exit later (parent running)",
+                                                 "cleanup later"}));
 }
 
 TEST_F(NodeTree, RemoveAllChildrenNotifiesEveryChildBeforeReleasingAny) {
@@ -315,8 +326,9 @@ TEST_F(NodeTree, RemoveAllChildrenNotifiesEveryChildBeforeReleasingAny) {
     journal.clear();
 
     root->removeAllChildren();
-    EXPECT_EQ(journal, (std::vector<std::string>{"exit-start a", "exit a (parent running)", "cleanup a",
-                                                  "exit-start b", "exit b (parent running)", "cleanup b"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"exit-start a", "exit a (parent running)", "cleanup a",
+                                        "exit-start b", "exit b (parent running)", "cleanup b"}));
     EXPECT_EQ(root->getChildrenCount(), 0);
     EXPECT_EQ(a->getParent(), nullptr);
     EXPECT_EQ(a->getReferenceCount(), 2u);

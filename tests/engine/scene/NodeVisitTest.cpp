@@ -25,7 +25,7 @@ struct DrawRecord {
 // Records each draw call in a shared journal.
 template <class Base>
 class Recording : public Base {
-public:
+  public:
     static Recording* create(const std::string& label, std::vector<DrawRecord>* journal) {
         auto* node = new Recording(label, journal);
         node->autorelease();
@@ -39,8 +39,9 @@ public:
     int colourUpdates = 0;
     void updateColor() override { ++colourUpdates; }
 
-private:
-    Recording(std::string label, std::vector<DrawRecord>* journal) : _label(std::move(label)), _journal(journal) {}
+  private:
+    Recording(std::string label, std::vector<DrawRecord>* journal)
+        : _label(std::move(label)), _journal(journal) {}
 
     std::string _label;
     std::vector<DrawRecord>* _journal;
@@ -50,7 +51,7 @@ using RecordingNode = Recording<Node>;
 using RecordingProtectedNode = Recording<ProtectedNode>;
 
 class NodeVisit : public ::testing::Test {
-protected:
+  protected:
     RecordingNode* node(const std::string& label) { return RecordingNode::create(label, &journal); }
 
     std::string drawOrder() const {
@@ -213,12 +214,8 @@ TEST_F(Cascade, OpacityMultipliesDownCascadingParents) {
         bool cascade;
         uint8_t displayed;
     } cases[] = {
-        {128, 128, true, 64},
-        {128, 128, false, 128},
-        {255, 255, true, 255},
-        {255, 77, true, 77},
-        {0, 200, true, 0},
-        {254, 1, true, 0},   // truncated, not rounded
+        {128, 128, true, 64},  {128, 128, false, 128}, {255, 255, true, 255},
+        {255, 77, true, 77},   {0, 200, true, 0},      {254, 1, true, 0},  // truncated, not rounded
         {200, 200, true, 156},
     };
     for (const auto& c : cases) {
