@@ -35,8 +35,6 @@ public:
     float getInterval() const { return _interval; }
     void setInterval(float interval) { _interval = interval; }
 
-    unsigned int getTimesExecuted() const { return _timesExecuted; }
-
 protected:
     Timer() = default;
 
