@@ -22,6 +22,7 @@ namespace engine {
 class ActionManager;
 class EventDispatcher;
 class Renderer;
+class TextureCache;
 class Scene;
 class Scheduler;
 
@@ -42,6 +43,8 @@ public:
     // The renderer nodes add their render commands to; its GL buffers exist once it has been
     // given the GL view (Renderer::initGLView).
     Renderer* getRenderer() const { return _renderer; }
+    // The one texture cache; its asynchronous loads are collected by this director's scheduler.
+    TextureCache* getTextureCache() const { return _textureCache; }
     // The scene drawn every frame, or null.
     Scene* getRunningScene() const { return _runningScene; }
 
@@ -88,6 +91,7 @@ private:
     ActionManager* _actionManager = nullptr;      // owned
     EventDispatcher* _eventDispatcher = nullptr;  // owned
     Renderer* _renderer = nullptr;                // owned
+    TextureCache* _textureCache = nullptr;        // owned; its loader thread ends first
     Scene* _runningScene = nullptr;               // retained
     Size _winSizeInPoints;
     Projection _projection = Projection::DEFAULT;

@@ -6,7 +6,6 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
-#include "engine/core/Vec4.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/CustomCommand.h"
@@ -338,19 +337,12 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     const Size& winSize = director->getWinSize();
     Rect visibleRect(0, 0, winSize.width, winSize.height);
 
-    // The centre of the node's rectangle, projected to window points. While a camera visits,
-    // the director's projection holds that camera's view-projection.
+    // The centre of the node's rectangle, projected to window points.
     const float halfWidth = size.width / 2;
     const float halfHeight = size.height / 2;
     Vec3 centre;
     transform.transformPoint(Vec3(halfWidth, halfHeight, 0), &centre);
-    Vec4 clip(centre.x, centre.y, centre.z, 1.0f);
-    director->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION).transformVector(&clip);
-    if (clip.w == 0.0f) {
-        return true;
-    }
-    const Vec2 projected((clip.x / clip.w + 1.0f) * 0.5f * winSize.width,
-                         (clip.y / clip.w + 1.0f) * 0.5f * winSize.height);
+    const Vec2 projected = scene->getDefaultCamera()->project(centre);
 
     // Half extents of the transformed rectangle in world space.
     const float* m = transform.m;

@@ -314,6 +314,34 @@ TEST_F(RendererTest, WithoutAGLViewNothingIsDrawnAndTheNextFrameStartsEmpty) {
     EXPECT_EQ(_log, "");
 }
 
+TEST_F(RendererTest, ClearWritesDepthOnlyForTheClearAndDepthTestCoversTheTwoDimensionalGroups) {
+    {
+        GLRecorder recorder;
+        _renderer->setClearColor({0.5f, 0.25f, 0.0f, 1.0f});
+        _renderer->clear();
+        EXPECT_EQ(recorder.names(), (std::vector<std::string>{"glDepthMask", "glClearColor",
+                                                               "glClear", "glDepthMask"}));
+        EXPECT_EQ(recorder.count("glDepthMask", "1"), 1);
+        EXPECT_EQ(recorder.count("glDepthMask", "0"), 1);
+    }
+
+    bool depthTest = false;
+    GLboolean depthWrite = GL_FALSE;
+    auto probe = [&] {
+        depthTest = gles::isEnabled(GL_DEPTH_TEST) == GL_TRUE;
+        gles::getBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    };
+    for (const bool enabled : {true, false}) {
+        _renderer->setDepthTest(enabled);
+        EXPECT_EQ(_renderer->getDepthTest(), enabled);
+        CustomCommand* command = addCustom("2D");
+        command->func = probe;
+        _renderer->render();
+        EXPECT_EQ(depthTest, enabled);
+        EXPECT_EQ(depthWrite == GL_TRUE, enabled);
+    }
+}
+
 // A mesh command that logs the renderer's calls.
 class LoggingMesh : public engine::MeshCommand {
   public:
@@ -394,6 +422,37 @@ TEST_F(VisibilityTest, OnlyTheDefaultCameraCullsAndPartlyVisibleNodesCount) {
     engine::Camera* other = engine::Camera::create();
     engine::Camera::setVisitingCamera(other);
     EXPECT_TRUE(renderer->checkVisibility(at(2000, 270), size)) << "another camera visiting";
+}
+
+TEST_F(VisibilityTest, TransparentThreeDimensionalCommandsDrawFarthestFirst) {
+    // Seen by the default 3D camera, which looks down the z axis at the window.
+    engine::Camera::setVisitingCamera(_scene->getDefaultCamera());
+    Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    std::string log;
+    std::vector<std::unique_ptr<CustomCommand>> commands;
+    const std::pair<char, float> nodes[] = {{'N', 100}, {'F', -100}, {'M', 0}};
+    for (const auto& [name, z] : nodes) {
+        Mat4 transform;
+        Mat4::createTranslation(480, 320, z, &transform);
+        commands.push_back(std::make_unique<CustomCommand>());
+        commands.back()->init(0, transform, RenderCommand::FLAGS_RENDER_AS_3D);
+        commands.back()->func = [&log, name = name] { log += name; };
+        renderer->addCommand(commands.back().get());
+    }
+    EXPECT_GT(commands[1]->getDepth(), commands[2]->getDepth());
+    EXPECT_GT(commands[2]->getDepth(), commands[0]->getDepth());
+
+    // Without a visiting camera the depth stays as it was.
+    engine::Camera::setVisitingCamera(nullptr);
+    const float depth = commands[0]->getDepth();
+    commands[0]->init(0, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
+    EXPECT_EQ(commands[0]->getDepth(), depth);
+    EXPECT_TRUE(commands[0]->is3D());
+
+    testsupport::useGLTestSurface();
+    renderer->initGLView();
+    renderer->render();
+    EXPECT_EQ(log, "FMN");
 }
 
 TEST_F(VisibilityTest, GroupCommandTakesItsIdFromTheDirectorsRenderer) {

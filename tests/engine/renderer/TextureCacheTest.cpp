@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Scheduler.h"
 #include "engine/renderer/Image.h"
@@ -301,6 +302,26 @@ TEST_F(TextureCacheTest, NinePatchFilesGetTheirCapInsetsEitherWay) {
     EXPECT_TRUE(async->getSpriteFrameCapInset(nullptr).equals(expected));
 
     EXPECT_FALSE(_cache->addImage(writeImage("ui/plain.png", 8, 8))->hasNinePatchInfo());
+}
+
+TEST_F(TextureCacheTest, DirectorsCacheIsCollectedByTheDirectorsScheduler) {
+    writeImage("ui/card.png", 4, 4);
+    writeImage("ui/late.png", 4, 4);
+    engine::Director* director = engine::Director::getInstance();
+    TextureCache* cache = director->getTextureCache();
+    ASSERT_NE(cache, nullptr);
+    Texture2D* loaded = nullptr;
+    cache->addImageAsync("ui/card.png", [&](Texture2D* t) { loaded = t; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (loaded == nullptr && std::chrono::steady_clock::now() < deadline) {
+        director->getScheduler()->update(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_NE(loaded, nullptr);
+
+    // Tearing the director down with a load pending ends the loader thread and calls nobody.
+    cache->addImageAsync("ui/late.png", [](Texture2D*) { FAIL(); });
+    engine::Director::destroyInstance();
 }
 
 TEST_F(TextureCacheTest, DebugInfoListsEachTextureAndTheTotal) {
