@@ -529,7 +529,6 @@ void Node::setName(const std::string& name) {
 void Node::setUserObject(Ref* userObject) {
     if (userObject) userObject->retain();
     if (_userObject) _userObject->release();
-    if (_glProgramState) _glProgramState->release();
     _userObject = userObject;
 }
 
