@@ -41,11 +41,7 @@ public:
     }
 
     Map& operator=(Map&& other) noexcept {
-        if (this != &other) {
-            clear();
-            _data = std::move(other._data);
-            other._data.clear();
-        }
+        if (this != &other) refholding::assignMoved(_data, other._data);
         return *this;
     }
 

@@ -48,5 +48,14 @@ void assignRetained(Storage& target, const Storage& source) {
     target = std::move(incoming);
 }
 
+// target takes source's objects with their references, releasing its own; source is left
+// empty.
+template <class Storage>
+void assignMoved(Storage& target, Storage& source) {
+    releaseAll(target);
+    target = std::move(source);
+    source.clear();
+}
+
 }  // namespace refholding
 }  // namespace engine

@@ -46,11 +46,7 @@ public:
     }
 
     Vector& operator=(Vector&& other) noexcept {
-        if (this != &other) {
-            clear();
-            _data = std::move(other._data);
-            other._data.clear();
-        }
+        if (this != &other) refholding::assignMoved(_data, other._data);
         return *this;
     }
 
