@@ -546,12 +546,8 @@ void Node::setGLProgramState(GLProgramState* state) {
 
 void Node::setGLProgram(GLProgram* program) {
     if (_glProgramState && _glProgramState->getGLProgram() == program) return;
-    if (_glProgramState) _glProgramState->release();
-    _glProgramState = program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr;
-    if (_glProgramState) {
-        _glProgramState->retain();
-        _glProgramState->setNodeBinding(this);
-    }
+    // Node's own step, not an override's: derived nodes hook the two entries separately.
+    Node::setGLProgramState(program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr);
 }
 
 GLProgram* Node::getGLProgram() const {
