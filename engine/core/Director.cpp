@@ -2,6 +2,8 @@
 
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Scene.h"
 
@@ -36,16 +38,21 @@ Director::Director() {
     _actionManager = new ActionManager();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     _eventDispatcher = new EventDispatcher();
+    _renderer = new Renderer();
+    _textureCache = new TextureCache(_scheduler);
     resetMatrixStack();
 }
 
 Director::~Director() {
     runWithScene(nullptr);
+    _textureCache->waitForQuit();
+    _textureCache->release();
     _scheduler->unscheduleAll();
     _eventDispatcher->removeAllEventListeners();
     _scheduler->release();
     _actionManager->release();
     _eventDispatcher->release();
+    delete _renderer;
 }
 
 void Director::runWithScene(Scene* scene) {

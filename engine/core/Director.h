@@ -21,6 +21,8 @@ namespace engine {
 
 class ActionManager;
 class EventDispatcher;
+class Renderer;
+class TextureCache;
 class Scene;
 class Scheduler;
 
@@ -38,6 +40,11 @@ public:
     // Steps every action once per frame, before the other per-frame callbacks.
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    // The renderer nodes add their render commands to; its GL buffers exist once it has been
+    // given the GL view (Renderer::initGLView).
+    Renderer* getRenderer() const { return _renderer; }
+    // The one texture cache; its asynchronous loads are collected by this director's scheduler.
+    TextureCache* getTextureCache() const { return _textureCache; }
     // The scene drawn every frame, or null.
     Scene* getRunningScene() const { return _runningScene; }
 
@@ -83,6 +90,8 @@ private:
     Scheduler* _scheduler = nullptr;              // owned
     ActionManager* _actionManager = nullptr;      // owned
     EventDispatcher* _eventDispatcher = nullptr;  // owned
+    Renderer* _renderer = nullptr;                // owned
+    TextureCache* _textureCache = nullptr;        // owned; its loader thread ends first
     Scene* _runningScene = nullptr;               // retained
     Size _winSizeInPoints;
     Projection _projection = Projection::DEFAULT;

@@ -258,7 +258,12 @@ UniformValue* GLProgramState::getUniformValue(const std::string& name) {
 
 VertexAttribValue* GLProgramState::getVertexAttribValue(const std::string& name) {
     auto it = _attributes.find(name);
-    return it == _attributes.end() ? nullptr : &it->second;
+    if (it == _attributes.end()) {
+        return nullptr;
+    }
+    // The caller may enable the attribute; the flags are recomputed at the next apply.
+    _uniformAttributeValueDirty = true;
+    return &it->second;
 }
 
 void GLProgramState::setUniformInt(const std::string& name, int value) {
@@ -296,8 +301,6 @@ void GLProgramState::setVertexAttribPointer(const std::string& name, GLint size,
                                             const GLvoid* pointer) {
     if (VertexAttribValue* v = getVertexAttribValue(name)) {
         v->setPointer(size, type, normalized, stride, pointer);
-        // The flags follow the enabled attributes.
-        _uniformAttributeValueDirty = true;
     }
 }
 

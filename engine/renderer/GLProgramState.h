@@ -138,7 +138,8 @@ class GLProgramState : public Ref {
 
     // The value of the user uniform `name`, or null when the program has none.
     UniformValue* getUniformValue(const std::string& name);
-    // The value of the attribute `name`, or null.
+    // The value of the attribute `name`, or null. The attribute flags follow whatever the
+    // caller enables through it.
     VertexAttribValue* getVertexAttribValue(const std::string& name);
 
     // Setters of uniform values by name; a name without a value changes nothing.

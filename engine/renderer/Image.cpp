@@ -58,8 +58,8 @@ const char* formatName(Image::Format format) {
 // Byte size of a width x height image, or 0 when a side is out of range. In 64 bits, so a
 // hostile header cannot wrap it around.
 size_t imageBytes(int64_t width, int64_t height, int64_t bytesPerPixel) {
-    if (width <= 0 || height <= 0 || width > Image::kMaxImageSide ||
-        height > Image::kMaxImageSide) {
+    const int64_t maxSide = Image::getMaxImageSide();
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
         return 0;
     }
     return static_cast<size_t>(width * height * bytesPerPixel);
@@ -407,7 +407,15 @@ void Image::setTextureSupportFromConfiguration() {
     support.atitc = configuration->supportsATITC();
     support.npot = configuration->supportsNPOT();
     support.bgra8888 = configuration->supportsBGRA8888();
+    if (configuration->getMaxTextureSize() > 0) {
+        support.maxTextureSize = configuration->getMaxTextureSize();
+    }
     setTextureSupport(support);
+}
+
+int Image::getMaxImageSide() {
+    const int limit = getTextureSupport().maxTextureSize;
+    return limit > 0 && limit < kMaxImageSide ? limit : kMaxImageSide;
 }
 
 bool Image::getPVRImagesHavePremultipliedAlpha() { return g_pvrHavePremultipliedAlpha; }
@@ -702,9 +710,13 @@ bool Image::initWithTGAData(const unsigned char* data, size_t length) {
     } else {
         return false;
     }
+    const size_t bytes = imageBytes(tga->width, tga->height, tga->pixelDepth / 8);
+    if (bytes == 0) {
+        return false;
+    }
     _width = tga->width;
     _height = tga->height;
-    _dataLength = static_cast<ssize_t>(imageBytes(_width, _height, tga->pixelDepth / 8));
+    _dataLength = static_cast<ssize_t>(bytes);
     _data = tga->releasePixels();
     _renderFormat = format;
     _fileType = Format::TGA;

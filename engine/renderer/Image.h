@@ -9,8 +9,8 @@
 // levels and a premultiplied-alpha flag.
 //
 // Every reader checks sizes against the bytes it has before reading, and refuses images
-// whose sides exceed kMaxImageSide before allocating. Failures are false results with one
-// log line; a failed image is only released, never used.
+// whose sides exceed the largest texture before allocating. Failures are false results with
+// one log line; a failed image is only released, never used.
 //
 // Threads: an image is filled once by one init call and then read, by one thread at a time.
 // Init calls run on the main thread and on the texture cache's loader thread; the process-
@@ -64,6 +64,9 @@ class Image : public Ref {
         bool atitc = false;
         bool npot = true;
         bool bgra8888 = false;
+        // Images with a wider or taller side are refused before any pixel is allocated;
+        // never above kMaxImageSide.
+        int maxTextureSize = kMaxImageSide;
     };
 
     Image();
@@ -86,7 +89,7 @@ class Image : public Ref {
     bool initWithPngOrJpegData(const unsigned char* data, ssize_t dataLength);
 
     // Adopts a copy of width * height RGBA8888 pixels. Fails when the sides are not positive
-    // or exceed kMaxImageSide, or when `dataLength` holds fewer than width * height * 4
+    // or exceed getMaxImageSide(), or when `dataLength` holds fewer than width * height * 4
     // bytes. `bitsPerComponent` is accepted for callers that know it and not used.
     bool initWithRawData(const unsigned char* data, ssize_t dataLength, int width, int height,
                          int bitsPerComponent, bool premultiplied = false);
@@ -118,6 +121,9 @@ class Image : public Ref {
     // Takes the texture support from the engine configuration once it has gathered the GL's
     // capabilities; the director calls it at start-up, before any loading.
     static void setTextureSupportFromConfiguration();
+    // The largest width or height decoded: the texture support's maximum, at most
+    // kMaxImageSide.
+    static int getMaxImageSide();
 
     // The file type of bytes by their first bytes (no unwrapping).
     static Format detectFormat(const unsigned char* data, ssize_t dataLength);

@@ -32,7 +32,7 @@ uint64_t le64(const unsigned char* p) {
 bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 bool sideInRange(uint32_t side) {
-    return side > 0 && side <= static_cast<uint32_t>(Image::kMaxImageSide);
+    return side > 0 && side <= static_cast<uint32_t>(Image::getMaxImageSide());
 }
 
 struct FreeDeleter {

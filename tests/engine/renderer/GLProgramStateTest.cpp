@@ -134,4 +134,94 @@ TEST_F(GLProgramStateTest, StatesSurviveTheRebuildOfTheirLightProgram) {
     EXPECT_EQ(engine::gles::getError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A program with one user uniform of each kind a value can hold.
+const char* const kEveryKindVert = R"(
+attribute vec4 a_position;
+attribute vec4 a_extra;
+uniform int u_int;
+uniform float u_float;
+uniform vec2 u_vec2;
+uniform vec3 u_vec3;
+uniform mat4 u_mat4;
+uniform vec4 u_array[2];
+varying lowp vec4 v_colour;
+void main() {
+    gl_Position = u_mat4 * a_position + a_extra;
+    v_colour = vec4(float(u_int) + u_float, u_vec2 + u_vec3.xy, u_vec3.z) + u_array[1];
+}
+)";
+const char* const kEveryKindFrag = R"(
+uniform sampler2D u_texture;
+uniform vec4 u_tint;
+varying lowp vec4 v_colour;
+void main() { gl_FragColor = v_colour * u_tint * texture2D(u_texture, vec2(0.5)); }
+)";
+
+TEST_F(GLProgramStateTest, EachUniformKindIsSentThroughItsSetter) {
+    auto* program = new GLProgram();
+    ASSERT_TRUE(program->initWithByteArrays(kEveryKindVert, kEveryKindFrag));
+    ASSERT_TRUE(program->link());
+    program->updateUniforms();
+    GLProgramState* state = GLProgramState::getOrCreateWithGLProgram(program);
+    program->release();  // the state holds it now
+    ASSERT_EQ(state->getUniformCount(), 8u);
+    state->applyGLProgram(engine::Mat4::IDENTITY);
+
+    GLuint texture = 0;
+    engine::gles::genTextures(1, &texture);
+    const float two[2] = {1, 2};
+    const float three[3] = {1, 2, 3};
+    const float array[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    state->setUniformInt("u_int", 3);
+    state->setUniformFloat("u_float", 0.25f);
+    state->getUniformValue("u_vec2")->setVec2(two);
+    state->getUniformValue("u_vec3")->setVec3(three);
+    state->setUniformMat4("u_mat4", engine::Mat4::IDENTITY);
+    state->getUniformValue("u_array")->setFloatv(array, 2);
+    state->getUniformValue("u_texture")->setTexture(texture, 5);
+    int callbacks = 0;
+    state->setUniformCallback("u_tint", [&callbacks](GLProgram* p, const engine::Uniform* u) {
+        ++callbacks;
+        p->setUniformLocationWith4f(u->location, 1, 1, 1, 1);
+    });
+
+    GLRecorder recorder;
+    state->applyUniforms();
+    EXPECT_EQ(recorder.count("glUniform1i"), 2) << "the int and the sampler's unit";
+    EXPECT_EQ(recorder.count("glUniform1f"), 1);
+    EXPECT_EQ(recorder.count("glUniform2f"), 1);
+    EXPECT_EQ(recorder.count("glUniform3f"), 1);
+    EXPECT_EQ(recorder.count("glUniformMatrix4fv"), 1);
+    EXPECT_EQ(recorder.count("glUniform4fv"), 1);
+    EXPECT_EQ(recorder.count("glUniform4f"), 1);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(recorder.count("glActiveTexture", std::to_string(GL_TEXTURE5)), 1);
+    EXPECT_EQ(recorder.count("glBindTexture",
+                             std::to_string(GL_TEXTURE_2D) + ", " + std::to_string(texture)),
+              1);
+    EXPECT_EQ(engine::gles::getError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    recorder.clear();
+    state->applyUniforms();
+    EXPECT_EQ(recorder.calls().size(), 0u) << "unchanged values cost no GL call";
+    EXPECT_EQ(callbacks, 2) << "a callback runs on every apply";
+    engine::GL::deleteTexture(texture);
+}
+
+TEST_F(GLProgramStateTest, AttributeCallbackRunsInsteadOfAPointer) {
+    GLProgramState* state =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR);
+    ASSERT_NE(state, nullptr);
+    state->applyAttributes();  // flags computed while nothing is enabled
+    const engine::VertexAttrib* seen = nullptr;
+    state->getVertexAttribValue(GLProgram::ATTRIBUTE_NAME_COLOR)
+        ->setCallback([&seen](const engine::VertexAttrib* attrib) { seen = attrib; });
+    GLRecorder recorder;
+    state->applyAttributes();
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->name, GLProgram::ATTRIBUTE_NAME_COLOR);
+    EXPECT_EQ(recorder.count("glVertexAttribPointer"), 0);
+    EXPECT_EQ(recorder.count("glEnableVertexAttribArray", "1"), 1);
+}
+
 }  // namespace

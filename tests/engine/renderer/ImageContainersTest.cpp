@@ -74,6 +74,23 @@ TEST_F(ContainerTest, PvrVersion2PvrtcIsDecodedLevelByLevelWithoutTheExtension) 
     EXPECT_FALSE(image->hasPremultipliedAlpha());
 }
 
+TEST_F(ContainerTest, PvrTwoBitPvrtcIsDecodedInBothVersions) {
+    constexpr uint32_t kPvr2PVRTC2 = 0x18;
+    constexpr uint64_t kPvr3PVRTC2RGB = 0;
+    // 16 x 8: two by two blocks of 8 x 4 pixels; then 8 x 4, again two by two blocks.
+    const Bytes files[] = {
+        testimages::makePvr2(16, 8, kPvr2PVRTC2, 64, whitePvrtc(8)),
+        testimages::makePvr3(0, kPvr3PVRTC2RGB, 16, 8, 2, {}, whitePvrtc(8)),
+    };
+    for (const Bytes& file : files) {
+        ImageHolder image;
+        ASSERT_TRUE(load(image, file));
+        EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
+        EXPECT_EQ(levelLengths(image.image), (std::vector<int>{512, 128}));
+        EXPECT_EQ(Bytes(image->getData(), image->getData() + 4), (Bytes{255, 255, 255, 255}));
+    }
+}
+
 TEST_F(ContainerTest, PvrVersion2PvrtcStaysCompressedWhereTheDeviceSamplesIt) {
     Image::TextureSupport support;
     support.pvrtc = true;

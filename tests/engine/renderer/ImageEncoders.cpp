@@ -41,7 +41,7 @@ int bitsPerPixel(int colourType, int bitDepth) {
 }  // namespace
 
 Bytes encodePng(int width, int height, int colourType, int bitDepth, const Bytes& pixels,
-                const PngPalette* palette) {
+                const PngPalette* palette, bool interlaced) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -51,8 +51,8 @@ Bytes encodePng(int width, int height, int colourType, int bitDepth, const Bytes
     }
     png_set_write_fn(png, &out, pngWrite, pngFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                 bitDepth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 bitDepth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (palette) {
         std::vector<png_color> entries(palette->rgb.size() / 3);
         for (size_t i = 0; i < entries.size(); ++i) {
@@ -67,8 +67,11 @@ Bytes encodePng(int width, int height, int colourType, int bitDepth, const Bytes
     png_write_info(png, info);
     const size_t rowBytes =
         (static_cast<size_t>(width) * bitsPerPixel(colourType, bitDepth) + 7) / 8;
-    for (int y = 0; y < height; ++y) {
-        png_write_row(png, const_cast<png_bytep>(pixels.data() + rowBytes * y));
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            png_write_row(png, const_cast<png_bytep>(pixels.data() + rowBytes * y));
+        }
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);

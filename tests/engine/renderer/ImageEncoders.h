@@ -18,7 +18,7 @@ struct PngPalette {
 // colourType is libpng's (PNG_COLOR_TYPE_*); bitDepth 1 to 16. For 16-bit images each
 // sample is two bytes, big-endian, as PNG stores them. With a palette, pixels are indices.
 Bytes encodePng(int width, int height, int colourType, int bitDepth, const Bytes& pixels,
-                const PngPalette* palette = nullptr);
+                const PngPalette* palette = nullptr, bool interlaced = false);
 
 // components 1 (grey) or 3 (RGB).
 Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 95);

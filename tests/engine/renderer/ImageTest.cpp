@@ -136,6 +136,9 @@ const FixtureCase kFixtures[] = {
      Image::Format::PNG, PixelFormat::RGB888, 5, 3, false, [] { return kRgb; }, 0},
     {"PngRgba", [] { return testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGBA, 8, kRgba); },
      Image::Format::PNG, PixelFormat::RGBA8888, 5, 3, true, [] { return premultiplied(kRgba); }, 0},
+    {"PngInterlacedRgba",
+     [] { return testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGBA, 8, kRgba, nullptr, true); },
+     Image::Format::PNG, PixelFormat::RGBA8888, 5, 3, true, [] { return premultiplied(kRgba); }, 0},
     {"JpegGrey", [] { return testimages::encodeJpeg(5, 3, 1, smoothPixels(1), 100); },
      Image::Format::JPG, PixelFormat::I8, 5, 3, false, [] { return smoothPixels(1); }, 4},
     {"JpegColour", [] { return testimages::encodeJpeg(5, 3, 3, smoothPixels(3), 100); },
@@ -361,6 +364,20 @@ TEST(ImageLimits, SidesAboveTheLimitAreRefusedBeforeDecoding) {
     EXPECT_FALSE(decodes(wide));
     EXPECT_FALSE(
         decodes(tga(2, Image::kMaxImageSide + 1, 1, 24, Bytes(3 * (Image::kMaxImageSide + 1)))));
+}
+
+TEST(ImageLimits, TheDevicesLargestTextureBoundsTheSides) {
+    Image::TextureSupport small;
+    small.maxTextureSize = 4;
+    Image::setTextureSupport(small);
+    const bool fiveWide = decodes(testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb));
+    const bool fourWide = decodes(tga(3, 4, 3, 8, Bytes(12)));
+    const bool fiveWideTga = decodes(tga(3, 5, 3, 8, kGrey));
+    Image::setTextureSupport(Image::TextureSupport{});
+    EXPECT_FALSE(fiveWide);
+    EXPECT_TRUE(fourWide);
+    EXPECT_FALSE(fiveWideTga);
+    EXPECT_EQ(Image::getMaxImageSide(), Image::kMaxImageSide);
 }
 
 TEST(ImageTga, RandomBytesFail) {

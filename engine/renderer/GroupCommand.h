@@ -1,0 +1,38 @@
+#pragma once
+// A render command that stands for a whole render queue: at its place in the drawing order the
+// renderer executes that queue (its five groups, with the GL depth and cull state saved before
+// and restored after). Clipping widgets wrap their content this way.
+//
+// Use: add the group command, push its render-queue id on the renderer's group stack, add the
+// wrapped commands, pop. The id is held from construction to destruction.
+//
+// Main thread only.
+
+#include "engine/renderer/RenderCommand.h"
+
+namespace engine {
+
+class GroupCommandManager;
+class Renderer;
+
+class GroupCommand : public RenderCommand {
+  public:
+    // Takes an id from the director's renderer.
+    GroupCommand();
+    // Takes an id from `renderer`.
+    explicit GroupCommand(Renderer* renderer);
+    ~GroupCommand() override;
+    GroupCommand(const GroupCommand&) = delete;
+    GroupCommand& operator=(const GroupCommand&) = delete;
+
+    // Sets the global order and exchanges the id with the manager (it comes back unchanged).
+    void init(float globalZOrder);
+
+    int getRenderQueueID() const { return _renderQueueID; }
+
+  private:
+    GroupCommandManager* _manager;  // retained
+    int _renderQueueID;
+};
+
+}  // namespace engine

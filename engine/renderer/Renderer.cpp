@@ -1,0 +1,483 @@
+#include "engine/renderer/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/renderer/BatchCommand.h"
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/GroupCommandManager.h"
+#include "engine/renderer/MeshCommand.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/TrianglesCommand.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace {
+constexpr size_t kInitialBatchRecords = 500;
+constexpr double kBatchRecordGrowth = 1.4;
+constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
+
+const void* offsetPointer(uintptr_t offset) { return reinterpret_cast<const void*>(offset); }
+
+void setCapability(GLenum capability, bool enabled) {
+    if (enabled) {
+        gles::enable(capability);
+    } else {
+        gles::disable(capability);
+    }
+}
+}  // namespace
+
+Renderer::Renderer() {
+    _commandGroupStack.push(0);
+    _renderGroups.emplace_back();
+    _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
+    _groupCommandManager = new GroupCommandManager(this);
+    _triBatchesToDraw.resize(kInitialBatchRecords);
+}
+
+Renderer::~Renderer() {
+    _renderGroups.clear();
+    _groupCommandManager->detachRenderer();
+    _groupCommandManager->release();
+    if (_glViewAssigned) {
+        gles::deleteBuffers(2, _buffersVBO);
+        if (_useVAO) {
+            gles::deleteVertexArraysOES(1, &_buffersVAO);
+            GL::bindVAO(0);
+        }
+    }
+}
+
+// ---- Set-up ---------------------------------------------------------------------------------
+
+void Renderer::initGLView() {
+    setupBuffer();
+    _glViewAssigned = true;
+}
+
+void Renderer::setupBuffer() {
+    _useVAO = Configuration::getInstance()->supportsShareableVAO();
+    if (_useVAO) {
+        setupVBOAndVAO();
+    } else {
+        setupVBO();
+    }
+}
+
+void Renderer::bindBatchAttributes() {
+    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE,
+                              kVertexStride, offsetPointer(kVertexPositionOffset));
+    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                              kVertexStride, offsetPointer(kVertexColorOffset));
+    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE,
+                              kVertexStride, offsetPointer(kVertexTexCoordOffset));
+}
+
+void Renderer::setupVBOAndVAO() {
+    gles::genVertexArraysOES(1, &_buffersVAO);
+    GL::bindVAO(_buffersVAO);
+
+    gles::genBuffers(2, _buffersVBO);
+    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    gles::bufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts, GL_DYNAMIC_DRAW);
+    gles::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    gles::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    gles::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    bindBatchAttributes();
+
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gles::bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
+
+    GL::bindVAO(0);
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gles::bindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Renderer::setupVBO() {
+    gles::genBuffers(2, _buffersVBO);
+    GL::bindVAO(0);
+    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    gles::bufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts, GL_DYNAMIC_DRAW);
+    gles::bindBuffer(GL_ARRAY_BUFFER, 0);
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gles::bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+// ---- Queues ---------------------------------------------------------------------------------
+
+void Renderer::addCommand(RenderCommand* command) { addCommand(command, _commandGroupStack.top()); }
+
+void Renderer::addCommand(RenderCommand* command, int renderQueueID) {
+    if (command == nullptr || renderQueueID < 0 ||
+        static_cast<size_t>(renderQueueID) >= _renderGroups.size()) {
+        log("Renderer: command for unknown render queue %d dropped", renderQueueID);
+        return;
+    }
+    _renderGroups[renderQueueID].push_back(command);
+}
+
+void Renderer::pushGroup(int renderQueueID) { _commandGroupStack.push(renderQueueID); }
+
+void Renderer::popGroup() {
+    // The root queue stays at the bottom of the stack.
+    if (_commandGroupStack.size() > 1) {
+        _commandGroupStack.pop();
+    }
+}
+
+int Renderer::createRenderQueue() {
+    _renderGroups.emplace_back();
+    return static_cast<int>(_renderGroups.size()) - 1;
+}
+
+// ---- Frame ----------------------------------------------------------------------------------
+
+void Renderer::render() {
+    if (_glViewAssigned) {
+        for (auto& queue : _renderGroups) {
+            queue.sort();
+        }
+        visitRenderQueue(_renderGroups[0]);
+    }
+    clean();
+}
+
+void Renderer::clean() {
+    for (auto& queue : _renderGroups) {
+        queue.clear();
+    }
+    _queuedTriangleCommands.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _lastBatchedMeshCommand = nullptr;
+}
+
+void Renderer::clear() {
+    gles::depthMask(GL_TRUE);
+    gles::clearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    gles::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gles::depthMask(GL_FALSE);
+    if (auto* defaults = RenderState::StateBlock::getDefaultState()) {
+        defaults->setDepthWrite(false);
+    }
+}
+
+void Renderer::setDepthTest(bool enable) {
+    auto* defaults = RenderState::StateBlock::getDefaultState();
+    if (enable) {
+        gles::clearDepthf(1.0f);
+        gles::enable(GL_DEPTH_TEST);
+        gles::depthFunc(GL_LEQUAL);
+        if (defaults != nullptr) {
+            defaults->setDepthTest(true);
+            defaults->setDepthFunction(GL_LEQUAL);
+        }
+    } else {
+        gles::disable(GL_DEPTH_TEST);
+        if (defaults != nullptr) {
+            defaults->setDepthTest(false);
+        }
+    }
+    _isDepthTestFor2D = enable;
+}
+
+void Renderer::visitRenderQueue(RenderQueue& queue) {
+    queue.saveRenderState();
+    for (int group = 0; group < RenderQueue::QUEUE_COUNT; ++group) {
+        const auto groupID = static_cast<RenderQueue::QueueGroup>(group);
+        const auto& commands = queue.getSubQueue(groupID);
+        if (commands.empty()) {
+            continue;
+        }
+        applyGroupState(groupID);
+        // Index loop: a custom command may add commands to a queue of this renderer.
+        for (size_t i = 0; i < commands.size(); ++i) {
+            processRenderCommand(commands[i]);
+        }
+        flush();
+    }
+    queue.restoreRenderState();
+}
+
+void Renderer::applyGroupState(RenderQueue::QueueGroup group) {
+    bool depthTest = _isDepthTestFor2D;
+    bool depthWrite = _isDepthTestFor2D;
+    bool blend = true;
+    bool cullFace = false;
+    if (group == RenderQueue::OPAQUE_3D) {
+        depthTest = true;
+        depthWrite = true;
+        blend = false;
+        cullFace = true;
+    } else if (group == RenderQueue::TRANSPARENT_3D) {
+        depthTest = true;
+        depthWrite = false;
+        cullFace = true;
+    }
+    setCapability(GL_DEPTH_TEST, depthTest);
+    gles::depthMask(depthWrite ? GL_TRUE : GL_FALSE);
+    setCapability(GL_BLEND, blend);
+    setCapability(GL_CULL_FACE, cullFace);
+    if (auto* defaults = RenderState::StateBlock::getDefaultState()) {
+        defaults->setDepthTest(depthTest);
+        defaults->setDepthWrite(depthWrite);
+        defaults->setBlend(blend);
+        defaults->setCullFace(cullFace);
+    }
+}
+
+void Renderer::processRenderCommand(RenderCommand* command) {
+    switch (command->getType()) {
+        case RenderCommand::Type::TRIANGLES_COMMAND:
+            flush3D();
+            queueTriangles(static_cast<TrianglesCommand*>(command));
+            break;
+        case RenderCommand::Type::CUSTOM_COMMAND:
+            flush();
+            static_cast<CustomCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::BATCH_COMMAND:
+            flush();
+            static_cast<BatchCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::GROUP_COMMAND: {
+            flush();
+            const int queueID = static_cast<GroupCommand*>(command)->getRenderQueueID();
+            if (queueID >= 0 && static_cast<size_t>(queueID) < _renderGroups.size()) {
+                visitRenderQueue(_renderGroups[queueID]);
+            }
+            break;
+        }
+        case RenderCommand::Type::MESH_COMMAND:
+            processMeshCommand(static_cast<MeshCommand*>(command));
+            break;
+        case RenderCommand::Type::PRIMITIVE_COMMAND:
+            // No primitive command kind exists; keep the order of what came before it.
+            flush();
+            break;
+        default:
+            break;
+    }
+}
+
+void Renderer::queueTriangles(TrianglesCommand* command) {
+    const int vertexCount = command->getVertexCount();
+    const int indexCount = command->getIndexCount();
+    if (vertexCount <= 0 || indexCount <= 0) {
+        return;
+    }
+    if (vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE) {
+        log("Renderer: a triangles command of %d vertices and %d indices does not fit the "
+            "batch buffers (%d, %d); not drawn",
+            vertexCount, indexCount, VBO_SIZE, INDEX_VBO_SIZE);
+        return;
+    }
+    if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) {
+        drawBatchedTriangles();
+    }
+    _queuedTriangleCommands.push_back(command);
+    _filledVertex += vertexCount;
+    _filledIndex += indexCount;
+}
+
+void Renderer::processMeshCommand(MeshCommand* command) {
+    flushTriangles();
+    if (!command->isSkipBatching() && _lastBatchedMeshCommand != nullptr &&
+        _lastBatchedMeshCommand->getMaterialID() == command->getMaterialID()) {
+        command->batchDraw();
+        return;
+    }
+    flush3D();
+    if (command->isSkipBatching()) {
+        command->execute();
+    } else {
+        command->preBatchDraw();
+        command->batchDraw();
+        _lastBatchedMeshCommand = command;
+    }
+}
+
+void Renderer::flush() {
+    flushTriangles();
+    flush3D();
+}
+
+void Renderer::flushTriangles() { drawBatchedTriangles(); }
+
+void Renderer::flush3D() {
+    if (_lastBatchedMeshCommand != nullptr) {
+        _lastBatchedMeshCommand->postBatchDraw();
+        _lastBatchedMeshCommand = nullptr;
+    }
+}
+
+// ---- Culling --------------------------------------------------------------------------------
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
+    Director* director = Director::getInstance();
+    Scene* scene = director->getRunningScene();
+    // Only the default camera culls.
+    if (scene == nullptr || Camera::getVisitingCamera() != scene->getDefaultCamera()) {
+        return true;
+    }
+
+    // The game shows the whole design area (exact fit), so the visible rectangle is the
+    // window in design points.
+    const Size& winSize = director->getWinSize();
+    Rect visibleRect(0, 0, winSize.width, winSize.height);
+
+    // The centre of the node's rectangle, projected to window points.
+    const float halfWidth = size.width / 2;
+    const float halfHeight = size.height / 2;
+    Vec3 centre;
+    transform.transformPoint(Vec3(halfWidth, halfHeight, 0), &centre);
+    const Vec2 projected = scene->getDefaultCamera()->project(centre);
+
+    // Half extents of the transformed rectangle in world space.
+    const float* m = transform.m;
+    const float extentX = std::max(std::fabs(halfWidth * m[0] + halfHeight * m[4]),
+                                   std::fabs(halfWidth * m[0] - halfHeight * m[4]));
+    const float extentY = std::max(std::fabs(halfWidth * m[1] + halfHeight * m[5]),
+                                   std::fabs(halfWidth * m[1] - halfHeight * m[5]));
+    visibleRect.origin.x -= extentX;
+    visibleRect.origin.y -= extentY;
+    visibleRect.size.width += extentX * 2;
+    visibleRect.size.height += extentY * 2;
+    return visibleRect.containsPoint(projected);
+}
+
+// ---- Batching -------------------------------------------------------------------------------
+
+void Renderer::drawBatchedTriangles() {
+    if (_queuedTriangleCommands.empty()) {
+        return;
+    }
+
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _triBatchesToDraw[0] = TriBatchToDraw{};
+    size_t batchesTotal = 0;
+    uint32_t prevMaterialID = 0xffffffffu;
+    bool firstCommand = true;
+
+    for (TrianglesCommand* cmd : _queuedTriangleCommands) {
+        const uint32_t currentMaterialID = cmd->getMaterialID();
+        const bool batchable = !cmd->isSkipBatching();
+
+        fillVerticesAndIndices(cmd);
+
+        if (batchable && (firstCommand || prevMaterialID == currentMaterialID)) {
+            _triBatchesToDraw[batchesTotal].indicesToDraw += cmd->getIndexCount();
+            _triBatchesToDraw[batchesTotal].cmd = cmd;
+        } else {
+            if (!firstCommand) {
+                ++batchesTotal;
+                _triBatchesToDraw[batchesTotal].offset =
+                    _triBatchesToDraw[batchesTotal - 1].offset +
+                    _triBatchesToDraw[batchesTotal - 1].indicesToDraw;
+            }
+            _triBatchesToDraw[batchesTotal].cmd = cmd;
+            _triBatchesToDraw[batchesTotal].indicesToDraw = cmd->getIndexCount();
+        }
+        prevMaterialID = batchable ? currentMaterialID : 0xffffffffu;
+
+        if (batchesTotal + 1 >= _triBatchesToDraw.size()) {
+            const auto grown = static_cast<size_t>(
+                static_cast<double>(_triBatchesToDraw.size()) * kBatchRecordGrowth);
+            _triBatchesToDraw.resize(grown);
+        }
+        firstCommand = false;
+    }
+    ++batchesTotal;
+
+    uploadBatch();
+
+    for (size_t i = 0; i < batchesTotal; ++i) {
+        const TriBatchToDraw& batch = _triBatchesToDraw[i];
+        batch.cmd->useMaterial();
+        gles::drawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
+                           offsetPointer(sizeof(uint16_t) * static_cast<size_t>(batch.offset)));
+        _drawnBatches += 1;
+        _drawnVertices += batch.indicesToDraw;
+    }
+
+    if (_useVAO) {
+        GL::bindVAO(0);
+    } else {
+        gles::bindBuffer(GL_ARRAY_BUFFER, 0);
+        gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    _queuedTriangleCommands.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+}
+
+void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
+    const int vertexCount = cmd->getVertexCount();
+    V3F_C4B_T2F* out = _verts + _filledVertex;
+    std::memcpy(out, cmd->getVertices(), sizeof(V3F_C4B_T2F) * static_cast<size_t>(vertexCount));
+
+    // Positions go to world space here so commands under different transforms can share a
+    // draw call.
+    const float* m = cmd->getModelView().m;
+    for (int i = 0; i < vertexCount; ++i) {
+        Vec3& p = out[i].vertices;
+        const float x = p.x;
+        const float y = p.y;
+        const float z = p.z;
+        p.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+        p.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+        p.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+    }
+
+    const uint16_t* indices = cmd->getIndices();
+    const int indexCount = cmd->getIndexCount();
+    uint16_t* indexOut = _indices + _filledIndex;
+    const auto base = static_cast<uint16_t>(_filledVertex);
+    for (int i = 0; i < indexCount; ++i) {
+        indexOut[i] = static_cast<uint16_t>(base + indices[i]);
+    }
+
+    _filledVertex += vertexCount;
+    _filledIndex += indexCount;
+}
+
+void Renderer::uploadBatch() {
+    const auto vertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F) * _filledVertex);
+    if (_useVAO) {
+        GL::bindVAO(_buffersVAO);
+        gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        // A fresh store lets the driver keep drawing from the old one without a stall.
+        gles::bufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
+        void* mapped = gles::mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        if (mapped != nullptr) {
+            std::memcpy(mapped, _verts, static_cast<size_t>(vertexBytes));
+            gles::unmapBufferOES(GL_ARRAY_BUFFER);
+        } else {
+            gles::bufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, _verts);
+        }
+        gles::bindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        gles::bufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        bindBatchAttributes();
+    }
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gles::bufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(sizeof(uint16_t) * _filledIndex), _indices,
+                     GL_STATIC_DRAW);
+}
+
+}  // namespace engine

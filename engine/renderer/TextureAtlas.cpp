@@ -1,0 +1,271 @@
+#include "engine/renderer/TextureAtlas.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/Configuration.h"
+#include "engine/core/StringUtils.h"
+#include "engine/renderer/DirectorServices.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
+
+namespace engine {
+
+namespace {
+constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
+constexpr size_t kIndexBytesPerQuad = 6 * sizeof(uint16_t);
+constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
+constexpr int kIndicesPerQuad = 6;
+
+const void* offsetPointer(uintptr_t offset) { return reinterpret_cast<const void*>(offset); }
+}  // namespace
+
+TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, ptrdiff_t capacity) {
+    auto* atlas = new TextureAtlas();
+    if (atlas->initWithTexture(texture, capacity)) {
+        atlas->autorelease();
+        return atlas;
+    }
+    delete atlas;
+    return nullptr;
+}
+
+TextureAtlas::~TextureAtlas() {
+    freeArrays();
+    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) {
+        gles::deleteBuffers(2, _buffersVBO);
+    }
+    if (_useVAO && _VAOname != 0) {
+        gles::deleteVertexArraysOES(1, &_VAOname);
+        GL::bindVAO(0);
+    }
+    if (_texture != nullptr) {
+        _texture->release();
+    }
+}
+
+void TextureAtlas::freeArrays() {
+    std::free(_quads);
+    std::free(_indices);
+    _quads = nullptr;
+    _indices = nullptr;
+}
+
+bool TextureAtlas::initWithTexture(Texture2D* texture, ptrdiff_t capacity) {
+    if (capacity < 0) {
+        return false;
+    }
+    _capacity = capacity;
+    _totalQuads = 0;
+    if (texture != nullptr) {
+        texture->retain();
+    }
+    if (_texture != nullptr) {
+        _texture->release();
+    }
+    _texture = texture;
+
+    freeArrays();
+    const auto slots = static_cast<size_t>(capacity);
+    _quads = static_cast<V3F_C4B_T2F_Quad*>(std::calloc(slots > 0 ? slots : 1, kQuadBytes));
+    _indices = static_cast<uint16_t*>(std::calloc(slots > 0 ? slots : 1, kIndexBytesPerQuad));
+    if (_quads == nullptr || _indices == nullptr) {
+        freeArrays();
+        if (_texture != nullptr) {
+            _texture->release();
+            _texture = nullptr;
+        }
+        _capacity = 0;
+        return false;
+    }
+
+    setupIndices();
+    _useVAO = Configuration::getInstance()->supportsShareableVAO();
+    if (_useVAO) {
+        setupVBOandVAO();
+    } else {
+        gles::genBuffers(2, _buffersVBO);
+        mapBuffers();
+    }
+    _dirty = true;
+    return true;
+}
+
+void TextureAtlas::setTexture(Texture2D* texture) {
+    if (texture != nullptr) {
+        texture->retain();
+    }
+    if (_texture != nullptr) {
+        _texture->release();
+    }
+    _texture = texture;
+}
+
+V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {
+    _dirty = true;
+    return _quads;
+}
+
+void TextureAtlas::setupIndices() { fillQuadIndices(_indices, _capacity); }
+
+void TextureAtlas::bindAttributes() {
+    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE,
+                              kVertexStride, offsetPointer(kVertexPositionOffset));
+    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                              kVertexStride, offsetPointer(kVertexColorOffset));
+    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE,
+                              kVertexStride, offsetPointer(kVertexTexCoordOffset));
+}
+
+void TextureAtlas::setupVBOandVAO() {
+    gles::genVertexArraysOES(1, &_VAOname);
+    GL::bindVAO(_VAOname);
+    gles::genBuffers(2, _buffersVBO);
+
+    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    gles::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads,
+                     GL_DYNAMIC_DRAW);
+    gles::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    gles::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    gles::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    bindAttributes();
+
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gles::bufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(kIndexBytesPerQuad * _capacity), _indices,
+                     GL_STATIC_DRAW);
+
+    GL::bindVAO(0);
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gles::bindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void TextureAtlas::mapBuffers() {
+    GL::bindVAO(0);
+    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    gles::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads,
+                     GL_DYNAMIC_DRAW);
+    gles::bindBuffer(GL_ARRAY_BUFFER, 0);
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gles::bufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(kIndexBytesPerQuad * _capacity), _indices,
+                     GL_STATIC_DRAW);
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad& quad, ptrdiff_t index) {
+    _totalQuads = std::max(index + 1, _totalQuads);
+    _quads[index] = quad;
+    _dirty = true;
+}
+
+void TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad& quad, ptrdiff_t index) {
+    const ptrdiff_t after = _totalQuads - index;
+    if (after > 0) {
+        std::memmove(&_quads[index + 1], &_quads[index], kQuadBytes * static_cast<size_t>(after));
+    }
+    _quads[index] = quad;
+    ++_totalQuads;
+    _dirty = true;
+}
+
+void TextureAtlas::removeQuadAtIndex(ptrdiff_t index) {
+    const ptrdiff_t after = _totalQuads - 1 - index;
+    if (after > 0) {
+        std::memmove(&_quads[index], &_quads[index + 1], kQuadBytes * static_cast<size_t>(after));
+    }
+    --_totalQuads;
+    _dirty = true;
+}
+
+bool TextureAtlas::resizeCapacity(ptrdiff_t newCapacity) {
+    if (newCapacity == _capacity) {
+        return true;
+    }
+    if (newCapacity < 0) {
+        return false;
+    }
+    const ptrdiff_t oldCapacity = _capacity;
+    _totalQuads = std::min(_totalQuads, newCapacity);
+    _capacity = newCapacity;
+
+    // realloc of 0 bytes may free the block; keep at least one slot's worth allocated.
+    const auto slots = static_cast<size_t>(newCapacity > 0 ? newCapacity : 1);
+    auto* quads = static_cast<V3F_C4B_T2F_Quad*>(std::realloc(_quads, slots * kQuadBytes));
+    if (quads != nullptr) {
+        _quads = quads;
+    }
+    auto* indices = static_cast<uint16_t*>(std::realloc(_indices, slots * kIndexBytesPerQuad));
+    if (indices != nullptr) {
+        _indices = indices;
+    }
+    if (quads == nullptr || indices == nullptr) {
+        freeArrays();
+        _capacity = 0;
+        _totalQuads = 0;
+        return false;
+    }
+    if (newCapacity > oldCapacity) {
+        std::fill(_quads + oldCapacity, _quads + newCapacity, V3F_C4B_T2F_Quad{});
+    }
+
+    setupIndices();
+    mapBuffers();
+    _dirty = true;
+    return true;
+}
+
+void TextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
+
+void TextureAtlas::drawNumberOfQuads(ptrdiff_t count, ptrdiff_t start) {
+    if (count <= 0 || _quads == nullptr) {
+        return;
+    }
+    GL::bindTexture2D(_texture != nullptr ? _texture->getName() : 0);
+
+    const auto indexCount = static_cast<GLsizei>(count * kIndicesPerQuad);
+    const void* firstIndex = offsetPointer(kIndexBytesPerQuad * static_cast<size_t>(start));
+    if (_useVAO) {
+        if (_dirty) {
+            gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+            // A fresh store lets the driver keep drawing from the old one without a stall.
+            gles::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity),
+                             nullptr, GL_DYNAMIC_DRAW);
+            const auto bytes = static_cast<GLsizeiptr>(kQuadBytes * _totalQuads);
+            void* mapped = gles::mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+            if (mapped != nullptr) {
+                std::memcpy(mapped, _quads, static_cast<size_t>(bytes));
+                gles::unmapBufferOES(GL_ARRAY_BUFFER);
+            } else {
+                gles::bufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads);
+            }
+            gles::bindBuffer(GL_ARRAY_BUFFER, 0);
+            _dirty = false;
+        }
+        GL::bindVAO(_VAOname);
+        gles::drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
+        GL::bindVAO(0);
+    } else {
+        gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        if (_dirty) {
+            gles::bufferSubData(GL_ARRAY_BUFFER, 0,
+                                static_cast<GLsizeiptr>(kQuadBytes * _totalQuads), _quads);
+            _dirty = false;
+        }
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        bindAttributes();
+        gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        gles::drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
+        gles::bindBuffer(GL_ARRAY_BUFFER, 0);
+        gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    DirectorServices::get().addDrawnBatches(1, indexCount);
+}
+
+std::string TextureAtlas::getDescription() const {
+    return StringUtils::format("<TextureAtlas | totalQuads = %d>", static_cast<int>(_totalQuads));
+}
+
+}  // namespace engine

@@ -1,0 +1,514 @@
+#include "engine/renderer/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/BlendFunc.h"
+#include "engine/core/Director.h"
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/MeshCommand.h"
+#include "engine/renderer/QuadCommand.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
+#include "tests/engine/renderer/RenderTestSupport.h"
+#include "tests/support/gl/PixelImage.h"
+
+namespace {
+
+using engine::BlendFunc;
+using engine::Color4B;
+using engine::CustomCommand;
+using engine::GLRecorder;
+using engine::Mat4;
+using engine::QuadCommand;
+using engine::RenderCommand;
+using engine::Renderer;
+using engine::V3F_C4B_T2F_Quad;
+using rendertest::drawElementCounts;
+using rendertest::makeQuad;
+namespace gles = engine::gles;
+
+class RendererTest : public rendertest::RendererGLTest {
+  protected:
+    void SetUp() override {
+        RendererGLTest::SetUp();
+        _renderer = std::make_unique<Renderer>();
+        _renderer->initGLView();
+        _red = solidTexture({255, 0, 0, 255});
+        _blue = solidTexture({0, 0, 255, 255});
+    }
+    void TearDown() override {
+        _renderer.reset();
+        RendererGLTest::TearDown();
+    }
+
+    // A quad command over `count` quads starting at quads[first], kept until the test ends.
+    QuadCommand* addQuads(GLuint texture, size_t first, ptrdiff_t count,
+                          engine::GLProgramState* state = nullptr,
+                          const Mat4& modelView = Mat4::IDENTITY) {
+        _commands.push_back(std::make_unique<QuadCommand>());
+        QuadCommand* command = _commands.back().get();
+        command->init(0, texture, state != nullptr ? state : spriteState(),
+                      BlendFunc::ALPHA_PREMULTIPLIED, &_quads[first], count, modelView, 0);
+        _renderer->addCommand(command);
+        return command;
+    }
+
+    // A custom command that appends `name` to the execution log.
+    CustomCommand* addCustom(const std::string& name, float globalOrder = 0,
+                             uint32_t flags = 0, bool transparent = true) {
+        _customs.push_back(std::make_unique<CustomCommand>());
+        CustomCommand* command = _customs.back().get();
+        command->init(globalOrder, Mat4::IDENTITY, flags);
+        command->setTransparent(transparent);
+        command->func = [this, name] { _log += name; };
+        _renderer->addCommand(command);
+        return command;
+    }
+
+    void makeQuads(size_t count) { _quads.assign(count, makeQuad(-1, -1, 1, 1)); }
+
+    std::unique_ptr<Renderer> _renderer;
+    GLuint _red = 0;
+    GLuint _blue = 0;
+    std::vector<V3F_C4B_T2F_Quad> _quads;
+    std::vector<std::unique_ptr<QuadCommand>> _commands;
+    std::vector<std::unique_ptr<CustomCommand>> _customs;
+    std::string _log;
+};
+
+TEST_F(RendererTest, GlobalOrderGroupsDrawNegativeThenZeroThenPositive) {
+    struct Case {
+        std::vector<float> orders;  // of commands A, B, C, ... in the order added
+        std::string drawn;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, "ABC"},
+        {{1, -1, 0}, "BCA"},
+        {{2, -1, 1, -3, 0}, "DBECA"},
+        {{0.5f, 0.25f, -0.5f, -0.25f}, "CDBA"},
+        {{1, 0, 1, 0}, "BDAC"},
+    };
+    for (const Case& c : cases) {
+        _log.clear();
+        for (size_t i = 0; i < c.orders.size(); ++i) {
+            addCustom(std::string(1, static_cast<char>('A' + i)), c.orders[i]);
+        }
+        _renderer->render();
+        EXPECT_EQ(_log, c.drawn);
+    }
+}
+
+TEST_F(RendererTest, ThreeDimensionalCommandsOfOrderZeroDrawBeforeTwoDimensionalOnes) {
+    addCustom("2");
+    addCustom("T", 0, RenderCommand::FLAGS_RENDER_AS_3D, true);
+    addCustom("O", 0, RenderCommand::FLAGS_RENDER_AS_3D, false);
+    addCustom("N", -1, RenderCommand::FLAGS_RENDER_AS_3D, false);
+    _renderer->render();
+    EXPECT_EQ(_log, "NOT2");
+}
+
+TEST_F(RendererTest, EqualMaterialMergesAndACustomCommandBetweenSplits) {
+    makeQuads(2);
+    {
+        GLRecorder recorder;
+        addQuads(_red, 0, 1);
+        addQuads(_red, 1, 1);
+        _renderer->render();
+        EXPECT_EQ(drawElementCounts(recorder), (std::vector<int>{12}));
+    }
+    {
+        GLRecorder recorder;
+        int drawsBeforeCustom = -1;
+        addQuads(_red, 0, 1);
+        CustomCommand* between = addCustom("X");
+        between->func = [&] { drawsBeforeCustom = recorder.count("glDrawElements"); };
+        addQuads(_red, 1, 1);
+        _renderer->render();
+        EXPECT_EQ(drawElementCounts(recorder), (std::vector<int>{6, 6}));
+        EXPECT_EQ(drawsBeforeCustom, 1);
+    }
+}
+
+TEST_F(RendererTest, CommandsThatSkipBatchingAreDrawnAlone) {
+    makeQuads(3);
+    struct Case {
+        const char* what;
+        bool uniformInMiddle;
+        bool uniformEverywhere;
+        std::vector<int> draws;
+    };
+    const Case cases[] = {
+        {"equal neighbours around a user-uniform command", true, false, {6, 6, 6}},
+        {"user uniforms everywhere", false, true, {6, 6, 6}},
+    };
+    for (const Case& c : cases) {
+        GLRecorder recorder;
+        for (size_t i = 0; i < 3; ++i) {
+            const bool uniform = c.uniformEverywhere || (c.uniformInMiddle && i == 1);
+            addQuads(_red, i, 1, uniform ? uniformColourState() : spriteState());
+        }
+        _renderer->render();
+        EXPECT_EQ(drawElementCounts(recorder), c.draws) << c.what;
+    }
+}
+
+TEST_F(RendererTest, ManyQuadsSplitAcrossUploadsAtTheBufferLimits) {
+    struct Case {
+        size_t sprites;
+        std::vector<int> draws;
+    };
+    // 16384 quads fill 65536 vertices and 98304 indices exactly.
+    const Case cases[] = {
+        {20000, {98304, (20000 - 16384) * 6}},
+        {12000, {72000}},
+        {16384, {98304}},
+        {16385, {98304, 6}},
+    };
+    for (const Case& c : cases) {
+        makeQuads(c.sprites);
+        _commands.clear();
+        _renderer->clearDrawStats();
+        GLRecorder recorder;
+        for (size_t i = 0; i < c.sprites; ++i) {
+            addQuads(_red, i, 1);
+        }
+        _renderer->render();
+        EXPECT_EQ(drawElementCounts(recorder), c.draws) << c.sprites << " sprites";
+        EXPECT_EQ(recorder.count("glBufferData"), static_cast<int>(c.draws.size()) * 2);
+        EXPECT_EQ(_renderer->getDrawnBatches(), static_cast<ptrdiff_t>(c.draws.size()));
+        EXPECT_EQ(_renderer->getDrawnVertices(), static_cast<ptrdiff_t>(c.sprites * 6));
+    }
+}
+
+TEST_F(RendererTest, UploadHoldsExactlyFullBuffersAndSplitsBeyond) {
+    makeQuads(16384);
+    {
+        GLRecorder recorder;
+        addQuads(_red, 0, 16383);  // 65532 vertices
+        addQuads(_red, 16383, 1);  // 4 more: exactly full
+        _renderer->render();
+        EXPECT_EQ(drawElementCounts(recorder), (std::vector<int>{98304}));
+    }
+    {
+        GLRecorder recorder;
+        addQuads(_red, 0, 16383);
+        addQuads(_red, 0, 2);  // 8 more: the queued quads are drawn first
+        _renderer->render();
+        EXPECT_EQ(drawElementCounts(recorder), (std::vector<int>{98298, 12}));
+    }
+}
+
+TEST_F(RendererTest, CommandLargerThanTheBatchBuffersIsRefused) {
+    makeQuads(16385);
+    GLRecorder recorder;
+    addQuads(_red, 0, 1);
+    addQuads(_red, 0, 16385);  // 65540 vertices: cannot fit one upload
+    addQuads(_red, 1, 1);
+    _renderer->render();
+    EXPECT_EQ(drawElementCounts(recorder), (std::vector<int>{12}));
+}
+
+TEST_F(RendererTest, GrowingTheQuadIndexTableKeepsQueuedCommandsValid) {
+    // A command is queued, then another command's init grows the shared table (which moves
+    // it). Reading the queued command's indices through a pointer kept from its init would
+    // read freed memory (caught by AddressSanitizer) and draw garbage.
+    const int grown = std::max(QuadCommand::getSharedIndexCapacity(), 0) / 6 + 1000;
+    _quads.assign(static_cast<size_t>(grown), makeQuad(0, 0, 0, 0));
+    _quads[0] = makeQuad(-1, -1, 0, 1);
+    addQuads(_red, 0, 1);
+    QuadCommand grower;
+    grower.init(0, _blue, spriteState(), BlendFunc::DISABLE, _quads.data(), grown,
+                Mat4::IDENTITY, 0);
+    EXPECT_EQ(QuadCommand::getSharedIndexCapacity(), grown * 6);
+
+    GLRecorder recorder;
+    _renderer->render();
+    EXPECT_EQ(drawElementCounts(recorder), (std::vector<int>{6}));
+
+    const auto pixels = testsupport::readPixels(0, 0, testsupport::kGLTestSurfaceSize,
+                                                testsupport::kGLTestSurfaceSize);
+    const testsupport::Rgba left = pixels.at(8, 32);
+    const testsupport::Rgba right = pixels.at(56, 32);
+    EXPECT_EQ(left.r, 255);
+    EXPECT_EQ(left.b, 0);
+    EXPECT_EQ(right.a, 0);
+}
+
+TEST_F(RendererTest, AlternatingMaterialsGiveOneDrawCallPerCommand) {
+    // More batches than the initial records hold: the records grow (500 -> 700 -> 979 -> 1370).
+    constexpr size_t kCommands = 1400;
+    makeQuads(kCommands);
+    GLRecorder recorder;
+    for (size_t i = 0; i < kCommands; ++i) {
+        addQuads(i % 2 == 0 ? _red : _blue, i, 1);
+    }
+    _renderer->render();
+    const auto counts = drawElementCounts(recorder);
+    EXPECT_EQ(counts.size(), kCommands);
+    EXPECT_EQ(_renderer->getDrawnBatches(), static_cast<ptrdiff_t>(kCommands));
+}
+
+TEST_F(RendererTest, GroupCommandRunsItsQueueInPlaceAndRestoresCullAndDepthState) {
+    gles::enable(GL_CULL_FACE);
+    gles::disable(GL_DEPTH_TEST);
+    gles::depthMask(GL_TRUE);
+
+    engine::GroupCommand group(_renderer.get());
+    addCustom("A");
+    group.init(0);
+    _renderer->addCommand(&group);
+    _renderer->pushGroup(group.getRenderQueueID());
+    bool depthInside = false;
+    CustomCommand* inside = addCustom("B", 0, RenderCommand::FLAGS_RENDER_AS_3D, false);
+    inside->func = [&] {
+        _log += "B";
+        depthInside = gles::isEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    };
+    _renderer->popGroup();
+    bool cullAfterGroup = true;
+    CustomCommand* after = addCustom("C");
+    after->func = [&] {
+        _log += "C";
+        cullAfterGroup = gles::isEnabled(GL_CULL_FACE) == GL_TRUE;
+    };
+    _renderer->render();
+
+    EXPECT_EQ(_log, "ABC");
+    EXPECT_TRUE(depthInside);
+    // After the nested queue, the 2D group's state (no culling) is back.
+    EXPECT_FALSE(cullAfterGroup);
+    // After the frame, the state from before it.
+    EXPECT_TRUE(gles::isEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(gles::isEnabled(GL_DEPTH_TEST));
+    GLboolean depthWrite = GL_FALSE;
+    gles::getBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    EXPECT_EQ(depthWrite, GL_TRUE);
+    gles::disable(GL_CULL_FACE);
+}
+
+TEST_F(RendererTest, CommandsOfAQueueNoGroupCommandNamesAreDropped) {
+    engine::GroupCommand group(_renderer.get());
+    _renderer->pushGroup(group.getRenderQueueID());
+    addCustom("lost");
+    _renderer->popGroup();
+    addCustom("A");
+    _renderer->render();
+    _renderer->render();
+    EXPECT_EQ(_log, "A");
+}
+
+TEST_F(RendererTest, WithoutAGLViewNothingIsDrawnAndTheNextFrameStartsEmpty) {
+    auto renderer = std::make_unique<Renderer>();
+    CustomCommand command;
+    command.func = [this] { _log += "X"; };
+    renderer->addCommand(&command);
+    renderer->render();
+    renderer->initGLView();
+    renderer->render();
+    EXPECT_EQ(_log, "");
+}
+
+TEST_F(RendererTest, ClearWritesDepthOnlyForTheClearAndDepthTestCoversTheTwoDimensionalGroups) {
+    {
+        GLRecorder recorder;
+        _renderer->setClearColor({0.5f, 0.25f, 0.0f, 1.0f});
+        _renderer->clear();
+        EXPECT_EQ(recorder.names(), (std::vector<std::string>{"glDepthMask", "glClearColor",
+                                                               "glClear", "glDepthMask"}));
+        EXPECT_EQ(recorder.count("glDepthMask", "1"), 1);
+        EXPECT_EQ(recorder.count("glDepthMask", "0"), 1);
+    }
+
+    bool depthTest = false;
+    GLboolean depthWrite = GL_FALSE;
+    auto probe = [&] {
+        depthTest = gles::isEnabled(GL_DEPTH_TEST) == GL_TRUE;
+        gles::getBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    };
+    for (const bool enabled : {true, false}) {
+        _renderer->setDepthTest(enabled);
+        EXPECT_EQ(_renderer->getDepthTest(), enabled);
+        CustomCommand* command = addCustom("2D");
+        command->func = probe;
+        _renderer->render();
+        EXPECT_EQ(depthTest, enabled);
+        EXPECT_EQ(depthWrite == GL_TRUE, enabled);
+    }
+}
+
+// A mesh command that logs the renderer's calls.
+class LoggingMesh : public engine::MeshCommand {
+  public:
+    LoggingMesh(std::string* log, char name, uint32_t material) : _log(log), _name(name) {
+        _materialID = material;
+    }
+    void preBatchDraw() override { *_log += std::string("pre") + _name + " "; }
+    void batchDraw() override { *_log += std::string("draw") + _name + " "; }
+    void postBatchDraw() override { *_log += std::string("post") + _name + " "; }
+    void execute() override { *_log += std::string("exec") + _name + " "; }
+
+  private:
+    std::string* _log;
+    char _name;
+};
+
+TEST_F(RendererTest, MeshCommandsOfEqualMaterialShareOneMeshBatch) {
+    LoggingMesh a(&_log, 'A', 5), b(&_log, 'B', 5), c(&_log, 'C', 6), d(&_log, 'D', 6);
+    d.setSkipBatching(true);
+    LoggingMesh e(&_log, 'E', 6);
+    for (RenderCommand* command : std::vector<RenderCommand*>{&a, &b, &c, &d, &e}) {
+        _renderer->addCommand(command);
+    }
+    addCustom("| ");
+    _renderer->render();
+    EXPECT_EQ(_log, "preA drawA drawB postA preC drawC postC execD preE drawE postE | ");
+}
+
+// The culling test against a running scene on a 960 × 640 window.
+class VisibilityTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Director* director = engine::Director::getInstance();
+        director->attachView(engine::Size(960, 640));
+        _scene = engine::Scene::create();
+        director->runWithScene(_scene);
+    }
+    void TearDown() override {
+        engine::Camera::setVisitingCamera(nullptr);
+        engine::Director::destroyInstance();
+    }
+
+    static Mat4 at(float x, float y, float scale = 1) {
+        Mat4 translation;
+        Mat4::createTranslation(x, y, 0, &translation);
+        Mat4 scaling;
+        Mat4::createScale(scale, scale, 1, &scaling);
+        return translation * scaling;
+    }
+
+    engine::Scene* _scene = nullptr;
+};
+
+TEST_F(VisibilityTest, OnlyTheDefaultCameraCullsAndPartlyVisibleNodesCount) {
+    Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    ASSERT_NE(renderer, nullptr);
+    const engine::Size size(100, 100);
+    engine::Camera::setVisitingCamera(_scene->getDefaultCamera());
+    struct Case {
+        const char* what;
+        Mat4 transform;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"in the middle", at(430, 270), true},
+        {"centre just left of the window, half showing", at(-90, 270), true},
+        {"wholly left of the window", at(-120, 270), false},
+        {"wholly above the window", at(430, 660), false},
+        {"centre above the window, scaled to reach into it", at(300, 560, 3), true},
+        {"far right", at(2000, 270), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(renderer->checkVisibility(c.transform, size), c.visible) << c.what;
+    }
+
+    engine::Camera::setVisitingCamera(nullptr);
+    EXPECT_TRUE(renderer->checkVisibility(at(2000, 270), size)) << "no camera visiting";
+    engine::Camera* other = engine::Camera::create();
+    engine::Camera::setVisitingCamera(other);
+    EXPECT_TRUE(renderer->checkVisibility(at(2000, 270), size)) << "another camera visiting";
+}
+
+TEST_F(VisibilityTest, TransparentThreeDimensionalCommandsDrawFarthestFirst) {
+    // Seen by the default 3D camera, which looks down the z axis at the window.
+    engine::Camera::setVisitingCamera(_scene->getDefaultCamera());
+    Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    std::string log;
+    std::vector<std::unique_ptr<CustomCommand>> commands;
+    const std::pair<char, float> nodes[] = {{'N', 100}, {'F', -100}, {'M', 0}};
+    for (const auto& [name, z] : nodes) {
+        Mat4 transform;
+        Mat4::createTranslation(480, 320, z, &transform);
+        commands.push_back(std::make_unique<CustomCommand>());
+        commands.back()->init(0, transform, RenderCommand::FLAGS_RENDER_AS_3D);
+        commands.back()->func = [&log, name = name] { log += name; };
+        renderer->addCommand(commands.back().get());
+    }
+    EXPECT_GT(commands[1]->getDepth(), commands[2]->getDepth());
+    EXPECT_GT(commands[2]->getDepth(), commands[0]->getDepth());
+
+    // Without a visiting camera the depth stays as it was.
+    engine::Camera::setVisitingCamera(nullptr);
+    const float depth = commands[0]->getDepth();
+    commands[0]->init(0, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
+    EXPECT_EQ(commands[0]->getDepth(), depth);
+    EXPECT_TRUE(commands[0]->is3D());
+
+    testsupport::useGLTestSurface();
+    renderer->initGLView();
+    renderer->render();
+    EXPECT_EQ(log, "FMN");
+}
+
+TEST_F(VisibilityTest, GroupCommandTakesItsIdFromTheDirectorsRenderer) {
+    Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    const size_t queues = renderer->getRenderQueueCount();
+    engine::GroupCommand group;
+    EXPECT_EQ(group.getRenderQueueID(), static_cast<int>(queues));
+    EXPECT_EQ(renderer->getRenderQueueCount(), queues + 1);
+}
+
+class RendererPixelTest : public RendererTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RendererPixelTest, DrawnBatchShowsEveryQuadWhereItsModelViewPutsIt) {
+    const bool withVAO = GetParam();
+    rendertest::pretendNoVertexArrayObjects(!withVAO);
+    auto renderer = std::make_unique<Renderer>();
+    renderer->initGLView();
+    if (withVAO && !renderer->usesVertexArrayObject()) {
+        rendertest::pretendNoVertexArrayObjects(false);
+        GTEST_SKIP() << "the GL context has no vertex array objects";
+    }
+    ASSERT_EQ(renderer->usesVertexArrayObject(), withVAO);
+    std::swap(_renderer, renderer);
+
+    // Four quads of half the surface's width each, in a local space of [0, 1]; model-views
+    // move them into the four quarters. Red on the left, blue on the right.
+    _quads.assign(4, makeQuad(0, 0, 1, 1));
+    Mat4 quarter[4];
+    const float offsets[4][2] = {{-1, -1}, {-1, 0}, {0, -1}, {0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        Mat4::createTranslation(offsets[i][0], offsets[i][1], 0, &quarter[i]);
+    }
+    GLRecorder recorder;
+    addQuads(_red, 0, 1, nullptr, quarter[0]);
+    addQuads(_red, 1, 1, nullptr, quarter[1]);
+    addQuads(_blue, 2, 1, nullptr, quarter[2]);
+    addQuads(_blue, 3, 1, nullptr, quarter[3]);
+    _renderer->render();
+    EXPECT_EQ(drawElementCounts(recorder), (std::vector<int>{12, 12}));
+
+    const int size = testsupport::kGLTestSurfaceSize;
+    testsupport::RgbaImage expected(size, size);
+    expected.fill(0, 0, size / 2, size, {255, 0, 0, 255});
+    expected.fill(size / 2, 0, size, size, {0, 0, 255, 255});
+    const auto actual = testsupport::readPixels(0, 0, size, size);
+    EXPECT_TRUE(testsupport::pixelsMatch(actual, expected, 2,
+                                         withVAO ? "renderer_batch_vao" : "renderer_batch_plain"));
+
+    std::swap(_renderer, renderer);
+    renderer.reset();
+    rendertest::pretendNoVertexArrayObjects(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(UploadPaths, RendererPixelTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "VertexArrayObject" : "PlainBuffers";
+                         });
+
+}  // namespace
