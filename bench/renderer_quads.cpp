@@ -4,7 +4,9 @@
 //
 // Counters: fps (frames per second, each frame finished with glFinish), draw_calls (per frame)
 // and cpu_ns_per_quad (main-thread CPU time of submitting and rendering, per quad; the
-// driver's rasteriser threads are not counted).
+// driver's rasteriser threads are not counted, but Mesa's software vertex stage runs on the
+// calling thread and is). RendererQuadsWithoutDriver repeats the runs with the draw and upload
+// calls dispatched to nothing, which leaves the renderer's own CPU time per quad.
 
 #include <benchmark/benchmark.h>
 
@@ -91,7 +93,25 @@ struct Scene {
     }
 };
 
-void RendererQuads(benchmark::State& state) {
+void GL_APIENTRY skipDrawElements(GLenum, GLsizei, GLenum, const void*) {}
+void GL_APIENTRY skipBufferData(GLenum, GLsizeiptr, const void*, GLenum) {}
+void GL_APIENTRY skipBufferSubData(GLenum, GLintptr, GLsizeiptr, const void*) {}
+void* GL_APIENTRY skipMapBuffer(GLenum, GLenum) { return nullptr; }
+
+// The native table with the draws and buffer uploads turned into nothing.
+const engine::GLDispatch& withoutDriverWork() {
+    static const engine::GLDispatch table = [] {
+        engine::GLDispatch t = engine::GLDispatch::native();
+        t.drawElements = skipDrawElements;
+        t.bufferData = skipBufferData;
+        t.bufferSubData = skipBufferSubData;
+        t.mapBufferOES = skipMapBuffer;
+        return t;
+    }();
+    return table;
+}
+
+void runFrames(benchmark::State& state, bool withDriver) {
     Scene* scene = Scene::get();
     if (scene == nullptr) {
         state.SkipWithError("no headless OpenGL ES context");
@@ -117,6 +137,8 @@ void RendererQuads(benchmark::State& state) {
 
     engine::Renderer& renderer = *scene->renderer;
     renderer.clearDrawStats();
+    const engine::GLDispatch* previous =
+        withDriver ? nullptr : engine::GLDispatch::install(&withoutDriverWork());
     double cpuSeconds = 0;
     const auto wallStart = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -133,13 +155,25 @@ void RendererQuads(benchmark::State& state) {
     }
     const double wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (!withDriver) {
+        engine::GLDispatch::install(previous);
+    }
     const auto frames = static_cast<double>(state.iterations());
     state.counters["fps"] = frames / wallSeconds;
     state.counters["draw_calls"] = static_cast<double>(renderer.getDrawnBatches()) / frames;
-    state.counters["cpu_ns_per_quad"] = cpuSeconds * 1e9 / (frames * static_cast<double>(quadCount));
+    state.counters["cpu_ns_per_quad"] =
+        cpuSeconds * 1e9 / (frames * static_cast<double>(quadCount));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(quadCount));
 }
+void RendererQuads(benchmark::State& state) { runFrames(state, true); }
+void RendererQuadsWithoutDriver(benchmark::State& state) { runFrames(state, false); }
+
 BENCHMARK(RendererQuads)
+    ->ArgNames({"quads", "textures"})
+    ->ArgsProduct({{1000, 10000, 50000}, {1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RendererQuadsWithoutDriver)
     ->ArgNames({"quads", "textures"})
     ->ArgsProduct({{1000, 10000, 50000}, {1, 4}})
     ->Unit(benchmark::kMillisecond)

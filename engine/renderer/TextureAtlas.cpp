@@ -34,15 +34,22 @@ TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, ptrdiff_t capa
 
 TextureAtlas::~TextureAtlas() {
     freeArrays();
-    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) {
-        gles::deleteBuffers(2, _buffersVBO);
-    }
-    if (_useVAO && _VAOname != 0) {
-        gles::deleteVertexArraysOES(1, &_VAOname);
-        GL::bindVAO(0);
-    }
+    deleteGLObjects();
     if (_texture != nullptr) {
         _texture->release();
+    }
+}
+
+void TextureAtlas::deleteGLObjects() {
+    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) {
+        gles::deleteBuffers(2, _buffersVBO);
+        _buffersVBO[0] = 0;
+        _buffersVBO[1] = 0;
+    }
+    if (_VAOname != 0) {
+        gles::deleteVertexArraysOES(1, &_VAOname);
+        GL::bindVAO(0);
+        _VAOname = 0;
     }
 }
 
@@ -82,6 +89,8 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ptrdiff_t capacity) {
     }
 
     setupIndices();
+    // A second init replaces the GL objects of the first.
+    deleteGLObjects();
     _useVAO = Configuration::getInstance()->supportsShareableVAO();
     if (_useVAO) {
         setupVBOandVAO();

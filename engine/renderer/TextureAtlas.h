@@ -77,6 +77,7 @@ class TextureAtlas : public Ref {
     void mapBuffers();
     void bindAttributes();
     void freeArrays();
+    void deleteGLObjects();
 
     uint16_t* _indices = nullptr;  // six per slot; malloc'd, owned
     bool _useVAO = false;
