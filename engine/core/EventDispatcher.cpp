@@ -247,16 +247,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
         for (EventListener* listener : listeners) removeEventListener(listener);
     }
 
-    for (auto pending = _toAddedListeners.begin(); pending != _toAddedListeners.end();) {
-        EventListener* listener = *pending;
-        if (listener->getAssociatedNode() != target) {
-            ++pending;
-            continue;
-        }
-        unregisterListener(listener);
-        pending = _toAddedListeners.erase(pending);
-        listener->release();
-    }
+    dropPendingAdditions([target](EventListener* listener) { return listener->getAssociatedNode() == target; });
 
     if (recursive) {
         for (Node* child : target->getChildren()) removeEventListenersForTarget(child, true);
@@ -288,9 +279,13 @@ void EventDispatcher::removeEventListenersForListenerID(const ListenerID& listen
         if (_inDispatch == 0) _listenerMap.erase(found);
     }
 
+    dropPendingAdditions([&listenerID](EventListener* listener) { return listener->getListenerID() == listenerID; });
+}
+
+void EventDispatcher::dropPendingAdditions(const std::function<bool(EventListener*)>& matches) {
     for (auto pending = _toAddedListeners.begin(); pending != _toAddedListeners.end();) {
         EventListener* listener = *pending;
-        if (listener->getListenerID() != listenerID) {
+        if (!matches(listener)) {
             ++pending;
             continue;
         }
@@ -316,27 +311,25 @@ void EventDispatcher::removeAllEventListeners() {
 
 // ---- Pausing ----
 
-void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+void EventDispatcher::setPausedForTarget(Node* target, bool paused) {
     auto found = _nodeListenersMap.find(target);
     if (found != _nodeListenersMap.end()) {
-        for (EventListener* listener : found->second) listener->setPaused(true);
+        for (EventListener* listener : found->second) listener->setPaused(paused);
     }
     for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) listener->setPaused(true);
+        if (listener->getAssociatedNode() == target) listener->setPaused(paused);
     }
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+    setPausedForTarget(target, true);
     if (recursive) {
         for (Node* child : target->getChildren()) pauseEventListenersForTarget(child, true);
     }
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
-    auto found = _nodeListenersMap.find(target);
-    if (found != _nodeListenersMap.end()) {
-        for (EventListener* listener : found->second) listener->setPaused(false);
-    }
-    for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) listener->setPaused(false);
-    }
+    setPausedForTarget(target, false);
     setDirtyForNode(target);
     if (recursive) {
         for (Node* child : target->getChildren()) resumeEventListenersForTarget(child, true);
@@ -490,32 +483,43 @@ void EventDispatcher::dispatchEvent(Event* event) {
     updateListeners(event);
 }
 
+// The lists are re-read at every step: callbacks may re-sort them (a nested dispatch), but
+// nothing is erased from them before the outermost dispatch ends. Both walks take the fixed
+// list in two runs around the scene-graph listeners: the negative priorities before, the rest
+// after, *next carrying the position from the one run to the other.
+
+bool EventDispatcher::callNegativeFixedListeners(EventListenerVector* listeners, ListenerList* fixed,
+                                                 size_t* next, const ListenerCallback& onEvent) {
+    if (!fixed || fixed->empty()) return false;
+    for (; static_cast<std::ptrdiff_t>(*next) < listeners->getGt0Index() && *next < fixed->size(); ++*next) {
+        EventListener* listener = (*fixed)[*next];
+        if (isCallable(listener) && onEvent(listener)) return true;
+    }
+    return false;
+}
+
+void EventDispatcher::callRemainingFixedListeners(ListenerList* fixed, size_t next, const ListenerCallback& onEvent) {
+    if (!fixed) return;
+    const size_t size = fixed->size();
+    for (; next < size && next < fixed->size(); ++next) {
+        EventListener* listener = (*fixed)[next];
+        if (isCallable(listener) && onEvent(listener)) return;
+    }
+}
+
 void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, const ListenerCallback& onEvent) {
     ListenerList* fixed = listeners->getFixedPriorityListeners();
     ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
 
-    // The lists are re-read at every step: callbacks may re-sort them (a nested dispatch), but
-    // nothing is erased from them before the outermost dispatch ends.
-    size_t i = 0;
-    if (fixed && !fixed->empty()) {
-        for (; static_cast<std::ptrdiff_t>(i) < listeners->getGt0Index() && i < fixed->size(); ++i) {
-            EventListener* listener = (*fixed)[i];
-            if (isCallable(listener) && onEvent(listener)) return;
-        }
-    }
+    size_t next = 0;
+    if (callNegativeFixedListeners(listeners, fixed, &next, onEvent)) return;
     if (sceneGraph) {
         for (size_t k = 0; k < sceneGraph->size(); ++k) {
             EventListener* listener = (*sceneGraph)[k];
             if (isCallable(listener) && onEvent(listener)) return;
         }
     }
-    if (fixed) {
-        const size_t size = fixed->size();
-        for (; i < size && i < fixed->size(); ++i) {
-            EventListener* listener = (*fixed)[i];
-            if (isCallable(listener) && onEvent(listener)) return;
-        }
-    }
+    callRemainingFixedListeners(fixed, next, onEvent);
 }
 
 void EventDispatcher::dispatchEventToListenersPerCamera(EventListenerVector* listeners,
@@ -523,13 +527,8 @@ void EventDispatcher::dispatchEventToListenersPerCamera(EventListenerVector* lis
     ListenerList* fixed = listeners->getFixedPriorityListeners();
     ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
 
-    size_t i = 0;
-    if (fixed && !fixed->empty()) {
-        for (; static_cast<std::ptrdiff_t>(i) < listeners->getGt0Index() && i < fixed->size(); ++i) {
-            EventListener* listener = (*fixed)[i];
-            if (isCallable(listener) && onEvent(listener)) return;
-        }
-    }
+    size_t next = 0;
+    if (callNegativeFixedListeners(listeners, fixed, &next, onEvent)) return;
 
     Scene* scene = Director::getInstance()->getRunningScene();
     if (sceneGraph && scene) {
@@ -557,14 +556,7 @@ void EventDispatcher::dispatchEventToListenersPerCamera(EventListenerVector* lis
         Camera::setVisitingCamera(nullptr);
         if (stopped) return;
     }
-
-    if (fixed) {
-        const size_t size = fixed->size();
-        for (; i < size && i < fixed->size(); ++i) {
-            EventListener* listener = (*fixed)[i];
-            if (isCallable(listener) && onEvent(listener)) return;
-        }
-    }
+    callRemainingFixedListeners(fixed, next, onEvent);
 }
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {

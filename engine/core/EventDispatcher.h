@@ -136,6 +136,11 @@ private:
     void unregisterListener(EventListener* listener);
     // Puts listener on the pending removals unless it is already there.
     void queuePendingRemoval(EventListener* listener);
+    // Unregisters, takes off the pending additions and releases every pending listener that
+    // matches.
+    void dropPendingAdditions(const std::function<bool(EventListener*)>& matches);
+    // Pauses or resumes the listeners of target alone, the filed and the pending ones.
+    void setPausedForTarget(Node* target, bool paused);
     EventListenerVector* findListeners(const ListenerID& listenerID) const;
 
     void setDirty(const ListenerID& listenerID, unsigned int flag);
@@ -152,6 +157,12 @@ private:
     void dropEndedTouchesFromClaims(const std::vector<Touch*>& touches);
     void dispatchEventToListeners(EventListenerVector* listeners, const ListenerCallback& onEvent);
     void dispatchEventToListenersPerCamera(EventListenerVector* listeners, const ListenerCallback& onEvent);
+    // The fixed list's run of negative priorities from *next on, leaving *next after the last
+    // listener called; true when a callback ended the walk.
+    static bool callNegativeFixedListeners(EventListenerVector* listeners, ListenerList* fixed, size_t* next,
+                                           const ListenerCallback& onEvent);
+    // The fixed list from next to its end (as long as it was when the run began).
+    static void callRemainingFixedListeners(ListenerList* fixed, size_t next, const ListenerCallback& onEvent);
     // The after-dispatch step: erases what was removed and adds what waited.
     void updateListeners(Event* event);
     void erasePendingRemovals();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefHolding.h"
 
 namespace engine {
 
@@ -27,34 +28,20 @@ public:
     using iterator = typename Storage::iterator;
     using const_iterator = typename Storage::const_iterator;
 
-    Map() { _data.max_load_factor(kMaxLoadFactor); }
+    Map() = default;
     // Only reserves room.
-    explicit Map(std::ptrdiff_t capacity) : Map() { reserve(capacity); }
-    Map(const Map& other) : Map() {
-        _data = other._data;
-        for (auto& entry : _data) entry.second->retain();
-    }
+    explicit Map(std::ptrdiff_t capacity) { reserve(capacity); }
+    Map(const Map& other) : _data(other._data) { refholding::retainEach(_data); }
     Map(Map&& other) noexcept : _data(std::move(other._data)) { other._data.clear(); }
     ~Map() { clear(); }
 
     Map& operator=(const Map& other) {
-        if (this != &other) {
-            // Retain the incoming values before releasing ours: they may be the same objects.
-            Storage incoming(other._data);
-            for (auto& entry : incoming) entry.second->retain();
-            clear();
-            _data = std::move(incoming);
-            _data.max_load_factor(kMaxLoadFactor);
-        }
+        if (this != &other) refholding::assignRetained(_data, other._data);
         return *this;
     }
 
     Map& operator=(Map&& other) noexcept {
-        if (this != &other) {
-            clear();
-            _data = std::move(other._data);
-            other._data.clear();
-        }
+        if (this != &other) refholding::assignMoved(_data, other._data);
         return *this;
     }
 
@@ -126,16 +113,10 @@ public:
     }
 
     // Releases every value and empties the map.
-    void clear() {
-        Storage leaving;
-        leaving.swap(_data);
-        _data.max_load_factor(kMaxLoadFactor);
-        for (auto& entry : leaving) entry.second->release();
-    }
+    void clear() { refholding::releaseAll(_data); }
 
 private:
-    static constexpr float kMaxLoadFactor = 1.0f;
-
+    // The standard map's own maximum load factor, 1.0, is the one wanted.
     Storage _data;  // each value retained once per entry
 };
 

@@ -14,6 +14,50 @@ constexpr float kPiOver2 = 1.57079632679489661923f;
 
 void setZero(Mat4* dst) { std::memset(dst->m, 0, sizeof(dst->m)); }
 
+// The twelve 2x2 minors of a matrix, one for each pair of rows within the first two columns
+// (a) and within the last two columns (b): the determinant and the adjugate are both built
+// from them.
+struct Minors {
+    float a0, a1, a2, a3, a4, a5;
+    float b0, b1, b2, b3, b4, b5;
+
+    explicit Minors(const float* m)
+        : a0(m[0] * m[5] - m[1] * m[4]),
+          a1(m[0] * m[6] - m[2] * m[4]),
+          a2(m[0] * m[7] - m[3] * m[4]),
+          a3(m[1] * m[6] - m[2] * m[5]),
+          a4(m[1] * m[7] - m[3] * m[5]),
+          a5(m[2] * m[7] - m[3] * m[6]),
+          b0(m[8] * m[13] - m[9] * m[12]),
+          b1(m[8] * m[14] - m[10] * m[12]),
+          b2(m[8] * m[15] - m[11] * m[12]),
+          b3(m[9] * m[14] - m[10] * m[13]),
+          b4(m[9] * m[15] - m[11] * m[13]),
+          b5(m[10] * m[15] - m[11] * m[14]) {}
+
+    float determinant() const { return a0 * b5 - a1 * b4 + a2 * b3 + a3 * b2 - a4 * b1 + a5 * b0; }
+
+    // The adjugate of m (the matrix these minors came from) into adj.
+    void adjugate(const float* m, float* adj) const {
+        adj[0] = m[5] * b5 - m[6] * b4 + m[7] * b3;
+        adj[1] = -m[1] * b5 + m[2] * b4 - m[3] * b3;
+        adj[2] = m[13] * a5 - m[14] * a4 + m[15] * a3;
+        adj[3] = -m[9] * a5 + m[10] * a4 - m[11] * a3;
+        adj[4] = -m[4] * b5 + m[6] * b2 - m[7] * b1;
+        adj[5] = m[0] * b5 - m[2] * b2 + m[3] * b1;
+        adj[6] = -m[12] * a5 + m[14] * a2 - m[15] * a1;
+        adj[7] = m[8] * a5 - m[10] * a2 + m[11] * a1;
+        adj[8] = m[4] * b4 - m[5] * b2 + m[7] * b0;
+        adj[9] = -m[0] * b4 + m[1] * b2 - m[3] * b0;
+        adj[10] = m[12] * a4 - m[13] * a2 + m[15] * a0;
+        adj[11] = -m[8] * a4 + m[9] * a2 - m[11] * a0;
+        adj[12] = -m[4] * b3 + m[5] * b1 - m[6] * b0;
+        adj[13] = m[0] * b3 - m[1] * b1 + m[2] * b0;
+        adj[14] = -m[12] * a3 + m[13] * a1 - m[14] * a0;
+        adj[15] = m[8] * a3 - m[9] * a1 + m[10] * a0;
+    }
+};
+
 }  // namespace
 
 Mat4::Mat4(const float* columnMajor) : m{} { std::memcpy(m, columnMajor, sizeof(m)); }
@@ -191,58 +235,16 @@ bool Mat4::decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const
 
 bool Mat4::getRotation(Quaternion* rotation) const { return decompose(nullptr, rotation, nullptr); }
 
-float Mat4::determinant() const {
-    const float a0 = m[0] * m[5] - m[1] * m[4];
-    const float a1 = m[0] * m[6] - m[2] * m[4];
-    const float a2 = m[0] * m[7] - m[3] * m[4];
-    const float a3 = m[1] * m[6] - m[2] * m[5];
-    const float a4 = m[1] * m[7] - m[3] * m[5];
-    const float a5 = m[2] * m[7] - m[3] * m[6];
-    const float b0 = m[8] * m[13] - m[9] * m[12];
-    const float b1 = m[8] * m[14] - m[10] * m[12];
-    const float b2 = m[8] * m[15] - m[11] * m[12];
-    const float b3 = m[9] * m[14] - m[10] * m[13];
-    const float b4 = m[9] * m[15] - m[11] * m[13];
-    const float b5 = m[10] * m[15] - m[11] * m[14];
-    return a0 * b5 - a1 * b4 + a2 * b3 + a3 * b2 - a4 * b1 + a5 * b0;
-}
+float Mat4::determinant() const { return Minors(m).determinant(); }
 
 bool Mat4::inverse() {
-    const float a0 = m[0] * m[5] - m[1] * m[4];
-    const float a1 = m[0] * m[6] - m[2] * m[4];
-    const float a2 = m[0] * m[7] - m[3] * m[4];
-    const float a3 = m[1] * m[6] - m[2] * m[5];
-    const float a4 = m[1] * m[7] - m[3] * m[5];
-    const float a5 = m[2] * m[7] - m[3] * m[6];
-    const float b0 = m[8] * m[13] - m[9] * m[12];
-    const float b1 = m[8] * m[14] - m[10] * m[12];
-    const float b2 = m[8] * m[15] - m[11] * m[12];
-    const float b3 = m[9] * m[14] - m[10] * m[13];
-    const float b4 = m[9] * m[15] - m[11] * m[13];
-    const float b5 = m[10] * m[15] - m[11] * m[14];
-    const float det = a0 * b5 - a1 * b4 + a2 * b3 + a3 * b2 - a4 * b1 + a5 * b0;
+    const Minors minors(m);
+    const float det = minors.determinant();
     if (std::fabs(det) <= MATH_TOLERANCE) {
         return false;
     }
-
     float adj[16];
-    adj[0] = m[5] * b5 - m[6] * b4 + m[7] * b3;
-    adj[1] = -m[1] * b5 + m[2] * b4 - m[3] * b3;
-    adj[2] = m[13] * a5 - m[14] * a4 + m[15] * a3;
-    adj[3] = -m[9] * a5 + m[10] * a4 - m[11] * a3;
-    adj[4] = -m[4] * b5 + m[6] * b2 - m[7] * b1;
-    adj[5] = m[0] * b5 - m[2] * b2 + m[3] * b1;
-    adj[6] = -m[12] * a5 + m[14] * a2 - m[15] * a1;
-    adj[7] = m[8] * a5 - m[10] * a2 + m[11] * a1;
-    adj[8] = m[4] * b4 - m[5] * b2 + m[7] * b0;
-    adj[9] = -m[0] * b4 + m[1] * b2 - m[3] * b0;
-    adj[10] = m[12] * a4 - m[13] * a2 + m[15] * a0;
-    adj[11] = -m[8] * a4 + m[9] * a2 - m[11] * a0;
-    adj[12] = -m[4] * b3 + m[5] * b1 - m[6] * b0;
-    adj[13] = m[0] * b3 - m[1] * b1 + m[2] * b0;
-    adj[14] = -m[12] * a3 + m[13] * a1 - m[14] * a0;
-    adj[15] = m[8] * a3 - m[9] * a1 + m[10] * a0;
-
+    minors.adjugate(m, adj);
     MathUtil::multiplyMatrix(adj, 1.0f / det, m);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "engine/core/MathUtil.h"
 
+#include <cmath>
+
 namespace engine {
 
 // Plain loops over a column at a time; the compiler vectorises them onto the four-lane unit.
@@ -63,6 +65,24 @@ void MathUtil::crossVec3(const float* a, const float* b, float* dst) {
     dst[0] = x;
     dst[1] = y;
     dst[2] = z;
+}
+
+void MathUtil::normalizeVector(float* v, int count, float shortest) {
+    float n = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        n += v[i] * v[i];
+    }
+    if (n == 1.0f) {
+        return;
+    }
+    n = std::sqrt(n);
+    if (n < shortest) {
+        return;
+    }
+    n = 1.0f / n;
+    for (int i = 0; i < count; ++i) {
+        v[i] *= n;
+    }
 }
 
 }  // namespace engine

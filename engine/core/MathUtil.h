@@ -30,6 +30,9 @@ public:
     static void transformVec4(const float* m, const float* v, float* dst);
     // dst = a x b; each holds three floats.
     static void crossVec3(const float* a, const float* b, float* dst);
+    // Scales the count floats of v to unit length in place, unless they already are of unit
+    // length or their length is below shortest (too short to have a direction).
+    static void normalizeVector(float* v, int count, float shortest);
 };
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
 
@@ -108,9 +109,7 @@ private:
     }
 
     uint64_t readUnsigned(size_t position, unsigned width) const {
-        uint64_t value = 0;
-        for (unsigned i = 0; i < width; ++i) value = (value << 8) | _bytes[position + i];
-        return value;
+        return readBigEndian(_bytes + position, width);
     }
 
     // Whether [position, position + length) lies among the objects (before the offset table).

@@ -22,20 +22,6 @@ void Quaternion::createFromAxisAngle(const Vec3& axis, float angle, Quaternion* 
     dst->w = std::cos(halfAngle);
 }
 
-void Quaternion::normalize() {
-    float n = x * x + y * y + z * z + w * w;
-    if (n == 1.0f) {
-        return;
-    }
-    n = std::sqrt(n);
-    if (n < MATH_SMALL_EPSILON) {
-        return;
-    }
-    n = 1.0f / n;
-    x *= n;
-    y *= n;
-    z *= n;
-    w *= n;
-}
+void Quaternion::normalize() { MathUtil::normalizeVector(&x, 4, MATH_SMALL_EPSILON); }
 
 }  // namespace engine

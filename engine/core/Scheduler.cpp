@@ -24,12 +24,10 @@ void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval,
     }
     TimerHashEntry& entry = *found->second;
 
-    for (Timer* timer : entry.timers) {
-        auto* selectorTimer = dynamic_cast<TimerTargetSelector*>(timer);
-        if (selectorTimer && selectorTimer->getSelector() == selector) {
-            selectorTimer->setInterval(interval);
-            return;
-        }
+    const std::ptrdiff_t existing = findSelectorTimer(entry, selector);
+    if (existing >= 0) {
+        entry.timers.at(existing)->setInterval(interval);
+        return;
     }
 
     auto* timer = new TimerTargetSelector();
@@ -40,6 +38,14 @@ void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval,
 
 void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval, bool paused) {
     schedule(selector, target, interval, REPEAT_FOREVER, 0.0f, paused);
+}
+
+std::ptrdiff_t Scheduler::findSelectorTimer(const TimerHashEntry& entry, ScheduleSelector selector) {
+    for (std::ptrdiff_t i = 0; i < entry.timers.size(); ++i) {
+        auto* timer = dynamic_cast<TimerTargetSelector*>(entry.timers.at(i));
+        if (timer && timer->getSelector() == selector) return i;
+    }
+    return -1;
 }
 
 void Scheduler::removeTimerAt(TimerHashEntry& entry, std::ptrdiff_t index) {
@@ -69,25 +75,16 @@ void Scheduler::unschedule(ScheduleSelector selector, Ref* target) {
     auto found = _hashForTimers.find(target);
     if (found == _hashForTimers.end()) return;
     TimerHashEntry& entry = *found->second;
-    for (std::ptrdiff_t i = 0; i < entry.timers.size(); ++i) {
-        auto* timer = dynamic_cast<TimerTargetSelector*>(entry.timers.at(i));
-        if (timer && timer->getSelector() == selector) {
-            removeTimerAt(entry, i);
-            releaseTimerEntryIfEmpty(found->second);
-            return;
-        }
-    }
+    const std::ptrdiff_t index = findSelectorTimer(entry, selector);
+    if (index < 0) return;
+    removeTimerAt(entry, index);
+    releaseTimerEntryIfEmpty(found->second);
 }
 
 bool Scheduler::isScheduled(ScheduleSelector selector, Ref* target) const {
     if (!target || !selector) return false;
     auto found = _hashForTimers.find(target);
-    if (found == _hashForTimers.end()) return false;
-    for (Timer* timer : found->second->timers) {
-        auto* selectorTimer = dynamic_cast<TimerTargetSelector*>(timer);
-        if (selectorTimer && selectorTimer->getSelector() == selector) return true;
-    }
-    return false;
+    return found != _hashForTimers.end() && findSelectorTimer(*found->second, selector) >= 0;
 }
 
 // ---- Per-frame callbacks ----
@@ -175,18 +172,15 @@ void Scheduler::unscheduleAll() { unscheduleAllWithMinPriority(PRIORITY_SYSTEM);
 
 // ---- Pausing ----
 
-void Scheduler::pauseTarget(void* target) {
-    auto timers = _hashForTimers.find(target);
-    if (timers != _hashForTimers.end()) timers->second->paused = true;
-    auto update = _hashForUpdates.find(target);
-    if (update != _hashForUpdates.end()) update->second.entry->paused = true;
-}
+void Scheduler::pauseTarget(void* target) { setTargetPaused(target, true); }
 
-void Scheduler::resumeTarget(void* target) {
+void Scheduler::resumeTarget(void* target) { setTargetPaused(target, false); }
+
+void Scheduler::setTargetPaused(void* target, bool paused) {
     auto timers = _hashForTimers.find(target);
-    if (timers != _hashForTimers.end()) timers->second->paused = false;
+    if (timers != _hashForTimers.end()) timers->second->paused = paused;
     auto update = _hashForUpdates.find(target);
-    if (update != _hashForUpdates.end()) update->second.entry->paused = false;
+    if (update != _hashForUpdates.end()) update->second.entry->paused = paused;
 }
 
 bool Scheduler::isTargetPaused(void* target) const {

@@ -126,6 +126,10 @@ private:
     void releaseTimerEntryIfEmpty(TimerList::iterator entry);
     // Takes timer out of entry's array, keeping the tick's index and the timer alive if needed.
     void removeTimerAt(TimerHashEntry& entry, std::ptrdiff_t index);
+    // The position of the timer for selector in entry's array, or -1.
+    static std::ptrdiff_t findSelectorTimer(const TimerHashEntry& entry, ScheduleSelector selector);
+    // Pauses or resumes target's timers and per-frame callback alike.
+    void setTargetPaused(void* target, bool paused);
 
     float _timeScale = 1.0f;
 

@@ -61,6 +61,9 @@ std::string fixedText(Number v, int digits) {
     return out.str();
 }
 
+const std::string& keyText(const std::string& key) { return key; }
+std::string keyText(int key) { return std::to_string(key); }
+
 }  // namespace
 
 Value::Value() : _type(Type::NONE) { memset(&_field, 0, sizeof(_field)); }
@@ -99,23 +102,6 @@ Value& Value::operator=(const Value& other) {
 void Value::copyFrom(const Value& other) {
     reset(other._type);
     switch (other._type) {
-        case Type::NONE:
-            break;
-        case Type::BYTE:
-            _field.byteVal = other._field.byteVal;
-            break;
-        case Type::INTEGER:
-            _field.intVal = other._field.intVal;
-            break;
-        case Type::FLOAT:
-            _field.floatVal = other._field.floatVal;
-            break;
-        case Type::DOUBLE:
-            _field.doubleVal = other._field.doubleVal;
-            break;
-        case Type::BOOLEAN:
-            _field.boolVal = other._field.boolVal;
-            break;
         case Type::STRING:
             *_field.strVal = *other._field.strVal;
             break;
@@ -129,6 +115,10 @@ void Value::copyFrom(const Value& other) {
         case Type::INT_KEY_MAP:
             _field.intKeyMapVal->max_load_factor(other._field.intKeyMapVal->max_load_factor());
             *_field.intKeyMapVal = *other._field.intKeyMapVal;
+            break;
+        default:
+            // Scalars and NONE own nothing: the payload bits are the whole value.
+            _field = other._field;
             break;
     }
 }
@@ -333,9 +323,9 @@ std::string Value::asString() const {
     }
 }
 
+// The writable accessors share the const ones' checks; the value itself is not const.
 ValueVector& Value::asValueVector() {
-    assert(_type == Type::VECTOR);
-    return *_field.vectorVal;
+    return const_cast<ValueVector&>(static_cast<const Value&>(*this).asValueVector());
 }
 
 const ValueVector& Value::asValueVector() const {
@@ -344,8 +334,7 @@ const ValueVector& Value::asValueVector() const {
 }
 
 ValueMap& Value::asValueMap() {
-    assert(_type == Type::MAP);
-    return *_field.mapVal;
+    return const_cast<ValueMap&>(static_cast<const Value&>(*this).asValueMap());
 }
 
 const ValueMap& Value::asValueMap() const {
@@ -354,8 +343,7 @@ const ValueMap& Value::asValueMap() const {
 }
 
 ValueMapIntKey& Value::asIntKeyMap() {
-    assert(_type == Type::INT_KEY_MAP);
-    return *_field.intKeyMapVal;
+    return const_cast<ValueMapIntKey&>(static_cast<const Value&>(*this).asIntKeyMap());
 }
 
 const ValueMapIntKey& Value::asIntKeyMap() const {
@@ -372,6 +360,12 @@ std::string Value::getDescription() const {
 void Value::appendDescription(std::string& out, int depth) const {
     const std::string indent(static_cast<size_t>(depth), '\t');
     const std::string innerIndent = indent + '\t';
+    auto appendEntries = [&](const auto& map) {
+        for (const auto& entry : map) {
+            out += innerIndent + keyText(entry.first) + ": ";
+            entry.second.appendDescription(out, depth + 1);
+        }
+    };
     switch (_type) {
         case Type::VECTOR: {
             if (depth > 0) out += '\n';
@@ -385,23 +379,15 @@ void Value::appendDescription(std::string& out, int depth) const {
             break;
         }
         case Type::MAP:
-        case Type::INT_KEY_MAP: {
+        case Type::INT_KEY_MAP:
             if (depth > 0) out += '\n';
             out += indent + "{\n";
-            if (_type == Type::MAP) {
-                for (const auto& entry : *_field.mapVal) {
-                    out += innerIndent + entry.first + ": ";
-                    entry.second.appendDescription(out, depth + 1);
-                }
-            } else {
-                for (const auto& entry : *_field.intKeyMapVal) {
-                    out += innerIndent + std::to_string(entry.first) + ": ";
-                    entry.second.appendDescription(out, depth + 1);
-                }
-            }
+            if (_type == Type::MAP)
+                appendEntries(*_field.mapVal);
+            else
+                appendEntries(*_field.intKeyMapVal);
             out += indent + "}\n";
             break;
-        }
         default:
             out += asString() + '\n';
             break;

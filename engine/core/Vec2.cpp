@@ -28,19 +28,7 @@ float Vec2::length() const { return std::sqrt(x * x + y * y); }
 
 float Vec2::distance(const Vec2& v) const { return (*this - v).length(); }
 
-void Vec2::normalize() {
-    float n = x * x + y * y;
-    if (n == 1.0f) {
-        return;
-    }
-    n = std::sqrt(n);
-    if (n < MATH_TOLERANCE) {
-        return;
-    }
-    n = 1.0f / n;
-    x *= n;
-    y *= n;
-}
+void Vec2::normalize() { MathUtil::normalizeVector(&x, 2, MATH_TOLERANCE); }
 
 Vec2 Vec2::getNormalized() const {
     Vec2 v(*this);

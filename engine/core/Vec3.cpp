@@ -41,20 +41,7 @@ void Vec3::subtract(const Vec3& a, const Vec3& b, Vec3* dst) {
     dst->z = a.z - b.z;
 }
 
-void Vec3::normalize() {
-    float n = x * x + y * y + z * z;
-    if (n == 1.0f) {
-        return;
-    }
-    n = std::sqrt(n);
-    if (n < MATH_TOLERANCE) {
-        return;
-    }
-    n = 1.0f / n;
-    x *= n;
-    y *= n;
-    z *= n;
-}
+void Vec3::normalize() { MathUtil::normalizeVector(&x, 3, MATH_TOLERANCE); }
 
 Vec3 Vec3::getNormalized() const {
     Vec3 v(*this);

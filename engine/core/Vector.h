@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefHolding.h"
 
 namespace engine {
 
@@ -28,7 +29,7 @@ public:
     Vector() = default;
     // Only reserves room.
     explicit Vector(std::ptrdiff_t capacity) { reserve(capacity); }
-    Vector(const Vector& other) : _data(other._data) { retainAll(); }
+    Vector(const Vector& other) : _data(other._data) { refholding::retainEach(_data); }
     Vector(Vector&& other) noexcept : _data(std::move(other._data)) {}
     // The element check sits here rather than at class scope so a class can hold a Vector of
     // pointers to itself (a node's children) while it is still incomplete.
@@ -40,22 +41,12 @@ public:
     }
 
     Vector& operator=(const Vector& other) {
-        if (this != &other) {
-            // Retain the incoming elements before releasing ours: they may be the same objects.
-            std::vector<T> incoming(other._data);
-            for (T object : incoming) object->retain();
-            clear();
-            _data = std::move(incoming);
-        }
+        if (this != &other) refholding::assignRetained(_data, other._data);
         return *this;
     }
 
     Vector& operator=(Vector&& other) noexcept {
-        if (this != &other) {
-            clear();
-            _data = std::move(other._data);
-            other._data.clear();
-        }
+        if (this != &other) refholding::assignMoved(_data, other._data);
         return *this;
     }
 
@@ -152,7 +143,7 @@ public:
         std::vector<T> leaving(first, last);
         std::ptrdiff_t firstIndex = first - _data.begin();
         _data.erase(first, last);
-        for (T object : leaving) object->release();
+        refholding::releaseEach(leaving);
         return _data.begin() + firstIndex;
     }
 
@@ -163,11 +154,7 @@ public:
     }
 
     // Releases every element, first to last, then empties the vector.
-    void clear() {
-        std::vector<T> leaving;
-        leaving.swap(_data);
-        for (T object : leaving) object->release();
-    }
+    void clear() { refholding::releaseAll(_data); }
 
     // Puts object at index, releasing the element that was there.
     void replace(std::ptrdiff_t index, T object) {
@@ -196,10 +183,6 @@ private:
     static bool checkElement(T object) {
         assert(object && "engine::Vector: null element");
         return object != nullptr;
-    }
-
-    void retainAll() {
-        for (T object : _data) object->retain();
     }
 
     std::vector<T> _data;  // each element retained once per occurrence

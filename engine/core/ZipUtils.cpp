@@ -1,5 +1,6 @@
 #include "engine/core/ZipUtils.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Log.h"
 
 #include <zlib.h>
@@ -26,15 +27,6 @@ constexpr uint16_t kECZScrambledVersion = 0;
 // Scrambled words: all of the first kFullyScrambledWords, then every kScrambleStride-th.
 constexpr size_t kFullyScrambledWords = 512;
 constexpr size_t kScrambleStride = 64;
-
-uint16_t readBigEndian16(const unsigned char* p) {
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-
-uint32_t readBigEndian32(const unsigned char* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
-}
 
 // Encrypts v in place as one block with XXTEA (Wheeler and Needham's corrected block TEA).
 void xxteaEncrypt(uint32_t* v, size_t n, const std::array<uint32_t, 4>& key) {
@@ -258,8 +250,8 @@ int ZipUtils::inflateECZBuffer(unsigned char* buffer, ssize_t length, unsigned c
         log("ZipUtils: not an ECZ container");
         return -1;
     }
-    const uint16_t type = readBigEndian16(buffer + 4);
-    const uint16_t version = readBigEndian16(buffer + 6);
+    const uint16_t type = static_cast<uint16_t>(readBigEndian(buffer + 4, 2));
+    const uint16_t version = static_cast<uint16_t>(readBigEndian(buffer + 6, 2));
     const bool scrambled = buffer[3] == 'p';
     if (type != kECZTypeZlib ||
         (scrambled ? version != kECZScrambledVersion : version > kECZPlainMaxVersion)) {
@@ -271,7 +263,7 @@ int ZipUtils::inflateECZBuffer(unsigned char* buffer, ssize_t length, unsigned c
         return -1;
     }
 
-    const uint32_t declared = readBigEndian32(buffer + kECZLengthOffset);
+    const uint32_t declared = static_cast<uint32_t>(readBigEndian(buffer + kECZLengthOffset, 4));
     if (declared > static_cast<uint32_t>(kMaxInflatedSize)) {
         log("ZipUtils: ECZ container declares %u bytes, more than %zd", declared,
             kMaxInflatedSize);

@@ -323,22 +323,43 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     addChildHelper(child, localZOrder, INVALID_TAG, name, false);
 }
 
-void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name,
-                          bool setTag) {
-    // A second parent would leave the child in two lists, released twice; a node that is its
-    // own child would never be freed.
+bool Node::acceptsChild(Node* child, const char* caller) const {
     if (!child) {
-        log("Node::addChild: refused a null child");
-        return;
+        log("%s: refused a null child", caller);
+        return false;
     }
     if (child->_parent) {
-        log("Node::addChild: refused %s, it already has a parent", child->getDescription().c_str());
-        return;
+        log("%s: refused %s, it already has a parent", caller, child->getDescription().c_str());
+        return false;
     }
     if (child == this) {
-        log("Node::addChild: refused to add %s to itself", getDescription().c_str());
-        return;
+        log("%s: refused to add %s to itself", caller, getDescription().c_str());
+        return false;
     }
+    return true;
+}
+
+void Node::enterAddedChild(Node* child) {
+    if (_running) {
+        child->onEnter();
+        if (_isTransitionFinished) child->onEnterTransitionDidFinish();
+    }
+    if (_cascadeColorEnabled) updateCascadeColor();
+    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+}
+
+void Node::exitRemovedChild(Node* child, bool doCleanup) {
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (doCleanup) child->cleanup();
+    child->setParent(nullptr);
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name,
+                          bool setTag) {
+    if (!acceptsChild(child, "Node::addChild")) return;
 
     if (_children.empty()) _children.reserve(kInitialChildCapacity);
     _transformUpdated = true;
@@ -351,13 +372,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         child->setName(name);
     child->setParent(this);
     child->setOrderOfArrival(nextOrderOfArrival());
-
-    if (_running) {
-        child->onEnter();
-        if (_isTransitionFinished) child->onEnterTransitionDidFinish();
-    }
-    if (_cascadeColorEnabled) updateCascadeColor();
-    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+    enterAddedChild(child);
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -480,25 +495,12 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) child->cleanup();
-        child->setParent(nullptr);
-    }
+    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) exitRemovedChild(_children.at(i), cleanup);
     _children.clear();
 }
 
 void Node::detachChild(Node* child, std::ptrdiff_t index, bool doCleanup) {
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (doCleanup) child->cleanup();
-    child->setParent(nullptr);
+    exitRemovedChild(child, doCleanup);
     // The exit callbacks may have moved the child within the list.
     if (_children.at(index) != child) index = _children.getIndex(child);
     if (index >= 0) _children.erase(index);
@@ -527,7 +529,6 @@ void Node::setName(const std::string& name) {
 void Node::setUserObject(Ref* userObject) {
     if (userObject) userObject->retain();
     if (_userObject) _userObject->release();
-    if (_glProgramState) _glProgramState->release();
     _userObject = userObject;
 }
 
@@ -545,12 +546,8 @@ void Node::setGLProgramState(GLProgramState* state) {
 
 void Node::setGLProgram(GLProgram* program) {
     if (_glProgramState && _glProgramState->getGLProgram() == program) return;
-    if (_glProgramState) _glProgramState->release();
-    _glProgramState = program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr;
-    if (_glProgramState) {
-        _glProgramState->retain();
-        _glProgramState->setNodeBinding(this);
-    }
+    // Node's own step, not an override's: derived nodes hook the two entries separately.
+    Node::setGLProgramState(program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr);
 }
 
 GLProgram* Node::getGLProgram() const {
@@ -610,17 +607,27 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
     } else {
         sortAllChildren();
-        std::ptrdiff_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child->_localZOrder >= 0) break;
-            child->visit(renderer, _modelViewTransform, flags);
-        }
+        const std::ptrdiff_t firstNonNegative = visitNegativeZ(_children, renderer, flags);
         if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i)
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        visitFrom(_children, firstNonNegative, renderer, flags);
     }
     popModelView();
+}
+
+std::ptrdiff_t Node::visitNegativeZ(const Vector<Node*>& list, Renderer* renderer, uint32_t flags) {
+    std::ptrdiff_t i = 0;
+    for (; i < list.size(); ++i) {
+        Node* child = list.at(i);
+        if (child->_localZOrder >= 0) break;
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    return i;
+}
+
+void Node::visitFrom(const Vector<Node*>& list, std::ptrdiff_t first, Renderer* renderer,
+                     uint32_t flags) {
+    for (std::ptrdiff_t i = first; i < list.size(); ++i)
+        list.at(i)->visit(renderer, _modelViewTransform, flags);
 }
 
 void Node::pushModelView() {

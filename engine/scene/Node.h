@@ -449,6 +449,24 @@ class Node : public Ref {
                         bool setTag);
     // Tells child it leaves (exit, cleanup, unparent) and erases it from index.
     void detachChild(Node* child, std::ptrdiff_t index, bool doCleanup);
+
+    // Steps shared by this node's child list and the lists of derived nodes.
+    // The refusals of every add, logged under caller: a null child, a child that already has
+    // a parent, the node itself. A second parent would leave the child in two lists, released
+    // twice; a node that is its own child would never be freed.
+    bool acceptsChild(Node* child, const char* caller) const;
+    // The end of every add, once child is in its list and parented: the enter notifications
+    // when this node runs, then the cascaded colour and opacity.
+    void enterAddedChild(Node* child);
+    // Tells a child that is being removed that it leaves: the exit notifications when this
+    // node runs, its cleanup when asked, then no parent.
+    void exitRemovedChild(Node* child, bool doCleanup);
+    // Visits the nodes of list (sorted) from the front while their local z is negative;
+    // returns the position of the first one left.
+    std::ptrdiff_t visitNegativeZ(const Vector<Node*>& list, Renderer* renderer, uint32_t flags);
+    // Visits the nodes of list from position first to the end.
+    void visitFrom(const Vector<Node*>& list, std::ptrdiff_t first, Renderer* renderer,
+                   uint32_t flags);
     // Marks the node-to-parent matrix, its inverse and the visit flag dirty.
     void markTransformDirty();
     void updateRotationQuat();

@@ -43,21 +43,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
-    // The same refusals as addChild: a second parent or a cycle corrupts both lists.
-    if (!child) {
-        log("ProtectedNode::addProtectedChild: refused a null child");
-        return;
-    }
-    if (child->getParent()) {
-        log("ProtectedNode::addProtectedChild: refused %s, it already has a parent",
-            child->getDescription().c_str());
-        return;
-    }
-    if (child == this) {
-        log("ProtectedNode::addProtectedChild: refused to add %s to itself",
-            getDescription().c_str());
-        return;
-    }
+    if (!acceptsChild(child, "ProtectedNode::addProtectedChild")) return;
 
     if (_protectedChildren.empty()) _protectedChildren.reserve(kInitialProtectedCapacity);
     _reorderProtectedChildDirty = true;
@@ -66,13 +52,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
     child->setTag(tag);
     child->setParent(this);
     child->setOrderOfArrival(nextOrderOfArrival());
-
-    if (_running) {
-        child->onEnter();
-        if (_isTransitionFinished) child->onEnterTransitionDidFinish();
-    }
-    if (_cascadeColorEnabled) updateCascadeColor();
-    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+    enterAddedChild(child);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) {
@@ -84,12 +64,7 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (_protectedChildren.empty() || !_protectedChildren.contains(child)) return;
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) child->cleanup();
-    child->setParent(nullptr);
+    exitRemovedChild(child, cleanup);
     _protectedChildren.eraseObject(child);
 }
 
@@ -100,15 +75,8 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    for (std::ptrdiff_t i = 0; i < _protectedChildren.size(); ++i) {
-        Node* child = _protectedChildren.at(i);
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) child->cleanup();
-        child->setParent(nullptr);
-    }
+    for (std::ptrdiff_t i = 0; i < _protectedChildren.size(); ++i)
+        exitRemovedChild(_protectedChildren.at(i), cleanup);
     _protectedChildren.clear();
 }
 
@@ -134,24 +102,11 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     sortAllChildren();
     sortAllProtectedChildren();
 
-    std::ptrdiff_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    std::ptrdiff_t j = 0;
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        if (child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-
+    const std::ptrdiff_t firstChild = visitNegativeZ(_children, renderer, flags);
+    const std::ptrdiff_t firstProtected = visitNegativeZ(_protectedChildren, renderer, flags);
     if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
-
-    for (; j < _protectedChildren.size(); ++j)
-        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    visitFrom(_protectedChildren, firstProtected, renderer, flags);
+    visitFrom(_children, firstChild, renderer, flags);
 
     popModelView();
 }

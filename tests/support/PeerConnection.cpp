@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "game/Net/PacketRecords.h"
+#include "tests/support/LittleEndian.h"
 
 namespace test_support {
 
@@ -62,7 +63,7 @@ std::optional<PeerPacket> PeerConnection::receive(std::chrono::milliseconds time
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::uint8_t buffer[MAX_PACKET_SIZE];
     if (!readExactly(buffer, PACKET_HEAD_SIZE, deadline)) return std::nullopt;
-    const std::uint16_t wireSize = static_cast<std::uint16_t>(buffer[0] | buffer[1] << 8);
+    const std::uint16_t wireSize = readLe16(buffer);
     if (wireSize < PACKET_HEAD_SIZE || wireSize > MAX_PACKET_SIZE) return std::nullopt;
     if (!readExactly(buffer + PACKET_HEAD_SIZE, wireSize - PACKET_HEAD_SIZE, deadline))
         return std::nullopt;
@@ -70,8 +71,8 @@ std::optional<PeerPacket> PeerConnection::receive(std::chrono::milliseconds time
     const ServerCipher::Unscrambled plain = _cipher.unscramble(buffer, wireSize);
     if (plain.size < PACKET_HEAD_SIZE) return std::nullopt;
     PeerPacket packet;
-    packet.mainCmd = static_cast<std::uint16_t>(buffer[4] | buffer[5] << 8);
-    packet.subCmd = static_cast<std::uint16_t>(buffer[6] | buffer[7] << 8);
+    packet.mainCmd = readLe16(buffer + 4);
+    packet.subCmd = readLe16(buffer + 6);
     packet.body.assign(buffer + PACKET_HEAD_SIZE, buffer + plain.size);
     packet.wireSize = wireSize;
     packet.checkMatched = plain.checkMatched;
@@ -91,10 +92,8 @@ bool PeerConnection::send(std::uint16_t mainCmd, std::uint16_t subCmd, const voi
 std::vector<std::uint8_t> PeerConnection::scrambled(std::uint16_t mainCmd, std::uint16_t subCmd,
                                                     const std::vector<std::uint8_t>& body) {
     std::vector<std::uint8_t> packet(PACKET_HEAD_SIZE + body.size());
-    packet[4] = mainCmd & 0xFF;
-    packet[5] = mainCmd >> 8;
-    packet[6] = subCmd & 0xFF;
-    packet[7] = subCmd >> 8;
+    writeLe16(&packet[4], mainCmd);
+    writeLe16(&packet[6], subCmd);
     std::copy(body.begin(), body.end(), packet.begin() + PACKET_HEAD_SIZE);
     _cipher.scramble(packet.data(), static_cast<std::uint16_t>(packet.size()));
     return packet;

@@ -1,23 +1,10 @@
 #include "tests/support/ServerCipher.h"
 
+#include "tests/support/LittleEndian.h"
+
 #include <cstring>
 
 namespace test_support {
-
-namespace {
-
-std::uint32_t readLe32(const std::uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void writeLe32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = v & 0xFF;
-    p[1] = (v >> 8) & 0xFF;
-    p[2] = (v >> 16) & 0xFF;
-    p[3] = v >> 24;
-}
-
-}  // namespace
 
 ServerCipher::ServerCipher(const PacketCipherSettings& settings) : _settings(settings) {}
 
@@ -35,8 +22,7 @@ ServerCipher::Unscrambled ServerCipher::unscramble(std::uint8_t* packet, std::ui
         const std::uint32_t key = readLe32(packet + 8);
         std::memmove(packet + 8, packet + 12, wireSize - 12);
         size = static_cast<std::uint16_t>(wireSize - 4);
-        packet[0] = size & 0xFF;
-        packet[1] = size >> 8;
+        writeLe16(packet, size);
         _sendKey = _receiveKey = key;
         _keyReceived = true;
         result.carriedKey = true;
@@ -74,8 +60,7 @@ void ServerCipher::scramble(std::uint8_t* packet, std::uint16_t size) {
         packet[i] = _settings.sendTable[static_cast<std::uint8_t>(packet[i] + _sendIndex)];
         _sendIndex = static_cast<std::uint8_t>(_sendIndex + 3);
     }
-    packet[0] = size & 0xFF;
-    packet[1] = size >> 8;
+    writeLe16(packet, size);
     packet[2] = static_cast<std::uint8_t>(0 - sum);
     packet[3] = 0x63;
     for (int at = 4; at < size; at += 4) {

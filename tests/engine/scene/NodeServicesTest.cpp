@@ -7,6 +7,8 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Scheduler.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
@@ -79,6 +81,33 @@ TEST_F(NodeServices, NodesTakeTheDirectorsServices) {
     EXPECT_EQ(node->getScheduler(), director->getScheduler());
     EXPECT_EQ(node->getActionManager(), director->getActionManager());
     EXPECT_EQ(node->getEventDispatcher(), director->getEventDispatcher());
+}
+
+TEST_F(NodeServices, UserObjectIsRetainedAndLeavesTheProgramStateAlone) {
+    // A program that was never linked: enough for a shared state, no GL needed.
+    GLProgram* program = new GLProgram();
+    GLProgramState* state = GLProgramState::getOrCreateWithGLProgram(program);
+    program->release();
+    const unsigned int cacheReferences = state->getReferenceCount();
+    {
+        Node* node = Node::create();
+        node->setGLProgramState(state);
+        EXPECT_EQ(state->getReferenceCount(), cacheReferences + 1);
+
+        Node* first = Node::create();
+        Node* second = Node::create();
+        const unsigned int firstReferences = first->getReferenceCount();
+        node->setUserObject(first);
+        EXPECT_EQ(first->getReferenceCount(), firstReferences + 1);
+        node->setUserObject(second);
+        EXPECT_EQ(first->getReferenceCount(), firstReferences);
+        EXPECT_EQ(node->getUserObject(), second);
+        EXPECT_EQ(state->getReferenceCount(), cacheReferences + 1);
+        EXPECT_EQ(node->getGLProgramState(), state);
+    }
+    _pool.clear();  // the node goes, giving back its reference on the state
+    EXPECT_EQ(state->getReferenceCount(), cacheReferences);
+    GLProgramStateCache::getInstance()->removeAllGLProgramState();
 }
 
 TEST_F(NodeServices, TimersWaitForTheNodeToEnterAndCleanupDropsThem) {

@@ -1,6 +1,7 @@
 #include "game/Net/CRecvPacketHelper.h"
 #include "game/Net/CSendPacketHelper.h"
 #include "game/Net/MachineId.h"
+#include "tests/support/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,9 @@ namespace {
 // Bytes of an item list: each entry's head as given (so a test can lie about sizes) and data.
 std::vector<std::uint8_t> itemBytes(std::uint16_t size, std::uint16_t type,
                                     const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> bytes = {
-        static_cast<std::uint8_t>(size & 0xFF), static_cast<std::uint8_t>(size >> 8),
-        static_cast<std::uint8_t>(type & 0xFF), static_cast<std::uint8_t>(type >> 8)};
+    std::vector<std::uint8_t> bytes(4);
+    test_support::writeLe16(&bytes[0], size);
+    test_support::writeLe16(&bytes[2], type);
     bytes.insert(bytes.end(), data.begin(), data.end());
     return bytes;
 }
@@ -61,8 +62,8 @@ TEST(CSendPacketHelper, AppendsAMachineIdentifierAsHeadAndData) {
     CSendPacketHelper writer(body.data(), static_cast<int>(body.size()));
     ASSERT_TRUE(writer.AppendItem(&id, sizeof id, DTP_MACHINE_SERIAL));
     EXPECT_EQ(40, writer.GetWrittenSize());
-    EXPECT_EQ(36, body[0] | body[1] << 8);
-    EXPECT_EQ(DTP_MACHINE_SERIAL, body[2] | body[3] << 8);
+    EXPECT_EQ(36, test_support::readLe16(&body[0]));
+    EXPECT_EQ(DTP_MACHINE_SERIAL, test_support::readLe16(&body[2]));
     EXPECT_EQ(0, std::memcmp(&id, body.data() + 4, sizeof id));
     EXPECT_EQ(0xCC, body[40]);
 }
