@@ -31,6 +31,7 @@
 namespace engine {
 
 class Scheduler;
+class Sprite;
 class Texture2D;
 
 class TextureCache : public Ref {
@@ -113,5 +114,14 @@ class TextureCache : public Ref {
     int _asyncRefCount = 0;
     std::unordered_map<std::string, Texture2D*> _textures;  // one reference each
 };
+
+namespace utils {
+
+// An autoreleased sprite showing the image encoded as base64 in `base64String` (any format
+// Image detects), drawn with nearest-neighbour filtering. The texture is made outside the
+// cache. Null when the text does not decode to an image.
+Sprite* createSpriteFromBase64(const char* base64String);
+
+}  // namespace utils
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "engine/renderer/Image.h"
 #include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/scene/Sprite.h"
 #include "tests/engine/renderer/RenderTestSupport.h"
 #include "tests/support/gl/PixelImage.h"
 
@@ -336,6 +339,48 @@ TEST_F(TextureCacheTest, DebugInfoListsEachTextureAndTheTotal) {
                   "TextureCache dumpDebugInfo: 1 textures, for 8 KB (0.01 MB)\n",
                   (_dir / "ui/big.png").c_str(), texture->getName());
     EXPECT_EQ(_cache->dumpDebugInfo(), expected);
+}
+
+}  // namespace
+
+namespace {
+
+std::string base64Of(const std::string& bytes) {
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t word = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) word |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) word |= static_cast<unsigned char>(bytes[i + 2]);
+        out += kAlphabet[(word >> 18) & 63];
+        out += kAlphabet[(word >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(word >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[word & 63] : '=';
+    }
+    return out;
+}
+
+TEST_F(TextureCacheTest, SpriteFromBase64ShowsTheImageWithNearestFilteringOutsideTheCache) {
+    const std::string name = writeImage("bar.png", 6, 9);
+    std::ifstream file((_dir / name).string(), std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(png.empty());
+
+    engine::Sprite* sprite = engine::utils::createSpriteFromBase64(base64Of(png).c_str());
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->getTexture(), nullptr);
+    EXPECT_EQ(sprite->getTexture()->getPixelsWide(), 6);
+    EXPECT_EQ(sprite->getContentSize(), engine::Size(6, 9));
+    EXPECT_FALSE(sprite->getTexture()->isAntiAliased());
+    EXPECT_EQ(_cache->getDescription(), "<TextureCache | Number of textures = 0>");
+}
+
+TEST_F(TextureCacheTest, SpriteFromBase64OfSomethingElseIsNull) {
+    for (const char* text : {"", "!!!!", "bm90IGFuIGltYWdl" /* "not an image" */}) {
+        EXPECT_EQ(engine::utils::createSpriteFromBase64(text), nullptr) << text;
+    }
+    EXPECT_EQ(engine::utils::createSpriteFromBase64(nullptr), nullptr);
 }
 
 }  // namespace
