@@ -41,9 +41,11 @@ Director::Director() {
     _renderer = new Renderer();
     _textureCache = new TextureCache(_scheduler);
     resetMatrixStack();
+    DirectorServices::install(this);
 }
 
 Director::~Director() {
+    DirectorServices::install(nullptr);
     runWithScene(nullptr);
     _textureCache->waitForQuit();
     _textureCache->release();
@@ -141,6 +143,19 @@ const Mat4& Director::getMatrix(MatrixStackType type) const {
         case MatrixStackType::MATRIX_STACK_TEXTURE: return _textureMatrixStack.back();
         default: return _modelViewMatrixStack.back();
     }
+}
+
+Mat4 Director::getProjectionMatrix() const {
+    return getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+}
+
+Mat4 Director::getModelViewMatrix() const {
+    return getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+void Director::addDrawnBatches(int batches, int vertices) {
+    _renderer->addDrawnBatches(batches);
+    _renderer->addDrawnVertices(vertices);
 }
 
 void Director::resetMatrixStack() {

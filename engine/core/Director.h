@@ -8,12 +8,16 @@
 // can replace it without changes to its callers. attachView stands in for receiving the
 // platform's GL view, and runWithScene enters the scene at once instead of at the next frame.
 //
+// While it exists it is the GL layer's DirectorServices: programs read its matrices for their
+// built-in uniforms and drawing code adds to its renderer's counters.
+//
 // Main thread only.
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec2.h"
+#include "engine/renderer/DirectorServices.h"
 
 #include <vector>
 
@@ -26,7 +30,7 @@ class TextureCache;
 class Scene;
 class Scheduler;
 
-class Director : public Ref {
+class Director : public Ref, private DirectorServices {
 public:
     enum class MatrixStackType { MATRIX_STACK_MODELVIEW = 0, MATRIX_STACK_PROJECTION = 1, MATRIX_STACK_TEXTURE = 2 };
     enum class Projection { _2D = 0, _3D = 1, CUSTOM = 2, DEFAULT = _3D };
@@ -75,7 +79,7 @@ public:
     void loadMatrix(MatrixStackType type, const Mat4& mat);
     const Mat4& getMatrix(MatrixStackType type) const;
     // Empties the stacks and pushes the identity on each.
-    void resetMatrixStack();
+    void resetMatrixStack() override;
 
     // View coordinates (origin top left, y down) to GL coordinates (origin bottom left, y up)
     // through the inverse of the current projection and model-view.
@@ -84,6 +88,17 @@ public:
 private:
     Director();
     ~Director() override;
+
+    // DirectorServices
+    Mat4 getProjectionMatrix() const override;
+    Mat4 getModelViewMatrix() const override;
+    unsigned int getTotalFrames() const override { return 0; }
+    float getAnimationInterval() const override { return kAnimationInterval; }
+    float getContentScaleFactor() const override { return 1.0f; }
+    void addDrawnBatches(int batches, int vertices) override;
+
+    // The frame loop's nominal interval until the frame driver arrives.
+    static constexpr float kAnimationInterval = 1.0f / 60.0f;
 
     std::vector<Mat4>* stackFor(MatrixStackType type);
 
