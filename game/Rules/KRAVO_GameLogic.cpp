@@ -748,38 +748,37 @@ bool runSearchApplies(const std::vector<int>* hand, const tagOutCardInfo& previo
 
 const auto WINDOW_ONLY = [](int, int, std::vector<int>&) { return true; };
 
+// The runs of `width`-card groups with nothing added (single, double and triple runs) that
+// answer previous, which must be a run of `type`. caller names the search in log lines.
+bool searchPlainRun(const KRAVO_GameLogic& rules, uint16_t chair, std::vector<tagOutCardInfo>& out,
+                    const tagOutCardInfo& previous, const char* caller, CardType type, int width) {
+    out.clear();
+    const std::vector<int>* hand = handOf(rules, chair, caller);
+    const int beat = runValue(previous, type == CardType::CardTypeThreeLine);
+    if (!runSearchApplies(hand, previous, type, beat)) return false;
+    offerWindows(rules, HandView(*hand), previous.cardcount / width, width, beat, previous, out,
+                 WINDOW_ONLY);
+    return !out.empty();
+}
+
 }  // namespace
 
 bool KRAVO_GameLogic::SearchSingleLine(uint16_t chair, std::vector<tagOutCardInfo>& out,
                                        const tagOutCardInfo& previous) const {
-    out.clear();
-    const std::vector<int>* hand = handOf(*this, chair, "SearchSingleLine");
-    const int beat = runValue(previous, false);
-    if (!runSearchApplies(hand, previous, CardType::CardTypeSingleLine, beat)) return false;
-    offerWindows(*this, HandView(*hand), previous.cardcount, 1, beat, previous, out, WINDOW_ONLY);
-    return !out.empty();
+    return searchPlainRun(*this, chair, out, previous, "SearchSingleLine",
+                          CardType::CardTypeSingleLine, 1);
 }
 
 bool KRAVO_GameLogic::SearchDoubleLine(uint16_t chair, std::vector<tagOutCardInfo>& out,
                                        const tagOutCardInfo& previous) const {
-    out.clear();
-    const std::vector<int>* hand = handOf(*this, chair, "SearchDoubleLine");
-    const int beat = runValue(previous, false);
-    if (!runSearchApplies(hand, previous, CardType::CardTypeDoubleLine, beat)) return false;
-    offerWindows(*this, HandView(*hand), previous.cardcount / 2, 2, beat, previous, out,
-                 WINDOW_ONLY);
-    return !out.empty();
+    return searchPlainRun(*this, chair, out, previous, "SearchDoubleLine",
+                          CardType::CardTypeDoubleLine, 2);
 }
 
 bool KRAVO_GameLogic::SearchThreeLine(uint16_t chair, std::vector<tagOutCardInfo>& out,
                                       const tagOutCardInfo& previous) const {
-    out.clear();
-    const std::vector<int>* hand = handOf(*this, chair, "SearchThreeLine");
-    const int beat = runValue(previous, true);
-    if (!runSearchApplies(hand, previous, CardType::CardTypeThreeLine, beat)) return false;
-    offerWindows(*this, HandView(*hand), previous.cardcount / 3, 3, beat, previous, out,
-                 WINDOW_ONLY);
-    return !out.empty();
+    return searchPlainRun(*this, chair, out, previous, "SearchThreeLine",
+                          CardType::CardTypeThreeLine, 3);
 }
 
 bool KRAVO_GameLogic::SearchThreeLineTakeDouble(uint16_t chair, std::vector<tagOutCardInfo>& out,
