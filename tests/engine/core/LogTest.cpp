@@ -2,11 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
-
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
+
+// The log takes its buffers from the non-throwing array allocation. Replacing it here lets a
+// test see how large a buffer a call asked for; the memory itself comes from the ordinary
+// array allocation, so the log's release of it stays matched.
+namespace {
+std::atomic<bool> g_watchBuffers{false};
+std::atomic<std::size_t> g_largestBuffer{0};
+}  // namespace
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (g_watchBuffers.load()) {
+        std::size_t largest = g_largestBuffer.load();
+        while (size > largest && !g_largestBuffer.compare_exchange_weak(largest, size)) {
+        }
+    }
+    try {
+        return ::operator new[](size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -38,6 +61,21 @@ TEST(Log, CutsLongMessagesAt16380Characters) {
     const std::string out = captureLog([&] { engine::log("%s", longText.c_str()); });
     ASSERT_EQ(out.size(), 16381u);
     EXPECT_EQ(out, std::string(16380, 'x') + "\n");
+}
+
+TEST(Log, EncodingErrorDropsTheLineAfterOneTry) {
+    // A wide character the C locale cannot encode makes formatting fail outright; a bigger
+    // buffer would fail the same way, so the line is dropped without growing the buffer.
+    g_forwarded.clear();
+    engine::setLogConsoleHook(recordForwarded);
+    g_largestBuffer = 0;
+    g_watchBuffers = true;
+    const std::string out = captureLog([] { engine::log("card %ls", L"\u00e9"); });
+    g_watchBuffers = false;
+    engine::setLogConsoleHook(nullptr);
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(g_forwarded.empty());
+    EXPECT_EQ(g_largestBuffer.load(), static_cast<std::size_t>(engine::kMaxLogLength));
 }
 
 TEST(Log, ForwardsToConsoleHookOnlyWhileInstalled) {
