@@ -28,10 +28,10 @@ class KRAVO_GameLogic {
     KRAVO_GameLogic(const KRAVO_GameLogic&) = delete;
     KRAVO_GameLogic& operator=(const KRAVO_GameLogic&) = delete;
 
-    // Start of a hand: no banker, no current or last player, no face-up card, no calls, no
-    // bombs played and no bomb limits, nothing reported; hands, reported cards and recorded
-    // plays emptied. m_StateWord, m_StateFlags[2], m_StateHalf, m_ChairByte and the hint list
-    // stay.
+    // Start of a hand: no banker, no current or last player, no declaration choices or
+    // declarations, no bombs played and no bomb limits, nothing reported, the table's
+    // bookkeeping and per-chair numbers cleared; hands, reported cards and recorded plays
+    // emptied. m_StateWord, m_StateFlags[2], m_StateHalf, m_ChairByte and the hint list stay.
     void Reset();
 
     // The chair whose turn follows `chair`.
