@@ -11,7 +11,9 @@ namespace {
 std::atomic<LogConsoleHook> g_consoleHook{nullptr};
 }
 
-void setLogConsoleHook(LogConsoleHook hook) { g_consoleHook.store(hook, std::memory_order_release); }
+void setLogConsoleHook(LogConsoleHook hook) {
+    g_consoleHook.store(hook, std::memory_order_release);
+}
 
 void log(const char* format, ...) {
     va_list args;

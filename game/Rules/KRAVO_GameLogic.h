@@ -116,20 +116,20 @@ class KRAVO_GameLogic {
     // ---- Table state, written by the regional scene and read by the table layer ----
 
     int16_t m_Banker = -1;
-    int16_t m_CurrentPlayer = -1;              // whose bomb limit and report rule apply
-    int16_t m_LastOutPlayer = -1;              // chair of the play to beat; -1 when leading
-    uint16_t m_StateWord = 0xFFFF;             // a word of the scene command, kept by the tables
-    uint8_t m_StateByte = 0xFF;                // a byte of the scene command, kept by the tables
+    int16_t m_CurrentPlayer = -1;                 // whose bomb limit and report rule apply
+    int16_t m_LastOutPlayer = -1;                 // chair of the play to beat; -1 when leading
+    uint16_t m_StateWord = 0xFFFF;                // a word of the scene command, kept by the tables
+    uint8_t m_StateByte = 0xFF;                   // a byte of the scene command, kept by the tables
     uint8_t m_StateBlock[STATE_BLOCK_SIZE] = {};  // table bookkeeping; the engine never reads it
-    uint8_t m_DeclareChoice[GAME_PLAYER] = {};  // per chair: the choice of a declaration step
-    uint8_t m_BombCount[GAME_PLAYER] = {};     // bombs played this hand
-    uint8_t m_BombLimit[GAME_PLAYER] = {};     // most bombs allowed; 255 no practical limit
-    int64_t m_ChairValueA[GAME_PLAYER] = {};   // per-chair numbers of the scene command
+    uint8_t m_DeclareChoice[GAME_PLAYER] = {};    // per chair: the choice of a declaration step
+    uint8_t m_BombCount[GAME_PLAYER] = {};        // bombs played this hand
+    uint8_t m_BombLimit[GAME_PLAYER] = {};        // most bombs allowed; 255 no practical limit
+    int64_t m_ChairValueA[GAME_PLAYER] = {};      // per-chair numbers of the scene command
     int64_t m_ChairValueB[GAME_PLAYER] = {};
-    uint8_t m_ChairByte[GAME_PLAYER] = {};  // per-chair bytes of the scene command
-    uint8_t m_StateFlags[3] = {};           // state bytes of the scene command
-    uint16_t m_StateHalf = 0;               // a word kept by the tables
-    uint8_t m_BaoDao = 0;                   // nonzero once the banker reported cards
+    uint8_t m_ChairByte[GAME_PLAYER] = {};    // per-chair bytes of the scene command
+    uint8_t m_StateFlags[3] = {};             // state bytes of the scene command
+    uint16_t m_StateHalf = 0;                 // a word kept by the tables
+    uint8_t m_BaoDao = 0;                     // nonzero once the banker reported cards
     uint8_t m_DeclareDone[GAME_PLAYER] = {};  // 1 once the chair has declared
     std::vector<int> m_PlayerCard[GAME_PLAYER];
     std::vector<int> m_BaoDaoCard;              // reported cards not yet played
