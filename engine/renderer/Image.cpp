@@ -14,6 +14,7 @@
 #include <tiffio.h>
 #include <webp/decode.h>
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -105,7 +106,7 @@ bool isPkm(const unsigned char* data, size_t length) {
     if (length < kPkmHeaderBytes || !hasPrefix(data, length, 0, "PKM 10")) {
         return false;
     }
-    auto be16 = [data](size_t at) { return data[at] << 8 | data[at + 1]; };
+    auto be16 = [data](size_t at) { return static_cast<int>(readBigEndian(data + at, 2)); };
     const int paddedWidth = be16(8), paddedHeight = be16(10);
     const int width = be16(12), height = be16(14);
     return be16(6) == 0 && paddedWidth >= width && paddedWidth - width < 4 &&
