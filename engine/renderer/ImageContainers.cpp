@@ -398,8 +398,8 @@ std::vector<BlockLevel> planBlockLevels(size_t available, uint32_t width, uint32
     std::vector<BlockLevel> plan;
     size_t offset = 0;
     uint32_t w = width, h = height;
-    for (uint32_t i = 0; i < std::max<uint32_t>(levelCount, 1) && i < Image::kMaxMipmaps &&
-                         (w != 0 || h != 0);
+    for (uint32_t i = 0;
+         i < std::max<uint32_t>(levelCount, 1) && i < Image::kMaxMipmaps && (w != 0 || h != 0);
          ++i, w /= 2, h /= 2) {
         const uint32_t lw = std::max<uint32_t>(w, 1), lh = std::max<uint32_t>(h, 1);
         const size_t size = ((lw + 3) / 4) * ((lh + 3) / 4) * blockSize;

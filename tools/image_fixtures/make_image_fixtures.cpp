@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     } files[] = {
         {"rgba.png", png},
         {"rgba.png.gz", testimages::gzip(png)},
+        {"rgba.png.ecz", testimages::eczContainer(png)},
         {"rgb.jpg", testimages::encodeJpeg(kSide, kSide, 3, rgb, 80)},
         {"rgba.tif", testimages::encodeTiff(kSide, kSide, 4, rgba, false)},
         {"rgba.webp", testimages::encodeWebp(kSide, kSide, 4, rgba)},

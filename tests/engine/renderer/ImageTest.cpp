@@ -251,8 +251,7 @@ TEST(ImageUnwrapping, WrappedPngDecodesLikeThePlainFile) {
         ASSERT_TRUE(image->initWithImageData(c.data.data(), static_cast<ssize_t>(c.data.size())))
             << c.what;
         EXPECT_EQ(image->getFileType(), Image::Format::PNG) << c.what;
-        EXPECT_EQ(Bytes(image->getData(), image->getData() + image->getDataLen()), kRgb)
-            << c.what;
+        EXPECT_EQ(Bytes(image->getData(), image->getData() + image->getDataLen()), kRgb) << c.what;
     }
 }
 
@@ -385,12 +384,18 @@ TEST(ImageFiles, EveryFixtureFileDecodes) {
         Image::Format type;
         int width, height;
     } files[] = {
-        {"rgba.png", Image::Format::PNG, 16, 16},        {"rgb.jpg", Image::Format::JPG, 16, 16},
-        {"rgba.tif", Image::Format::TIFF, 16, 16},       {"rgba.webp", Image::Format::WEBP, 16, 16},
-        {"rgba.tga", Image::Format::TGA, 16, 16},        {"pvrtc4.pvr", Image::Format::PVR, 16, 16},
-        {"rgba8888_v3.pvr", Image::Format::PVR, 16, 16}, {"etc1.pkm", Image::Format::ETC, 16, 16},
-        {"dxt5.dds", Image::Format::S3TC, 16, 16},       {"atc.ktx", Image::Format::ATITC, 16, 16},
+        {"rgba.png", Image::Format::PNG, 16, 16},
+        {"rgb.jpg", Image::Format::JPG, 16, 16},
+        {"rgba.tif", Image::Format::TIFF, 16, 16},
+        {"rgba.webp", Image::Format::WEBP, 16, 16},
+        {"rgba.tga", Image::Format::TGA, 16, 16},
+        {"pvrtc4.pvr", Image::Format::PVR, 16, 16},
+        {"rgba8888_v3.pvr", Image::Format::PVR, 16, 16},
+        {"etc1.pkm", Image::Format::ETC, 16, 16},
+        {"dxt5.dds", Image::Format::S3TC, 16, 16},
+        {"atc.ktx", Image::Format::ATITC, 16, 16},
         {"rgba.png.gz", Image::Format::PNG, 16, 16},
+        {"rgba.png.ecz", Image::Format::PNG, 16, 16},
     };
     for (const auto& f : files) {
         ImageHolder image;

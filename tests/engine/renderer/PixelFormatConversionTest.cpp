@@ -104,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"AI88ToI8", PixelFormat::AI88, PixelFormat::I8, {10, 20, 30, 40}, {10, 30}},
         ConversionCase{
             "AI88ToRGBA4444", PixelFormat::AI88, PixelFormat::RGBA4444, {0x90, 0x70}, {0x97, 0x99}},
-        ConversionCase{"RGB888ToI8RoundsTheGrey", PixelFormat::RGB888, PixelFormat::I8, {0, 0, 255},
-                       {29}},
+        ConversionCase{
+            "RGB888ToI8RoundsTheGrey", PixelFormat::RGB888, PixelFormat::I8, {0, 0, 255}, {29}},
         ConversionCase{"RGB888ToAI88IsOpaque",
                        PixelFormat::RGB888,
                        PixelFormat::AI88,
