@@ -357,12 +357,7 @@ bool Image::initWithETCData(const unsigned char* data, size_t length) {
                                    width, height, 3, width * 3) != 0) {
         return false;
     }
-    _data = pixels.release();
-    _dataLength = static_cast<ssize_t>(bytes);
-    _width = width;
-    _height = height;
-    _renderFormat = PixelFormat::RGB888;
-    _hasPremultipliedAlpha = false;
+    adoptPixels(pixels.release(), bytes, width, height, PixelFormat::RGB888, false);
     return true;
 }
 
