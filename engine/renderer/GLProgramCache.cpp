@@ -3,8 +3,11 @@
 #include <cstdio>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerCustom.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/BuiltinShaders.h"
+#include "engine/renderer/DirectorServices.h"
 
 namespace engine {
 namespace {
@@ -12,6 +15,9 @@ namespace {
 GLProgramCache* g_instance = nullptr;
 
 const char* const kNormalMappingDefine = "\n#define USE_NORMAL_MAPPING 1 \n";
+
+// Before the scene's listeners and the game's own fixed-priority ones.
+constexpr int kConfigListenerPriority = -1;
 
 // The light programs in the order they are rebuilt.
 const int kLightProgramTypes[] = {
@@ -53,12 +59,28 @@ void GLProgramCache::destroyInstance() {
 }
 
 GLProgramCache::~GLProgramCache() {
+    if (_configListener) {
+        if (EventDispatcher* dispatcher = DirectorServices::get().getEventDispatcher()) {
+            dispatcher->removeEventListener(_configListener);
+        }
+        _configListener->release();
+    }
     for (auto& entry : _programs) {
         entry.second->release();
     }
 }
 
-bool GLProgramCache::init() { return loadDefaultGLPrograms(); }
+bool GLProgramCache::init() {
+    const bool allBuilt = loadDefaultGLPrograms();
+    if (EventDispatcher* dispatcher = DirectorServices::get().getEventDispatcher()) {
+        _configListener = EventListenerCustom::create(kConfigFileLoadedEvent, [this](EventCustom*) {
+            reloadDefaultGLProgramsRelativeToLights();
+        });
+        _configListener->retain();
+        dispatcher->addEventListenerWithFixedPriority(_configListener, kConfigListenerPriority);
+    }
+    return allBuilt;
+}
 
 GLProgram* GLProgramCache::getGLProgram(const std::string& name) const {
     auto it = _programs.find(name);

@@ -4,8 +4,9 @@
 // The first getInstance builds the thirty built-in programs. Sprites, labels, layers, widgets
 // and the stencil manager all draw with them. Five light programs depend on the configured
 // light counts; `reloadDefaultGLProgramsRelativeToLights` rebuilds them in place (same
-// objects, so states and commands pointing at them stay valid) and is what the
-// "config_file_loaded" event must call once the configuration changes.
+// objects, so states and commands pointing at them stay valid). The cache calls it whenever
+// the director's dispatcher delivers the custom event "config_file_loaded" (a listener of
+// fixed priority -1, registered when the cache is made while a director is there).
 //
 // Main thread only (the GL context's thread).
 
@@ -17,8 +18,13 @@
 
 namespace engine {
 
+class EventListenerCustom;
+
 class GLProgramCache : public Ref {
   public:
+    // The custom event after which the light programs are rebuilt.
+    static constexpr const char* kConfigFileLoadedEvent = "config_file_loaded";
+
     // Program types, the order of the built-in table.
     enum : int {
         kPositionTextureColor,
@@ -85,6 +91,8 @@ class GLProgramCache : public Ref {
 
     // Each program holds one reference from the cache.
     std::unordered_map<std::string, GLProgram*> _programs;
+    // Retained while registered, so the dispatcher's going first leaves no dangling pointer.
+    EventListenerCustom* _configListener = nullptr;
 };
 
 }  // namespace engine
