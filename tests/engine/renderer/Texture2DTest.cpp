@@ -5,9 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/Configuration.h"
-#include "engine/core/PoolManager.h"
 #include "engine/platform/linux/Device.h"
 #include "engine/platform/linux/GLRecorder.h"
 #include "engine/renderer/GLProgram.h"
@@ -33,21 +30,12 @@ struct TextureReleaser {
 };
 using TexturePtr = std::unique_ptr<Texture2D, TextureReleaser>;
 
-class Texture2DTest : public testsupport::GLTest {
+class Texture2DTest : public testsupport::GLDrawTest {
   protected:
-    void SetUp() override {
-        GLTest::SetUp();
-        engine::Configuration::getInstance()->gatherGPUInfo();
-        engine::GL::invalidateStateCache();
-        engine::GL::blendFunc(GL_ONE, GL_ZERO);
-    }
     void TearDown() override {
         engine::Device::setTextDrawer(nullptr);
         Texture2D::setDefaultAlphaPixelFormat(PF::AUTO);
-        engine::GL::enableVertexAttribs(0);
-        engine::GLProgramCache::destroyInstance();
-        engine::Configuration::destroyInstance();
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        GLDrawTest::TearDown();
     }
 
     static TexturePtr makeTexture() { return TexturePtr(new Texture2D()); }
