@@ -454,6 +454,25 @@ TEST_F(GLProgramTest, CacheOutlivingTheDirectorLetsGoOfItsListenerSafely) {
     EXPECT_EQ(engine::DirectorServices::get().getEventDispatcher(), nullptr);
 }
 
+TEST_F(GLProgramTest, LoadingABuiltinTypeBuildsOnlyTypesOfTheTable) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    for (int type : {-1, engine::kBuiltinProgramCount}) {
+        auto* program = new GLProgram();
+        GLRecorder recorder;
+        EXPECT_FALSE(cache->loadDefaultGLProgram(program, type)) << type;
+        EXPECT_TRUE(recorder.calls().empty()) << type;
+        program->release();
+    }
+    auto* uColour = new GLProgram();
+    GLRecorder recorder;
+    ASSERT_TRUE(cache->loadDefaultGLProgram(uColour, GLProgramCache::kPositionUColor));
+    EXPECT_EQ(recorder.count("glBindAttribLocation",
+                             std::to_string(uColour->getProgram()) + ", 0, \"aVertex\""),
+              1);
+    EXPECT_NE(uColour->getUniform("u_pointSize"), nullptr);
+    uColour->release();
+}
+
 TEST_F(GLProgramTest, LightMacrosCarryTheConfiguredCounts) {
     EXPECT_EQ(GLProgramCache::getInstance()->getShaderMacrosForLight(),
               "\n#define MAX_DIRECTIONAL_LIGHT_NUM 1 \n\n#define MAX_POINT_LIGHT_NUM 1 \n"
