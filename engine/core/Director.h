@@ -43,7 +43,7 @@ public:
     Scheduler* getScheduler() const { return _scheduler; }
     // Steps every action once per frame, before the other per-frame callbacks.
     ActionManager* getActionManager() const { return _actionManager; }
-    EventDispatcher* getEventDispatcher() const override { return _eventDispatcher; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     // The renderer nodes add their render commands to; its GL buffers exist once it has been
     // given the GL view (Renderer::initGLView).
     Renderer* getRenderer() const { return _renderer; }

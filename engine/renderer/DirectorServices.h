@@ -1,23 +1,18 @@
 #pragma once
 // What the GL layer needs from the frame driver (the director): the matrices at the top of
-// its stacks, its frame time, its content scale factor, its frame statistics and its event
-// dispatcher.
+// its stacks, its frame time, its content scale factor, and its frame statistics.
 //
 // Programs read the matrices and time for their built-in uniforms, textures read the content
-// scale, the stencil manager reports the batch it draws, the GL state cache resets the
-// matrix stacks when it is invalidated, and the program cache listens for configuration
-// changes. The director installs itself with `install` when it
+// scale, the stencil manager reports the batch it draws, and the GL state cache resets the
+// matrix stacks when it is invalidated. The director installs itself with `install` when it
 // starts and removes itself (install(nullptr)) when it goes; until then the stand-in answers:
-// identity matrices, frame 0, an interval of 1/60 s, scale 1, nothing is counted and there is
-// no event dispatcher.
+// identity matrices, frame 0, an interval of 1/60 s, scale 1, and nothing is counted.
 //
 // Main thread only.
 
 #include "engine/core/Mat4.h"
 
 namespace engine {
-
-class EventDispatcher;
 
 class DirectorServices {
   public:
@@ -37,8 +32,6 @@ class DirectorServices {
     virtual void resetMatrixStack() = 0;
     // Adds to the renderer's per-frame counters of draw calls and vertices.
     virtual void addDrawnBatches(int batches, int vertices) = 0;
-    // The dispatcher of the director's events, or null when there is none.
-    virtual EventDispatcher* getEventDispatcher() const { return nullptr; }
 
     // The installed services, or the stand-in when none is installed. Never null.
     static DirectorServices& get();

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/BuiltinShaders.h"
-#include "engine/renderer/DirectorServices.h"
 
 namespace engine {
 namespace {
@@ -16,8 +16,10 @@ GLProgramCache* g_instance = nullptr;
 
 const char* const kNormalMappingDefine = "\n#define USE_NORMAL_MAPPING 1 \n";
 
-// Before the scene's listeners and the game's own fixed-priority ones.
-constexpr int kConfigListenerPriority = -1;
+const char* const kConfigLoadedEvent = "config_file_loaded";
+// Ahead of the listeners added with addCustomEventListener (priority 1), so they already
+// see the rebuilt programs.
+constexpr int kLightsListenerPriority = -1;
 
 // The light programs in the order they are rebuilt.
 const int kLightProgramTypes[] = {
@@ -59,11 +61,10 @@ void GLProgramCache::destroyInstance() {
 }
 
 GLProgramCache::~GLProgramCache() {
-    if (_configListener) {
-        if (EventDispatcher* dispatcher = DirectorServices::get().getEventDispatcher()) {
-            dispatcher->removeEventListener(_configListener);
-        }
-        _configListener->release();
+    if (_lightsListener) {
+        _lightsDispatcher->removeEventListener(_lightsListener);
+        _lightsListener->release();
+        _lightsDispatcher->release();
     }
     for (auto& entry : _programs) {
         entry.second->release();
@@ -72,12 +73,13 @@ GLProgramCache::~GLProgramCache() {
 
 bool GLProgramCache::init() {
     const bool allBuilt = loadDefaultGLPrograms();
-    if (EventDispatcher* dispatcher = DirectorServices::get().getEventDispatcher()) {
-        _configListener = EventListenerCustom::create(kConfigFileLoadedEvent, [this](EventCustom*) {
-            reloadDefaultGLProgramsRelativeToLights();
-        });
-        _configListener->retain();
-        dispatcher->addEventListenerWithFixedPriority(_configListener, kConfigListenerPriority);
+    _lightsListener = EventListenerCustom::create(
+        kConfigLoadedEvent, [this](EventCustom*) { reloadDefaultGLProgramsRelativeToLights(); });
+    if (_lightsListener) {
+        _lightsListener->retain();
+        _lightsDispatcher = Director::getInstance()->getEventDispatcher();
+        _lightsDispatcher->retain();
+        _lightsDispatcher->addEventListenerWithFixedPriority(_lightsListener, kLightsListenerPriority);
     }
     return allBuilt;
 }
