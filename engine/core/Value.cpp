@@ -125,11 +125,12 @@ void Value::copyFrom(const Value& other) {
 
 Value& Value::operator=(Value&& other) noexcept {
     if (this == &other) return *this;
+    // Take other's payload before releasing our own: other may live inside this value's own
+    // tree, which the release destroys.
+    Value taken(std::move(other));
     clear();
-    _field = other._field;
-    _type = other._type;
-    memset(&other._field, 0, sizeof(other._field));
-    other._type = Type::NONE;
+    std::swap(_field, taken._field);
+    std::swap(_type, taken._type);
     return *this;
 }
 
