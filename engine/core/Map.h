@@ -77,9 +77,7 @@ public:
         auto found = _data.find(key);
         return found == _data.end() ? nullptr : found->second;
     }
-
-    iterator find(const K& key) { return _data.find(key); }
-    const_iterator find(const K& key) const { return _data.find(key); }
+    V find(const K& key) const { return at(key); }
 
     // Stores object under key, retaining it and releasing any value stored there before.
     // A null object is refused.

@@ -132,7 +132,8 @@ TEST_F(RetainingContainers, MapRetainsValuesAndReleasesReplacedOnes) {
     EXPECT_EQ(counts(), (Counts{1, 2, 2}));
     EXPECT_EQ(map.at("a"), items[2]);
     EXPECT_EQ(map.at("absent"), nullptr);
-    EXPECT_EQ(map.find("absent"), map.end());
+    EXPECT_EQ(map.find("a"), items[2]);
+    EXPECT_EQ(map.find("absent"), nullptr);
 
     EXPECT_EQ(map.erase("b"), 1u);
     EXPECT_EQ(map.erase("b"), 0u);
