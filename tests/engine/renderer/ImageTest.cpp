@@ -144,6 +144,16 @@ const FixtureCase kFixtures[] = {
      PixelFormat::RGBA8888, 5, 3, false, [] { return kRgba; }, 0},
     {"TgaGrey", [] { return tga(3, 5, 3, 8, kGrey); }, Image::Format::TGA, PixelFormat::I8, 5, 3,
      false, [] { return kGrey; }, 0},
+    // A1 R5 G5 B5 words 0x801F and 0x7C00 of a file without alpha bits: opaque RGB5A1.
+    {"TgaSixteenBit",
+     [] {
+         return tga(2, 2, 1, 16, Bytes{0x1F, 0x80, 0x00, 0x7C});
+     },
+     Image::Format::TGA, PixelFormat::RGB5A1, 2, 1, false,
+     [] {
+         return Bytes{0x3F, 0x00, 0x01, 0xF8};
+     },
+     0},
     {"TgaRunLength", runLengthTga, Image::Format::TGA, PixelFormat::RGB888, 5, 3, false,
      [] { return kRgb; }, 0},
 };
