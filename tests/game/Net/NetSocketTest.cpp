@@ -63,6 +63,16 @@ class NetSocketTest : public ::testing::Test {
         ASSERT_TRUE(peer.receive().has_value());
     }
 
+    // Connects, lets the server act on its end, then waits until the close has reached the
+    // owner and the receive thread has ended.
+    void runUntilClosed(const std::function<void(PeerConnection&)>& serverSide) {
+        std::unique_ptr<PeerConnection> peer = connectPeer();
+        ASSERT_TRUE(peer);
+        serverSide(*peer);
+        ASSERT_TRUE(pumpUntilClosed());
+        socket.close(false, true);
+    }
+
     bool pumpUntilReceived(std::size_t count) {
         return owner.pumpUntil(socket, [&] { return owner.received().size() >= count; });
     }
@@ -268,6 +278,7 @@ class UnansweringListener {
 
 TEST_F(NetSocketTest, SocketLayerWritesItsExactLogLines) {
     const std::string resolveError = gai_strerror(EAI_NONAME);
+    const std::string kConnectedLines = "getaddrinfo ok\ncreate socket ok\nconnected\n";
     struct Case {
         const char* name;
         std::function<void()> run;
@@ -285,52 +296,31 @@ TEST_F(NetSocketTest, SocketLayerWritesItsExactLogLines) {
              EXPECT_EQ(NetSocket::CONNECT_FAILED, socket.connect("127.0.0.1", silent.port()));
          },
          "getaddrinfo ok\ncreate socket ok\ncan't connect to 127.0.0.1: Connection timed out\n"},
-        {"server closes",
-         [&] {
-             std::unique_ptr<PeerConnection> peer = connectPeer();
-             ASSERT_TRUE(peer);
-             peer->close();
-             ASSERT_TRUE(pumpUntilClosed());
-             socket.close(false, true);
-         },
-         "getaddrinfo ok\ncreate socket ok\nconnected\nconnection closed by socket!\n"
-         "shutdown socket : 0\nnet thread exit!\n"},
-        {"server resets",
-         [&] {
-             std::unique_ptr<PeerConnection> peer = connectPeer();
-             ASSERT_TRUE(peer);
-             peer->abort();
-             ASSERT_TRUE(pumpUntilClosed());
-             socket.close(false, true);
-         },
-         "getaddrinfo ok\ncreate socket ok\nconnected\nrecv error -1\n"
-         "shutdown socket : -1\nnet thread exit!\n"},
+        {"server closes", [&] { runUntilClosed([](PeerConnection& peer) { peer.close(); }); },
+         kConnectedLines + "connection closed by socket!\nshutdown socket : 0\nnet thread exit!\n"},
+        {"server resets", [&] { runUntilClosed([](PeerConnection& peer) { peer.abort(); }); },
+         kConnectedLines + "recv error -1\nshutdown socket : -1\nnet thread exit!\n"},
         {"oversized head",
          [&] {
-             std::unique_ptr<PeerConnection> peer = connectPeer();
-             ASSERT_TRUE(peer);
-             const std::uint8_t head[8] = {0x01, 0x10, 0, 0x63, 0, 0, 0, 0};  // wSize 4097
-             ASSERT_TRUE(peer->sendRaw(head, sizeof head));
-             ASSERT_TRUE(pumpUntilClosed());
-             socket.close(false, true);
+             runUntilClosed([](PeerConnection& peer) {
+                 const std::uint8_t head[8] = {0x01, 0x10, 0, 0x63, 0, 0, 0, 0};  // wSize 4097
+                 ASSERT_TRUE(peer.sendRaw(head, sizeof head));
+             });
          },
-         "getaddrinfo ok\ncreate socket ok\nconnected\nerr\nshutdown socket : 0\n"
-         "net thread exit!\n"},
+         kConnectedLines + "err\nshutdown socket : 0\nnet thread exit!\n"},
         {"wrong check byte",
          [&] {
-             std::unique_ptr<PeerConnection> peer = connectPeer();
-             ASSERT_TRUE(peer);
-             logon(*peer);
-             std::vector<std::uint8_t> wire = peer->scrambled(7, 7, bytesOf(9, 7));
-             wire[2] ^= 0x10;
-             ASSERT_TRUE(peer->sendRaw(wire.data(), wire.size()));
-             ASSERT_TRUE(pumpUntilReceived(1));
-             peer->close();
-             ASSERT_TRUE(pumpUntilClosed());
-             socket.close(false, true);
+             runUntilClosed([&](PeerConnection& peer) {
+                 logon(peer);
+                 std::vector<std::uint8_t> wire = peer.scrambled(7, 7, bytesOf(9, 7));
+                 wire[2] ^= 0x10;
+                 ASSERT_TRUE(peer.sendRaw(wire.data(), wire.size()));
+                 ASSERT_TRUE(pumpUntilReceived(1));
+                 peer.close();
+             });
          },
-         "getaddrinfo ok\ncreate socket ok\nconnected\n校验码错误\n"
-         "connection closed by socket!\nshutdown socket : 0\nnet thread exit!\n"},
+         kConnectedLines +
+             "校验码错误\nconnection closed by socket!\nshutdown socket : 0\nnet thread exit!\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
