@@ -1,5 +1,7 @@
 #include "engine/core/Configuration.h"
 
+#include "engine/core/EventCustom.h"
+
 #include "engine/platform/linux/GLDispatch.h"
 
 namespace engine {
@@ -9,6 +11,7 @@ Configuration* Configuration::s_sharedConfiguration = nullptr;
 namespace {
 
 constexpr const char* kEngineVersion = "engine-1.0.0";
+constexpr const char* kLoadedEventName = "config_file_loaded";
 
 // GL_MAX_SAMPLES_APPLE; the same number is the multisample limit of the other vendors'
 // multisample extensions, and an unknown name to a context that has none of them.
@@ -46,9 +49,11 @@ void Configuration::destroyInstance() {
     s_sharedConfiguration = nullptr;
 }
 
-Configuration::Configuration() { _valueDict.max_load_factor(1.0f); }
+Configuration::Configuration() : _loadedEvent(new EventCustom(kLoadedEventName)) {
+    _valueDict.max_load_factor(1.0f);
+}
 
-Configuration::~Configuration() = default;
+Configuration::~Configuration() { _loadedEvent->release(); }
 
 bool Configuration::init() {
     _valueDict["engine.version"] = Value(engineVersion());

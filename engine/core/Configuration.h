@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class EventCustom;
+
 // The engine's version text, "engine-1.0.0".
 const char* engineVersion();
 
@@ -56,6 +58,11 @@ public:
     int getMaxPointLightNum() const { return _maxPointLightInShader; }
     int getMaxSpotLightNum() const { return _maxSpotLightInShader; }
 
+    // The custom event "config_file_loaded", made with the instance and owned by it. Whoever
+    // changes the settings the shaders are built from dispatches it; the GL program cache
+    // listens and rebuilds its light programs. The engine itself never sends it.
+    EventCustom* getLoadedEvent() const { return _loadedEvent; }
+
 private:
     Configuration();
 
@@ -76,6 +83,7 @@ private:
     int _maxPointLightInShader = 1;
     int _maxSpotLightInShader = 1;
     ValueMap _valueDict;
+    EventCustom* _loadedEvent = nullptr;  // owned
 
     static Configuration* s_sharedConfiguration;
 };

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/core/ByteOrder.h"
+
 namespace engine {
 namespace {
 
@@ -11,13 +13,9 @@ constexpr int kTexelsPerBlock = kBlockSide * kBlockSide;
 using Palette = std::array<uint32_t, 4>;
 using Alphas = std::array<uint8_t, kTexelsPerBlock>;
 
-uint32_t read16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
+uint32_t read16(const uint8_t* p) { return static_cast<uint32_t>(readLittleEndian(p, 2)); }
 
-uint32_t read32(const uint8_t* p) { return read16(p) | read16(p + 2) << 16; }
-
-uint64_t read64(const uint8_t* p) {
-    return static_cast<uint64_t>(read32(p)) | static_cast<uint64_t>(read32(p + 4)) << 32;
-}
+uint32_t read32(const uint8_t* p) { return static_cast<uint32_t>(readLittleEndian(p, 4)); }
 
 uint32_t channel(uint32_t word, int index) { return (word >> (8 * index)) & 0xFF; }
 
@@ -40,7 +38,7 @@ bool decodeAlpha(const uint8_t* block, BlockKind kind, Alphas& out) {
     if (kind == BlockKind::ColourOnly) {
         return false;
     }
-    uint64_t bits = read64(block);
+    uint64_t bits = readLittleEndian(block, 8);
     if (kind == BlockKind::ExplicitAlpha) {
         for (int t = 0; t < kTexelsPerBlock; ++t, bits >>= 4) {
             out[t] = static_cast<uint8_t>((bits & 0xF) * 17);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/ByteOrder.h"
+
 namespace engine {
 namespace {
 
@@ -39,15 +41,10 @@ void baseColours(uint32_t high, Rgb& first, Rgb& second) {
     }
 }
 
-uint32_t readBigEndian32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
 // Decodes one block into 16 colours, row-major.
 void decodeBlock(const uint8_t* block, Rgb (&out)[kBlockSide * kBlockSide]) {
-    const uint32_t high = readBigEndian32(block);
-    const uint32_t low = readBigEndian32(block + 4);
+    const uint32_t high = static_cast<uint32_t>(readBigEndian(block, 4));
+    const uint32_t low = static_cast<uint32_t>(readBigEndian(block + 4, 4));
     Rgb base[2];
     baseColours(high, base[0], base[1]);
     const int table[2] = {static_cast<int>((high >> 5) & 7), static_cast<int>((high >> 2) & 7)};

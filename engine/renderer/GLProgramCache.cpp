@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerCustom.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/BuiltinShaders.h"
 
@@ -12,6 +15,11 @@ namespace {
 GLProgramCache* g_instance = nullptr;
 
 const char* const kNormalMappingDefine = "\n#define USE_NORMAL_MAPPING 1 \n";
+
+const char* const kConfigLoadedEvent = "config_file_loaded";
+// Ahead of the listeners added with addCustomEventListener (priority 1), so they already
+// see the rebuilt programs.
+constexpr int kLightsListenerPriority = -1;
 
 // The light programs in the order they are rebuilt.
 const int kLightProgramTypes[] = {
@@ -53,12 +61,28 @@ void GLProgramCache::destroyInstance() {
 }
 
 GLProgramCache::~GLProgramCache() {
+    if (_lightsListener) {
+        _lightsDispatcher->removeEventListener(_lightsListener);
+        _lightsListener->release();
+        _lightsDispatcher->release();
+    }
     for (auto& entry : _programs) {
         entry.second->release();
     }
 }
 
-bool GLProgramCache::init() { return loadDefaultGLPrograms(); }
+bool GLProgramCache::init() {
+    const bool allBuilt = loadDefaultGLPrograms();
+    _lightsListener = EventListenerCustom::create(
+        kConfigLoadedEvent, [this](EventCustom*) { reloadDefaultGLProgramsRelativeToLights(); });
+    if (_lightsListener) {
+        _lightsListener->retain();
+        _lightsDispatcher = Director::getInstance()->getEventDispatcher();
+        _lightsDispatcher->retain();
+        _lightsDispatcher->addEventListenerWithFixedPriority(_lightsListener, kLightsListenerPriority);
+    }
+    return allBuilt;
+}
 
 GLProgram* GLProgramCache::getGLProgram(const std::string& name) const {
     auto it = _programs.find(name);

@@ -4,8 +4,9 @@
 // The first getInstance builds the thirty built-in programs. Sprites, labels, layers, widgets
 // and the stencil manager all draw with them. Five light programs depend on the configured
 // light counts; `reloadDefaultGLProgramsRelativeToLights` rebuilds them in place (same
-// objects, so states and commands pointing at them stay valid) and is what the
-// "config_file_loaded" event must call once the configuration changes.
+// objects, so states and commands pointing at them stay valid). The cache listens for the
+// configuration's "config_file_loaded" event on the director's event dispatcher (fixed
+// priority -1, so before the default custom listeners) and rebuilds them when it comes.
 //
 // Main thread only (the GL context's thread).
 
@@ -16,6 +17,9 @@
 #include "engine/renderer/GLProgram.h"
 
 namespace engine {
+
+class EventDispatcher;
+class EventListenerCustom;
 
 class GLProgramCache : public Ref {
   public:
@@ -81,10 +85,15 @@ class GLProgramCache : public Ref {
 
   private:
     GLProgramCache() = default;
+    // Builds the programs, then starts listening for "config_file_loaded".
     bool init();
 
     // Each program holds one reference from the cache.
     std::unordered_map<std::string, GLProgram*> _programs;
+    // The dispatcher the light listener is registered with, retained so that the listener
+    // can be taken off it even when the director has already let it go.
+    EventDispatcher* _lightsDispatcher = nullptr;
+    EventListenerCustom* _lightsListener = nullptr;  // retained
 };
 
 }  // namespace engine

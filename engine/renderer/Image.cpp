@@ -14,6 +14,7 @@
 #include <tiffio.h>
 #include <webp/decode.h>
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -105,7 +106,7 @@ bool isPkm(const unsigned char* data, size_t length) {
     if (length < kPkmHeaderBytes || !hasPrefix(data, length, 0, "PKM 10")) {
         return false;
     }
-    auto be16 = [data](size_t at) { return data[at] << 8 | data[at + 1]; };
+    auto be16 = [data](size_t at) { return static_cast<int>(readBigEndian(data + at, 2)); };
     const int paddedWidth = be16(8), paddedHeight = be16(10);
     const int width = be16(12), height = be16(14);
     return be16(6) == 0 && paddedWidth >= width && paddedWidth - width < 4 &&
@@ -571,14 +572,19 @@ bool Image::initWithRawData(const unsigned char* data, ssize_t dataLength, int w
         return false;
     }
     std::memcpy(copy, data, bytes);
+    adoptPixels(copy, bytes, width, height, PixelFormat::RGBA8888, premultiplied);
+    return true;
+}
+
+void Image::adoptPixels(unsigned char* pixels, size_t length, int width, int height,
+                        PixelFormat format, bool premultiplied) {
     releaseData();
-    _data = copy;
-    _dataLength = static_cast<ssize_t>(bytes);
+    _data = pixels;
+    _dataLength = static_cast<ssize_t>(length);
     _width = width;
     _height = height;
-    _renderFormat = PixelFormat::RGBA8888;
+    _renderFormat = format;
     _hasPremultipliedAlpha = premultiplied;
-    return true;
 }
 
 bool Image::initWithPngData(const unsigned char* data, size_t length) {
@@ -586,12 +592,8 @@ bool Image::initWithPngData(const unsigned char* data, size_t length) {
     if (!isPng(data, length) || !decodePng(data, length, &result)) {
         return false;
     }
-    _data = result.pixels;
-    _dataLength = static_cast<ssize_t>(result.length);
-    _width = result.width;
-    _height = result.height;
-    _renderFormat = result.format;
-    _hasPremultipliedAlpha = result.format == PixelFormat::RGBA8888;
+    adoptPixels(result.pixels, result.length, result.width, result.height, result.format,
+                result.format == PixelFormat::RGBA8888);
     return true;
 }
 
@@ -600,12 +602,7 @@ bool Image::initWithJpgData(const unsigned char* data, size_t length) {
     if (!decodeJpeg(data, length, &result)) {
         return false;
     }
-    _data = result.pixels;
-    _dataLength = static_cast<ssize_t>(result.length);
-    _width = result.width;
-    _height = result.height;
-    _renderFormat = result.format;
-    _hasPremultipliedAlpha = false;
+    adoptPixels(result.pixels, result.length, result.width, result.height, result.format, false);
     return true;
 }
 
@@ -636,12 +633,8 @@ bool Image::initWithTiffData(const unsigned char* data, size_t length) {
         if (pixels &&
             TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<uint32_t*>(pixels),
                                       ORIENTATION_TOPLEFT, 0)) {
-            _data = pixels;
-            _dataLength = static_cast<ssize_t>(bytes);
-            _width = static_cast<int>(width);
-            _height = static_cast<int>(height);
-            _renderFormat = PixelFormat::RGBA8888;
-            _hasPremultipliedAlpha = true;
+            adoptPixels(pixels, bytes, static_cast<int>(width), static_cast<int>(height),
+                        PixelFormat::RGBA8888, true);
             ok = true;
         } else {
             std::free(pixels);
@@ -676,12 +669,8 @@ bool Image::initWithWebpData(const unsigned char* data, size_t length) {
         std::free(pixels);
         return false;
     }
-    _data = pixels;
-    _dataLength = static_cast<ssize_t>(bytes);
-    _width = config.input.width;
-    _height = config.input.height;
-    _renderFormat = alpha ? PixelFormat::RGBA8888 : PixelFormat::RGB888;
-    _hasPremultipliedAlpha = alpha;
+    adoptPixels(pixels, bytes, config.input.width, config.input.height,
+                alpha ? PixelFormat::RGBA8888 : PixelFormat::RGB888, alpha);
     return true;
 }
 
@@ -714,13 +703,8 @@ bool Image::initWithTGAData(const unsigned char* data, size_t length) {
     if (bytes == 0) {
         return false;
     }
-    _width = tga->width;
-    _height = tga->height;
-    _dataLength = static_cast<ssize_t>(bytes);
-    _data = tga->releasePixels();
-    _renderFormat = format;
+    adoptPixels(tga->releasePixels(), bytes, tga->width, tga->height, format, false);
     _fileType = Format::TGA;
-    _hasPremultipliedAlpha = false;
     return true;
 }
 

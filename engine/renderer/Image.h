@@ -153,6 +153,9 @@ class Image : public Ref {
     struct BlockLayout;
     bool readPvrLevels(const PvrLayout& layout);
     bool decodeBlockLevels(const BlockLayout& layout);
+    // Takes a malloc'd buffer of pixels as the image's one level, releasing what it held.
+    void adoptPixels(unsigned char* pixels, size_t length, int width, int height,
+                     PixelFormat format, bool premultiplied);
     void releaseData();
 
     // Owned with malloc. When _unpacked, each level's buffer is owned and _data is level 0's

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/ByteOrder.h"
 #include "engine/renderer/BlockTextureDecoders.h"
 #include "engine/renderer/ETC1Decoder.h"
 #include "engine/renderer/Image.h"
@@ -20,14 +21,7 @@
 namespace engine {
 namespace {
 
-uint32_t le32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint64_t le64(const unsigned char* p) {
-    return static_cast<uint64_t>(le32(p)) | static_cast<uint64_t>(le32(p + 4)) << 32;
-}
+uint32_t le32(const unsigned char* p) { return static_cast<uint32_t>(readLittleEndian(p, 4)); }
 
 bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
@@ -325,7 +319,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, size_t length) {
     }
     const TextureSupport support = getTextureSupport();
     const uint32_t flags = le32(data + 4);
-    const uint64_t code = le64(data + 8);
+    const uint64_t code = readLittleEndian(data + 8, 8);
     const uint32_t height = le32(data + 24);
     const uint32_t width = le32(data + 28);
     const uint32_t levelCount = le32(data + 44);
@@ -351,8 +345,8 @@ bool Image::initWithETCData(const unsigned char* data, size_t length) {
         return false;
     }
     // ETC1 has no upload path here, so it is decoded even where the device could sample it.
-    const int width = data[12] << 8 | data[13];
-    const int height = data[14] << 8 | data[15];
+    const int width = static_cast<int>(readBigEndian(data + 12, 2));
+    const int height = static_cast<int>(readBigEndian(data + 14, 2));
     if (!sideInRange(width) || !sideInRange(height) || getTextureSupport().etc ||
         length - kPkmHeaderBytes < etc1DataLength(width, height)) {
         return false;
@@ -363,12 +357,7 @@ bool Image::initWithETCData(const unsigned char* data, size_t length) {
                                    width, height, 3, width * 3) != 0) {
         return false;
     }
-    _data = pixels.release();
-    _dataLength = static_cast<ssize_t>(bytes);
-    _width = width;
-    _height = height;
-    _renderFormat = PixelFormat::RGB888;
-    _hasPremultipliedAlpha = false;
+    adoptPixels(pixels.release(), bytes, width, height, PixelFormat::RGB888, false);
     return true;
 }
 
@@ -386,30 +375,50 @@ struct Image::BlockLayout {
     bool knownKind;  // false: the levels stay transparent black
 };
 
-bool Image::decodeBlockLevels(const BlockLayout& layout) {
-    struct Level {
-        size_t offset;
-        int width;
-        int height;
-    };
-    std::vector<Level> plan;
+namespace {
+
+// One level of a DDS or KTX file: where its compressed blocks start, their size, and its
+// sides (at least 1).
+struct BlockLevel {
+    size_t offset;
+    size_t size;
+    int width;
+    int height;
+};
+
+// The levels whose blocks lie wholly inside the file, at most kMaxMipmaps: a declared count
+// of 0 counts as 1, and the sides halve until both reach 0.
+std::vector<BlockLevel> planBlockLevels(size_t available, uint32_t width, uint32_t height,
+                                        uint32_t levelCount, size_t blockSize, size_t gap) {
+    std::vector<BlockLevel> plan;
     size_t offset = 0;
-    size_t total = 0;
-    uint32_t w = layout.width, h = layout.height;
+    uint32_t w = width, h = height;
     for (uint32_t i = 0;
-         i < std::max<uint32_t>(layout.levelCount, 1) && i < kMaxMipmaps && (w != 0 || h != 0);
+         i < std::max<uint32_t>(levelCount, 1) && i < Image::kMaxMipmaps && (w != 0 || h != 0);
          ++i, w /= 2, h /= 2) {
         const uint32_t lw = std::max<uint32_t>(w, 1), lh = std::max<uint32_t>(h, 1);
-        const size_t compressed = ((lw + 3) / 4) * ((lh + 3) / 4) * layout.blockSize;
-        if (offset > layout.available || compressed > layout.available - offset) {
+        const size_t size = ((lw + 3) / 4) * ((lh + 3) / 4) * blockSize;
+        if (offset > available || size > available - offset) {
             break;
         }
-        plan.push_back({offset, static_cast<int>(lw), static_cast<int>(lh)});
-        total += static_cast<size_t>(lw) * lh * 4;
-        offset += compressed + layout.gap;
+        plan.push_back({offset, size, static_cast<int>(lw), static_cast<int>(lh)});
+        offset += size + gap;
     }
+    return plan;
+}
+
+}  // namespace
+
+bool Image::decodeBlockLevels(const BlockLayout& layout) {
+    const std::vector<BlockLevel> plan =
+        planBlockLevels(layout.available, layout.width, layout.height, layout.levelCount,
+                        layout.blockSize, layout.gap);
     if (plan.empty()) {
         return false;
+    }
+    size_t total = 0;
+    for (const BlockLevel& level : plan) {
+        total += static_cast<size_t>(level.width) * static_cast<size_t>(level.height) * 4;
     }
     auto* pixels = static_cast<unsigned char*>(std::calloc(total, 1));
     if (!pixels) {
@@ -417,7 +426,7 @@ bool Image::decodeBlockLevels(const BlockLayout& layout) {
     }
     size_t decodedOffset = 0;
     for (size_t i = 0; i < plan.size(); ++i) {
-        const Level& level = plan[i];
+        const BlockLevel& level = plan[i];
         unsigned char* out = pixels + decodedOffset;
         const unsigned char* in = layout.levels + level.offset;
         const size_t inLength = layout.available - level.offset;
@@ -512,29 +521,17 @@ bool Image::initWithATITCData(const unsigned char* data, size_t length) {
     }
 
     // The device samples ATC itself: the levels stay compressed in one copy.
+    const std::vector<BlockLevel> plan = planBlockLevels(
+        layout.available, width, height, levelCount, layout.blockSize, kKtxLevelSizeBytes);
     Buffer copy = allocate(std::max<size_t>(layout.available, 1));
-    if (!copy) {
+    if (plan.empty() || !copy) {
         return false;
     }
     std::memcpy(copy.get(), layout.levels, layout.available);
-    size_t offset = 0;
-    uint32_t w = width, h = height;
-    int count = 0;
-    for (; count < static_cast<int>(std::max<uint32_t>(levelCount, 1)) && count < kMaxMipmaps &&
-           (w != 0 || h != 0);
-         ++count, w /= 2, h /= 2) {
-        const size_t size = ((std::max<uint32_t>(w, 1) + 3) / 4) *
-                            ((std::max<uint32_t>(h, 1) + 3) / 4) * layout.blockSize;
-        if (offset > layout.available || size > layout.available - offset) {
-            break;
-        }
-        _mipmaps[count] = {copy.get() + offset, static_cast<int>(size)};
-        offset += size + kKtxLevelSizeBytes;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        _mipmaps[i] = {copy.get() + plan[i].offset, static_cast<int>(plan[i].size)};
     }
-    if (count == 0) {
-        return false;
-    }
-    _mipmapCount = count;
+    _mipmapCount = static_cast<int>(plan.size());
     _dataLength = static_cast<ssize_t>(layout.available);
     _data = copy.release();
     _width = static_cast<int>(width);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/ByteOrder.h"
+
 namespace engine {
 namespace {
 
@@ -57,10 +59,7 @@ Colour colourB(uint32_t word) {
             repeatTopBit4((word >> 16) & 15), static_cast<int>((word >> 28) & 7) << 1};
 }
 
-uint32_t read32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+uint32_t read32(const uint8_t* p) { return static_cast<uint32_t>(readLittleEndian(p, 4)); }
 
 // Position of block (bx, by) in the file: the low bits of row and column interleaved (row on
 // the even bits) as far as the smaller dimension reaches, the larger one's rest above.

@@ -1,5 +1,7 @@
 #include "engine/renderer/TGAReader.h"
 
+#include "engine/core/ByteOrder.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +24,7 @@ enum ImageType : uint8_t {
 constexpr uint8_t kTopOriginBit = 0x20;
 constexpr uint8_t kAlphaBitsMask = 0x0F;
 
-uint16_t read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t read16(const unsigned char* p) { return static_cast<uint16_t>(readLittleEndian(p, 2)); }
 
 // Run-length packets: a count byte (bit 7: one value repeated; clear: literal values), never
 // writing past `pixelCount` pixels or reading past the input. Data that ends early leaves
@@ -50,8 +52,6 @@ void unpackRunLength(const unsigned char* in, size_t inLength, unsigned char* ou
             if (available < count) {
                 return;
             }
-            // A literal packet clamped at the last pixel still consumes its stored values.
-            read += std::min(inLength - read, ((packet & 0x7F) + 1 - count) * pixelBytes);
         }
     }
 }

@@ -7,7 +7,6 @@
 #include <string>
 
 #include <png.h>
-#include <zlib.h>
 
 #include "tests/engine/renderer/ImageEncoders.h"
 
@@ -28,29 +27,12 @@ Bytes noise(size_t length, uint32_t seed) {
 }
 
 Bytes tgaTrueColour(const Bytes& rgba) {
-    Bytes file(18, 0);
-    file[2] = 2;
-    file[12] = kSide, file[14] = kSide;
-    file[16] = 32;
-    file[17] = 0x28;  // top-left origin, 8 alpha bits
+    Bytes bgra;
     for (size_t i = 0; i < rgba.size(); i += 4) {
-        file.insert(file.end(), {rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]});
+        bgra.insert(bgra.end(), {rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]});
     }
-    return file;
-}
-
-Bytes gzip(const Bytes& data) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&stream, data.size()) + 32);
-    stream.next_in = const_cast<Bytef*>(data.data());
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
+    constexpr uint8_t kTopOriginEightAlphaBits = 0x28;
+    return testimages::makeTga(2, kSide, kSide, 32, kTopOriginEightAlphaBits, bgra);
 }
 
 bool write(const std::string& dir, const char* name, const Bytes& bytes) {
@@ -80,7 +62,8 @@ int main(int argc, char** argv) {
         Bytes bytes;
     } files[] = {
         {"rgba.png", png},
-        {"rgba.png.gz", gzip(png)},
+        {"rgba.png.gz", testimages::gzip(png)},
+        {"rgba.png.ecz", testimages::eczContainer(png)},
         {"rgb.jpg", testimages::encodeJpeg(kSide, kSide, 3, rgb, 80)},
         {"rgba.tif", testimages::encodeTiff(kSide, kSide, 4, rgba, false)},
         {"rgba.webp", testimages::encodeWebp(kSide, kSide, 4, rgba)},

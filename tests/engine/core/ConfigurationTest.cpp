@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EventCustom.h"
 #include "engine/platform/linux/GLDispatch.h"
 #include "tests/support/gl/GLTestContext.h"
 
@@ -40,6 +41,19 @@ TEST_F(ConfigurationTest, BeforeGatheringOnlyTheCreationKeysAndDefaultsHold) {
     EXPECT_EQ(config->getMaxPointLightNum(), 1);
     EXPECT_EQ(config->getMaxDirectionalLightNum(), 1);
     EXPECT_EQ(config->getMaxSpotLightNum(), 1);
+}
+
+TEST_F(ConfigurationTest, OwnsItsLoadedEventFromCreationToDestruction) {
+    engine::EventCustom* event = Configuration::getInstance()->getLoadedEvent();
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->getType(), engine::Event::Type::CUSTOM);
+    EXPECT_EQ(event->getEventName(), "config_file_loaded");
+
+    event->retain();
+    Configuration::destroyInstance();
+    EXPECT_EQ(event->getReferenceCount(), 1u) << "the configuration let its event go";
+    EXPECT_NE(Configuration::getInstance()->getLoadedEvent(), nullptr);
+    event->release();
 }
 
 TEST_F(ConfigurationTest, InfoListsTheCreationKeysOneTabInside) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -240,6 +241,17 @@ TEST_F(FileUtilsTest, CreateDirectoryMakesOnlyTheMissingComponents) {
 
     scratch.write("blocker", "file");
     EXPECT_FALSE(files->createDirectory(scratch.path("blocker/sub")));
+}
+
+TEST_F(FileUtilsTest, RelativeDirectoryNamesAreTakenFromTheCurrentDirectory) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path());
+    EXPECT_FALSE(files->isDirectoryExist("single"));
+    EXPECT_TRUE(files->createDirectory("single"));
+    EXPECT_TRUE(scratch.exists("single"));
+    EXPECT_FALSE(scratch.exists("res/single")) << "not inside the resource root";
+    EXPECT_TRUE(files->isDirectoryExist("single"));
+    std::filesystem::current_path(previous);
 }
 
 TEST_F(FileUtilsTest, RemoveDirectoryNeedsTheTrailingSlashAndRemovesTheTree) {

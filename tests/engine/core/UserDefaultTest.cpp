@@ -246,11 +246,33 @@ TEST_F(UserDefaultTest, UnreadableLegacyFilesAreReportedAndLeftAlone) {
     }
 }
 
+TEST_F(UserDefaultTest, GarbageLegacyTextMigratesAsTheCLibraryReadsIt) {
+    writeLegacy(
+        "<root><yes>yes</yes><one>1</one><spaced> true</spaced><letters>abc</letters><padded> 7x</padded>"
+        "<half>x0.5</half><exponent>1e</exponent></root>");
+    UserDefault* defaults = UserDefault::getInstance();
+    EXPECT_FALSE(defaults->getBoolForKey("yes", true));
+    EXPECT_FALSE(defaults->getBoolForKey("one", true));
+    EXPECT_FALSE(defaults->getBoolForKey("spaced", true));
+    EXPECT_EQ(defaults->getIntegerForKey("letters", 9), 0);
+    EXPECT_EQ(defaults->getIntegerForKey("padded", 9), 7);
+    EXPECT_EQ(defaults->getFloatForKey("half", 9.0f), 0.0f);
+    EXPECT_EQ(defaults->getDoubleForKey("exponent", 9.0), 1.0);
+    // Each was carried over, garbage or not: the root is empty now.
+    EXPECT_EQ(legacy().find("<yes>"), std::string::npos);
+    EXPECT_EQ(legacy().find("<exponent>"), std::string::npos);
+    EXPECT_EQ(restart()->getIntegerForKey("padded", 9), 7);
+}
+
 TEST_F(UserDefaultTest, UndecodableLegacyBytesStayInTheFile) {
-    UserDefault::getInstance()->setDataForKey("blob", bytes("stored"));
-    writeLegacy("<root><blob>T===</blob></root>");
-    EXPECT_EQ(text(UserDefault::getInstance()->getDataForKey("blob")), "stored");
-    EXPECT_NE(legacy().find("<blob>T===</blob>"), std::string::npos);
+    // A lone character before the padding, nothing in the alphabet, padding first.
+    for (const char* undecodable : {"T===", "!!!!", "=TWFu"}) {
+        UserDefault::getInstance()->setDataForKey("blob", bytes("stored"));
+        const std::string element = std::string("<blob>") + undecodable + "</blob>";
+        writeLegacy("<root>" + element + "</root>");
+        EXPECT_EQ(text(UserDefault::getInstance()->getDataForKey("blob")), "stored") << undecodable;
+        EXPECT_NE(legacy().find(element), std::string::npos) << undecodable;
+    }
 }
 
 TEST_F(UserDefaultTest, SettersDropTheLegacyEntryAndDeleteLeavesIt) {

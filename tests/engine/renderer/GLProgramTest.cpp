@@ -7,6 +7,11 @@
 #include <memory>
 #include <set>
 
+#include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventCustom.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerCustom.h"
 #include "engine/platform/linux/GLRecorder.h"
 #include "engine/renderer/BuiltinShaders.h"
 #include "engine/renderer/DirectorServices.h"
@@ -272,24 +277,42 @@ TEST_F(GLProgramTest, LinkDeletesTheShaders) {
     EXPECT_EQ(program->getDescription(), expected);
 }
 
-TEST_F(GLProgramTest, LightRebuildReplacesOnlyTheFiveLightProgramsAndDeletesTheOldOnes) {
-    GLProgramCache* cache = GLProgramCache::getInstance();
-    std::map<std::string, std::pair<GLProgram*, GLuint>> before;
+// Every built-in program with its GL program name, by program name.
+std::map<std::string, std::pair<GLProgram*, GLuint>> builtinPrograms(GLProgramCache* cache) {
+    std::map<std::string, std::pair<GLProgram*, GLuint>> programs;
     for (int type = 0; type < engine::kBuiltinProgramCount; ++type) {
         GLProgram* program = cache->getGLProgram(engine::builtinShader(type).name);
-        before[engine::builtinShader(type).name] = {program, program->getProgram()};
+        programs[engine::builtinShader(type).name] = {program, program ? program->getProgram() : 0};
     }
-    ASSERT_TRUE(cache->reloadDefaultGLProgramsRelativeToLights());
+    return programs;
+}
 
-    const std::set<std::string> lightPrograms = {
-        GLProgram::SHADER_3D_POSITION_NORMAL, GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE,
-        GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE,
-        GLProgram::SHADER_3D_POSITION_BUMPEDNORMAL_TEXTURE,
-        GLProgram::SHADER_3D_SKINPOSITION_BUMPEDNORMAL_TEXTURE};
+const std::set<std::string> kLightPrograms = {
+    GLProgram::SHADER_3D_POSITION_NORMAL, GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE,
+    GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE, GLProgram::SHADER_3D_POSITION_BUMPEDNORMAL_TEXTURE,
+    GLProgram::SHADER_3D_SKINPOSITION_BUMPEDNORMAL_TEXTURE};
+
+// The programs whose GL program changed since `before`, each still the same object.
+std::set<std::string> rebuiltSince(GLProgramCache* cache,
+                                   const std::map<std::string, std::pair<GLProgram*, GLuint>>& before) {
+    std::set<std::string> rebuilt;
     for (const auto& [name, old] : before) {
         GLProgram* now = cache->getGLProgram(name);
         EXPECT_EQ(now, old.first) << name << ": the object keeps its identity";
-        if (lightPrograms.count(name)) {
+        if (now && now->getProgram() != old.second) rebuilt.insert(name);
+    }
+    return rebuilt;
+}
+
+TEST_F(GLProgramTest, LightRebuildReplacesOnlyTheFiveLightProgramsAndDeletesTheOldOnes) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    const auto before = builtinPrograms(cache);
+    ASSERT_TRUE(cache->reloadDefaultGLProgramsRelativeToLights());
+
+    for (const auto& [name, old] : before) {
+        GLProgram* now = cache->getGLProgram(name);
+        EXPECT_EQ(now, old.first) << name << ": the object keeps its identity";
+        if (kLightPrograms.count(name)) {
             EXPECT_NE(now->getProgram(), old.second) << name;
             EXPECT_EQ(engine::gles::isProgram(old.second), GL_FALSE) << name << " leaked";
             GLint linked = GL_FALSE;
@@ -299,6 +322,56 @@ TEST_F(GLProgramTest, LightRebuildReplacesOnlyTheFiveLightProgramsAndDeletesTheO
             EXPECT_EQ(now->getProgram(), old.second) << name;
         }
     }
+}
+
+TEST_F(GLProgramTest, TheConfigLoadedEventRebuildsTheLightProgramsAheadOfDefaultListeners) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    const auto before = builtinPrograms(cache);
+
+    // One listener just ahead of the cache's and one at the default custom priority, each
+    // noting which GL program a light program has when it is called.
+    GLProgram* probe = cache->getGLProgram(GLProgram::SHADER_3D_POSITION_NORMAL);
+    ASSERT_NE(probe, nullptr);
+    GLuint seenBefore = 0;
+    GLuint seenAfter = 0;
+    auto* ahead = engine::EventListenerCustom::create(
+        "config_file_loaded", [&](engine::EventCustom*) { seenBefore = probe->getProgram(); });
+    dispatcher->addEventListenerWithFixedPriority(ahead, -2);
+    auto* behind = dispatcher->addCustomEventListener(
+        "config_file_loaded", [&](engine::EventCustom*) { seenAfter = probe->getProgram(); });
+
+    dispatcher->dispatchEvent(engine::Configuration::getInstance()->getLoadedEvent());
+    EXPECT_EQ(rebuiltSince(cache, before), kLightPrograms);
+    EXPECT_EQ(seenBefore, before.at(GLProgram::SHADER_3D_POSITION_NORMAL).second);
+    EXPECT_EQ(seenAfter, probe->getProgram());
+    EXPECT_NE(seenAfter, seenBefore);
+    dispatcher->removeEventListener(ahead);
+    dispatcher->removeEventListener(behind);
+
+    // A cache that is gone no longer listens.
+    GLProgramCache::destroyInstance();
+    EXPECT_FALSE(dispatcher->hasEventListener("config_file_loaded"));
+    dispatcher->dispatchEvent(engine::Configuration::getInstance()->getLoadedEvent());
+    engine::Director::destroyInstance();
+    engine::Configuration::destroyInstance();
+}
+
+TEST_F(GLProgramTest, ACacheOutlivingTheDirectorLeavesItsDispatcherSafely) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    engine::Director::destroyInstance();
+
+    // The event sent through a new director's dispatcher does not reach the old cache.
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    const auto before = builtinPrograms(cache);
+    dispatcher->dispatchEvent(engine::Configuration::getInstance()->getLoadedEvent());
+    EXPECT_TRUE(rebuiltSince(cache, before).empty());
+
+    GLProgramCache::destroyInstance();
+    engine::Director::destroyInstance();
+    engine::Configuration::destroyInstance();
 }
 
 TEST_F(GLProgramTest, LightMacrosCarryTheConfiguredCounts) {

@@ -4,19 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "ImageEncoders.h"
+#include "ImageHolder.h"
 #include "engine/renderer/Image.h"
 
 namespace engine {
 namespace {
 
 using testimages::Bytes;
-
-struct ImageHolder {
-    ImageHolder() : image(new Image()) {}
-    ~ImageHolder() { image->release(); }
-    Image* operator->() const { return image; }
-    Image* image;
-};
 
 bool load(ImageHolder& image, const Bytes& file) {
     return image->initWithImageData(file.data(), static_cast<ssize_t>(file.size()));
@@ -142,6 +136,11 @@ TEST_F(ContainerTest, PvrVersion2WalksOnlyTheLevelsPresent) {
     ImageHolder image;
     ASSERT_TRUE(load(image, file));
     EXPECT_EQ(levelLengths(image.image), (std::vector<int>{64, 16, 4}));
+
+    // Data for twenty 1 x 1 levels fill the sixteen level slots and no more.
+    ImageHolder many;
+    ASSERT_TRUE(load(many, testimages::makePvr2(1, 1, kPvr2RGBA8888, 80, Bytes(80))));
+    EXPECT_EQ(levelLengths(many.image), std::vector<int>(16, 4));
 }
 
 TEST_F(ContainerTest, PvrVersion3LevelLengths) {

@@ -13,6 +13,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 #include <webp/encode.h>
+#include <zlib.h>
 
 namespace testimages {
 namespace {
@@ -246,6 +247,47 @@ Bytes makeKtx(uint32_t internalFormat, uint32_t width, uint32_t height,
         out = joined(joined(out, size), level);
     }
     return out;
+}
+
+Bytes makeTga(uint8_t type, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor,
+              const Bytes& body, uint8_t idLength) {
+    Bytes header(18, 0);
+    header[0] = idLength;
+    header[2] = type;
+    header[12] = width & 0xFF, header[13] = width >> 8;
+    header[14] = height & 0xFF, header[15] = height >> 8;
+    header[16] = depth;
+    header[17] = descriptor;
+    return joined(header, body);
+}
+
+Bytes gzip(const Bytes& data) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&stream, data.size()) + 32);
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+Bytes eczContainer(const Bytes& data) {
+    uLongf deflatedLength = compressBound(data.size());
+    Bytes deflated(deflatedLength);
+    compress(deflated.data(), &deflatedLength, data.data(), data.size());
+    deflated.resize(deflatedLength);
+    Bytes header(16, 0);
+    std::memcpy(header.data(), "ECZ!", 4);
+    header[7] = 2;  // version; compression type 0 (zlib) at 4
+    const auto length = static_cast<uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i) {
+        header[12 + i] = static_cast<unsigned char>(length >> (24 - 8 * i));
+    }
+    return joined(header, deflated);
 }
 
 Bytes patternPixels(int width, int height, int channels) {

@@ -42,6 +42,16 @@ Bytes makeDds(uint32_t width, uint32_t height, uint32_t mipmapCount, const char*
 Bytes makeKtx(uint32_t internalFormat, uint32_t width, uint32_t height,
               const std::vector<Bytes>& levels, const Bytes& keyValues = {});
 
+// A TGA file: the 18-byte header followed by `body` (image ID, colour map and pixels as the
+// caller lays them out). `descriptor` bit 5 puts the origin at the top.
+Bytes makeTga(uint8_t type, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor,
+              const Bytes& body, uint8_t idLength = 0);
+
+// `data` deflated into a gzip stream.
+Bytes gzip(const Bytes& data);
+// `data` deflated into a plain compressed-image container ("ECZ!", version 2).
+Bytes eczContainer(const Bytes& data);
+
 // A width x height image of `channels` bytes per pixel with a fixed pattern of values.
 Bytes patternPixels(int width, int height, int channels);
 

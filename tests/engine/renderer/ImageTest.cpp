@@ -14,19 +14,12 @@
 #include <zlib.h>
 
 #include "ImageEncoders.h"
+#include "ImageHolder.h"
 
 namespace engine {
 namespace {
 
 using testimages::Bytes;
-
-// An image owned by the test.
-struct ImageHolder {
-    ImageHolder() : image(new Image()) {}
-    ~ImageHolder() { image->release(); }
-    Image* operator->() const { return image; }
-    Image* image;
-};
 
 bool decodes(const Bytes& file) {
     ImageHolder image;
@@ -38,15 +31,10 @@ Bytes premultiplied(Bytes rgba) {
     return rgba;
 }
 
+// A TGA stored top row first.
 Bytes tga(uint8_t type, uint16_t width, uint16_t height, uint8_t depth, const Bytes& body) {
-    Bytes file(18, 0);
-    file[2] = type;
-    file[12] = width & 0xFF, file[13] = width >> 8;
-    file[14] = height & 0xFF, file[15] = height >> 8;
-    file[16] = depth;
-    file[17] = 0x20;  // rows stored top first
-    file.insert(file.end(), body.begin(), body.end());
-    return file;
+    constexpr uint8_t kTopOrigin = 0x20;
+    return testimages::makeTga(type, width, height, depth, kTopOrigin, body);
 }
 
 struct FixtureCase {
@@ -156,6 +144,16 @@ const FixtureCase kFixtures[] = {
      PixelFormat::RGBA8888, 5, 3, false, [] { return kRgba; }, 0},
     {"TgaGrey", [] { return tga(3, 5, 3, 8, kGrey); }, Image::Format::TGA, PixelFormat::I8, 5, 3,
      false, [] { return kGrey; }, 0},
+    // A1 R5 G5 B5 words 0x801F and 0x7C00 of a file without alpha bits: opaque RGB5A1.
+    {"TgaSixteenBit",
+     [] {
+         return tga(2, 2, 1, 16, Bytes{0x1F, 0x80, 0x00, 0x7C});
+     },
+     Image::Format::TGA, PixelFormat::RGB5A1, 2, 1, false,
+     [] {
+         return Bytes{0x3F, 0x00, 0x01, 0xF8};
+     },
+     0},
     {"TgaRunLength", runLengthTga, Image::Format::TGA, PixelFormat::RGB888, 5, 3, false,
      [] { return kRgb; }, 0},
 };
@@ -250,36 +248,38 @@ TEST(ImageDetection, FirstBytesDecideTheFormat) {
     }
 }
 
-Bytes gzip(const Bytes& data) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&stream, data.size()) + 32);
-    stream.next_in = const_cast<Bytef*>(data.data());
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
+using testimages::gzip;
 
-TEST(ImageUnwrapping, GzipWrappedPngDecodesLikeThePlainFile) {
+TEST(ImageUnwrapping, WrappedPngDecodesLikeThePlainFile) {
     const Bytes png = testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
-    const Bytes wrapped = gzip(png);
-    ImageHolder image;
-    ASSERT_TRUE(image->initWithImageData(wrapped.data(), static_cast<ssize_t>(wrapped.size())));
-    EXPECT_EQ(image->getFileType(), Image::Format::PNG);
-    EXPECT_EQ(Bytes(image->getData(), image->getData() + image->getDataLen()), kRgb);
+    const struct {
+        const char* what;
+        Bytes data;
+    } cases[] = {{"gzip", gzip(png)}, {"ECZ container", testimages::eczContainer(png)}};
+    for (const auto& c : cases) {
+        ImageHolder image;
+        ASSERT_TRUE(image->initWithImageData(c.data.data(), static_cast<ssize_t>(c.data.size())))
+            << c.what;
+        EXPECT_EQ(image->getFileType(), Image::Format::PNG) << c.what;
+        EXPECT_EQ(Bytes(image->getData(), image->getData() + image->getDataLen()), kRgb) << c.what;
+    }
 }
 
 TEST(ImageUnwrapping, DamagedCompressedDataFails) {
-    Bytes ecz = {'E', 'C', 'Z', '!', 0, 2, 0, 0, 0, 0, 0, 100, 0, 0, 0, 0};
-    ecz.insert(ecz.end(), 20, 0x55);
-    EXPECT_FALSE(decodes(ecz));
-    Bytes gz = gzip(testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb));
-    gz.resize(gz.size() / 2);
-    EXPECT_FALSE(decodes(gz));
+    const Bytes png = testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
+    Bytes unknownType = {'E', 'C', 'Z', '!', 0, 2, 0, 0, 0, 0, 0, 100, 0, 0, 0, 0};
+    unknownType.insert(unknownType.end(), 20, 0x55);
+    Bytes eczCutShort = testimages::eczContainer(png);
+    eczCutShort.resize(eczCutShort.size() / 2);
+    Bytes eczCorrupted = testimages::eczContainer(png);
+    for (size_t i = 18; i < eczCorrupted.size(); ++i) {
+        eczCorrupted[i] ^= 0xA5;
+    }
+    Bytes gzCutShort = gzip(png);
+    gzCutShort.resize(gzCutShort.size() / 2);
+    for (const Bytes& damaged : {unknownType, eczCutShort, eczCorrupted, gzCutShort}) {
+        EXPECT_FALSE(decodes(damaged));
+    }
 }
 
 TEST(ImageNetworkEntry, AcceptsOnlyPngAndJpeg) {
@@ -394,12 +394,18 @@ TEST(ImageFiles, EveryFixtureFileDecodes) {
         Image::Format type;
         int width, height;
     } files[] = {
-        {"rgba.png", Image::Format::PNG, 16, 16},        {"rgb.jpg", Image::Format::JPG, 16, 16},
-        {"rgba.tif", Image::Format::TIFF, 16, 16},       {"rgba.webp", Image::Format::WEBP, 16, 16},
-        {"rgba.tga", Image::Format::TGA, 16, 16},        {"pvrtc4.pvr", Image::Format::PVR, 16, 16},
-        {"rgba8888_v3.pvr", Image::Format::PVR, 16, 16}, {"etc1.pkm", Image::Format::ETC, 16, 16},
-        {"dxt5.dds", Image::Format::S3TC, 16, 16},       {"atc.ktx", Image::Format::ATITC, 16, 16},
+        {"rgba.png", Image::Format::PNG, 16, 16},
+        {"rgb.jpg", Image::Format::JPG, 16, 16},
+        {"rgba.tif", Image::Format::TIFF, 16, 16},
+        {"rgba.webp", Image::Format::WEBP, 16, 16},
+        {"rgba.tga", Image::Format::TGA, 16, 16},
+        {"pvrtc4.pvr", Image::Format::PVR, 16, 16},
+        {"rgba8888_v3.pvr", Image::Format::PVR, 16, 16},
+        {"etc1.pkm", Image::Format::ETC, 16, 16},
+        {"dxt5.dds", Image::Format::S3TC, 16, 16},
+        {"atc.ktx", Image::Format::ATITC, 16, 16},
         {"rgba.png.gz", Image::Format::PNG, 16, 16},
+        {"rgba.png.ecz", Image::Format::PNG, 16, 16},
     };
     for (const auto& f : files) {
         ImageHolder image;

@@ -54,6 +54,23 @@ TEST(NinePatchImageParser, MarkerFromTheFirstPixelIsNoChange) {
     image->release();
 }
 
+TEST(NinePatchImageParser, RotatedFrameReadsItsLastStoredColumn) {
+    // A frame stored 6 x 4 at (2, 1), turned a quarter: the top-row scan covers stored
+    // columns 2..6 (opaque 3..4: start 1, end 3), the column scan runs down stored column 7
+    // (opaque rows 3..5: start 2, end 5).
+    constexpr int kSide = 10;
+    std::vector<unsigned char> pixels(kSide * kSide * 4, 0);
+    auto opaque = [&](int x, int y) { pixels[(static_cast<size_t>(y) * kSide + x) * 4 + 3] = 255; };
+    opaque(3, 1), opaque(4, 1);
+    opaque(7, 3), opaque(7, 4), opaque(7, 5);
+    auto* image = new Image();
+    ASSERT_TRUE(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), kSide,
+                                       kSide, 8));
+    const NinePatchImageParser parser(image, Rect(2, 1, 6, 4), true);
+    expectRect(parser.parseCapInset(1.0f), Rect(5, 4 - 3, 5 - 2, 3 - 1));
+    image->release();
+}
+
 TEST(NinePatchImageParser, FramesReachingPastTheImageStopAtItsEdge) {
     Image* image = markedImage(10, 10, 3, 10, 2, 10);
     NinePatchImageParser parser;

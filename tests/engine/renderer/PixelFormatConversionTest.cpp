@@ -92,7 +92,37 @@ INSTANTIATE_TEST_SUITE_P(
                        PixelFormat::RGBA8888,
                        PixelFormat::RGB888,
                        {1, 2, 3, 4},
-                       {1, 2, 3}}),
+                       {1, 2, 3}},
+        ConversionCase{
+            "I8ToRGB888", PixelFormat::I8, PixelFormat::RGB888, {0x80}, {0x80, 0x80, 0x80}},
+        // 0x90 >> 3 = 18 in each 5-bit field: 0x9000 | 0x0480 | 0x0024 | 1.
+        ConversionCase{"I8ToRGB5A1", PixelFormat::I8, PixelFormat::RGB5A1, {0x90}, {0xA5, 0x94}},
+        ConversionCase{"AI88ToRGB888", PixelFormat::AI88, PixelFormat::RGB888, {7, 9}, {7, 7, 7}},
+        // Green keeps six bits of the intensity: 0x90 >> 2 = 36.
+        ConversionCase{
+            "AI88ToRGB565", PixelFormat::AI88, PixelFormat::RGB565, {0x90, 0}, {0x92, 0x94}},
+        ConversionCase{"AI88ToI8", PixelFormat::AI88, PixelFormat::I8, {10, 20, 30, 40}, {10, 30}},
+        ConversionCase{
+            "AI88ToRGBA4444", PixelFormat::AI88, PixelFormat::RGBA4444, {0x90, 0x70}, {0x97, 0x99}},
+        ConversionCase{
+            "RGB888ToI8RoundsTheGrey", PixelFormat::RGB888, PixelFormat::I8, {0, 0, 255}, {29}},
+        ConversionCase{"RGB888ToAI88IsOpaque",
+                       PixelFormat::RGB888,
+                       PixelFormat::AI88,
+                       {0, 255, 0},
+                       {150, 255}},
+        ConversionCase{"RGB888ToRGBA4444IsOpaque",
+                       PixelFormat::RGB888,
+                       PixelFormat::RGBA4444,
+                       {0x10, 0x20, 0x30},
+                       {0x3F, 0x12}},
+        ConversionCase{"RGBA8888ToRGB565",
+                       PixelFormat::RGBA8888,
+                       PixelFormat::RGB565,
+                       {0x08, 0xFC, 0x10, 0x00},
+                       {0xE2, 0x0F}},
+        ConversionCase{
+            "RGBA8888ToI8", PixelFormat::RGBA8888, PixelFormat::I8, {10, 20, 30, 40}, {18}}),
     [](const ::testing::TestParamInfo<ConversionCase>& info) { return info.param.name; });
 
 TEST(PixelFormatConversionUnchanged, UnsupportedPairsReturnTheInputAndItsFormat) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ImageEncoders.h"
+
 namespace engine {
 namespace {
 
@@ -11,17 +13,7 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr uint8_t kTopOrigin = 0x20;
 
-Bytes tgaHeader(uint8_t type, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor,
-                uint8_t idLength = 0) {
-    Bytes h(18, 0);
-    h[0] = idLength;
-    h[2] = type;
-    h[12] = width & 0xFF, h[13] = width >> 8;
-    h[14] = height & 0xFF, h[15] = height >> 8;
-    h[16] = depth;
-    h[17] = descriptor;
-    return h;
-}
+using testimages::makeTga;
 
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -38,29 +30,29 @@ Bytes pixels(const TgaRecord& tga) {
 }
 
 TEST(TGAReader, TrueColourPixelsComeOutRedGreenBlue) {
-    const auto tga = read(tgaHeader(2, 1, 1, 24, kTopOrigin) + Bytes{0x10, 0x20, 0x30});
+    const auto tga = read(makeTga(2, 1, 1, 24, kTopOrigin, Bytes{0x10, 0x20, 0x30}));
     ASSERT_EQ(tga->status, TgaRecord::OK);
     EXPECT_EQ(pixels(*tga), (Bytes{0x30, 0x20, 0x10}));
 }
 
 TEST(TGAReader, BottomOriginRowsAreReversedSoTheTopRowComesFirst) {
     const Bytes grey = {1, 2, 3, 4, 5, 6};  // 2 x 3, stored bottom row first
-    const auto bottom = read(tgaHeader(3, 2, 3, 8, 0) + grey);
+    const auto bottom = read(makeTga(3, 2, 3, 8, 0, grey));
     ASSERT_EQ(bottom->status, TgaRecord::OK);
     EXPECT_TRUE(bottom->flipped);
     EXPECT_EQ(pixels(*bottom), (Bytes{5, 6, 3, 4, 1, 2}));
 
-    const auto top = read(tgaHeader(3, 2, 3, 8, kTopOrigin) + grey);
+    const auto top = read(makeTga(3, 2, 3, 8, kTopOrigin, grey));
     EXPECT_FALSE(top->flipped);
     EXPECT_EQ(pixels(*top), grey);
 }
 
 TEST(TGAReader, ImageIdAndColourMapAreSkipped) {
-    Bytes header = tgaHeader(2, 1, 1, 32, kTopOrigin, 3);
-    header[1] = 1;                 // a colour map is present
-    header[5] = 2, header[6] = 0;  // two entries
-    header[7] = 24;                // of three bytes
-    const Bytes file = header + Bytes{'i', 'd', '!'} + Bytes(6, 0x77) + Bytes{1, 2, 3, 4};
+    Bytes file = makeTga(2, 1, 1, 32, kTopOrigin,
+                         Bytes{'i', 'd', '!'} + Bytes(6, 0x77) + Bytes{1, 2, 3, 4}, 3);
+    file[1] = 1;               // a colour map is present
+    file[5] = 2, file[6] = 0;  // two entries
+    file[7] = 24;              // of three bytes
     const auto tga = read(file);
     ASSERT_EQ(tga->status, TgaRecord::OK);
     EXPECT_EQ(pixels(*tga), (Bytes{3, 2, 1, 4}));
@@ -69,7 +61,7 @@ TEST(TGAReader, ImageIdAndColourMapAreSkipped) {
 TEST(TGAReader, RunLengthPacketsAreClampedToThePixels) {
     // 2 x 2 image: a run of 128 pixels and then a literal packet of 3 that no longer fit.
     const Bytes file =
-        tgaHeader(10, 2, 2, 24, kTopOrigin) + Bytes{0xFF, 1, 2, 3, 0x02, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+        makeTga(10, 2, 2, 24, kTopOrigin, Bytes{0xFF, 1, 2, 3, 0x02, 9, 9, 9, 9, 9, 9, 9, 9, 9});
     const auto tga = read(file);
     ASSERT_EQ(tga->status, TgaRecord::OK);
     EXPECT_EQ(pixels(*tga), (Bytes{3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1}));
@@ -78,9 +70,9 @@ TEST(TGAReader, RunLengthPacketsAreClampedToThePixels) {
 TEST(TGAReader, RunLengthDataEndingEarlyLeavesTheRestZero) {
     const Bytes cases[] = {
         // A literal packet of 4 with only one pixel present.
-        tgaHeader(10, 2, 2, 24, kTopOrigin) + Bytes{0x03, 1, 2, 3, 4, 5},
+        makeTga(10, 2, 2, 24, kTopOrigin, Bytes{0x03, 1, 2, 3, 4, 5}),
         // A run header without its pixel after one literal pixel.
-        tgaHeader(10, 2, 2, 24, kTopOrigin) + Bytes{0x00, 1, 2, 3, 0x82, 7},
+        makeTga(10, 2, 2, 24, kTopOrigin, Bytes{0x00, 1, 2, 3, 0x82, 7}),
     };
     for (const Bytes& file : cases) {
         const auto tga = read(file);
@@ -92,9 +84,9 @@ TEST(TGAReader, RunLengthDataEndingEarlyLeavesTheRestZero) {
 TEST(TGAReader, SixteenBitPixelsBecomeRGB5A1) {
     // A1 R5 G5 B5: alpha set, blue 31 -> RGB5A1 word 0x003F; without alpha bits in the
     // descriptor the pixel is opaque anyway.
-    const auto withAlpha = read(tgaHeader(2, 1, 1, 16, kTopOrigin | 1) + Bytes{0x1F, 0x80});
+    const auto withAlpha = read(makeTga(2, 1, 1, 16, kTopOrigin | 1, Bytes{0x1F, 0x80}));
     EXPECT_EQ(pixels(*withAlpha), (Bytes{0x3F, 0x00}));
-    const auto noAlpha = read(tgaHeader(2, 1, 1, 16, kTopOrigin) + Bytes{0x00, 0x7C});
+    const auto noAlpha = read(makeTga(2, 1, 1, 16, kTopOrigin, Bytes{0x00, 0x7C}));
     EXPECT_EQ(pixels(*noAlpha), (Bytes{0x01, 0xF8}));
 }
 
@@ -105,13 +97,13 @@ TEST(TGAReader, Refusals) {
         int32_t status;
     } cases[] = {
         {"short header", Bytes{0, 0, 2}, TgaRecord::ERROR_MEMORY},
-        {"colour mapped", tgaHeader(1, 1, 1, 8, 0) + Bytes{0}, TgaRecord::ERROR_INDEXED},
-        {"run-length colour mapped", tgaHeader(9, 1, 1, 8, 0) + Bytes{0},
+        {"colour mapped", makeTga(1, 1, 1, 8, 0, Bytes{0}), TgaRecord::ERROR_INDEXED},
+        {"run-length colour mapped", makeTga(9, 1, 1, 8, 0, Bytes{0}),
          TgaRecord::ERROR_UNSUPPORTED},
-        {"zero width", tgaHeader(2, 0, 1, 24, 0), TgaRecord::ERROR_READING},
-        {"odd depth", tgaHeader(2, 1, 1, 15, 0) + Bytes{0, 0}, TgaRecord::ERROR_UNSUPPORTED},
-        {"pixels missing", tgaHeader(2, 2, 2, 32, 0) + Bytes(15, 0), TgaRecord::ERROR_READING},
-        {"huge sides", tgaHeader(2, 65535, 65535, 32, 0), TgaRecord::ERROR_READING},
+        {"zero width", makeTga(2, 0, 1, 24, 0, {}), TgaRecord::ERROR_READING},
+        {"odd depth", makeTga(2, 1, 1, 15, 0, Bytes{0, 0}), TgaRecord::ERROR_UNSUPPORTED},
+        {"pixels missing", makeTga(2, 2, 2, 32, 0, Bytes(15, 0)), TgaRecord::ERROR_READING},
+        {"huge sides", makeTga(2, 65535, 65535, 32, 0, {}), TgaRecord::ERROR_READING},
     };
     for (const auto& c : cases) {
         const auto tga = read(c.file);
