@@ -80,17 +80,22 @@ EventDispatcher::~EventDispatcher() {
 
 // ---- Registration ----
 
+bool EventDispatcher::acceptsListener(EventListener* listener) const {
+    // A second registration would file the listener twice, and each entry ends in a release.
+    if (listener->isRegistered()) {
+        log("EventDispatcher: listener is already registered; second registration refused");
+        return false;
+    }
+    return listener->checkAvailable();
+}
+
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener) return;
     if (!node) {
         log("EventDispatcher: a scene-graph listener needs a node; listener refused");
         return;
     }
-    if (listener->isRegistered()) {
-        log("EventDispatcher: listener is already registered; second registration refused");
-        return;
-    }
-    if (!listener->checkAvailable()) return;
+    if (!acceptsListener(listener)) return;
     listener->setAssociatedNode(node);
     listener->setFixedPriority(0);
     listener->setRegistered(true);
@@ -103,11 +108,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
         log("EventDispatcher: fixed priority 0 is reserved for scene-graph listeners; listener refused");
         return;
     }
-    if (listener->isRegistered()) {
-        log("EventDispatcher: listener is already registered; second registration refused");
-        return;
-    }
-    if (!listener->checkAvailable()) return;
+    if (!acceptsListener(listener)) return;
     listener->setAssociatedNode(nullptr);
     listener->setFixedPriority(fixedPriority);
     listener->setRegistered(true);

@@ -127,6 +127,9 @@ private:
     // A walk's callback: true ends the walk.
     using ListenerCallback = std::function<bool(EventListener*)>;
 
+    // The refusals both add operations share: a listener already registered (logged) and one
+    // without the callbacks its kind needs (silent).
+    bool acceptsListener(EventListener* listener) const;
     void addEventListener(EventListener* listener);
     void forceAddEventListener(EventListener* listener);
     void associateNodeAndEventListener(Node* node, EventListener* listener);

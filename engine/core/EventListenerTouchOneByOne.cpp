@@ -21,18 +21,14 @@ bool EventListenerTouchOneByOne::init() { return EventListener::init(Type::TOUCH
 bool EventListenerTouchOneByOne::checkAvailable() { return onTouchBegan != nullptr; }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() {
-    auto* copy = new (std::nothrow) EventListenerTouchOneByOne();
-    if (!copy || !copy->init()) {
-        delete copy;
-        return nullptr;
-    }
+    auto* copy = create();
+    if (!copy) return nullptr;
     copy->onTouchBegan = onTouchBegan;
     copy->onTouchMoved = onTouchMoved;
     copy->onTouchEnded = onTouchEnded;
     copy->onTouchCancelled = onTouchCancelled;
     copy->_claimedTouches = _claimedTouches;
     copy->_needSwallow = _needSwallow;
-    copy->autorelease();
     return copy;
 }
 

@@ -18,10 +18,6 @@ namespace engine {
 
 template <class K, class V>
 class Map {
-    static_assert(std::is_pointer<V>::value &&
-                      std::is_base_of<Ref, typename std::remove_pointer<V>::type>::value,
-                  "engine::Map holds pointers to Ref-derived objects");
-
     using Storage = std::unordered_map<K, V>;
 
 public:
@@ -33,7 +29,14 @@ public:
     explicit Map(std::ptrdiff_t capacity) { reserve(capacity); }
     Map(const Map& other) : _data(other._data) { refholding::retainEach(_data); }
     Map(Map&& other) noexcept : _data(std::move(other._data)) { other._data.clear(); }
-    ~Map() { clear(); }
+    // The value check sits here rather than at class scope so a class can hold a Map of
+    // pointers to itself while it is still incomplete.
+    ~Map() {
+        static_assert(std::is_pointer<V>::value &&
+                          std::is_base_of<Ref, typename std::remove_pointer<V>::type>::value,
+                      "engine::Map holds pointers to Ref-derived objects");
+        clear();
+    }
 
     Map& operator=(const Map& other) {
         if (this != &other) refholding::assignRetained(_data, other._data);
@@ -77,9 +80,7 @@ public:
         auto found = _data.find(key);
         return found == _data.end() ? nullptr : found->second;
     }
-
-    iterator find(const K& key) { return _data.find(key); }
-    const_iterator find(const K& key) const { return _data.find(key); }
+    V find(const K& key) const { return at(key); }
 
     // Stores object under key, retaining it and releasing any value stored there before.
     // A null object is refused.

@@ -49,12 +49,13 @@ void assignRetained(Storage& target, const Storage& source) {
 }
 
 // target takes source's objects with their references, releasing its own; source is left
-// empty.
+// empty. The objects are taken first: source may belong to one of the objects released.
 template <class Storage>
 void assignMoved(Storage& target, Storage& source) {
-    releaseAll(target);
-    target = std::move(source);
+    Storage incoming(std::move(source));
     source.clear();
+    releaseAll(target);
+    target = std::move(incoming);
 }
 
 }  // namespace refholding

@@ -125,43 +125,27 @@ void Value::copyFrom(const Value& other) {
 
 Value& Value::operator=(Value&& other) noexcept {
     if (this == &other) return *this;
+    // Take other's payload before releasing our own: other may live inside this value's own
+    // tree, which the release destroys.
+    Value taken(std::move(other));
     clear();
-    _field = other._field;
-    _type = other._type;
-    memset(&other._field, 0, sizeof(other._field));
-    other._type = Type::NONE;
+    std::swap(_field, taken._field);
+    std::swap(_type, taken._type);
     return *this;
 }
 
-Value& Value::operator=(unsigned char v) {
-    reset(Type::BYTE);
-    _field.byteVal = v;
+template <typename Scalar>
+Value& Value::setScalar(Type type, Scalar Payload::*member, Scalar v) {
+    reset(type);
+    _field.*member = v;
     return *this;
 }
 
-Value& Value::operator=(int v) {
-    reset(Type::INTEGER);
-    _field.intVal = v;
-    return *this;
-}
-
-Value& Value::operator=(float v) {
-    reset(Type::FLOAT);
-    _field.floatVal = v;
-    return *this;
-}
-
-Value& Value::operator=(double v) {
-    reset(Type::DOUBLE);
-    _field.doubleVal = v;
-    return *this;
-}
-
-Value& Value::operator=(bool v) {
-    reset(Type::BOOLEAN);
-    _field.boolVal = v;
-    return *this;
-}
+Value& Value::operator=(unsigned char v) { return setScalar(Type::BYTE, &Payload::byteVal, v); }
+Value& Value::operator=(int v) { return setScalar(Type::INTEGER, &Payload::intVal, v); }
+Value& Value::operator=(float v) { return setScalar(Type::FLOAT, &Payload::floatVal, v); }
+Value& Value::operator=(double v) { return setScalar(Type::DOUBLE, &Payload::doubleVal, v); }
+Value& Value::operator=(bool v) { return setScalar(Type::BOOLEAN, &Payload::boolVal, v); }
 
 Value& Value::operator=(const char* v) { return *this = std::string(v ? v : ""); }
 

@@ -124,6 +124,11 @@ private:
     void copyFrom(const Value& other);
     void appendDescription(std::string& out, int depth) const;
 
+    union Payload;
+    // Becomes a scalar of the given kind holding v.
+    template <typename Scalar>
+    Value& setScalar(Type type, Scalar Payload::*member, Scalar v);
+
     union Payload {
         unsigned char byteVal;
         int intVal;

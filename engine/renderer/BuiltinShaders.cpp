@@ -1,5 +1,6 @@
 #include "engine/renderer/BuiltinShaders.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "engine/renderer/GLProgram.h"
@@ -8,14 +9,20 @@ namespace engine {
 namespace {
 
 // ---- 2D programs -------------------------------------------------------------------------
+// Most 2D programs pass a colour (low precision) and a texture coordinate (medium) from the
+// vertex to the fragment stage; their pieces are joined once into whole sources below.
 
-// Position through the model-view-projection matrix; colour and texture coordinate passed on.
-const char* const kPositionTextureColorVert = R"(
+const char* const kColorVarying = "varying lowp vec4 v_fragmentColor;\n";
+const char* const kTexCoordVarying = "varying mediump vec2 v_texCoord;\n";
+
+const char* const kTexColorAttributes = R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
+)";
+
+// Position through the model-view-projection matrix; colour and texture coordinate passed on.
+const char* const kPositionTextureColorMain = R"(
 void main()
 {
     gl_Position = ENG_MVPMatrix * a_position;
@@ -25,12 +32,7 @@ void main()
 )";
 
 // Vertices already in world space (sprites and batches): projection only.
-const char* const kPositionTextureColorNoMVPVert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
+const char* const kPositionTextureColorNoMVPMain = R"(
 void main()
 {
     gl_Position = ENG_PMatrix * a_position;
@@ -39,20 +41,17 @@ void main()
 }
 )";
 
-const char* const kPositionTextureColorFrag = R"(
-precision lowp float;
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
+const char* const kLowPrecision = "precision lowp float;\n";
+const char* const kMediumPrecision = "precision mediump float;\n";
+
+const char* const kPositionTextureColorFragMain = R"(
 void main()
 {
     gl_FragColor = v_fragmentColor * texture2D(ENG_Texture0, v_texCoord);
 }
 )";
 
-const char* const kPositionTextureColorAlphaTestFrag = R"(
-precision lowp float;
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
+const char* const kAlphaTestFragMain = R"(
 uniform float ENG_alpha_value;
 void main()
 {
@@ -60,6 +59,13 @@ void main()
     if (texColor.a <= ENG_alpha_value)
         discard;
     gl_FragColor = texColor * v_fragmentColor;
+}
+)";
+
+const char* const kVertexColorFragMain = R"(
+void main()
+{
+    gl_FragColor = v_fragmentColor;
 }
 )";
 
@@ -71,15 +77,6 @@ void main()
 {
     gl_Position = ENG_MVPMatrix * a_position;
     v_fragmentColor = a_color;
-}
-)";
-
-const char* const kPositionColorFrag = R"(
-precision lowp float;
-varying lowp vec4 v_fragmentColor;
-void main()
-{
-    gl_FragColor = v_fragmentColor;
 }
 )";
 
@@ -96,30 +93,6 @@ void main()
 }
 )";
 
-const char* const kPositionColorNoMVPVert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-void main()
-{
-    gl_Position = ENG_PMatrix * a_position;
-    v_fragmentColor = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
-
-const char* const kPositionColorNoMVPFrag = R"(
-precision lowp float;
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-void main()
-{
-    gl_FragColor = v_fragmentColor;
-}
-)";
-
 const char* const kPositionTextureVert = R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
@@ -131,29 +104,22 @@ void main()
 }
 )";
 
-const char* const kPositionTextureFrag = R"(
-precision lowp float;
-varying mediump vec2 v_texCoord;
+const char* const kPositionTextureFragMain = R"(
 void main()
 {
     gl_FragColor = texture2D(ENG_Texture0, v_texCoord);
 }
 )";
 
-const char* const kPositionTextureUColorFrag = R"(
-precision lowp float;
+const char* const kPositionTextureUColorFragMain = R"(
 uniform vec4 u_color;
-varying mediump vec2 v_texCoord;
 void main()
 {
     gl_FragColor = texture2D(ENG_Texture0, v_texCoord) * u_color;
 }
 )";
 
-const char* const kPositionTextureA8ColorFrag = R"(
-precision lowp float;
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
+const char* const kA8ColorFragMain = R"(
 void main()
 {
     gl_FragColor = vec4(v_fragmentColor.rgb,
@@ -199,10 +165,7 @@ void main()
 }
 )";
 
-const char* const kLabelDistanceFieldNormalFrag = R"(
-precision lowp float;
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
+const char* const kDistanceFieldNormalFragMain = R"(
 uniform vec4 u_textColor;
 void main()
 {
@@ -212,10 +175,7 @@ void main()
 }
 )";
 
-const char* const kLabelDistanceFieldGlowFrag = R"(
-precision lowp float;
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
+const char* const kDistanceFieldGlowFragMain = R"(
 uniform vec4 u_effectColor;
 uniform vec4 u_textColor;
 void main()
@@ -228,10 +188,7 @@ void main()
 }
 )";
 
-const char* const kGrayScaleFrag = R"(
-precision mediump float;
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
+const char* const kGrayScaleFragMain = R"(
 void main()
 {
     vec4 c = v_fragmentColor * texture2D(ENG_Texture0, v_texCoord);
@@ -240,10 +197,7 @@ void main()
 }
 )";
 
-const char* const kLabelNormalFrag = R"(
-precision lowp float;
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
+const char* const kLabelNormalFragMain = R"(
 uniform vec4 u_textColor;
 void main()
 {
@@ -253,10 +207,7 @@ void main()
 )";
 
 // The font atlas keeps the glyph in alpha and the outline in red.
-const char* const kLabelOutlineFrag = R"(
-precision lowp float;
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
+const char* const kLabelOutlineFragMain = R"(
 uniform vec4 u_effectColor;
 uniform vec4 u_textColor;
 void main()
@@ -286,18 +237,20 @@ void main()
 }
 )";
 
-const char* const k3DColorFrag = R"(
+// The 3D programs' fragment stages are tinted by "u_color".
+const char* const k3DColorVaryings = R"(
 uniform vec4 u_color;
 varying mediump vec2 TextureCoordOut;
+)";
+
+const char* const k3DColorFragMain = R"(
 void main()
 {
     gl_FragColor = u_color;
 }
 )";
 
-const char* const k3DColorTextureFrag = R"(
-uniform vec4 u_color;
-varying mediump vec2 TextureCoordOut;
+const char* const k3DColorTextureFragMain = R"(
 void main()
 {
     gl_FragColor = texture2D(ENG_Texture0, TextureCoordOut) * u_color;
@@ -588,20 +541,16 @@ void main()
 }
 )";
 
-const char* const k3DParticleTextureFrag = R"(
-uniform vec4 u_color;
-varying mediump vec2 TextureCoordOut;
-varying lowp vec4 ParticleColor;
+const char* const kParticleColorVarying = "varying lowp vec4 ParticleColor;\n";
+
+const char* const k3DParticleTextureFragMain = R"(
 void main()
 {
     gl_FragColor = texture2D(ENG_Texture0, TextureCoordOut) * ParticleColor * u_color;
 }
 )";
 
-const char* const k3DParticleColorFrag = R"(
-uniform vec4 u_color;
-varying mediump vec2 TextureCoordOut;
-varying lowp vec4 ParticleColor;
+const char* const k3DParticleColorFragMain = R"(
 void main()
 {
     gl_FragColor = ParticleColor * u_color;
@@ -645,8 +594,9 @@ void main()
 )";
 
 // Without an alpha map one texture; with one, four detail textures (each repeated by its
-// detail size) mixed by the map's red, green, blue and inverted alpha.
+// detail size) mixed by the map's red, green, blue and inverted alpha; tinted by "u_color".
 const char* const k3DTerrainFrag = R"(
+uniform vec4 u_color;
 uniform int u_has_alpha;
 uniform int u_has_light_map;
 uniform sampler2D u_alphaMap;
@@ -664,14 +614,14 @@ void main()
     vec4 lightColor = u_has_light_map <= 0 ? vec4(1.0) : texture2D(u_lightMap, v_texCoord);
     float lightFactor = dot(-u_lightDir, v_normal);
     if (u_has_alpha <= 0) {
-        gl_FragColor = texture2D(u_texture0, v_texCoord) * lightColor * lightFactor;
+        gl_FragColor = texture2D(u_texture0, v_texCoord) * lightColor * lightFactor * u_color;
     } else {
         vec4 blend = texture2D(u_alphaMap, v_texCoord);
         vec4 color = texture2D(u_texture0, v_texCoord * u_detailSize[0]) * blend.r +
                      texture2D(u_texture1, v_texCoord * u_detailSize[1]) * blend.g +
                      texture2D(u_texture2, v_texCoord * u_detailSize[2]) * blend.b +
                      texture2D(u_texture3, v_texCoord * u_detailSize[3]) * (1.0 - blend.a);
-        gl_FragColor = vec4(color.rgb * lightColor.rgb * lightFactor, 1.0);
+        gl_FragColor = vec4(color.rgb * lightColor.rgb * lightFactor, 1.0) * u_color;
     }
 }
 )";
@@ -703,62 +653,99 @@ void main()
 
 // The sources made of shared pieces, joined once.
 struct ComposedSources {
-    std::string skinPositionTextureVert = std::string(kSkinningGlsl) + k3DSkinPositionTextureMain;
-    std::string positionNormalVert = std::string(kLightVertexGlsl) + k3DPositionNormalMain;
+    static std::string join(std::initializer_list<const char*> pieces) {
+        std::string text;
+        for (const char* piece : pieces) {
+            text += piece;
+        }
+        return text;
+    }
+    // A low-precision fragment stage fed the colour and the texture coordinate.
+    static std::string texColorFrag(const char* main) {
+        return join({kLowPrecision, kColorVarying, kTexCoordVarying, main});
+    }
+
+    std::string texColorVert =
+        join({kTexColorAttributes, kColorVarying, kTexCoordVarying, kPositionTextureColorMain});
+    std::string texColorNoMVPVert = join(
+        {kTexColorAttributes, kColorVarying, kTexCoordVarying, kPositionTextureColorNoMVPMain});
+    std::string colorFrag = join({kLowPrecision, kColorVarying, kVertexColorFragMain});
+    std::string textureFrag = join({kLowPrecision, kTexCoordVarying, kPositionTextureFragMain});
+    std::string textureUColorFrag =
+        join({kLowPrecision, kTexCoordVarying, kPositionTextureUColorFragMain});
+    std::string positionTextureColorFrag = texColorFrag(kPositionTextureColorFragMain);
+    std::string alphaTestFrag = texColorFrag(kAlphaTestFragMain);
+    std::string a8ColorFrag = texColorFrag(kA8ColorFragMain);
+    std::string distanceFieldNormalFrag = texColorFrag(kDistanceFieldNormalFragMain);
+    std::string distanceFieldGlowFrag = texColorFrag(kDistanceFieldGlowFragMain);
+    std::string grayScaleFrag =
+        join({kMediumPrecision, kColorVarying, kTexCoordVarying, kGrayScaleFragMain});
+    std::string labelNormalFrag = texColorFrag(kLabelNormalFragMain);
+    std::string labelOutlineFrag = texColorFrag(kLabelOutlineFragMain);
+
+    std::string colorFrag3D = join({k3DColorVaryings, k3DColorFragMain});
+    std::string colorTextureFrag3D = join({k3DColorVaryings, k3DColorTextureFragMain});
+    std::string skinPositionTextureVert = join({kSkinningGlsl, k3DSkinPositionTextureMain});
+    std::string positionNormalVert = join({kLightVertexGlsl, k3DPositionNormalMain});
     std::string skinPositionNormalVert =
-        std::string(kSkinningGlsl) + kLightVertexGlsl + k3DSkinPositionNormalMain;
-    std::string colorNormalFrag = std::string(kLightFragmentGlsl) + k3DColorNormalMain;
-    std::string colorNormalTextureFrag =
-        std::string(kLightFragmentGlsl) + k3DColorNormalTextureMain;
+        join({kSkinningGlsl, kLightVertexGlsl, k3DSkinPositionNormalMain});
+    std::string colorNormalFrag = join({kLightFragmentGlsl, k3DColorNormalMain});
+    std::string colorNormalTextureFrag = join({kLightFragmentGlsl, k3DColorNormalTextureMain});
+    std::string particleTextureFrag =
+        join({k3DColorVaryings, kParticleColorVarying, k3DParticleTextureFragMain});
+    std::string particleColorFrag =
+        join({k3DColorVaryings, kParticleColorVarying, k3DParticleColorFragMain});
 };
 
 const BuiltinShader* makeTable() {
-    static const ComposedSources composed;
+    static const ComposedSources c;
     static const BuiltinShader table[kBuiltinProgramCount] = {
-        {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, kPositionTextureColorVert,
-         kPositionTextureColorFrag},
-        {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, kPositionTextureColorNoMVPVert,
-         kPositionTextureColorFrag},
-        {GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST, kPositionTextureColorVert,
-         kPositionTextureColorAlphaTestFrag},
-        {GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV, kPositionTextureColorNoMVPVert,
-         kPositionTextureColorAlphaTestFrag},
-        {GLProgram::SHADER_NAME_POSITION_COLOR, kPositionColorVert, kPositionColorFrag},
+        {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, c.texColorVert.c_str(),
+         c.positionTextureColorFrag.c_str()},
+        {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, c.texColorNoMVPVert.c_str(),
+         c.positionTextureColorFrag.c_str()},
+        {GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST, c.texColorVert.c_str(),
+         c.alphaTestFrag.c_str()},
+        {GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV, c.texColorNoMVPVert.c_str(),
+         c.alphaTestFrag.c_str()},
+        {GLProgram::SHADER_NAME_POSITION_COLOR, kPositionColorVert, c.colorFrag.c_str()},
         {GLProgram::SHADER_NAME_POSITION_COLOR_TEXASPOINTSIZE, kPositionColorTexAsPointsizeVert,
-         kPositionColorFrag},
-        {GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, kPositionColorNoMVPVert,
-         kPositionColorNoMVPFrag},
-        {GLProgram::SHADER_NAME_POSITION_TEXTURE, kPositionTextureVert, kPositionTextureFrag},
+         c.colorFrag.c_str()},
+        // The texture coordinate is passed on and left unread.
+        {GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, c.texColorNoMVPVert.c_str(),
+         c.colorFrag.c_str()},
+        {GLProgram::SHADER_NAME_POSITION_TEXTURE, kPositionTextureVert, c.textureFrag.c_str()},
         {GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR, kPositionTextureVert,
-         kPositionTextureUColorFrag},
-        {GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR, kPositionTextureColorVert,
-         kPositionTextureA8ColorFrag},
-        {GLProgram::SHADER_NAME_POSITION_U_COLOR, kPositionUColorVert, kPositionColorFrag},
+         c.textureUColorFrag.c_str()},
+        {GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR, c.texColorVert.c_str(),
+         c.a8ColorFrag.c_str()},
+        {GLProgram::SHADER_NAME_POSITION_U_COLOR, kPositionUColorVert, c.colorFrag.c_str()},
         {GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR, kPositionLengthTextureColorVert,
          kPositionLengthTextureColorFrag},
-        {GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_NORMAL, kPositionTextureColorVert,
-         kLabelDistanceFieldNormalFrag},
-        {GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_GLOW, kPositionTextureColorVert,
-         kLabelDistanceFieldGlowFrag},
-        {GLProgram::SHADER_NAME_POSITION_GRAYSCALE, kPositionTextureColorNoMVPVert, kGrayScaleFrag},
-        {GLProgram::SHADER_NAME_LABEL_NORMAL, kPositionTextureColorVert, kLabelNormalFrag},
-        {GLProgram::SHADER_NAME_LABEL_OUTLINE, kPositionTextureColorVert, kLabelOutlineFrag},
-        {GLProgram::SHADER_3D_POSITION, k3DPositionVert, k3DColorFrag},
-        {GLProgram::SHADER_3D_POSITION_TEXTURE, k3DPositionVert, k3DColorTextureFrag},
-        {GLProgram::SHADER_3D_SKINPOSITION_TEXTURE, composed.skinPositionTextureVert.c_str(),
-         k3DColorTextureFrag},
-        {GLProgram::SHADER_3D_POSITION_NORMAL, composed.positionNormalVert.c_str(),
-         composed.colorNormalFrag.c_str()},
-        {GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE, composed.positionNormalVert.c_str(),
-         composed.colorNormalTextureFrag.c_str()},
-        {GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE, composed.skinPositionNormalVert.c_str(),
-         composed.colorNormalTextureFrag.c_str()},
-        {GLProgram::SHADER_3D_POSITION_BUMPEDNORMAL_TEXTURE, composed.positionNormalVert.c_str(),
-         composed.colorNormalTextureFrag.c_str()},
-        {GLProgram::SHADER_3D_SKINPOSITION_BUMPEDNORMAL_TEXTURE,
-         composed.skinPositionNormalVert.c_str(), composed.colorNormalTextureFrag.c_str()},
-        {GLProgram::SHADER_3D_PARTICLE_TEXTURE, k3DParticleVert, k3DParticleTextureFrag},
-        {GLProgram::SHADER_3D_PARTICLE_COLOR, k3DParticleVert, k3DParticleColorFrag},
+        {GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_NORMAL, c.texColorVert.c_str(),
+         c.distanceFieldNormalFrag.c_str()},
+        {GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_GLOW, c.texColorVert.c_str(),
+         c.distanceFieldGlowFrag.c_str()},
+        {GLProgram::SHADER_NAME_POSITION_GRAYSCALE, c.texColorNoMVPVert.c_str(),
+         c.grayScaleFrag.c_str()},
+        {GLProgram::SHADER_NAME_LABEL_NORMAL, c.texColorVert.c_str(), c.labelNormalFrag.c_str()},
+        {GLProgram::SHADER_NAME_LABEL_OUTLINE, c.texColorVert.c_str(), c.labelOutlineFrag.c_str()},
+        {GLProgram::SHADER_3D_POSITION, k3DPositionVert, c.colorFrag3D.c_str()},
+        {GLProgram::SHADER_3D_POSITION_TEXTURE, k3DPositionVert, c.colorTextureFrag3D.c_str()},
+        {GLProgram::SHADER_3D_SKINPOSITION_TEXTURE, c.skinPositionTextureVert.c_str(),
+         c.colorTextureFrag3D.c_str()},
+        {GLProgram::SHADER_3D_POSITION_NORMAL, c.positionNormalVert.c_str(),
+         c.colorNormalFrag.c_str()},
+        {GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE, c.positionNormalVert.c_str(),
+         c.colorNormalTextureFrag.c_str()},
+        {GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE, c.skinPositionNormalVert.c_str(),
+         c.colorNormalTextureFrag.c_str()},
+        {GLProgram::SHADER_3D_POSITION_BUMPEDNORMAL_TEXTURE, c.positionNormalVert.c_str(),
+         c.colorNormalTextureFrag.c_str()},
+        {GLProgram::SHADER_3D_SKINPOSITION_BUMPEDNORMAL_TEXTURE, c.skinPositionNormalVert.c_str(),
+         c.colorNormalTextureFrag.c_str()},
+        {GLProgram::SHADER_3D_PARTICLE_TEXTURE, k3DParticleVert, c.particleTextureFrag.c_str()},
+        {GLProgram::SHADER_3D_PARTICLE_COLOR, k3DParticleVert, c.particleColorFrag.c_str()},
         {GLProgram::SHADER_3D_SKYBOX, k3DSkyboxVert, k3DSkyboxFrag},
         {GLProgram::SHADER_3D_TERRAIN, k3DTerrainVert, k3DTerrainFrag},
         {GLProgram::SHADER_CAMERA_CLEAR, kCameraClearVert, kCameraClearFrag},

@@ -74,6 +74,7 @@ class Camera : public Node {
     void onEnter() override;
     // Leaves its scene's camera list, then exits as a node.
     void onExit() override;
+    using Node::visit;
     // Notes whether the camera moved since the last visit, then visits as a node.
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     // Whether the camera moved during this frame's visit.

@@ -596,6 +596,14 @@ void Node::cleanup() {
 
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}
 
+void Node::draw() { draw(_director->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
+
+void Node::visit() {
+    const Mat4& parentTransform =
+        _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    visit(_director->getRenderer(), parentTransform, FLAGS_TRANSFORM_DIRTY);
+}
+
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
 

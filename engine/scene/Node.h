@@ -286,9 +286,15 @@ class Node : public Ref {
 
     // Adds the node's render commands; empty in Node.
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    // Draws with the director's renderer and the model-view transform of the last visit, as
+    // if that transform had just changed.
+    virtual void draw();
     // Brings the model-view transform up to date and draws the subtree: negative-z children,
     // the node itself (when the visiting camera may see it), then the other children.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // Visits under the director's current model-view matrix with its renderer, as if that
+    // matrix had just changed.
+    virtual void visit();
 
     // The scene at the root of the node's tree; null when the root is not a scene, when the
     // node has no parent, and for a scene itself.

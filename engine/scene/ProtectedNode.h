@@ -41,6 +41,7 @@ class ProtectedNode : public Node {
 
     const Vector<Node*>& getProtectedChildren() const { return _protectedChildren; }
 
+    using Node::visit;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
     // Node's notification first, then the protected children's.

@@ -87,6 +87,42 @@ TEST_F(RetainingContainers, VectorMoveHandsReferencesOverWithoutCounting) {
     EXPECT_EQ(target.size(), 3);
 }
 
+// An object whose only owner is a container and which holds a container of its own kind.
+class Owner : public engine::Ref {
+public:
+    explicit Owner(int* deaths) : _deaths(deaths) {}
+    ~Owner() override { ++*_deaths; }
+    engine::Vector<Owner*> children;
+    engine::Map<int, Owner*> byKey;
+
+private:
+    int* _deaths;
+};
+
+TEST(RetainingContainersMove, MoveFromAContainerOfAnObjectTheTargetReleasesKeepsItsElements) {
+    int deaths = 0;
+    auto* parent = new Owner(&deaths);
+    auto* child = new Owner(&deaths);
+    parent->children.pushBack(child);
+    parent->byKey.insert(1, child);
+    child->release();
+
+    engine::Vector<Owner*> vector;
+    vector.pushBack(parent);
+    engine::Map<int, Owner*> map;
+    map.insert(0, parent);
+    parent->release();
+
+    map = std::move(parent->byKey);
+    EXPECT_EQ(deaths, 0);
+    vector = std::move(parent->children);
+    EXPECT_EQ(deaths, 1);  // the parent, whose last holder was the vector
+    ASSERT_EQ(vector.size(), 1);
+    EXPECT_EQ(vector.at(0), child);
+    EXPECT_EQ(map.at(1), child);
+    EXPECT_EQ(child->getReferenceCount(), 2u);
+}
+
 TEST_F(RetainingContainers, VectorErasingReleasesTheElementsThatLeave) {
     engine::Vector<Item*> vector;
     for (Item* item : items) vector.pushBack(item);
@@ -132,7 +168,8 @@ TEST_F(RetainingContainers, MapRetainsValuesAndReleasesReplacedOnes) {
     EXPECT_EQ(counts(), (Counts{1, 2, 2}));
     EXPECT_EQ(map.at("a"), items[2]);
     EXPECT_EQ(map.at("absent"), nullptr);
-    EXPECT_EQ(map.find("absent"), map.end());
+    EXPECT_EQ(map.find("a"), items[2]);
+    EXPECT_EQ(map.find("absent"), nullptr);
 
     EXPECT_EQ(map.erase("b"), 1u);
     EXPECT_EQ(map.erase("b"), 0u);

@@ -169,6 +169,22 @@ TEST(Value, AssigningAPartOfItsOwnTreeKeepsThatPart) {
     EXPECT_EQ(outer.asValueMap().at("x").asInt(), 1);
 }
 
+TEST(Value, MoveAssigningAPartOfItsOwnTreeKeepsThatPart) {
+    Value tree(ValueVector{Value(ValueVector{Value("inner")}), Value(2)});
+    tree = std::move(tree.asValueVector()[0]);
+    ASSERT_EQ(tree.getType(), Type::VECTOR);
+    ASSERT_EQ(tree.asValueVector().size(), 1u);
+    EXPECT_EQ(tree.asValueVector()[0].asString(), "inner");
+
+    tree = std::move(tree.asValueVector()[0]);
+    EXPECT_EQ(tree.asString(), "inner");
+
+    Value root(ValueMap{{"root", Value(ValueMap{{"x", Value(1)}})}});
+    root = std::move(root.asValueMap()["root"]);
+    ASSERT_EQ(root.getType(), Type::MAP);
+    EXPECT_EQ(root.asValueMap().at("x").asInt(), 1);
+}
+
 TEST(Value, TypedAssignmentReplacesTheKind) {
     Value value(ValueMap{{"a", Value(1)}});
     value = 2.5f;

@@ -3,9 +3,6 @@
 
 #include <functional>
 
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/Configuration.h"
-#include "engine/core/PoolManager.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
@@ -33,21 +30,8 @@ void setVec4(GLProgram* program, const char* name, float r, float g, float b, fl
     program->setUniformLocationWith4f(program->getUniformLocation(name), r, g, b, a);
 }
 
-class BuiltinProgramPixelTest : public testsupport::GLTest {
+class BuiltinProgramPixelTest : public testsupport::GLDrawTest {
   protected:
-    void SetUp() override {
-        GLTest::SetUp();
-        engine::Configuration::getInstance()->gatherGPUInfo();
-        engine::GL::invalidateStateCache();
-        engine::GL::blendFunc(GL_ONE, GL_ZERO);
-    }
-    void TearDown() override {
-        engine::GL::enableVertexAttribs(0);
-        engine::GLProgramCache::destroyInstance();
-        engine::Configuration::destroyInstance();
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-
     Rgba draw(const Case& c) {
         engine::gles::clearColor(0, 0, 0, 0);
         engine::gles::clear(GL_COLOR_BUFFER_BIT);

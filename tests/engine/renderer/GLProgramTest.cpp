@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -71,6 +72,105 @@ TEST_F(GLProgramTest, EveryBuiltinProgramLinksAndIsCachedByName) {
         EXPECT_EQ(program->getBuiltinUniformLocation(GLProgram::UNIFORM_AMBIENT_COLOR), -1) << name;
     }
     EXPECT_EQ(cache->getGLProgram("NoSuchProgram"), nullptr);
+}
+
+// What each built-in program feeds on: its active attributes and its own uniforms.
+struct ProgramInterface {
+    const char* name;
+    std::set<std::string> attributes;
+    std::set<std::string> uniforms;
+};
+
+const std::set<std::string> kTexColour = {"a_position", "a_texCoord", "a_color"};
+const std::set<std::string> kLights = {"u_DirLightSourceColor",
+                                       "u_DirLightSourceDirection",
+                                       "u_PointLightSourceColor",
+                                       "u_PointLightSourcePosition",
+                                       "u_PointLightSourceRangeInverse",
+                                       "u_SpotLightSourceColor",
+                                       "u_SpotLightSourceDirection",
+                                       "u_SpotLightSourcePosition",
+                                       "u_SpotLightSourceInnerAngleCos",
+                                       "u_SpotLightSourceOuterAngleCos",
+                                       "u_SpotLightSourceRangeInverse",
+                                       "u_AmbientLightSourceColor",
+                                       "u_color"};
+
+std::set<std::string> with(std::set<std::string> names, std::set<std::string> more) {
+    names.insert(more.begin(), more.end());
+    return names;
+}
+
+template <typename Map>
+std::set<std::string> keysOf(const Map& map) {
+    std::set<std::string> keys;
+    for (const auto& entry : map) {
+        keys.insert(entry.first);
+    }
+    return keys;
+}
+
+TEST_F(GLProgramTest, EveryBuiltinProgramHasItsAttributesAndUniforms) {
+    const std::set<std::string> lit = {"a_position", "a_texCoord", "a_normal"};
+    const std::set<std::string> skinned = {"a_blendWeight", "a_blendIndex"};
+    const std::set<std::string> bumped = {"a_tangent", "a_binormal"};
+    const ProgramInterface table[] = {
+        {"ShaderPositionTextureColor", kTexColour, {}},
+        {"ShaderPositionTextureColor_noMVP", kTexColour, {}},
+        {"ShaderPositionTextureColorAlphaTest", kTexColour, {}},
+        {"ShaderPositionTextureColorAlphaTest_NoMV", kTexColour, {}},
+        {"ShaderPositionColor", {"a_position", "a_color"}, {}},
+        {"ShaderPositionColorTexAsPointsize", kTexColour, {}},
+        {"ShaderPositionColor_noMVP", {"a_position", "a_color"}, {}},
+        {"ShaderPositionTexture", {"a_position", "a_texCoord"}, {}},
+        {"ShaderPositionTexture_uColor", {"a_position", "a_texCoord"}, {"u_color"}},
+        {"ShaderPositionTextureA8Color", kTexColour, {}},
+        {"ShaderPosition_uColor", {"a_position"}, {"u_color", "u_pointSize"}},
+        {"ShaderPositionLengthTextureColor", {"a_position", "a_texcoord", "a_color"}, {}},
+        {"ShaderLabelDFNormal", kTexColour, {"u_textColor"}},
+        {"ShaderLabelDFGlow", kTexColour, {"u_effectColor", "u_textColor"}},
+        {"ShaderUIGrayScale", kTexColour, {}},
+        {"ShaderLabelNormal", kTexColour, {"u_textColor"}},
+        {"ShaderLabelOutline", kTexColour, {"u_effectColor", "u_textColor"}},
+        {"Shader3DPosition", {"a_position"}, {"u_color"}},
+        {"Shader3DPositionTexture", {"a_position", "a_texCoord"}, {"u_color"}},
+        {"Shader3DSkinPositionTexture",
+         with({"a_position", "a_texCoord"}, skinned),
+         {"u_matrixPalette", "u_color"}},
+        {"Shader3DPositionNormal", {"a_position", "a_normal"}, kLights},
+        {"Shader3DPositionNormalTexture", lit, kLights},
+        {"Shader3DSkinPositionNormalTexture", with(lit, skinned),
+         with(kLights, {"u_matrixPalette"})},
+        {"Shader3DPositionBumpedNormalTexture", with(lit, bumped), with(kLights, {"u_normalTex"})},
+        {"Shader3DSkinPositionBumpedNormalTexture", with(with(lit, skinned), bumped),
+         with(kLights, {"u_matrixPalette", "u_normalTex"})},
+        {"Shader3DParticleTexture", kTexColour, {"u_color"}},
+        {"Shader3DParticleColor", {"a_position", "a_color"}, {"u_color"}},
+        {"Shader3DSkybox", {"a_position"}, {"u_cameraRot", "u_Env", "u_color"}},
+        {"Shader3DTerrain",
+         lit,
+         {"u_color", "u_has_alpha", "u_has_light_map", "u_alphaMap", "u_texture0", "u_texture1",
+          "u_texture2", "u_texture3", "u_lightMap", "u_detailSize", "u_lightDir"}},
+        {"ShaderCameraClear", {"a_position", "a_color"}, {"depth"}},
+    };
+    const std::map<std::string, GLuint> fixedLocations = {
+        {"a_position", 0}, {"a_color", 1}, {"a_texCoord", 2}, {"a_normal", 6}};
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    ASSERT_EQ(std::size(table), static_cast<size_t>(engine::kBuiltinProgramCount));
+    for (int type = 0; type < engine::kBuiltinProgramCount; ++type) {
+        const ProgramInterface& expected = table[type];
+        EXPECT_STREQ(engine::builtinShader(type).name, expected.name) << "type " << type;
+        GLProgram* program = cache->getGLProgram(expected.name);
+        ASSERT_NE(program, nullptr) << expected.name;
+        EXPECT_EQ(keysOf(program->getVertexAttribs()), expected.attributes) << expected.name;
+        EXPECT_EQ(keysOf(program->getUserUniforms()), expected.uniforms) << expected.name;
+        for (const auto& [name, attrib] : program->getVertexAttribs()) {
+            auto fixed = fixedLocations.find(name);
+            if (fixed != fixedLocations.end()) {
+                EXPECT_EQ(attrib.index, fixed->second) << expected.name << " " << name;
+            }
+        }
+    }
 }
 
 TEST_F(GLProgramTest, BuiltinProgramsUseTheFixedAttributeLocations) {
@@ -322,6 +422,62 @@ TEST_F(GLProgramTest, LightRebuildReplacesOnlyTheFiveLightProgramsAndDeletesTheO
             EXPECT_EQ(now->getProgram(), old.second) << name;
         }
     }
+}
+
+TEST_F(GLProgramTest, ConfigLoadedRebuildsTheLightProgramsOneAtATimeInTheirOrder) {
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    const char* const lightOrder[] = {GLProgram::SHADER_3D_POSITION_NORMAL,
+                                      GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE,
+                                      GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE,
+                                      GLProgram::SHADER_3D_POSITION_BUMPEDNORMAL_TEXTURE,
+                                      GLProgram::SHADER_3D_SKINPOSITION_BUMPEDNORMAL_TEXTURE};
+    std::map<std::string, GLuint> before;
+    for (int type = 0; type < engine::kBuiltinProgramCount; ++type) {
+        const char* name = engine::builtinShader(type).name;
+        before[name] = cache->getGLProgram(name)->getProgram();
+    }
+
+    GLRecorder recorder;
+    engine::EventCustom loaded("config_file_loaded");
+    dispatcher->dispatchEvent(&loaded);
+    EXPECT_EQ(recorder.count("glCreateProgram"), 5);
+    std::vector<std::string> deleted;
+    for (const GLRecorder::Call& call : recorder.calls()) {
+        if (call.name == "glDeleteProgram") {
+            deleted.push_back(call.args);
+        }
+    }
+    std::vector<std::string> expectedDeleted;
+    for (const char* name : lightOrder) {
+        expectedDeleted.push_back(std::to_string(before[name]));
+        EXPECT_NE(cache->getGLProgram(name)->getProgram(), before[name]) << name;
+    }
+    EXPECT_EQ(deleted, expectedDeleted) << "old programs deleted, one rebuild at a time, in order";
+
+    GLProgramCache::destroyInstance();
+    engine::Director::destroyInstance();
+    engine::Configuration::destroyInstance();
+}
+
+TEST_F(GLProgramTest, LoadingABuiltinTypeBuildsOnlyTypesOfTheTable) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    for (int type : {-1, engine::kBuiltinProgramCount}) {
+        auto* program = new GLProgram();
+        GLRecorder recorder;
+        EXPECT_FALSE(cache->loadDefaultGLProgram(program, type)) << type;
+        EXPECT_TRUE(recorder.calls().empty()) << type;
+        program->release();
+    }
+    auto* uColour = new GLProgram();
+    GLRecorder recorder;
+    ASSERT_TRUE(cache->loadDefaultGLProgram(uColour, GLProgramCache::kPositionUColor));
+    EXPECT_EQ(recorder.count("glBindAttribLocation",
+                             std::to_string(uColour->getProgram()) + ", 0, \"aVertex\""),
+              1);
+    EXPECT_NE(uColour->getUniform("u_pointSize"), nullptr);
+    uColour->release();
 }
 
 TEST_F(GLProgramTest, TheConfigLoadedEventRebuildsTheLightProgramsAheadOfDefaultListeners) {

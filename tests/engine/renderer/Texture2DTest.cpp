@@ -5,9 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/Configuration.h"
-#include "engine/core/PoolManager.h"
 #include "engine/platform/linux/Device.h"
 #include "engine/platform/linux/GLRecorder.h"
 #include "engine/renderer/GLProgram.h"
@@ -33,21 +30,12 @@ struct TextureReleaser {
 };
 using TexturePtr = std::unique_ptr<Texture2D, TextureReleaser>;
 
-class Texture2DTest : public testsupport::GLTest {
+class Texture2DTest : public testsupport::GLDrawTest {
   protected:
-    void SetUp() override {
-        GLTest::SetUp();
-        engine::Configuration::getInstance()->gatherGPUInfo();
-        engine::GL::invalidateStateCache();
-        engine::GL::blendFunc(GL_ONE, GL_ZERO);
-    }
     void TearDown() override {
         engine::Device::setTextDrawer(nullptr);
         Texture2D::setDefaultAlphaPixelFormat(PF::AUTO);
-        engine::GL::enableVertexAttribs(0);
-        engine::GLProgramCache::destroyInstance();
-        engine::Configuration::destroyInstance();
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        GLDrawTest::TearDown();
     }
 
     static TexturePtr makeTexture() { return TexturePtr(new Texture2D()); }
@@ -444,6 +432,48 @@ TEST_F(Texture2DTest, DescriptionBitsPerPixelAndUploadTable) {
     ASSERT_NE(texture->getGLProgram(), nullptr);
     EXPECT_EQ(texture->getGLProgram(), engine::GLProgramCache::getInstance()->getGLProgram(
                                            engine::GLProgram::SHADER_NAME_POSITION_TEXTURE));
+}
+
+TEST_F(Texture2DTest, UploadTableHoldsTheGLFormatOfEveryUploadableFormat) {
+    constexpr GLenum kNone = static_cast<GLenum>(-1);
+    struct Row {
+        PF format;
+        GLenum internalFormat, glFormat, type;
+        int bpp;
+        bool compressed, alpha;
+    };
+    const Row rows[] = {
+        {PF::BGRA8888, 0x80E1, 0x80E1, GL_UNSIGNED_BYTE, 32, false, true},
+        {PF::RGBA8888, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 32, false, true},
+        {PF::RGBA4444, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 16, false, true},
+        {PF::RGB5A1, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 16, false, true},
+        {PF::RGB565, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 16, false, false},
+        {PF::RGB888, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, 24, false, false},
+        {PF::A8, GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 8, false, false},
+        {PF::I8, GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 8, false, false},
+        {PF::AI88, GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 16, false, true},
+        {PF::PVRTC2, 0x8C01, kNone, kNone, 2, true, false},
+        {PF::PVRTC2A, 0x8C03, kNone, kNone, 2, true, true},
+        {PF::PVRTC4, 0x8C00, kNone, kNone, 4, true, false},
+        {PF::PVRTC4A, 0x8C02, kNone, kNone, 4, true, true},
+    };
+    const Texture2D::PixelFormatInfoMap& table = Texture2D::getPixelFormatInfoMap();
+    for (const Row& row : rows) {
+        const int format = static_cast<int>(row.format);
+        auto it = table.find(row.format);
+        ASSERT_NE(it, table.end()) << format;
+        const Texture2D::PixelFormatInfo& info = it->second;
+        EXPECT_EQ(info.internalFormat, row.internalFormat) << format;
+        EXPECT_EQ(info.format, row.glFormat) << format;
+        EXPECT_EQ(info.type, row.type) << format;
+        EXPECT_EQ(info.bpp, row.bpp) << format;
+        EXPECT_EQ(info.compressed, row.compressed) << format;
+        EXPECT_EQ(info.alpha, row.alpha) << format;
+    }
+    for (PF missing : {PF::NONE, PF::AUTO, PF::ETC, PF::S3TC_DXT1, PF::S3TC_DXT3, PF::S3TC_DXT5,
+                       PF::ATC_RGB, PF::ATC_EXPLICIT_ALPHA, PF::ATC_INTERPOLATED_ALPHA}) {
+        EXPECT_EQ(table.count(missing), 0u) << static_cast<int>(missing);
+    }
 }
 
 TEST_F(Texture2DTest, ConversionsPinnedByTheFormatLayouts) {

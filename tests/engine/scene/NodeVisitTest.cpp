@@ -20,6 +20,7 @@ struct DrawRecord {
     std::string label;
     Mat4 transform;
     uint32_t flags;
+    Renderer* renderer;
 };
 
 // Records each draw call in a shared journal.
@@ -32,8 +33,9 @@ class Recording : public Base {
         return node;
     }
 
-    void draw(Renderer*, const Mat4& transform, uint32_t flags) override {
-        _journal->push_back({_label, transform, flags});
+    using Base::draw;
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override {
+        _journal->push_back({_label, transform, flags, renderer});
     }
 
     int colourUpdates = 0;
@@ -147,6 +149,40 @@ TEST_F(NodeVisit, VisitLeavesTheDirectorsModelViewStackAsItFoundIt) {
     root->addChild(node("other"), 1);
     visit(root);
     EXPECT_EQ(director->getMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW), before);
+}
+
+TEST_F(NodeVisit, ArgumentlessVisitAndDrawUseTheDirectorsRendererAndMatrix) {
+    Director* director = Director::getInstance();
+    const auto modelView = Director::MatrixStackType::MATRIX_STACK_MODELVIEW;
+    Node* root = node("root");
+    root->setPosition(1.0f, 2.0f);
+    root->addChild(node("child"));
+    visit(root);  // nothing is dirty afterwards
+
+    director->pushMatrix(modelView);
+    Mat4 shifted;
+    Mat4::createTranslation(7.0f, 9.0f, 0.0f, &shifted);
+    director->loadMatrix(modelView, shifted);
+    journal.clear();
+    root->visit();
+    director->popMatrix(modelView);
+
+    // The matrix is taken as changed, so the unchanged tree still moves with it.
+    ASSERT_EQ(drawOrder(), "root child");
+    for (const DrawRecord& record : journal) {
+        SCOPED_TRACE(record.label);
+        EXPECT_EQ(record.renderer, director->getRenderer());
+        EXPECT_EQ(record.flags, static_cast<uint32_t>(Node::FLAGS_TRANSFORM_DIRTY));
+        EXPECT_EQ(record.transform.m[12], 8.0f);
+        EXPECT_EQ(record.transform.m[13], 11.0f);
+    }
+
+    journal.clear();
+    root->draw();
+    ASSERT_EQ(drawOrder(), "root");
+    EXPECT_EQ(journal[0].renderer, director->getRenderer());
+    EXPECT_EQ(journal[0].flags, static_cast<uint32_t>(Node::FLAGS_TRANSFORM_DIRTY));
+    EXPECT_EQ(journal[0].transform, root->getModelViewTransform());
 }
 
 TEST_F(NodeVisit, ProtectedChildrenDrawBetweenTheOrdinaryOnes) {

@@ -2,6 +2,12 @@
 
 #include <cstdlib>
 
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Configuration.h"
+#include "engine/core/PoolManager.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLStateCache.h"
+
 namespace testsupport {
 namespace {
 
@@ -39,6 +45,20 @@ void GLTest::SetUp() {
     engine::gles::clearDepthf(1);
     engine::gles::clearStencil(0);
     engine::gles::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void GLDrawTest::SetUp() {
+    GLTest::SetUp();
+    engine::Configuration::getInstance()->gatherGPUInfo();
+    engine::GL::invalidateStateCache();
+    engine::GL::blendFunc(GL_ONE, GL_ZERO);
+}
+
+void GLDrawTest::TearDown() {
+    engine::GL::enableVertexAttribs(0);
+    engine::GLProgramCache::destroyInstance();
+    engine::Configuration::destroyInstance();
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 }  // namespace testsupport

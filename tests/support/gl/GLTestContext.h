@@ -31,4 +31,14 @@ class GLTest : public ::testing::Test {
     engine::ES2Renderer* _surface = nullptr;
 };
 
+// GLTest for tests that draw through the built-in programs: the configuration knows the
+// context, the GL state cache starts fresh with blending off, and afterwards the attribute
+// arrays are off, the program cache and the configuration are gone and the autorelease pool
+// is drained.
+class GLDrawTest : public GLTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 }  // namespace testsupport
