@@ -9,7 +9,6 @@
 #include "engine/core/Log.h"
 #include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/CustomCommand.h"
-#include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/GroupCommandManager.h"
@@ -24,7 +23,6 @@ namespace engine {
 namespace {
 constexpr size_t kInitialBatchRecords = 500;
 constexpr double kBatchRecordGrowth = 1.4;
-constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
 
 const void* offsetPointer(uintptr_t offset) { return reinterpret_cast<const void*>(offset); }
 
@@ -74,15 +72,6 @@ void Renderer::setupBuffer() {
     }
 }
 
-void Renderer::bindBatchAttributes() {
-    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE,
-                              kVertexStride, offsetPointer(kVertexPositionOffset));
-    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
-                              kVertexStride, offsetPointer(kVertexColorOffset));
-    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE,
-                              kVertexStride, offsetPointer(kVertexTexCoordOffset));
-}
-
 void Renderer::setupVBOAndVAO() {
     gles::genVertexArraysOES(1, &_buffersVAO);
     GL::bindVAO(_buffersVAO);
@@ -90,10 +79,7 @@ void Renderer::setupVBOAndVAO() {
     gles::genBuffers(2, _buffersVBO);
     gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     gles::bufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts, GL_DYNAMIC_DRAW);
-    gles::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-    gles::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-    gles::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    bindBatchAttributes();
+    enableAndPointVertexAttribsForV3F_C4B_T2F();
 
     gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     gles::bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
@@ -472,7 +458,7 @@ void Renderer::uploadBatch() {
         gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
         gles::bufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        bindBatchAttributes();
+        setVertexAttribPointersForV3F_C4B_T2F();
     }
     gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     gles::bufferData(GL_ELEMENT_ARRAY_BUFFER,

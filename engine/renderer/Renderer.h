@@ -111,7 +111,6 @@ class Renderer {
     void setupBuffer();
     void setupVBOAndVAO();
     void setupVBO();
-    void bindBatchAttributes();
 
     void visitRenderQueue(RenderQueue& queue);
     void processRenderCommand(RenderCommand* command);

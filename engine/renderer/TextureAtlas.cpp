@@ -7,7 +7,6 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/DirectorServices.h"
-#include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 
@@ -16,7 +15,6 @@ namespace engine {
 namespace {
 constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 constexpr size_t kIndexBytesPerQuad = 6 * sizeof(uint16_t);
-constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
 constexpr int kIndicesPerQuad = 6;
 
 const void* offsetPointer(uintptr_t offset) { return reinterpret_cast<const void*>(offset); }
@@ -119,15 +117,6 @@ V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {
 
 void TextureAtlas::setupIndices() { fillQuadIndices(_indices, _capacity); }
 
-void TextureAtlas::bindAttributes() {
-    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE,
-                              kVertexStride, offsetPointer(kVertexPositionOffset));
-    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
-                              kVertexStride, offsetPointer(kVertexColorOffset));
-    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE,
-                              kVertexStride, offsetPointer(kVertexTexCoordOffset));
-}
-
 void TextureAtlas::setupVBOandVAO() {
     gles::genVertexArraysOES(1, &_VAOname);
     GL::bindVAO(_VAOname);
@@ -136,10 +125,7 @@ void TextureAtlas::setupVBOandVAO() {
     gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     gles::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads,
                      GL_DYNAMIC_DRAW);
-    gles::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-    gles::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-    gles::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    bindAttributes();
+    enableAndPointVertexAttribsForV3F_C4B_T2F();
 
     gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     gles::bufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -264,7 +250,7 @@ void TextureAtlas::drawNumberOfQuads(ptrdiff_t count, ptrdiff_t start) {
             _dirty = false;
         }
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        bindAttributes();
+        setVertexAttribPointersForV3F_C4B_T2F();
         gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
         gles::drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
         gles::bindBuffer(GL_ARRAY_BUFFER, 0);

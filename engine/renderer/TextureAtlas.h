@@ -75,7 +75,6 @@ class TextureAtlas : public Ref {
     void setupIndices();
     void setupVBOandVAO();
     void mapBuffers();
-    void bindAttributes();
     void freeArrays();
     void deleteGLObjects();
 

@@ -39,6 +39,13 @@ constexpr uintptr_t kVertexPositionOffset = 0;
 constexpr uintptr_t kVertexColorOffset = 12;
 constexpr uintptr_t kVertexTexCoordOffset = 16;
 
+// Points the position (0), colour (1) and texture-coordinate (2) attributes at V3F_C4B_T2F
+// vertices in the bound GL_ARRAY_BUFFER, from its start.
+void setVertexAttribPointersForV3F_C4B_T2F();
+// The same, after enabling the three attribute arrays directly (not through the GL state
+// cache): for setting up a vertex array object, which records both.
+void enableAndPointVertexAttribsForV3F_C4B_T2F();
+
 // Writes the six indices of `quadCount` quads (two triangles per quad) from quad 0 on.
 void fillQuadIndices(uint16_t* indices, int64_t quadCount);
 

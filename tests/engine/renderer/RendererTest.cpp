@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/MeshCommand.h"
 #include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/TrianglesCommand.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/renderer/RenderTestSupport.h"
@@ -93,6 +95,8 @@ TEST_F(RendererTest, GlobalOrderGroupsDrawNegativeThenZeroThenPositive) {
         {{2, -1, 1, -3, 0}, "DBECA"},
         {{0.5f, 0.25f, -0.5f, -0.25f}, "CDBA"},
         {{1, 0, 1, 0}, "BDAC"},
+        // An order that is neither below nor above 0 counts as 0.
+        {{std::nanf(""), -1, 1, 0}, "BADC"},
     };
     for (const Case& c : cases) {
         _log.clear();
@@ -212,6 +216,63 @@ TEST_F(RendererTest, CommandLargerThanTheBatchBuffersIsRefused) {
     addQuads(_red, 1, 1);
     _renderer->render();
     EXPECT_EQ(drawElementCounts(recorder), (std::vector<int>{12}));
+}
+
+TEST_F(RendererTest, TrianglesCommandBeyondEitherBatchArrayIsRefusedWithALogLine) {
+    struct Case {
+        const char* what;
+        int vertices;
+        int indices;
+    };
+    const Case cases[] = {
+        {"one vertex more than an upload holds", Renderer::VBO_SIZE + 1, 3},
+        {"one triangle's indices more than an upload holds", 3, Renderer::INDEX_VBO_SIZE + 3},
+    };
+    makeQuads(1);
+    for (const Case& c : cases) {
+        std::vector<engine::V3F_C4B_T2F> vertices(static_cast<size_t>(c.vertices));
+        std::vector<uint16_t> indices(static_cast<size_t>(c.indices), 0);
+        engine::TrianglesCommand big;
+        big.init(0, _red, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED,
+                 {vertices.data(), indices.data(), c.vertices, c.indices}, Mat4::IDENTITY, 0);
+        GLRecorder recorder;
+        addQuads(_red, 0, 1);
+        _renderer->addCommand(&big);
+        addQuads(_red, 0, 1);
+        testing::internal::CaptureStdout();
+        _renderer->render();
+        const std::string logged = testing::internal::GetCapturedStdout();
+        // The neighbours still merge: the refused command neither draws nor splits them.
+        EXPECT_EQ(drawElementCounts(recorder), (std::vector<int>{12})) << c.what;
+        EXPECT_NE(logged.find("does not fit the batch buffers"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(RendererTest, QuadsOnBothSidesOfAnUploadSplitAreDrawnWhereTheyBelong) {
+    // 20000 one-quad sprites of one material: quads 0 to 16383 fill the first upload, the rest
+    // go into the second. Only the first and the last quad of each upload have an area, and
+    // together they cover the surface, so a wrong vertex base or index offset in either
+    // upload leaves a quarter empty.
+    constexpr size_t kSprites = 20000;
+    constexpr size_t kFirstUpload = 16384;
+    _quads.assign(kSprites, makeQuad(0, 0, 0, 0));
+    _quads[0] = makeQuad(-1, -1, 0, 0);
+    _quads[kFirstUpload - 1] = makeQuad(-1, 0, 0, 1);
+    _quads[kFirstUpload] = makeQuad(0, -1, 1, 0);
+    _quads[kSprites - 1] = makeQuad(0, 0, 1, 1);
+    GLRecorder recorder;
+    for (size_t i = 0; i < kSprites; ++i) {
+        addQuads(_red, i, 1);
+    }
+    _renderer->render();
+    EXPECT_EQ(drawElementCounts(recorder),
+              (std::vector<int>{98304, static_cast<int>(kSprites - kFirstUpload) * 6}));
+
+    const int size = testsupport::kGLTestSurfaceSize;
+    testsupport::RgbaImage expected(size, size);
+    expected.fill(0, 0, size, size, {255, 0, 0, 255});
+    EXPECT_TRUE(testsupport::pixelsMatch(testsupport::readPixels(0, 0, size, size), expected, 2,
+                                         "renderer_two_uploads"));
 }
 
 TEST_F(RendererTest, GrowingTheQuadIndexTableKeepsQueuedCommandsValid) {
