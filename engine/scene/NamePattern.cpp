@@ -2,7 +2,9 @@
 
 // GCC 12 reports libstdc++'s own regex builder as maybe-uninitialized once it is inlined;
 // a known false positive, kept to this file.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 
 namespace engine {

@@ -45,6 +45,14 @@ void PeerConnection::close() {
     _fd = -1;
 }
 
+void PeerConnection::abort() {
+    if (_fd < 0) return;
+    // A zero linger time turns the close into a reset.
+    const linger immediately{1, 0};
+    setsockopt(_fd, SOL_SOCKET, SO_LINGER, &immediately, sizeof immediately);
+    close();
+}
+
 bool PeerConnection::readExactly(std::uint8_t* buffer, std::size_t length,
                                  std::chrono::steady_clock::time_point deadline) {
     std::size_t done = 0;

@@ -53,6 +53,8 @@ class PeerConnection {
 
     // Closes the server's end; the client sees the end of the stream.
     void close();
+    // Closes the server's end with a reset; the client's next read fails.
+    void abort();
 
     const ServerCipher& cipher() const { return _cipher; }
 

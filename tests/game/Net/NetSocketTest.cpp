@@ -2,16 +2,22 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RecordingNetDelegate.h"
+#include "tests/support/StandardOutputCapture.h"
 #include "tests/support/TestCipherSettings.h"
 
 using test_support::LoopbackServer;
@@ -21,6 +27,10 @@ using test_support::PeerPacket;
 using test_support::RecordingNetDelegate;
 
 namespace {
+
+// A host name that cannot be resolved and is refused before any query leaves the machine: a
+// label of more than 63 characters cannot be put into a name-server request at all.
+const std::string kUnresolvableHost = std::string(64, 'x') + ".invalid";
 
 std::vector<std::uint8_t> bytesOf(int size, int salt) {
     std::vector<std::uint8_t> bytes(size);
@@ -51,6 +61,16 @@ class NetSocketTest : public ::testing::Test {
     void logon(PeerConnection& peer) {
         ASSERT_TRUE(socket.sendData(1, 1, "logon", 5));
         ASSERT_TRUE(peer.receive().has_value());
+    }
+
+    // Connects, lets the server act on its end, then waits until the close has reached the
+    // owner and the receive thread has ended.
+    void runUntilClosed(const std::function<void(PeerConnection&)>& serverSide) {
+        std::unique_ptr<PeerConnection> peer = connectPeer();
+        ASSERT_TRUE(peer);
+        serverSide(*peer);
+        ASSERT_TRUE(pumpUntilClosed());
+        socket.close(false, true);
     }
 
     bool pumpUntilReceived(std::size_t count) {
@@ -217,12 +237,102 @@ TEST_F(NetSocketTest, ThirtyOneSecondsOfSilenceAfterTheFirstReadCloses) {
 
 TEST_F(NetSocketTest, ConnectFailuresReportResolveAndConnectErrors) {
     EXPECT_EQ(NetSocket::CONNECT_FAILED, socket.connect("127.0.0.1", LoopbackServer::unusedPort()));
-    EXPECT_EQ(NetSocket::CONNECT_RESOLVE_FAILED, socket.connect("no-such-host.invalid", 80));
+    EXPECT_EQ(NetSocket::CONNECT_RESOLVE_FAILED, socket.connect(kUnresolvableHost.c_str(), 80));
     EXPECT_EQ(NetSocket::CONNECT_RESOLVE_FAILED, socket.connect(nullptr, 80));
     EXPECT_TRUE(owner.events().empty());
 
     NetSocket unkeyed{PacketCipherSettings{}};
     EXPECT_EQ(NetSocket::CONNECT_FAILED, unkeyed.connect("127.0.0.1", server.port()));
+}
+
+// A loopback listener whose accept queue is already full: the system drops further connection
+// requests without an answer, as a server that has gone silent would.
+class UnansweringListener {
+  public:
+    UnansweringListener() {
+        _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            listen(_listener, 0) != 0)
+            return;
+        // A backlog of 0 still queues one connection; this one fills the queue.
+        _filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(_filler, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            _port = ntohs(address.sin_port);
+    }
+    ~UnansweringListener() {
+        ::close(_filler);
+        ::close(_listener);
+    }
+    std::uint16_t port() const { return _port; }  // 0 when the listener could not be set up
+
+  private:
+    int _listener = -1;  // owned
+    int _filler = -1;    // owned
+    std::uint16_t _port = 0;
+};
+
+TEST_F(NetSocketTest, SocketLayerWritesItsExactLogLines) {
+    const std::string resolveError = gai_strerror(EAI_NONAME);
+    const std::string kConnectedLines = "getaddrinfo ok\ncreate socket ok\nconnected\n";
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"unresolvable host", [&] { socket.connect(kUnresolvableHost.c_str(), 80); },
+         "getaddrinfo error: " + resolveError + "\n"},
+        {"refused", [&] { socket.connect("127.0.0.1", LoopbackServer::unusedPort()); },
+         "getaddrinfo ok\ncreate socket ok\ncan't connect to 127.0.0.1: Connection refused\n"},
+        {"never answered",
+         [&] {
+             UnansweringListener silent;
+             ASSERT_NE(0, silent.port());
+             EXPECT_EQ(NetSocket::CONNECT_FAILED, socket.connect("127.0.0.1", silent.port()));
+         },
+         "getaddrinfo ok\ncreate socket ok\ncan't connect to 127.0.0.1: Connection timed out\n"},
+        {"server closes", [&] { runUntilClosed([](PeerConnection& peer) { peer.close(); }); },
+         kConnectedLines + "connection closed by socket!\nshutdown socket : 0\nnet thread exit!\n"},
+        {"server resets", [&] { runUntilClosed([](PeerConnection& peer) { peer.abort(); }); },
+         kConnectedLines + "recv error -1\nshutdown socket : -1\nnet thread exit!\n"},
+        {"oversized head",
+         [&] {
+             runUntilClosed([](PeerConnection& peer) {
+                 const std::uint8_t head[8] = {0x01, 0x10, 0, 0x63, 0, 0, 0, 0};  // wSize 4097
+                 ASSERT_TRUE(peer.sendRaw(head, sizeof head));
+             });
+         },
+         kConnectedLines + "err\nshutdown socket : 0\nnet thread exit!\n"},
+        {"wrong check byte",
+         [&] {
+             runUntilClosed([&](PeerConnection& peer) {
+                 logon(peer);
+                 std::vector<std::uint8_t> wire = peer.scrambled(7, 7, bytesOf(9, 7));
+                 wire[2] ^= 0x10;
+                 ASSERT_TRUE(peer.sendRaw(wire.data(), wire.size()));
+                 ASSERT_TRUE(pumpUntilReceived(1));
+                 peer.close();
+             });
+         },
+         kConnectedLines +
+             "校验码错误\nconnection closed by socket!\nshutdown socket : 0\nnet thread exit!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner = RecordingNetDelegate();
+        std::string output;
+        {
+            test_support::StandardOutputCapture capture;
+            c.run();
+            output = capture.text();
+        }
+        EXPECT_EQ(c.expected, output);
+    }
 }
 
 TEST_F(NetSocketTest, SendWithoutAConnectionReportsTheError) {
