@@ -132,6 +132,14 @@ void enableVertexAttribs(uint32_t flags) {
     g_cache.attributeFlags = flags;
 }
 
+void setCapability(GLenum capability, bool enabled) {
+    if (enabled) {
+        gles::enable(capability);
+    } else {
+        gles::disable(capability);
+    }
+}
+
 void setProjectionMatrixDirty() {}
 
 }  // namespace GL

@@ -63,6 +63,9 @@ void bindVAO(GLuint vao);
 // set in `flags` (bit i is array i, for arrays 0 to 15), touching only arrays that change.
 void enableVertexAttribs(uint32_t flags);
 
+// glEnable or glDisable of `capability` (blend, cull face, depth test...), uncached.
+void setCapability(GLenum capability, bool enabled);
+
 // Kept for callers that report projection changes; the cache holds no matrix.
 void setProjectionMatrixDirty();
 

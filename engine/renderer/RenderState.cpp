@@ -7,15 +7,6 @@ namespace {
 
 // Retained while it exists.
 RenderState::StateBlock* g_defaultState = nullptr;
-
-void setCapability(GLenum capability, bool enabled) {
-    if (enabled) {
-        gles::enable(capability);
-    } else {
-        gles::disable(capability);
-    }
-}
-
 }  // namespace
 
 void RenderState::initialize() {
@@ -101,7 +92,7 @@ void RenderState::StateBlock::bindNoRestore() {
         return;
     }
     if ((_bits & RS_BLEND) && _blendEnabled != d->_blendEnabled) {
-        setCapability(GL_BLEND, _blendEnabled);
+        GL::setCapability(GL_BLEND, _blendEnabled);
         d->_blendEnabled = _blendEnabled;
     }
     if ((_bits & RS_BLEND_FUNC) && (_blendSrc != d->_blendSrc || _blendDst != d->_blendDst)) {
@@ -110,7 +101,7 @@ void RenderState::StateBlock::bindNoRestore() {
         d->_blendDst = _blendDst;
     }
     if ((_bits & RS_CULL_FACE) && _cullFaceEnabled != d->_cullFaceEnabled) {
-        setCapability(GL_CULL_FACE, _cullFaceEnabled);
+        GL::setCapability(GL_CULL_FACE, _cullFaceEnabled);
         d->_cullFaceEnabled = _cullFaceEnabled;
     }
     if ((_bits & RS_CULL_FACE_SIDE) && _cullFaceSide != d->_cullFaceSide) {
@@ -122,7 +113,7 @@ void RenderState::StateBlock::bindNoRestore() {
         d->_frontFace = _frontFace;
     }
     if ((_bits & RS_DEPTH_TEST) && _depthTestEnabled != d->_depthTestEnabled) {
-        setCapability(GL_DEPTH_TEST, _depthTestEnabled);
+        GL::setCapability(GL_DEPTH_TEST, _depthTestEnabled);
         d->_depthTestEnabled = _depthTestEnabled;
     }
     if ((_bits & RS_DEPTH_WRITE) && _depthWriteEnabled != d->_depthWriteEnabled) {

@@ -25,14 +25,6 @@ constexpr size_t kInitialBatchRecords = 500;
 constexpr double kBatchRecordGrowth = 1.4;
 
 const void* offsetPointer(uintptr_t offset) { return reinterpret_cast<const void*>(offset); }
-
-void setCapability(GLenum capability, bool enabled) {
-    if (enabled) {
-        gles::enable(capability);
-    } else {
-        gles::disable(capability);
-    }
-}
 }  // namespace
 
 Renderer::Renderer() {
@@ -211,10 +203,10 @@ void Renderer::applyGroupState(RenderQueue::QueueGroup group) {
         depthWrite = false;
         cullFace = true;
     }
-    setCapability(GL_DEPTH_TEST, depthTest);
+    GL::setCapability(GL_DEPTH_TEST, depthTest);
     gles::depthMask(depthWrite ? GL_TRUE : GL_FALSE);
-    setCapability(GL_BLEND, blend);
-    setCapability(GL_CULL_FACE, cullFace);
+    GL::setCapability(GL_BLEND, blend);
+    GL::setCapability(GL_CULL_FACE, cullFace);
     if (auto* defaults = RenderState::StateBlock::getDefaultState()) {
         defaults->setDepthTest(depthTest);
         defaults->setDepthWrite(depthWrite);

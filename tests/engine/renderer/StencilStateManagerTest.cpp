@@ -9,6 +9,7 @@
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
+#include "tests/support/gl/CountingDirectorServices.h"
 #include "tests/support/gl/GLTestContext.h"
 #include "tests/support/gl/PixelImage.h"
 
@@ -25,22 +26,6 @@ constexpr Rgba kGreen = {0, 255, 0, 255};
 constexpr Rgba kRed = {255, 0, 0, 255};
 
 // Counts what the stencil manager reports to the frame statistics.
-class CountingDirector : public engine::DirectorServices {
-  public:
-    engine::Mat4 getProjectionMatrix() const override { return engine::Mat4::IDENTITY; }
-    engine::Mat4 getModelViewMatrix() const override { return engine::Mat4::IDENTITY; }
-    unsigned int getTotalFrames() const override { return 0; }
-    float getAnimationInterval() const override { return 1.0f / 60; }
-    float getContentScaleFactor() const override { return 1.0f; }
-    void resetMatrixStack() override {}
-    void addDrawnBatches(int batches, int vertices) override {
-        this->batches += batches;
-        this->vertices += vertices;
-    }
-    int batches = 0;
-    int vertices = 0;
-};
-
 class StencilStateManagerTest : public testsupport::GLTest {
   protected:
     void SetUp() override {
@@ -48,10 +33,8 @@ class StencilStateManagerTest : public testsupport::GLTest {
         engine::RenderState::initialize();
         engine::GL::invalidateStateCache();
         engine::GL::blendFunc(GL_ONE, GL_ZERO);
-        engine::DirectorServices::install(&director);
     }
     void TearDown() override {
-        engine::DirectorServices::install(nullptr);
         engine::GL::enableVertexAttribs(0);
         engine::GLProgramCache::destroyInstance();
         engine::RenderState::finalize();
@@ -75,7 +58,7 @@ class StencilStateManagerTest : public testsupport::GLTest {
         engine::gles::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
 
-    CountingDirector director;
+    testsupport::CountingDirectorServices director;
 };
 
 GLint integer(GLenum name) {

@@ -13,6 +13,7 @@
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
+#include "tests/support/gl/CountingDirectorServices.h"
 #include "tests/support/gl/PixelImage.h"
 #include "tests/engine/renderer/RenderTestSupport.h"
 
@@ -34,30 +35,6 @@ std::vector<float> marks(TextureAtlas& atlas) {
     }
     return out;
 }
-
-// Director services that count what is added to the frame statistics.
-class CountingServices : public engine::DirectorServices {
-  public:
-    CountingServices() : _previous(&engine::DirectorServices::get()) { install(this); }
-    ~CountingServices() override { install(nullptr); }
-
-    engine::Mat4 getProjectionMatrix() const override { return _previous->getProjectionMatrix(); }
-    engine::Mat4 getModelViewMatrix() const override { return _previous->getModelViewMatrix(); }
-    unsigned int getTotalFrames() const override { return 0; }
-    float getAnimationInterval() const override { return 1.0f / 60; }
-    float getContentScaleFactor() const override { return 1.0f; }
-    void resetMatrixStack() override {}
-    void addDrawnBatches(int batches, int vertices) override {
-        this->batches += batches;
-        this->vertices += vertices;
-    }
-
-    int batches = 0;
-    int vertices = 0;
-
-  private:
-    engine::DirectorServices* _previous;
-};
 
 class TextureAtlasTest : public rendertest::RendererGLTest {
   protected:
@@ -136,7 +113,7 @@ TEST_F(TextureAtlasTest, ResizingKeepsWhatFitsAndZeroFillsNewSlots) {
 TEST_F(TextureAtlasTest, DrawingNothingMakesNoGLCallAndCountsNothing) {
     TextureAtlas* atlas = makeAtlas(4);
     atlas->updateQuad(marked(0), 0);
-    CountingServices services;
+    testsupport::CountingDirectorServices services;
     GLRecorder recorder;
     atlas->drawNumberOfQuads(0, 0);
     EXPECT_TRUE(recorder.calls().empty());
