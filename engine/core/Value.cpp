@@ -154,25 +154,22 @@ Value& Value::operator=(const char* v) { return *this = std::string(v ? v : "");
 
 Value& Value::operator=(const std::string& v) { return *this = std::string(v); }
 
-Value& Value::operator=(std::string&& v) {
-    std::string taken(std::move(v));
-    reset(Type::STRING);
-    *_field.strVal = std::move(taken);
+template <typename Owned>
+Value& Value::setOwned(Type type, Owned* Payload::*member, Owned&& v) {
+    Owned taken(std::move(v));
+    reset(type);
+    *(_field.*member) = std::move(taken);
     return *this;
 }
+
+Value& Value::operator=(std::string&& v) { return setOwned(Type::STRING, &Payload::strVal, std::move(v)); }
 
 Value& Value::operator=(const ValueVector& v) {
     if (_type == Type::VECTOR && _field.vectorVal == &v) return *this;
     return *this = ValueVector(v);
 }
 
-Value& Value::operator=(ValueVector&& v) {
-    if (_type == Type::VECTOR && _field.vectorVal == &v) return *this;
-    ValueVector taken(std::move(v));
-    reset(Type::VECTOR);
-    *_field.vectorVal = std::move(taken);
-    return *this;
-}
+Value& Value::operator=(ValueVector&& v) { return setOwned(Type::VECTOR, &Payload::vectorVal, std::move(v)); }
 
 Value& Value::operator=(const ValueMap& v) {
     if (_type == Type::MAP && _field.mapVal == &v) return *this;
@@ -181,9 +178,7 @@ Value& Value::operator=(const ValueMap& v) {
 
 Value& Value::operator=(ValueMap&& v) {
     if (_type == Type::MAP && _field.mapVal == &v) return *this;
-    ValueMap taken(std::move(v));
-    reset(Type::MAP);
-    *_field.mapVal = std::move(taken);
+    setOwned(Type::MAP, &Payload::mapVal, std::move(v));
     _field.mapVal->max_load_factor(kMapMaxLoadFactor);
     return *this;
 }

@@ -128,6 +128,10 @@ private:
     // Becomes a scalar of the given kind holding v.
     template <typename Scalar>
     Value& setScalar(Type type, Scalar Payload::*member, Scalar v);
+    // Becomes a text or container of the given kind holding v's contents; v is taken before
+    // anything here changes, so it may lie inside this value's own tree.
+    template <typename Owned>
+    Value& setOwned(Type type, Owned* Payload::*member, Owned&& v);
 
     union Payload {
         unsigned char byteVal;

@@ -185,6 +185,24 @@ TEST(Value, MoveAssigningAPartOfItsOwnTreeKeepsThatPart) {
     EXPECT_EQ(root.asValueMap().at("x").asInt(), 1);
 }
 
+TEST(Value, MoveAssigningAContainerFromItsOwnTreeKeepsItsContents) {
+    Value tree(ValueVector{Value(ValueVector{Value("inner")}), Value(2)});
+    tree = std::move(tree.asValueVector()[0].asValueVector());
+    ASSERT_EQ(tree.getType(), Type::VECTOR);
+    ASSERT_EQ(tree.asValueVector().size(), 1u);
+    EXPECT_EQ(tree.asValueVector()[0].asString(), "inner");
+
+    tree = std::move(tree.asValueVector());
+    ASSERT_EQ(tree.asValueVector().size(), 1u);
+    EXPECT_EQ(tree.asValueVector()[0].asString(), "inner");
+
+    Value root(ValueMap{{"root", Value(ValueMap{{"x", Value(1)}})}});
+    root = std::move(root.asValueMap()["root"].asValueMap());
+    ASSERT_EQ(root.getType(), Type::MAP);
+    EXPECT_EQ(root.asValueMap().at("x").asInt(), 1);
+    EXPECT_EQ(root.asValueMap().max_load_factor(), 1.0f);
+}
+
 TEST(Value, TypedAssignmentReplacesTheKind) {
     Value value(ValueMap{{"a", Value(1)}});
     value = 2.5f;
