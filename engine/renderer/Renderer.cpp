@@ -408,15 +408,9 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
 
     // Positions go to world space here so commands under different transforms can share a
     // draw call.
-    const float* m = cmd->getModelView().m;
+    const Mat4& modelView = cmd->getModelView();
     for (int i = 0; i < vertexCount; ++i) {
-        Vec3& p = out[i].vertices;
-        const float x = p.x;
-        const float y = p.y;
-        const float z = p.z;
-        p.x = m[0] * x + m[4] * y + m[8] * z + m[12];
-        p.y = m[1] * x + m[5] * y + m[9] * z + m[13];
-        p.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        modelView.transformPoint(out[i].vertices, &out[i].vertices);
     }
 
     const uint16_t* indices = cmd->getIndices();

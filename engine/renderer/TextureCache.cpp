@@ -57,13 +57,10 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (!image.initWithImageFileThreadSafe(fullPath)) {
         return nullptr;
     }
-    auto* texture = new Texture2D();
-    if (!texture->initWithImage(&image)) {
-        texture->release();
-        return nullptr;
+    Texture2D* texture = addImage(&image, fullPath);
+    if (texture != nullptr) {
+        parseNinePatchImage(&image, texture, path);
     }
-    _textures.emplace(fullPath, texture);
-    parseNinePatchImage(&image, texture, path);
     return texture;
 }
 
@@ -193,14 +190,9 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
         if (cached != _textures.end()) {
             texture = cached->second;
         } else if (request->loadSuccess) {
-            auto* created = new Texture2D();
-            if (created->initWithImage(&request->image)) {
-                parseNinePatchImage(&request->image, created, request->filename);
-                // The creation reference becomes the cache's.
-                _textures.emplace(request->filename, created);
-                texture = created;
-            } else {
-                created->release();
+            texture = addImage(&request->image, request->filename);
+            if (texture != nullptr) {
+                parseNinePatchImage(&request->image, texture, request->filename);
             }
         }
 

@@ -170,8 +170,7 @@ Vec3 Camera::unproject(const Vec3& screenPoint) const {
 }
 
 float Camera::getDepthInView(const Mat4& transform) const {
-    const Mat4 view = getNodeToWorldTransform().getInversed();
-    const float* v = view.m;
+    const float* v = getViewMatrix().m;
     const float* t = transform.m;
     return -(v[2] * t[12] + v[6] * t[13] + v[10] * t[14] + v[14]);
 }

@@ -10,9 +10,6 @@
 
 namespace test_support {
 
-namespace {
-
-// A TCP socket bound to 127.0.0.1 on a port of the system's choice; -1 on failure.
 int bindLoopback(std::uint16_t* port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
@@ -29,8 +26,6 @@ int bindLoopback(std::uint16_t* port) {
     *port = ntohs(address.sin_port);
     return fd;
 }
-
-}  // namespace
 
 LoopbackServer::LoopbackServer(const PacketCipherSettings& settings) : _settings(settings) {
     _fd = bindLoopback(&_port);

@@ -12,6 +12,10 @@
 
 namespace test_support {
 
+// A TCP socket bound to 127.0.0.1 on a port of the system's choice, not yet listening; the
+// descriptor (the caller closes it), or -1 on failure.
+int bindLoopback(std::uint16_t* port);
+
 class LoopbackServer {
   public:
     explicit LoopbackServer(const PacketCipherSettings& settings);

@@ -61,5 +61,20 @@ TEST_F(SceneCameras, SceneTakesTheWindowSizeAndDescribesItself) {
     EXPECT_EQ(scene->getDescription(), "<Scene | tag = 4>");
 }
 
+TEST_F(SceneCameras, DepthInViewFollowsTheCameraAsItMoves) {
+    Camera* camera = Camera::create();
+    camera->setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
+    camera->setPosition3D(Vec3(0.0f, 0.0f, 100.0f));
+    Mat4 object;
+    Mat4::createTranslation(30.0f, -20.0f, 40.0f, &object);
+    EXPECT_FLOAT_EQ(camera->getDepthInView(object), 60.0f);
+
+    // A second reading after a move must not come from a stale view.
+    camera->setPosition3D(Vec3(0.0f, 0.0f, 50.0f));
+    EXPECT_FLOAT_EQ(camera->getDepthInView(object), 10.0f);
+    Mat4::createTranslation(0.0f, 0.0f, 80.0f, &object);
+    EXPECT_FLOAT_EQ(camera->getDepthInView(object), -30.0f);  // behind the camera
+}
+
 }  // namespace
 }  // namespace engine

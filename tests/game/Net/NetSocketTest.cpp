@@ -250,19 +250,17 @@ TEST_F(NetSocketTest, ConnectFailuresReportResolveAndConnectErrors) {
 class UnansweringListener {
   public:
     UnansweringListener() {
-        _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        std::uint16_t port = 0;
+        _listener = test_support::bindLoopback(&port);
+        if (_listener < 0 || listen(_listener, 0) != 0) return;
+        // A backlog of 0 still queues one connection; this one fills the queue.
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-            listen(_listener, 0) != 0)
-            return;
-        // A backlog of 0 still queues one connection; this one fills the queue.
+        address.sin_port = htons(port);
         _filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (::connect(_filler, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-            _port = ntohs(address.sin_port);
+            _port = port;
     }
     ~UnansweringListener() {
         ::close(_filler);
