@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto* begin = reinterpret_cast<const engine::UTF8*>(data);
         const engine::UTF8* source = begin;
         engine::UTF16* target = small.empty() ? nullptr : &small[0];
-        const auto result = engine::ConvertUTF8toUTF16(&source, begin + size, &target,
-                                                       target + small.size());
+        const auto result =
+            engine::ConvertUTF8toUTF16(&source, begin + size, &target, target + small.size());
         if (result != engine::targetExhausted || source > begin + size) {
             std::abort();
         }

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Acceleration : public Ref {
-public:
+  public:
     // Copies are new objects with their own reference count (see Ref).
     Acceleration() = default;
     Acceleration(const Acceleration&) = default;

@@ -40,18 +40,20 @@ Vec2 PointApplyAffineTransform(const Vec2& point, const AffineTransform& t) {
 }
 
 AffineTransform AffineTransformConcat(const AffineTransform& t1, const AffineTransform& t2) {
-    return AffineTransform{t1.a * t2.a + t1.b * t2.c,
-                           t1.a * t2.b + t1.b * t2.d,
-                           t1.c * t2.a + t1.d * t2.c,
-                           t1.c * t2.b + t1.d * t2.d,
-                           t1.tx * t2.a + t1.ty * t2.c + t2.tx,
-                           t1.tx * t2.b + t1.ty * t2.d + t2.ty};
+    return AffineTransform{
+        t1.a * t2.a + t1.b * t2.c,           t1.a * t2.b + t1.b * t2.d,
+        t1.c * t2.a + t1.d * t2.c,           t1.c * t2.b + t1.d * t2.d,
+        t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
 }
 
 AffineTransform AffineTransformInvert(const AffineTransform& t) {
     const float k = 1.0f / (t.a * t.d - t.b * t.c);
-    return AffineTransform{k * t.d,  -k * t.b, -k * t.c, k * t.a,
-                           k * (t.c * t.ty - t.d * t.tx), k * (t.b * t.tx - t.a * t.ty)};
+    return AffineTransform{k * t.d,
+                           -k * t.b,
+                           -k * t.c,
+                           k * t.a,
+                           k * (t.c * t.ty - t.d * t.tx),
+                           k * (t.b * t.tx - t.a * t.ty)};
 }
 
 Rect RectApplyAffineTransform(const Rect& rect, const AffineTransform& t) {

@@ -5,8 +5,8 @@
 // A pool pushes itself on the PoolManager's stack when constructed and pops itself when
 // destroyed, so pools nest like scopes and must be destroyed while on top. Main thread only.
 
-#include <string>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -14,7 +14,7 @@ namespace engine {
 class Ref;
 
 class AutoreleasePool {
-public:
+  public:
     // Reserves room for kInitialCapacity entries and becomes the current pool.
     explicit AutoreleasePool(const std::string& name);
     // Clears until empty, then pops itself off the manager's stack.
@@ -36,7 +36,7 @@ public:
 
     const std::string& getName() const { return _name; }
 
-private:
+  private:
     static constexpr size_t kInitialCapacity = 150;
 
     std::vector<Ref*> _managedObjects;  // one pending release per entry, not retained

@@ -47,18 +47,18 @@ bool decodeInto(const unsigned char* in, unsigned int inLength, unsigned char* o
     }
     if (padded) {
         switch (pending) {
-        case 1:
-            std::fputs("base64Decode: encoding incomplete: at least 2 bits missing", stderr);
-            return false;
-        case 2:
-            out[n++] = static_cast<unsigned char>(bits >> 4);
-            break;
-        case 3:
-            out[n++] = static_cast<unsigned char>(bits >> 10);
-            out[n++] = static_cast<unsigned char>(bits >> 2);
-            break;
-        default:
-            break;
+            case 1:
+                std::fputs("base64Decode: encoding incomplete: at least 2 bits missing", stderr);
+                return false;
+            case 2:
+                out[n++] = static_cast<unsigned char>(bits >> 4);
+                break;
+            case 3:
+                out[n++] = static_cast<unsigned char>(bits >> 10);
+                out[n++] = static_cast<unsigned char>(bits >> 2);
+                break;
+            default:
+                break;
         }
     }
     *written = n;
@@ -74,7 +74,8 @@ int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char**
     if (!in || inLength > kMaxInLength) {
         return 0;
     }
-    auto* buffer = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(inLength) * 3 / 4 + 1));
+    auto* buffer =
+        static_cast<unsigned char*>(std::malloc(static_cast<size_t>(inLength) * 3 / 4 + 1));
     if (!buffer) {
         return 0;
     }

@@ -25,9 +25,9 @@ struct BlendFunc {
 };
 
 namespace blend_factor {
-constexpr uint32_t ZERO = 0;                    // GL_ZERO
-constexpr uint32_t ONE = 1;                     // GL_ONE
-constexpr uint32_t SRC_ALPHA = 0x0302;          // GL_SRC_ALPHA
+constexpr uint32_t ZERO = 0;                      // GL_ZERO
+constexpr uint32_t ONE = 1;                       // GL_ONE
+constexpr uint32_t SRC_ALPHA = 0x0302;            // GL_SRC_ALPHA
 constexpr uint32_t ONE_MINUS_SRC_ALPHA = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
 }  // namespace blend_factor
 

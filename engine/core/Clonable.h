@@ -5,7 +5,7 @@
 namespace engine {
 
 class Clonable {
-public:
+  public:
     virtual Clonable* clone() const = 0;
     virtual ~Clonable() = default;
 };

@@ -46,7 +46,9 @@ bool Color3B::operator==(const Color3B& right) const {
 Color4B::Color4B(const Color3B& color) : r(color.r), g(color.g), b(color.b), a(255) {}
 
 Color4B::Color4B(const Color4F& color)
-    : r(channelByte(color.r)), g(channelByte(color.g)), b(channelByte(color.b)),
+    : r(channelByte(color.r)),
+      g(channelByte(color.g)),
+      b(channelByte(color.b)),
       a(channelByte(color.a)) {}
 
 bool Color4B::operator==(const Color4B& right) const {
@@ -62,7 +64,9 @@ Color4F::Color4F(const Color3B& color)
     : r(byteChannel(color.r)), g(byteChannel(color.g)), b(byteChannel(color.b)), a(1.0f) {}
 
 Color4F::Color4F(const Color4B& color)
-    : r(byteChannel(color.r)), g(byteChannel(color.g)), b(byteChannel(color.b)),
+    : r(byteChannel(color.r)),
+      g(byteChannel(color.g)),
+      b(byteChannel(color.b)),
       a(byteChannel(color.a)) {}
 
 bool Color4F::operator==(const Color4F& right) const {

@@ -47,7 +47,8 @@ struct Color4B {
 
     // Transparent black: alpha 0 as well.
     constexpr Color4B() = default;
-    constexpr Color4B(uint8_t rr, uint8_t gg, uint8_t bb, uint8_t aa) : r(rr), g(gg), b(bb), a(aa) {}
+    constexpr Color4B(uint8_t rr, uint8_t gg, uint8_t bb, uint8_t aa)
+        : r(rr), g(gg), b(bb), a(aa) {}
     // Opaque: alpha 255.
     explicit Color4B(const Color3B& color);
     explicit Color4B(const Color4F& color);

@@ -17,10 +17,8 @@ constexpr const char* kLoadedEventName = "config_file_loaded";
 // multisample extensions, and an unknown name to a context that has none of them.
 constexpr GLenum kMaxSamplesQuery = 0x8D57;
 constexpr const char* kMultisampleExtensions[] = {
-    "GL_APPLE_framebuffer_multisample",
-    "GL_EXT_framebuffer_multisample",
-    "GL_EXT_multisampled_render_to_texture",
-    "GL_ANGLE_framebuffer_multisample",
+    "GL_APPLE_framebuffer_multisample",      "GL_EXT_framebuffer_multisample",
+    "GL_EXT_multisampled_render_to_texture", "GL_ANGLE_framebuffer_multisample",
     "GL_NV_framebuffer_multisample",
 };
 
@@ -100,7 +98,8 @@ void Configuration::gatherGPUInfo() {
     _supportsBGRA8888 = gatherExtension("gl.supports_BGRA8888", "GL_IMG_texture_format_BGRA888");
     gatherExtension("gl.supports_discard_framebuffer", "GL_EXT_discard_framebuffer");
     // Without a vendor prefix: matches the OES, APPLE and ARB names alike.
-    _supportsShareableVAO = gatherExtension("gl.supports_vertex_array_object", "vertex_array_object");
+    _supportsShareableVAO =
+        gatherExtension("gl.supports_vertex_array_object", "vertex_array_object");
     gatherExtension("gl.supports_OES_depth24", "GL_OES_depth24");
     gatherExtension("gl.supports_OES_packed_depth_stencil", "GL_OES_packed_depth_stencil");
 

@@ -24,7 +24,7 @@ class EventCustom;
 const char* engineVersion();
 
 class Configuration : public Ref {
-public:
+  public:
     static Configuration* getInstance();
     // Releases the instance; the next getInstance makes a new one with only the creation keys.
     static void destroyInstance();
@@ -63,7 +63,7 @@ public:
     // listens and rebuilds its light programs. The engine itself never sends it.
     EventCustom* getLoadedEvent() const { return _loadedEvent; }
 
-private:
+  private:
     Configuration();
 
     // Whether the name occurs anywhere in the extension text.

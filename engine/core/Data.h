@@ -10,7 +10,7 @@
 namespace engine {
 
 class Data {
-public:
+  public:
     // The shared empty buffer.
     static const Data Null;
 
@@ -41,7 +41,7 @@ public:
     // True when there are no bytes (null block or size 0).
     bool isNull() const { return _bytes == nullptr || _size == 0; }
 
-private:
+  private:
     unsigned char* _bytes = nullptr;  // owned, malloc'ed
     ssize_t _size = 0;
 };

@@ -8,7 +8,7 @@ class __String;
 class __Array;
 
 class DataVisitor {
-public:
+  public:
     virtual ~DataVisitor() = default;
     virtual void visit(const __String* string) = 0;
     virtual void visit(const __Array* array) = 0;

@@ -99,7 +99,8 @@ void Director::setProjection(Projection projection) {
             Mat4 perspective;
             Mat4 lookAt;
             Mat4::createPerspective(kFieldOfView, w / h, kNearPlane, zeye + h / 2, &perspective);
-            Mat4::createLookAt(Vec3(w / 2, h / 2, zeye), Vec3(w / 2, h / 2, 0), Vec3(0, 1, 0), &lookAt);
+            Mat4::createLookAt(Vec3(w / 2, h / 2, zeye), Vec3(w / 2, h / 2, 0), Vec3(0, 1, 0),
+                               &lookAt);
             loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, perspective * lookAt);
             loadIdentityMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
             break;
@@ -112,9 +113,12 @@ void Director::setProjection(Projection projection) {
 
 std::vector<Mat4>* Director::stackFor(MatrixStackType type) {
     switch (type) {
-        case MatrixStackType::MATRIX_STACK_MODELVIEW: return &_modelViewMatrixStack;
-        case MatrixStackType::MATRIX_STACK_PROJECTION: return &_projectionMatrixStack;
-        case MatrixStackType::MATRIX_STACK_TEXTURE: return &_textureMatrixStack;
+        case MatrixStackType::MATRIX_STACK_MODELVIEW:
+            return &_modelViewMatrixStack;
+        case MatrixStackType::MATRIX_STACK_PROJECTION:
+            return &_projectionMatrixStack;
+        case MatrixStackType::MATRIX_STACK_TEXTURE:
+            return &_textureMatrixStack;
     }
     return nullptr;
 }
@@ -139,9 +143,12 @@ void Director::loadMatrix(MatrixStackType type, const Mat4& mat) {
 
 const Mat4& Director::getMatrix(MatrixStackType type) const {
     switch (type) {
-        case MatrixStackType::MATRIX_STACK_PROJECTION: return _projectionMatrixStack.back();
-        case MatrixStackType::MATRIX_STACK_TEXTURE: return _textureMatrixStack.back();
-        default: return _modelViewMatrixStack.back();
+        case MatrixStackType::MATRIX_STACK_PROJECTION:
+            return _projectionMatrixStack.back();
+        case MatrixStackType::MATRIX_STACK_TEXTURE:
+            return _textureMatrixStack.back();
+        default:
+            return _modelViewMatrixStack.back();
     }
 }
 
@@ -171,7 +178,8 @@ Vec2 Director::convertToGL(const Vec2& point) const {
     const float zClip = transform.m[14] / transform.m[15];
     const Size& size = _winSizeInPoints;
     if (size.width == 0 || size.height == 0) return point;
-    const Vec4 clip(2.0f * point.x / size.width - 1.0f, 1.0f - 2.0f * point.y / size.height, zClip, 1.0f);
+    const Vec4 clip(2.0f * point.x / size.width - 1.0f, 1.0f - 2.0f * point.y / size.height, zClip,
+                    1.0f);
     Vec4 gl;
     inverse.transformVector(clip, &gl);
     return Vec2(gl.x / gl.w, gl.y / gl.w);

@@ -31,8 +31,12 @@ class Scene;
 class Scheduler;
 
 class Director : public Ref, private DirectorServices {
-public:
-    enum class MatrixStackType { MATRIX_STACK_MODELVIEW = 0, MATRIX_STACK_PROJECTION = 1, MATRIX_STACK_TEXTURE = 2 };
+  public:
+    enum class MatrixStackType {
+        MATRIX_STACK_MODELVIEW = 0,
+        MATRIX_STACK_PROJECTION = 1,
+        MATRIX_STACK_TEXTURE = 2
+    };
     enum class Projection { _2D = 0, _3D = 1, CUSTOM = 2, DEFAULT = _3D };
 
     // The shared director, made on the first call.
@@ -85,7 +89,7 @@ public:
     // through the inverse of the current projection and model-view.
     Vec2 convertToGL(const Vec2& point) const;
 
-private:
+  private:
     Director();
     ~Director() override;
 

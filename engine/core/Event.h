@@ -12,7 +12,7 @@ namespace engine {
 class Node;
 
 class Event : public Ref {
-public:
+  public:
     // The values are fixed: listener ids and the dispatcher's routing depend on them.
     enum class Type {
         TOUCH = 0,
@@ -38,7 +38,7 @@ public:
     Node* getCurrentTarget() const { return _currentTarget; }
     void setCurrentTarget(Node* target) { _currentTarget = target; }
 
-private:
+  private:
     Type _type;
     bool _isStopped = false;
     Node* _currentTarget = nullptr;

@@ -8,13 +8,13 @@
 namespace engine {
 
 class EventAcceleration : public Event {
-public:
+  public:
     explicit EventAcceleration(const Acceleration& acc) : Event(Type::ACCELERATION), _acc(acc) {}
 
     const Acceleration* getAcceleration() const { return &_acc; }
     Acceleration* getAcceleration() { return &_acc; }
 
-private:
+  private:
     Acceleration _acc;
 };
 

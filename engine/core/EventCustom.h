@@ -8,8 +8,9 @@
 namespace engine {
 
 class EventCustom : public Event {
-public:
-    explicit EventCustom(const std::string& eventName) : Event(Type::CUSTOM), _eventName(eventName) {}
+  public:
+    explicit EventCustom(const std::string& eventName)
+        : Event(Type::CUSTOM), _eventName(eventName) {}
 
     // Not owned; whatever the sender wants listeners to see (the director sets itself).
     void setUserData(void* data) { _userData = data; }
@@ -17,7 +18,7 @@ public:
 
     const std::string& getEventName() const { return _eventName; }
 
-private:
+  private:
     void* _userData = nullptr;
     std::string _eventName;
 };

@@ -38,13 +38,13 @@ bool isCallable(const EventListener* listener) {
 
 // Counts a dispatch in progress for as long as it is in scope, whichever way it is left.
 class DispatchDepth {
-public:
+  public:
     explicit DispatchDepth(int& depth) : _depth(depth) { ++_depth; }
     ~DispatchDepth() { --_depth; }
     DispatchDepth(const DispatchDepth&) = delete;
     DispatchDepth& operator=(const DispatchDepth&) = delete;
 
-private:
+  private:
     int& _depth;
 };
 
@@ -53,11 +53,13 @@ private:
 // ---- EventListenerVector ----
 
 bool EventDispatcher::EventListenerVector::empty() const {
-    return (!_fixedListeners || _fixedListeners->empty()) && (!_sceneGraphListeners || _sceneGraphListeners->empty());
+    return (!_fixedListeners || _fixedListeners->empty()) &&
+           (!_sceneGraphListeners || _sceneGraphListeners->empty());
 }
 
 void EventDispatcher::EventListenerVector::push_back(EventListener* listener) {
-    std::unique_ptr<ListenerList>& list = listener->getFixedPriority() == 0 ? _sceneGraphListeners : _fixedListeners;
+    std::unique_ptr<ListenerList>& list =
+        listener->getFixedPriority() == 0 ? _sceneGraphListeners : _fixedListeners;
     if (!list) {
         list = std::make_unique<ListenerList>();
         list->reserve(kListenerListCapacity);
@@ -102,10 +104,12 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     addEventListener(listener);
 }
 
-void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
+                                                        int fixedPriority) {
     if (!listener) return;
     if (fixedPriority == 0) {
-        log("EventDispatcher: fixed priority 0 is reserved for scene-graph listeners; listener refused");
+        log("EventDispatcher: fixed priority 0 is reserved for scene-graph listeners; listener "
+            "refused");
         return;
     }
     if (!acceptsListener(listener)) return;
@@ -116,8 +120,8 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     addEventListener(listener);
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
-                                                             const std::function<void(EventCustom*)>& callback) {
+EventListenerCustom* EventDispatcher::addCustomEventListener(
+    const std::string& eventName, const std::function<void(EventCustom*)>& callback) {
     EventListenerCustom* listener = EventListenerCustom::create(eventName, callback);
     if (listener) addEventListenerWithFixedPriority(listener, kCustomListenerPriority);
     return listener;
@@ -178,12 +182,14 @@ void EventDispatcher::unregisterListener(EventListener* listener) {
 
 void EventDispatcher::queuePendingRemoval(EventListener* listener) {
     // Each entry ends in one release, so a listener is queued once however often it is removed.
-    if (std::find(_toRemovedListeners.begin(), _toRemovedListeners.end(), listener) == _toRemovedListeners.end()) {
+    if (std::find(_toRemovedListeners.begin(), _toRemovedListeners.end(), listener) ==
+        _toRemovedListeners.end()) {
         _toRemovedListeners.push_back(listener);
     }
 }
 
-EventDispatcher::EventListenerVector* EventDispatcher::findListeners(const ListenerID& listenerID) const {
+EventDispatcher::EventListenerVector* EventDispatcher::findListeners(
+    const ListenerID& listenerID) const {
     auto found = _listenerMap.find(listenerID);
     return found == _listenerMap.end() ? nullptr : found->second.get();
 }
@@ -248,7 +254,8 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
         for (EventListener* listener : listeners) removeEventListener(listener);
     }
 
-    dropPendingAdditions([target](EventListener* listener) { return listener->getAssociatedNode() == target; });
+    dropPendingAdditions(
+        [target](EventListener* listener) { return listener->getAssociatedNode() == target; });
 
     if (recursive) {
         for (Node* child : target->getChildren()) removeEventListenersForTarget(child, true);
@@ -280,7 +287,8 @@ void EventDispatcher::removeEventListenersForListenerID(const ListenerID& listen
         if (_inDispatch == 0) _listenerMap.erase(found);
     }
 
-    dropPendingAdditions([&listenerID](EventListener* listener) { return listener->getListenerID() == listenerID; });
+    dropPendingAdditions(
+        [&listenerID](EventListener* listener) { return listener->getListenerID() == listenerID; });
 }
 
 void EventDispatcher::dropPendingAdditions(const std::function<bool(EventListener*)>& matches) {
@@ -353,7 +361,8 @@ void EventDispatcher::updateDirtyFlagForSceneGraph() {
     for (Node* node : _dirtyNodes) {
         auto found = _nodeListenersMap.find(node);
         if (found == _nodeListenersMap.end()) continue;
-        for (EventListener* listener : found->second) setDirty(listener->getListenerID(), kDirtySceneGraphPriority);
+        for (EventListener* listener : found->second)
+            setDirty(listener->getListenerID(), kDirtySceneGraphPriority);
     }
     _dirtyNodes.clear();
 }
@@ -381,17 +390,20 @@ void EventDispatcher::sortEventListenersOfFixedPriority(const ListenerID& listen
     if (!listeners) return;
     ListenerList* fixed = listeners->getFixedPriorityListeners();
     if (!fixed) return;
-    std::stable_sort(fixed->begin(), fixed->end(), [](const EventListener* a, const EventListener* b) {
-        return a->getFixedPriority() < b->getFixedPriority();
-    });
+    std::stable_sort(fixed->begin(), fixed->end(),
+                     [](const EventListener* a, const EventListener* b) {
+                         return a->getFixedPriority() < b->getFixedPriority();
+                     });
     std::ptrdiff_t negatives = 0;
-    while (negatives < static_cast<std::ptrdiff_t>(fixed->size()) && (*fixed)[negatives]->getFixedPriority() < 0) {
+    while (negatives < static_cast<std::ptrdiff_t>(fixed->size()) &&
+           (*fixed)[negatives]->getFixedPriority() < 0) {
         ++negatives;
     }
     listeners->setGt0Index(negatives);
 }
 
-void EventDispatcher::sortEventListenersOfSceneGraphPriority(const ListenerID& listenerID, Node* rootNode) {
+void EventDispatcher::sortEventListenersOfSceneGraphPriority(const ListenerID& listenerID,
+                                                             Node* rootNode) {
     EventListenerVector* listeners = findListeners(listenerID);
     if (!listeners) return;
     ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
@@ -402,9 +414,10 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const ListenerID& l
     assignNodePriorities(rootNode, true);
 
     // Front-most (highest number) first; nodes outside the running scene count as 0.
-    std::stable_sort(sceneGraph->begin(), sceneGraph->end(), [this](EventListener* a, EventListener* b) {
-        return nodePriority(a->getAssociatedNode()) > nodePriority(b->getAssociatedNode());
-    });
+    std::stable_sort(
+        sceneGraph->begin(), sceneGraph->end(), [this](EventListener* a, EventListener* b) {
+            return nodePriority(a->getAssociatedNode()) > nodePriority(b->getAssociatedNode());
+        });
 }
 
 int EventDispatcher::nodePriority(Node* node) const {
@@ -432,7 +445,8 @@ void EventDispatcher::assignNodePriorities(Node* node, bool isRoot) {
     for (const auto& group : _globalZOrderNodeMap) globalZOrders.push_back(group.first);
     std::sort(globalZOrders.begin(), globalZOrders.end());
     for (float globalZOrder : globalZOrders) {
-        for (Node* member : _globalZOrderNodeMap[globalZOrder]) _nodePriorityMap[member] = ++_nodePriorityIndex;
+        for (Node* member : _globalZOrderNodeMap[globalZOrder])
+            _nodePriorityMap[member] = ++_nodePriorityIndex;
     }
     _globalZOrderNodeMap.clear();
 }
@@ -446,13 +460,20 @@ bool EventDispatcher::hasEventListener(const ListenerID& listenerID) const {
 
 EventDispatcher::ListenerID EventDispatcher::getListenerID(Event* event) const {
     switch (event->getType()) {
-        case Event::Type::ACCELERATION: return EventListenerAcceleration::LISTENER_ID;
-        case Event::Type::CUSTOM: return static_cast<EventCustom*>(event)->getEventName();
-        case Event::Type::KEYBOARD: return EventListenerKeyboard::LISTENER_ID;
-        case Event::Type::MOUSE: return MOUSE_LISTENER_ID;
-        case Event::Type::FOCUS: return FOCUS_LISTENER_ID;
-        case Event::Type::GAME_CONTROLLER: return CONTROLLER_LISTENER_ID;
-        case Event::Type::TOUCH: break;  // touches go to both touch ids
+        case Event::Type::ACCELERATION:
+            return EventListenerAcceleration::LISTENER_ID;
+        case Event::Type::CUSTOM:
+            return static_cast<EventCustom*>(event)->getEventName();
+        case Event::Type::KEYBOARD:
+            return EventListenerKeyboard::LISTENER_ID;
+        case Event::Type::MOUSE:
+            return MOUSE_LISTENER_ID;
+        case Event::Type::FOCUS:
+            return FOCUS_LISTENER_ID;
+        case Event::Type::GAME_CONTROLLER:
+            return CONTROLLER_LISTENER_ID;
+        case Event::Type::TOUCH:
+            break;  // touches go to both touch ids
     }
     return ListenerID();
 }
@@ -489,17 +510,20 @@ void EventDispatcher::dispatchEvent(Event* event) {
 // list in two runs around the scene-graph listeners: the negative priorities before, the rest
 // after, *next carrying the position from the one run to the other.
 
-bool EventDispatcher::callNegativeFixedListeners(EventListenerVector* listeners, ListenerList* fixed,
-                                                 size_t* next, const ListenerCallback& onEvent) {
+bool EventDispatcher::callNegativeFixedListeners(EventListenerVector* listeners,
+                                                 ListenerList* fixed, size_t* next,
+                                                 const ListenerCallback& onEvent) {
     if (!fixed || fixed->empty()) return false;
-    for (; static_cast<std::ptrdiff_t>(*next) < listeners->getGt0Index() && *next < fixed->size(); ++*next) {
+    for (; static_cast<std::ptrdiff_t>(*next) < listeners->getGt0Index() && *next < fixed->size();
+         ++*next) {
         EventListener* listener = (*fixed)[*next];
         if (isCallable(listener) && onEvent(listener)) return true;
     }
     return false;
 }
 
-void EventDispatcher::callRemainingFixedListeners(ListenerList* fixed, size_t next, const ListenerCallback& onEvent) {
+void EventDispatcher::callRemainingFixedListeners(ListenerList* fixed, size_t next,
+                                                  const ListenerCallback& onEvent) {
     if (!fixed) return;
     const size_t size = fixed->size();
     for (; next < size && next < fixed->size(); ++next) {
@@ -508,7 +532,8 @@ void EventDispatcher::callRemainingFixedListeners(ListenerList* fixed, size_t ne
     }
 }
 
-void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, const ListenerCallback& onEvent) {
+void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
+                                               const ListenerCallback& onEvent) {
     ListenerList* fixed = listeners->getFixedPriorityListeners();
     ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
 
@@ -563,7 +588,8 @@ void EventDispatcher::dispatchEventToListenersPerCamera(EventListenerVector* lis
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     sortEventListeners(EventListenerTouchOneByOne::LISTENER_ID);
     sortEventListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
-    if (!findListeners(EventListenerTouchOneByOne::LISTENER_ID) && !findListeners(EventListenerTouchAllAtOnce::LISTENER_ID)) {
+    if (!findListeners(EventListenerTouchOneByOne::LISTENER_ID) &&
+        !findListeners(EventListenerTouchAllAtOnce::LISTENER_ID)) {
         return;
     }
 
@@ -578,7 +604,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
 
 void EventDispatcher::walkTouchListeners(EventTouch* event, const std::vector<Touch*>& touches) {
     EventListenerVector* oneByOneListeners = findListeners(EventListenerTouchOneByOne::LISTENER_ID);
-    EventListenerVector* allAtOnceListeners = findListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
+    EventListenerVector* allAtOnceListeners =
+        findListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
     const EventTouch::EventCode code = event->getEventCode();
 
     // A swallowed finger is taken out of what the all-at-once listeners get; only needed when
@@ -603,13 +630,14 @@ void EventDispatcher::walkTouchListeners(EventTouch* event, const std::vector<To
                         if (isClaimed && listener->isRegistered()) claimed.push_back(touch);
                     }
                 } else {
-                    if (std::find(claimed.begin(), claimed.end(), touch) == claimed.end()) return false;
+                    if (std::find(claimed.begin(), claimed.end(), touch) == claimed.end())
+                        return false;
                     isClaimed = true;
                     const bool ends = code != EventTouch::EventCode::MOVED;
                     const EventListenerTouchOneByOne::TouchCallback& callback =
-                        code == EventTouch::EventCode::MOVED ? listener->onTouchMoved
+                        code == EventTouch::EventCode::MOVED   ? listener->onTouchMoved
                         : code == EventTouch::EventCode::ENDED ? listener->onTouchEnded
-                                                                : listener->onTouchCancelled;
+                                                               : listener->onTouchCancelled;
                     if (callback) callback(touch, event);
                     if (ends && listener->isRegistered()) {
                         auto position = std::find(claimed.begin(), claimed.end(), touch);
@@ -623,7 +651,8 @@ void EventDispatcher::walkTouchListeners(EventTouch* event, const std::vector<To
                 }
                 if (isClaimed && listener->isRegistered() && listener->isSwallowTouches()) {
                     if (needsMutableSet && cursor < mutableTouches.size()) {
-                        mutableTouches.erase(mutableTouches.begin() + static_cast<std::ptrdiff_t>(cursor));
+                        mutableTouches.erase(mutableTouches.begin() +
+                                             static_cast<std::ptrdiff_t>(cursor));
                         isSwallowed = true;
                     }
                     return true;
@@ -646,7 +675,7 @@ void EventDispatcher::walkTouchListeners(EventTouch* event, const std::vector<To
                 code == EventTouch::EventCode::BEGAN   ? listener->onTouchesBegan
                 : code == EventTouch::EventCode::MOVED ? listener->onTouchesMoved
                 : code == EventTouch::EventCode::ENDED ? listener->onTouchesEnded
-                                                        : listener->onTouchesCancelled;
+                                                       : listener->onTouchesCancelled;
             if (callback) callback(mutableTouches, event);
             if (event->isStopped()) {
                 updateListeners(event);
@@ -667,16 +696,20 @@ void EventDispatcher::dropEndedTouchesFromClaims(const std::vector<Touch*>& touc
     // address would count as claimed.
     auto drop = [&touches](EventListener* base) {
         if (base->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) return;
-        std::vector<Touch*>& claimed = static_cast<EventListenerTouchOneByOne*>(base)->_claimedTouches;
+        std::vector<Touch*>& claimed =
+            static_cast<EventListenerTouchOneByOne*>(base)->_claimedTouches;
         claimed.erase(std::remove_if(claimed.begin(), claimed.end(),
                                      [&touches](Touch* touch) {
-                                         return std::find(touches.begin(), touches.end(), touch) != touches.end();
+                                         return std::find(touches.begin(), touches.end(), touch) !=
+                                                touches.end();
                                      }),
                       claimed.end());
     };
     if (EventListenerVector* listeners = findListeners(EventListenerTouchOneByOne::LISTENER_ID)) {
-        if (ListenerList* list = listeners->getSceneGraphPriorityListeners()) std::for_each(list->begin(), list->end(), drop);
-        if (ListenerList* list = listeners->getFixedPriorityListeners()) std::for_each(list->begin(), list->end(), drop);
+        if (ListenerList* list = listeners->getSceneGraphPriorityListeners())
+            std::for_each(list->begin(), list->end(), drop);
+        if (ListenerList* list = listeners->getFixedPriorityListeners())
+            std::for_each(list->begin(), list->end(), drop);
     }
     std::for_each(_toAddedListeners.begin(), _toAddedListeners.end(), drop);
 }
@@ -697,7 +730,8 @@ void EventDispatcher::updateListeners(Event* event) {
                     continue;
                 }
                 position = list->erase(position);
-                auto pending = std::find(_toRemovedListeners.begin(), _toRemovedListeners.end(), listener);
+                auto pending =
+                    std::find(_toRemovedListeners.begin(), _toRemovedListeners.end(), listener);
                 if (pending != _toRemovedListeners.end()) _toRemovedListeners.erase(pending);
                 listener->release();
             }
@@ -750,7 +784,8 @@ void EventDispatcher::erasePendingRemovals() {
             return true;
         };
         if (eraseFrom(listeners->getSceneGraphPriorityListeners())) {
-            if (listeners->getSceneGraphPriorityListeners()->empty()) listeners->clearSceneGraphListeners();
+            if (listeners->getSceneGraphPriorityListeners()->empty())
+                listeners->clearSceneGraphListeners();
         } else if (eraseFrom(listeners->getFixedPriorityListeners())) {
             if (listeners->getFixedPriorityListeners()->empty()) listeners->clearFixedListeners();
         } else {

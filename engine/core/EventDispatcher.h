@@ -39,7 +39,7 @@ class Node;
 class Touch;
 
 class EventDispatcher : public Ref {
-public:
+  public:
     using ListenerID = EventListener::ListenerID;
 
     // Ids of event kinds that have no listener kind in this system.
@@ -95,7 +95,7 @@ public:
     // Whether listenerID has any listener filed (registered or waiting to be erased).
     bool hasEventListener(const ListenerID& listenerID) const;
 
-private:
+  private:
     // Dirty bits of a listener id: which of its lists must be sorted again.
     static constexpr unsigned int kDirtyFixedPriority = 1;
     static constexpr unsigned int kDirtySceneGraphPriority = 2;
@@ -105,7 +105,7 @@ private:
     // The listeners of one id: a list ordered by fixed priority and one ordered by the scene
     // graph, each made on first use. It does not retain the listeners.
     class EventListenerVector {
-    public:
+      public:
         bool empty() const;
         // Priority 0 goes to the scene-graph list, any other to the fixed list.
         void push_back(EventListener* listener);
@@ -118,7 +118,7 @@ private:
         std::ptrdiff_t getGt0Index() const { return _gt0Index; }
         void setGt0Index(std::ptrdiff_t index) { _gt0Index = index; }
 
-    private:
+      private:
         std::unique_ptr<ListenerList> _fixedListeners;
         std::unique_ptr<ListenerList> _sceneGraphListeners;
         std::ptrdiff_t _gt0Index = 0;
@@ -159,13 +159,15 @@ private:
     void walkTouchListeners(EventTouch* event, const std::vector<Touch*>& touches);
     void dropEndedTouchesFromClaims(const std::vector<Touch*>& touches);
     void dispatchEventToListeners(EventListenerVector* listeners, const ListenerCallback& onEvent);
-    void dispatchEventToListenersPerCamera(EventListenerVector* listeners, const ListenerCallback& onEvent);
+    void dispatchEventToListenersPerCamera(EventListenerVector* listeners,
+                                           const ListenerCallback& onEvent);
     // The fixed list's run of negative priorities from *next on, leaving *next after the last
     // listener called; true when a callback ended the walk.
-    static bool callNegativeFixedListeners(EventListenerVector* listeners, ListenerList* fixed, size_t* next,
-                                           const ListenerCallback& onEvent);
+    static bool callNegativeFixedListeners(EventListenerVector* listeners, ListenerList* fixed,
+                                           size_t* next, const ListenerCallback& onEvent);
     // The fixed list from next to its end (as long as it was when the run began).
-    static void callRemainingFixedListeners(ListenerList* fixed, size_t next, const ListenerCallback& onEvent);
+    static void callRemainingFixedListeners(ListenerList* fixed, size_t next,
+                                            const ListenerCallback& onEvent);
     // The after-dispatch step: erases what was removed and adds what waited.
     void updateListeners(Event* event);
     void erasePendingRemovals();
@@ -175,8 +177,9 @@ private:
     std::unordered_map<Node*, ListenerList> _nodeListenersMap;  // scene-graph listeners by node
     std::unordered_map<Node*, int> _nodePriorityMap;  // drawing-order numbers of the last sort
     std::unordered_map<float, std::vector<Node*>> _globalZOrderNodeMap;  // numbering scratch
-    ListenerList _toAddedListeners;    // retained; waiting for the outermost dispatch to end
-    ListenerList _toRemovedListeners;  // unregistered, still in their lists; each holds our reference
+    ListenerList _toAddedListeners;  // retained; waiting for the outermost dispatch to end
+    ListenerList
+        _toRemovedListeners;  // unregistered, still in their lists; each holds our reference
     std::set<Node*> _dirtyNodes;
     int _inDispatch = 0;
     bool _isEnabled = false;

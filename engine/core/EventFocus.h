@@ -11,7 +11,7 @@ class Widget;
 }
 
 class EventFocus : public Event {
-public:
+  public:
     // Note the order: the widget losing focus comes first. Either may be null.
     EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus)
         : Event(Type::FOCUS), _widgetGetFocus(widgetGetFocus), _widgetLoseFocus(widgetLoseFocus) {}
@@ -19,7 +19,7 @@ public:
     ui::Widget* getWidgetGetFocus() const { return _widgetGetFocus; }
     ui::Widget* getWidgetLoseFocus() const { return _widgetLoseFocus; }
 
-private:
+  private:
     ui::Widget* _widgetGetFocus;   // not owned
     ui::Widget* _widgetLoseFocus;  // not owned
 };

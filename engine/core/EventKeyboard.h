@@ -7,7 +7,7 @@
 namespace engine {
 
 class EventKeyboard : public Event {
-public:
+  public:
     enum class KeyCode {
         KEY_NONE,
         KEY_BACK,  // the device's back key
@@ -30,7 +30,7 @@ public:
     // True for a press, false for a release.
     bool isPressed() const { return _isPressed; }
 
-private:
+  private:
     KeyCode _keyCode;
     bool _isPressed;
 };

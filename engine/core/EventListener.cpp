@@ -2,7 +2,8 @@
 
 namespace engine {
 
-bool EventListener::init(Type type, const ListenerID& listenerID, const std::function<void(Event*)>& callback) {
+bool EventListener::init(Type type, const ListenerID& listenerID,
+                         const std::function<void(Event*)>& callback) {
     _onEvent = callback;
     _type = type;
     _listenerID = listenerID;

@@ -19,7 +19,7 @@ class Event;
 class Node;
 
 class EventListener : public Ref {
-public:
+  public:
     // The values are fixed; 0, 4, 6 and 7 belong to no listener kind here.
     enum class Type {
         TOUCH_ONE_BY_ONE = 1,
@@ -54,7 +54,7 @@ public:
     Type getType() const { return _type; }
     const ListenerID& getListenerID() const { return _listenerID; }
 
-protected:
+  protected:
     EventListener() = default;
 
     // Stores the callback, the type and the id: unregistered, paused, enabled. Never fails.
@@ -63,7 +63,7 @@ protected:
     // Called by the dispatcher for every event that is not a touch event.
     std::function<void(Event*)> _onEvent;
 
-private:
+  private:
     friend class EventDispatcher;
 
     void setPaused(bool paused) { _paused = paused; }

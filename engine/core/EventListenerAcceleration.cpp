@@ -31,6 +31,8 @@ bool EventListenerAcceleration::init(const AccelerationCallback& callback) {
 
 bool EventListenerAcceleration::checkAvailable() { return true; }
 
-EventListenerAcceleration* EventListenerAcceleration::clone() { return create(onAccelerationEvent); }
+EventListenerAcceleration* EventListenerAcceleration::clone() {
+    return create(onAccelerationEvent);
+}
 
 }  // namespace engine

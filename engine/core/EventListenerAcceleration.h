@@ -10,7 +10,7 @@ namespace engine {
 class Acceleration;
 
 class EventListenerAcceleration : public EventListener {
-public:
+  public:
     static const ListenerID LISTENER_ID;  // "__engine_acceleration"
 
     using AccelerationCallback = std::function<void(Acceleration*, Event*)>;
@@ -24,7 +24,7 @@ public:
 
     AccelerationCallback onAccelerationEvent;
 
-private:
+  private:
     EventListenerAcceleration() = default;
     bool init(const AccelerationCallback& callback);
 };

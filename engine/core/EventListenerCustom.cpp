@@ -6,7 +6,8 @@
 
 namespace engine {
 
-EventListenerCustom* EventListenerCustom::create(const ListenerID& eventName, const CustomCallback& callback) {
+EventListenerCustom* EventListenerCustom::create(const ListenerID& eventName,
+                                                 const CustomCallback& callback) {
     auto* listener = new (std::nothrow) EventListenerCustom();
     if (listener && listener->init(eventName, callback)) {
         listener->autorelease();
@@ -24,7 +25,9 @@ bool EventListenerCustom::init(const ListenerID& eventName, const CustomCallback
     return EventListener::init(Type::CUSTOM, eventName, wrapper);
 }
 
-bool EventListenerCustom::checkAvailable() { return EventListener::checkAvailable() && onCustomEvent != nullptr; }
+bool EventListenerCustom::checkAvailable() {
+    return EventListener::checkAvailable() && onCustomEvent != nullptr;
+}
 
 EventListenerCustom* EventListenerCustom::clone() { return create(getListenerID(), onCustomEvent); }
 

@@ -11,7 +11,7 @@ namespace engine {
 class EventCustom;
 
 class EventListenerCustom : public EventListener {
-public:
+  public:
     using CustomCallback = std::function<void(EventCustom*)>;
 
     // Autoreleased; null when allocation fails.
@@ -23,7 +23,7 @@ public:
 
     CustomCallback onCustomEvent;
 
-private:
+  private:
     EventListenerCustom() = default;
     bool init(const ListenerID& eventName, const CustomCallback& callback);
 };

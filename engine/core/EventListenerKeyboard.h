@@ -9,7 +9,7 @@
 namespace engine {
 
 class EventListenerKeyboard : public EventListener {
-public:
+  public:
     static const ListenerID LISTENER_ID;  // "__engine_keyboard"
 
     using KeyCallback = std::function<void(EventKeyboard::KeyCode, Event*)>;
@@ -24,7 +24,7 @@ public:
     KeyCallback onKeyPressed;
     KeyCallback onKeyReleased;
 
-private:
+  private:
     EventListenerKeyboard() = default;
     bool init();
 };

@@ -4,7 +4,8 @@
 
 namespace engine {
 
-const EventListener::ListenerID EventListenerTouchAllAtOnce::LISTENER_ID = "__engine_touch_all_at_once";
+const EventListener::ListenerID EventListenerTouchAllAtOnce::LISTENER_ID =
+    "__engine_touch_all_at_once";
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
     auto* listener = new (std::nothrow) EventListenerTouchAllAtOnce();

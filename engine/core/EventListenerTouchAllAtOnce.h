@@ -12,7 +12,7 @@ namespace engine {
 class Touch;
 
 class EventListenerTouchAllAtOnce : public EventListener {
-public:
+  public:
     static const ListenerID LISTENER_ID;  // "__engine_touch_all_at_once"
 
     using TouchesCallback = std::function<void(const std::vector<Touch*>&, Event*)>;
@@ -29,7 +29,7 @@ public:
     TouchesCallback onTouchesEnded;
     TouchesCallback onTouchesCancelled;
 
-private:
+  private:
     EventListenerTouchAllAtOnce() = default;
     bool init();
 };

@@ -4,7 +4,8 @@
 
 namespace engine {
 
-const EventListener::ListenerID EventListenerTouchOneByOne::LISTENER_ID = "__engine_touch_one_by_one";
+const EventListener::ListenerID EventListenerTouchOneByOne::LISTENER_ID =
+    "__engine_touch_one_by_one";
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     auto* listener = new (std::nothrow) EventListenerTouchOneByOne();
@@ -16,7 +17,9 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     return nullptr;
 }
 
-bool EventListenerTouchOneByOne::init() { return EventListener::init(Type::TOUCH_ONE_BY_ONE, LISTENER_ID, nullptr); }
+bool EventListenerTouchOneByOne::init() {
+    return EventListener::init(Type::TOUCH_ONE_BY_ONE, LISTENER_ID, nullptr);
+}
 
 bool EventListenerTouchOneByOne::checkAvailable() { return onTouchBegan != nullptr; }
 

@@ -13,7 +13,7 @@ namespace engine {
 class Touch;
 
 class EventListenerTouchOneByOne : public EventListener {
-public:
+  public:
     static const ListenerID LISTENER_ID;  // "__engine_touch_one_by_one"
 
     using TouchBeganCallback = std::function<bool(Touch*, Event*)>;
@@ -38,7 +38,7 @@ public:
     // The fingers this listener claimed and which have not ended yet (not retained).
     const std::vector<Touch*>& getClaimedTouches() const { return _claimedTouches; }
 
-private:
+  private:
     friend class EventDispatcher;
 
     EventListenerTouchOneByOne() = default;

@@ -11,7 +11,7 @@ namespace engine {
 class Touch;
 
 class EventTouch : public Event {
-public:
+  public:
     // The most fingers one event carries.
     static constexpr size_t MAX_TOUCHES = 15;
 
@@ -27,7 +27,7 @@ public:
     const std::vector<Touch*>& getTouches() const { return _touches; }
     void setTouches(const std::vector<Touch*>& touches) { _touches = touches; }
 
-private:
+  private:
     EventCode _eventCode = EventCode::BEGAN;
     std::vector<Touch*> _touches;
 };

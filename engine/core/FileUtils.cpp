@@ -1,5 +1,10 @@
 #include "engine/core/FileUtils.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unzip.h>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -7,12 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <unzip.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
@@ -103,7 +103,8 @@ std::string FileUtils::getNewFilename(const std::string& filename) const {
     return found->second.asString();
 }
 
-std::string FileUtils::getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+std::string FileUtils::getPathForFilename(const std::string& filename,
+                                          const std::string& resolutionDirectory,
                                           const std::string& searchPath) const {
     std::string file = filename;
     std::string directoryPart;
@@ -112,7 +113,8 @@ std::string FileUtils::getPathForFilename(const std::string& filename, const std
         directoryPart = filename.substr(0, slash + 1);
         file = filename.substr(slash + 1);
     }
-    return getFullPathForDirectoryAndFilename(searchPath + directoryPart + resolutionDirectory, file);
+    return getFullPathForDirectoryAndFilename(searchPath + directoryPart + resolutionDirectory,
+                                              file);
 }
 
 std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& directory,
@@ -121,7 +123,8 @@ std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& dir
     return isFileExistInternal(fullPath) ? fullPath : "";
 }
 
-std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile) {
+std::string FileUtils::fullPathFromRelativeFile(const std::string& filename,
+                                                const std::string& relativeFile) {
     size_t slash = relativeFile.find_last_of('/');
     std::string directory = slash == std::string::npos ? "" : relativeFile.substr(0, slash + 1);
     return directory + getNewFilename(filename);
@@ -147,7 +150,9 @@ void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front) 
     }
 }
 
-const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const { return _searchResolutionsOrderArray; }
+const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const {
+    return _searchResolutionsOrderArray;
+}
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
     _fullPathCache.clear();
@@ -163,7 +168,8 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
-    std::string normalized = withTrailingSlash(isAbsolutePath(path) ? path : _defaultResRootPath + path);
+    std::string normalized =
+        withTrailingSlash(isAbsolutePath(path) ? path : _defaultResRootPath + path);
     if (front) {
         _searchPathArray.insert(_searchPathArray.begin(), normalized);
     } else {
@@ -201,9 +207,13 @@ void FileUtils::setPopupNotify(bool notify) { g_popupNotify = notify; }
 
 bool FileUtils::isPopupNotify() const { return g_popupNotify; }
 
-std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const { return filenameUtf8; }
+std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const {
+    return filenameUtf8;
+}
 
-bool FileUtils::isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
+bool FileUtils::isAbsolutePath(const std::string& path) const {
+    return !path.empty() && path[0] == '/';
+}
 
 std::string FileUtils::getFileExtension(const std::string& filePath) const {
     size_t dot = filePath.find_last_of('.');
@@ -247,9 +257,12 @@ std::string FileUtils::getStringFromFile(const std::string& filename) {
     return std::string(text, strnlen(text, static_cast<size_t>(data.getSize())));
 }
 
-Data FileUtils::getDataFromFile(const std::string& filename) { return getContents(filename, false); }
+Data FileUtils::getDataFromFile(const std::string& filename) {
+    return getContents(filename, false);
+}
 
-unsigned char* FileUtils::getFileData(const std::string& filename, const char* mode, ssize_t* size) {
+unsigned char* FileUtils::getFileData(const std::string& filename, const char* mode,
+                                      ssize_t* size) {
     if (!size) return nullptr;
     *size = 0;
     if (filename.empty() || !mode) return nullptr;
@@ -269,8 +282,8 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
     return block.release();
 }
 
-unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
-                                             ssize_t* size) {
+unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath,
+                                             const std::string& filename, ssize_t* size) {
     if (!size) return nullptr;
     *size = 0;
     if (zipFilePath.empty()) return nullptr;
@@ -289,7 +302,8 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
     constexpr size_t kEntryNameBufferSize = 260;
     char entryName[kEntryNameBufferSize];
     unz_file_info info;
-    if (unzGetCurrentFileInfo(archive, &info, entryName, sizeof(entryName), nullptr, 0, nullptr, 0) != UNZ_OK) {
+    if (unzGetCurrentFileInfo(archive, &info, entryName, sizeof(entryName), nullptr, 0, nullptr,
+                              0) != UNZ_OK) {
         return nullptr;
     }
     if (unzOpenCurrentFile(archive) != UNZ_OK) return nullptr;
@@ -332,10 +346,12 @@ bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string&
 }
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) {
-    return writeBytes(data.getBytes(), static_cast<size_t>(data.getSize()), getSuitableFOpen(fullPath));
+    return writeBytes(data.getBytes(), static_cast<size_t>(data.getSize()),
+                      getSuitableFOpen(fullPath));
 }
 
-bool FileUtils::writeFileAtomically(const std::string& fullPath, const void* bytes, size_t size, mode_t mode) {
+bool FileUtils::writeFileAtomically(const std::string& fullPath, const void* bytes, size_t size,
+                                    mode_t mode) {
     if (fullPath.empty()) return false;
     static std::atomic<unsigned> counter{0};
     const std::string temporary =
@@ -443,7 +459,8 @@ bool FileUtils::removeDirectory(const std::string&) { return false; }
 
 bool FileUtils::removeFile(const std::string& filepath) { return remove(filepath.c_str()) == 0; }
 
-bool FileUtils::renameFile(const std::string& path, const std::string& oldname, const std::string& newname) {
+bool FileUtils::renameFile(const std::string& path, const std::string& oldname,
+                           const std::string& newname) {
     return renameFile(path + oldname, path + newname);
 }
 

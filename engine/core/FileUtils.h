@@ -17,9 +17,9 @@
 // the main thread resolved (getDataFromFile); absolute names touch neither the cache nor the
 // search lists. There is no lock.
 
+#include <sys/types.h>
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <unordered_map>
 #include <vector>
 
@@ -29,7 +29,7 @@
 namespace engine {
 
 class FileUtils {
-public:
+  public:
     // The one instance (the platform's class), created and initialised on the first call;
     // null when it could not be made.
     static FileUtils* getInstance();
@@ -48,12 +48,13 @@ public:
     virtual Data getDataFromFile(const std::string& filename);
     // A malloc'ed block holding the file (opened with the C open mode given), *size set to
     // the bytes read; null and *size 0 when it cannot be opened or read. The caller frees.
-    virtual unsigned char* getFileData(const std::string& filename, const char* mode, ssize_t* size);
+    virtual unsigned char* getFileData(const std::string& filename, const char* mode,
+                                       ssize_t* size);
     // A malloc'ed block holding the unpacked entry (name compared case-sensitively) of the
     // archive at zipFilePath (not resolved through the search paths), *size its unpacked
     // size; null and *size 0 on any failure, a short read included. The caller frees.
-    virtual unsigned char* getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
-                                              ssize_t* size);
+    virtual unsigned char* getFileDataFromZip(const std::string& zipFilePath,
+                                              const std::string& filename, ssize_t* size);
 
     // The full path of an existing resource, or empty. Absolute names come back unchanged
     // without a test; cached answers are served even when the file has since gone.
@@ -66,7 +67,8 @@ public:
     virtual void setFilenameLookupDictionary(const ValueMap& filenameLookupDict);
 
     // The directory of relativeFile (up to its last "/") joined with the mapped name; no test.
-    virtual std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
+    virtual std::string fullPathFromRelativeFile(const std::string& filename,
+                                                 const std::string& relativeFile);
 
     // Resolution directories: each entry gets a trailing "/"; the empty directory is added
     // last when the list lacks it. Setting empties the cache, adding does not.
@@ -124,7 +126,8 @@ public:
     virtual bool removeDirectory(const std::string& dirPath);
     virtual bool removeFile(const std::string& filepath);
     // Renames path + oldname to path + newname; the names are appended as plain text.
-    virtual bool renameFile(const std::string& path, const std::string& oldname, const std::string& newname);
+    virtual bool renameFile(const std::string& path, const std::string& oldname,
+                            const std::string& newname);
     virtual bool renameFile(const std::string& oldfullpath, const std::string& newfullpath);
     // Size in bytes; 0 when a relative name does not resolve; -1 when the file cannot be
     // examined.
@@ -133,9 +136,10 @@ public:
     // Writes the bytes to a new file beside fullPath (created with the given mode) and
     // renames it over fullPath, so readers see the old or the new content, never a part.
     // True only when the new file is in place.
-    static bool writeFileAtomically(const std::string& fullPath, const void* bytes, size_t size, mode_t mode);
+    static bool writeFileAtomically(const std::string& fullPath, const void* bytes, size_t size,
+                                    mode_t mode);
 
-protected:
+  protected:
     FileUtils();
 
     // Search paths become (default root), resolution directories (empty).
@@ -147,7 +151,8 @@ protected:
     virtual bool isDirectoryExistInternal(const std::string& dirPath) const;
     // The full path of the one candidate (search path + directory part of the name +
     // resolution directory, then the file part), or empty.
-    virtual std::string getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+    virtual std::string getPathForFilename(const std::string& filename,
+                                           const std::string& resolutionDirectory,
                                            const std::string& searchPath) const;
     // The full path when the file exists in the directory, or empty.
     virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
@@ -164,7 +169,7 @@ protected:
 
     static FileUtils* s_sharedFileUtils;
 
-private:
+  private:
     // The shared whole-file reader: bytes, or text followed by a NUL that the size excludes.
     Data getContents(const std::string& filename, bool asText);
     static bool writeBytes(const void* bytes, size_t size, const std::string& fullPath);

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Size {
-public:
+  public:
     float width = 0.0f;
     float height = 0.0f;
 
@@ -41,7 +41,7 @@ public:
 };
 
 class Rect {
-public:
+  public:
     Vec2 origin;
     Size size;
 

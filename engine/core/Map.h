@@ -20,7 +20,7 @@ template <class K, class V>
 class Map {
     using Storage = std::unordered_map<K, V>;
 
-public:
+  public:
     using iterator = typename Storage::iterator;
     using const_iterator = typename Storage::const_iterator;
 
@@ -116,7 +116,7 @@ public:
     // Releases every value and empties the map.
     void clear() { refholding::releaseAll(_data); }
 
-private:
+  private:
     // The standard map's own maximum load factor, 1.0, is the one wanted.
     Storage _data;  // each value retained once per entry
 };

@@ -11,7 +11,7 @@ namespace engine {
 class Quaternion;
 
 class Mat4 {
-public:
+  public:
     float m[16];
 
     // The identity.

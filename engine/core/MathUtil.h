@@ -17,7 +17,7 @@ constexpr float MATH_FLOAT_EPSILON = 1.1920929e-7f;
 constexpr float MATH_DEG_TO_RAD = 0.0174532925f;
 
 class MathUtil {
-public:
+  public:
     // dst = each element of m times scalar.
     static void multiplyMatrix(const float* m, float scalar, float* dst);
     // dst = m1 * m2 (m2 applies first).

@@ -2,7 +2,8 @@
 
 namespace engine {
 
-ObjectFactory::TypeInfo::TypeInfo(const std::string& type, Instance instance) : _class(type), _fun(instance) {
+ObjectFactory::TypeInfo::TypeInfo(const std::string& type, Instance instance)
+    : _class(type), _fun(instance) {
     ObjectFactory::getInstance()->registerType(*this);
 }
 
@@ -23,7 +24,9 @@ ObjectFactory::~ObjectFactory() { _typeMap.clear(); }
 
 void ObjectFactory::registerType(const TypeInfo& t) { _typeMap.emplace(t._class, t); }
 
-bool ObjectFactory::isTypeRegistered(const std::string& name) const { return _typeMap.count(name) > 0; }
+bool ObjectFactory::isTypeRegistered(const std::string& name) const {
+    return _typeMap.count(name) > 0;
+}
 
 Ref* ObjectFactory::createObject(const std::string& name) const {
     auto found = _typeMap.find(name);

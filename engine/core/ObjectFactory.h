@@ -26,7 +26,7 @@ namespace engine {
 class Ref;
 
 class ObjectFactory {
-public:
+  public:
     // Returns a new autoreleased object, or null.
     using Instance = Ref* (*)();
     using InstanceFunc = std::function<Ref*()>;
@@ -59,7 +59,7 @@ public:
 
     virtual ~ObjectFactory();
 
-private:
+  private:
     ObjectFactory();
 
     std::unordered_map<std::string, TypeInfo> _typeMap;

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Plane {
-public:
+  public:
     Vec3 normal{0.0f, 0.0f, 1.0f};
     float distance = 0.0f;
 

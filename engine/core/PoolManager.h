@@ -13,7 +13,7 @@ class AutoreleasePool;
 class Ref;
 
 class PoolManager {
-public:
+  public:
     // The manager, made with its first pool on the first call.
     static PoolManager* getInstance();
     // Destroys every pool (top first; each clears itself) and the manager. Called at exit.
@@ -27,7 +27,7 @@ public:
     PoolManager(const PoolManager&) = delete;
     PoolManager& operator=(const PoolManager&) = delete;
 
-private:
+  private:
     friend class AutoreleasePool;
 
     static constexpr size_t kInitialStackCapacity = 10;
@@ -40,7 +40,8 @@ private:
     void push(AutoreleasePool* pool);
     void pop(AutoreleasePool* pool);
 
-    std::vector<AutoreleasePool*> _releasePoolStack;  // bottom first; the manager deletes what is left
+    std::vector<AutoreleasePool*>
+        _releasePoolStack;  // bottom first; the manager deletes what is left
 };
 
 }  // namespace engine

@@ -76,21 +76,23 @@ void appendUtf8(std::string& out, uint32_t codePoint) {
 }
 
 class BinaryReader {
-public:
+  public:
     BinaryReader(const unsigned char* bytes, size_t size) : _bytes(bytes), _size(size) {}
 
     Value read() {
         if (!readTrailer()) return Value();
-        _visitBudget = std::max<uint64_t>(kMinVisits, static_cast<uint64_t>(_size) * kVisitsPerByte);
+        _visitBudget =
+            std::max<uint64_t>(kMinVisits, static_cast<uint64_t>(_size) * kVisitsPerByte);
         _inProgress.assign(static_cast<size_t>(_objectCount), false);
         Value top;
         if (readObject(_topObject, 0, &top) != Outcome::Stored) return Value();
         return top;
     }
 
-private:
+  private:
     bool readTrailer() {
-        if (_size < kSignatureSize + kTrailerSize || memcmp(_bytes, kSignature, kSignatureSize) != 0) {
+        if (_size < kSignatureSize + kTrailerSize ||
+            memcmp(_bytes, kSignature, kSignatureSize) != 0) {
             return fail("not a bplist00 file");
         }
         const size_t trailer = _size - kTrailerSize;
@@ -102,9 +104,12 @@ private:
         if (_offsetWidth < 1 || _offsetWidth > 8 || _referenceWidth < 1 || _referenceWidth > 8) {
             return fail("bad offset or reference width");
         }
-        if (_objectCount == 0 || _topObject >= _objectCount) return fail("bad object count or top object");
-        if (_offsetTable < kSignatureSize || _offsetTable > trailer) return fail("offset table outside the file");
-        if (_objectCount > (trailer - _offsetTable) / _offsetWidth) return fail("offset table outside the file");
+        if (_objectCount == 0 || _topObject >= _objectCount)
+            return fail("bad object count or top object");
+        if (_offsetTable < kSignatureSize || _offsetTable > trailer)
+            return fail("offset table outside the file");
+        if (_objectCount > (trailer - _offsetTable) / _offsetWidth)
+            return fail("offset table outside the file");
         return true;
     }
 
@@ -119,8 +124,10 @@ private:
 
     bool objectPosition(uint64_t reference, uint64_t* position) {
         if (reference >= _objectCount) return fail("reference to a missing object");
-        *position = readUnsigned(static_cast<size_t>(_offsetTable + reference * _offsetWidth), _offsetWidth);
-        if (*position < kSignatureSize || *position >= _offsetTable) return fail("object offset outside the objects");
+        *position = readUnsigned(static_cast<size_t>(_offsetTable + reference * _offsetWidth),
+                                 _offsetWidth);
+        if (*position < kSignatureSize || *position >= _offsetTable)
+            return fail("object offset outside the objects");
         return true;
     }
 
@@ -160,13 +167,16 @@ private:
                     return Outcome::Stored;
                 }
                 return Outcome::Skipped;
-            case kInteger: return readInteger(marker, position, out);
-            case kReal: return readReal(marker, position, out);
+            case kInteger:
+                return readInteger(marker, position, out);
+            case kReal:
+                return readReal(marker, position, out);
             case kDate:
             case kData:
             case kUid:
             case kOrderedSet:
-            case kSet: return Outcome::Skipped;
+            case kSet:
+                return Outcome::Skipped;
             case kAsciiString:
             case kUtf16String: {
                 std::string text;
@@ -174,9 +184,12 @@ private:
                 *out = Value(text);
                 return Outcome::Stored;
             }
-            case kArray: return readArray(reference, marker, position, depth, out);
-            case kDict: return readDict(reference, marker, position, depth, out);
-            default: return failed("unknown object kind");
+            case kArray:
+                return readArray(reference, marker, position, depth, out);
+            case kDict:
+                return readDict(reference, marker, position, depth, out);
+            default:
+                return failed("unknown object kind");
         }
     }
 
@@ -201,10 +214,12 @@ private:
             } else if (high == ~uint64_t{0}) {
                 value = static_cast<int64_t>(low);
             } else {
-                value = (high >> 63) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+                value = (high >> 63) ? std::numeric_limits<int64_t>::min()
+                                     : std::numeric_limits<int64_t>::max();
             }
         }
-        value = std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        value = std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                    std::numeric_limits<int32_t>::max());
         *out = Value(static_cast<int>(value));
         return Outcome::Stored;
     }
@@ -240,12 +255,15 @@ private:
             for (uint64_t i = 0; i < count; ++i) appendUtf8(*text, _bytes[position + i]);
             return true;
         }
-        if (count > _offsetTable / 2 || !inObjects(position, count * 2)) return fail("truncated string");
+        if (count > _offsetTable / 2 || !inObjects(position, count * 2))
+            return fail("truncated string");
         text->reserve(static_cast<size_t>(count));
         for (uint64_t i = 0; i < count; ++i) {
-            uint32_t unit = static_cast<uint32_t>(readUnsigned(static_cast<size_t>(position + 2 * i), 2));
+            uint32_t unit =
+                static_cast<uint32_t>(readUnsigned(static_cast<size_t>(position + 2 * i), 2));
             if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count) {
-                uint32_t next = static_cast<uint32_t>(readUnsigned(static_cast<size_t>(position + 2 * (i + 1)), 2));
+                uint32_t next = static_cast<uint32_t>(
+                    readUnsigned(static_cast<size_t>(position + 2 * (i + 1)), 2));
                 if (next >= 0xDC00 && next <= 0xDFFF) {
                     appendUtf8(*text, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
                     ++i;
@@ -260,14 +278,17 @@ private:
 
     // Where the count-th reference after position lies, checked against the objects.
     bool referencesInBounds(uint64_t position, uint64_t count) const {
-        return count <= _offsetTable / _referenceWidth && inObjects(position, count * _referenceWidth);
+        return count <= _offsetTable / _referenceWidth &&
+               inObjects(position, count * _referenceWidth);
     }
 
     uint64_t referenceAt(uint64_t position, uint64_t index) const {
-        return readUnsigned(static_cast<size_t>(position + index * _referenceWidth), _referenceWidth);
+        return readUnsigned(static_cast<size_t>(position + index * _referenceWidth),
+                            _referenceWidth);
     }
 
-    Outcome readArray(uint64_t self, unsigned char marker, uint64_t position, int depth, Value* out) {
+    Outcome readArray(uint64_t self, unsigned char marker, uint64_t position, int depth,
+                      Value* out) {
         uint64_t count = 0;
         if (!readCount(marker, &position, &count)) return Outcome::Invalid;
         if (!referencesInBounds(position, count)) return failed("truncated array");
@@ -287,10 +308,12 @@ private:
         return Outcome::Stored;
     }
 
-    Outcome readDict(uint64_t self, unsigned char marker, uint64_t position, int depth, Value* out) {
+    Outcome readDict(uint64_t self, unsigned char marker, uint64_t position, int depth,
+                     Value* out) {
         uint64_t count = 0;
         if (!readCount(marker, &position, &count)) return Outcome::Invalid;
-        if (count > _offsetTable / 2 || !referencesInBounds(position, count * 2)) return failed("truncated dict");
+        if (count > _offsetTable / 2 || !referencesInBounds(position, count * 2))
+            return failed("truncated dict");
         if (_inProgress[self]) return failed("a dict contains itself");
         _inProgress[self] = true;
 

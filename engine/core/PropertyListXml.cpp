@@ -1,13 +1,13 @@
 // The XML form of property lists: reading through tinyxml2, writing by hand (so that every
 // character the reader must get back is escaped the way the reader expects).
 
+#include <tinyxml2.h>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <tinyxml2.h>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -45,11 +45,13 @@ bool parseInteger(const std::string& text, int* out) {
     auto [end, error] = std::from_chars(first, last, value);
     if (end != last) return false;
     if (error == std::errc::result_out_of_range) {
-        value = *first == '-' ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+        value = *first == '-' ? std::numeric_limits<int64_t>::min()
+                              : std::numeric_limits<int64_t>::max();
     } else if (error != std::errc()) {
         return false;
     }
-    value = std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    value = std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                std::numeric_limits<int32_t>::max());
     *out = static_cast<int>(value);
     return true;
 }
@@ -70,7 +72,7 @@ bool parseReal(const std::string& text, double* out) {
 }
 
 class XmlReader {
-public:
+  public:
     Outcome convert(const tinyxml2::XMLElement* element, int depth, Value* out) {
         if (depth > kMaxDepth) return fail("nesting deeper than %d levels", kMaxDepth);
         const char* name = element->Name();
@@ -83,13 +85,15 @@ public:
         }
         if (strcmp(name, "integer") == 0) {
             int value = 0;
-            if (!parseInteger(trimmed(element->GetText()), &value)) return fail("bad integer on line %d", line(element));
+            if (!parseInteger(trimmed(element->GetText()), &value))
+                return fail("bad integer on line %d", line(element));
             *out = Value(value);
             return Outcome::Stored;
         }
         if (strcmp(name, "real") == 0) {
             double value = 0;
-            if (!parseReal(trimmed(element->GetText()), &value)) return fail("bad real on line %d", line(element));
+            if (!parseReal(trimmed(element->GetText()), &value))
+                return fail("bad real on line %d", line(element));
             *out = Value(value);
             return Outcome::Stored;
         }
@@ -101,12 +105,13 @@ public:
         return fail("unknown element <%s> on line %d", name, line(element));
     }
 
-private:
+  private:
     Outcome convertDict(const tinyxml2::XMLElement* element, int depth, Value* out) {
         Value result{ValueMap()};
         ValueMap& map = result.asValueMap();
         for (auto* key = element->FirstChildElement(); key; key = key->NextSiblingElement()) {
-            if (strcmp(key->Name(), "key") != 0) return fail("<%s> where a key belongs on line %d", key->Name(), line(key));
+            if (strcmp(key->Name(), "key") != 0)
+                return fail("<%s> where a key belongs on line %d", key->Name(), line(key));
             auto* valueElement = key->NextSiblingElement();
             if (!valueElement) return fail("key without a value on line %d", line(key));
             const char* keyText = key->GetText();
@@ -177,7 +182,8 @@ bool isWellFormedUtf8(const std::string& text) {
             if ((next & 0xC0) != 0x80) return false;
             codePoint = (codePoint << 6) | (next & 0x3F);
         }
-        const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+        const bool overlong =
+            (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
         const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
         if (overlong || surrogate || codePoint > 0x10FFFF) return false;
         i += static_cast<size_t>(length);
@@ -187,14 +193,17 @@ bool isWellFormedUtf8(const std::string& text) {
 
 bool isWritable(const Value& value) {
     switch (value.getType()) {
-        case Value::Type::STRING: return isWellFormedUtf8(value.asString());
+        case Value::Type::STRING:
+            return isWellFormedUtf8(value.asString());
         case Value::Type::INTEGER:
         case Value::Type::FLOAT:
         case Value::Type::DOUBLE:
         case Value::Type::BOOLEAN:
         case Value::Type::MAP:
-        case Value::Type::VECTOR: return true;
-        default: return false;
+        case Value::Type::VECTOR:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -220,25 +229,31 @@ void appendValue(std::string& out, const Value& value, int depth) {
             appendXmlEscaped(out, value.asString());
             out += "</string>\n";
             break;
-        case Value::Type::INTEGER: out += "<integer>" + std::to_string(value.asInt()) + "</integer>\n"; break;
+        case Value::Type::INTEGER:
+            out += "<integer>" + std::to_string(value.asInt()) + "</integer>\n";
+            break;
         case Value::Type::FLOAT:
         case Value::Type::DOUBLE:
             out += "<real>";
             appendReal(out, value.asDouble());
             out += "</real>\n";
             break;
-        case Value::Type::BOOLEAN: out += value.asBool() ? "<true/>\n" : "<false/>\n"; break;
+        case Value::Type::BOOLEAN:
+            out += value.asBool() ? "<true/>\n" : "<false/>\n";
+            break;
         case Value::Type::MAP: {
             const ValueMap& map = value.asValueMap();
             std::vector<const ValueMap::value_type*> entries;
             for (const auto& entry : map) {
-                if (isWellFormedUtf8(entry.first) && isWritable(entry.second)) entries.push_back(&entry);
+                if (isWellFormedUtf8(entry.first) && isWritable(entry.second))
+                    entries.push_back(&entry);
             }
             if (entries.empty()) {
                 out += "<dict/>\n";
                 break;
             }
-            std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
+            std::sort(entries.begin(), entries.end(),
+                      [](auto* a, auto* b) { return a->first < b->first; });
             out += "<dict>\n";
             for (const auto* entry : entries) {
                 appendIndent(out, depth + 1);
@@ -266,7 +281,8 @@ void appendValue(std::string& out, const Value& value, int depth) {
             out += "</array>\n";
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -287,7 +303,8 @@ Value parse(const void* bytes, size_t size) {
 Value parseXml(const char* text, size_t size) {
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!text || document.Parse(text, size) != tinyxml2::XML_SUCCESS) {
-        log("Property list rejected: not well-formed XML (%s)", text ? document.ErrorStr() : "no text");
+        log("Property list rejected: not well-formed XML (%s)",
+            text ? document.ErrorStr() : "no text");
         return Value();
     }
     const tinyxml2::XMLElement* top = document.RootElement();

@@ -8,7 +8,7 @@ namespace engine {
 class Mat4;
 
 class Quaternion {
-public:
+  public:
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;

@@ -11,7 +11,7 @@
 namespace engine {
 
 class Ref {
-public:
+  public:
     virtual ~Ref();
 
     // Adds one reference.
@@ -30,7 +30,7 @@ public:
     // 1 for the first object ever built, then consecutive.
     unsigned int getObjectId() const { return _objectId; }
 
-protected:
+  protected:
     Ref();
 
     // A copy is a new object: it starts with its own count of 1 and a fresh id, and
@@ -39,7 +39,7 @@ protected:
     Ref(const Ref& other);
     Ref& operator=(const Ref& other);
 
-private:
+  private:
     unsigned int _referenceCount = 1;
     unsigned int _objectId = 0;
 };

@@ -11,8 +11,8 @@ Scheduler::~Scheduler() { unscheduleAll(); }
 
 // ---- Timers ----
 
-void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval, unsigned int repeat,
-                         float delay, bool paused) {
+void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval,
+                         unsigned int repeat, float delay, bool paused) {
     auto found = _hashForTimers.find(target);
     if (found == _hashForTimers.end()) {
         _timerEntries.emplace_back();
@@ -40,7 +40,8 @@ void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval,
     schedule(selector, target, interval, REPEAT_FOREVER, 0.0f, paused);
 }
 
-std::ptrdiff_t Scheduler::findSelectorTimer(const TimerHashEntry& entry, ScheduleSelector selector) {
+std::ptrdiff_t Scheduler::findSelectorTimer(const TimerHashEntry& entry,
+                                            ScheduleSelector selector) {
     for (std::ptrdiff_t i = 0; i < entry.timers.size(); ++i) {
         auto* timer = dynamic_cast<TimerTargetSelector*>(entry.timers.at(i));
         if (timer && timer->getSelector() == selector) return i;
@@ -97,7 +98,8 @@ void Scheduler::insertByPriority(UpdateList& list, UpdateEntry entry) {
     _hashForUpdates[target] = UpdateHashEntry{&list, inserted};
 }
 
-void Scheduler::schedulePerFrame(const PerFrameCallback& callback, void* target, int priority, bool paused) {
+void Scheduler::schedulePerFrame(const PerFrameCallback& callback, void* target, int priority,
+                                 bool paused) {
     auto found = _hashForUpdates.find(target);
     if (found != _hashForUpdates.end()) {
         UpdateEntry& existing = *found->second.entry;
@@ -140,7 +142,8 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     auto found = _hashForTimers.find(target);
     if (found != _hashForTimers.end()) {
         TimerHashEntry& entry = *found->second;
-        if (entry.currentTimer && !entry.currentTimerSalvaged && entry.timers.contains(entry.currentTimer)) {
+        if (entry.currentTimer && !entry.currentTimerSalvaged &&
+            entry.timers.contains(entry.currentTimer)) {
             entry.currentTimer->retain();
             entry.currentTimerSalvaged = true;
         }

@@ -27,7 +27,7 @@
 namespace engine {
 
 class Scheduler : public Ref {
-public:
+  public:
     // Runs before every other per-frame callback; the action manager is registered with it.
     static constexpr int PRIORITY_SYSTEM = INT_MIN;
     static constexpr unsigned int REPEAT_FOREVER = Timer::REPEAT_FOREVER;
@@ -49,8 +49,8 @@ public:
     // is positive. The first tick after scheduling only starts the clock. A target that is
     // new to the timers starts paused when paused is set; a selector that is already
     // scheduled on the target only takes the new interval.
-    void schedule(ScheduleSelector selector, Ref* target, float interval, unsigned int repeat, float delay,
-                  bool paused);
+    void schedule(ScheduleSelector selector, Ref* target, float interval, unsigned int repeat,
+                  float delay, bool paused);
     // The same, forever and without delay.
     void schedule(ScheduleSelector selector, Ref* target, float interval, bool paused);
 
@@ -58,7 +58,8 @@ public:
     // callback: scheduling again at another priority moves it (except during a tick, when
     // only its paused flag changes); at the same priority only the paused flag changes.
     // Equal priorities run in the order they were scheduled.
-    void schedulePerFrame(const PerFrameCallback& callback, void* target, int priority, bool paused);
+    void schedulePerFrame(const PerFrameCallback& callback, void* target, int priority,
+                          bool paused);
 
     // Calls target->update(dt) once per tick (see schedulePerFrame).
     template <class T>
@@ -89,7 +90,7 @@ public:
     // timers, in the order functions were handed over.
     void performFunctionInEngineThread(std::function<void()> function);
 
-private:
+  private:
     struct UpdateEntry {
         PerFrameCallback callback;
         void* target;
@@ -105,8 +106,8 @@ private:
 
     struct TimerHashEntry {
         void* target = nullptr;
-        Vector<Timer*> timers;            // retains its timers
-        std::ptrdiff_t timerIndex = 0;    // the timer being ticked
+        Vector<Timer*> timers;          // retains its timers
+        std::ptrdiff_t timerIndex = 0;  // the timer being ticked
         Timer* currentTimer = nullptr;
         bool currentTimerSalvaged = false;  // the current timer was removed; we hold a reference
         bool paused = false;
@@ -133,9 +134,9 @@ private:
 
     float _timeScale = 1.0f;
 
-    UpdateList _updatesNegList;   // priority < 0
-    UpdateList _updates0List;     // priority == 0
-    UpdateList _updatesPosList;   // priority > 0
+    UpdateList _updatesNegList;  // priority < 0
+    UpdateList _updates0List;    // priority == 0
+    UpdateList _updatesPosList;  // priority > 0
     std::unordered_map<void*, UpdateHashEntry> _hashForUpdates;
 
     TimerList _timerEntries;

@@ -29,7 +29,8 @@ void ScriptEngineManager::setScriptEngine(ScriptEngineProtocol* engine) {
 }
 
 void ScriptEngineManager::sendActionEvent(Ref* action, int event) {
-    if (ScriptEngineProtocol* engine = getInstalledEngine()) engine->handleActionEvent(action, event);
+    if (ScriptEngineProtocol* engine = getInstalledEngine())
+        engine->handleActionEvent(action, event);
 }
 
 void ScriptEngineManager::sendNodeEvent(Ref* node, int event) {

@@ -10,7 +10,7 @@ class Ref;
 
 // What a script binding would implement.
 class ScriptEngineProtocol {
-public:
+  public:
     virtual ~ScriptEngineProtocol() = default;
 
     // The object is being destroyed: drop its script peer.
@@ -22,7 +22,7 @@ public:
 };
 
 class ScriptEngineManager {
-public:
+  public:
     // The holder, made empty on first use.
     static ScriptEngineManager* getInstance();
     // Deletes the installed engine, if any, and the holder.
@@ -47,7 +47,7 @@ public:
     ScriptEngineManager(const ScriptEngineManager&) = delete;
     ScriptEngineManager& operator=(const ScriptEngineManager&) = delete;
 
-private:
+  private:
     ScriptEngineManager() = default;
     ~ScriptEngineManager();
 

@@ -43,14 +43,14 @@ bool isUnicodeSpace(char16_t ch) {
 }
 
 bool isCJKUnicode(char16_t ch) {
-    return (ch >= 0x4E00 && ch <= 0x9FBF)     // CJK unified ideographs
-           || (ch >= 0x2E80 && ch <= 0x2FDF)  // radicals supplement, Kangxi radicals
-           || (ch >= 0x2FF0 && ch <= 0x30FF)  // description characters, punctuation, kana
-           || (ch >= 0x3100 && ch <= 0x31BF)  // bopomofo, hangul compatibility jamo, kanbun
-           || (ch >= 0xAC00 && ch <= 0xD7AF)  // hangul syllables
-           || (ch >= 0xF900 && ch <= 0xFAFF)  // compatibility ideographs
-           || (ch >= 0xFE30 && ch <= 0xFE4F)  // compatibility forms
-           || (ch >= 0x31C0 && ch <= 0x4DFF); // strokes, katakana extensions, extension A
+    return (ch >= 0x4E00 && ch <= 0x9FBF)      // CJK unified ideographs
+           || (ch >= 0x2E80 && ch <= 0x2FDF)   // radicals supplement, Kangxi radicals
+           || (ch >= 0x2FF0 && ch <= 0x30FF)   // description characters, punctuation, kana
+           || (ch >= 0x3100 && ch <= 0x31BF)   // bopomofo, hangul compatibility jamo, kanbun
+           || (ch >= 0xAC00 && ch <= 0xD7AF)   // hangul syllables
+           || (ch >= 0xF900 && ch <= 0xFAFF)   // compatibility ideographs
+           || (ch >= 0xFE30 && ch <= 0xFE4F)   // compatibility forms
+           || (ch >= 0x31C0 && ch <= 0x4DFF);  // strokes, katakana extensions, extension A
 }
 
 }  // namespace StringUtils

@@ -22,8 +22,9 @@ bool formatWithArgs(const char* format, va_list args, std::string& result) {
     if (!buffer) return false;
     int written = vsnprintf(buffer.get(), kMaxFormattedLength, format, args);
     if (written < 0) return false;
-    size_t length = static_cast<size_t>(written) < kMaxFormattedLength ? static_cast<size_t>(written)
-                                                                      : kMaxFormattedLength - 1;
+    size_t length = static_cast<size_t>(written) < kMaxFormattedLength
+                        ? static_cast<size_t>(written)
+                        : kMaxFormattedLength - 1;
     result.assign(buffer.get(), length);
     return true;
 }

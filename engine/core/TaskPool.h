@@ -16,7 +16,7 @@
 namespace engine {
 
 class TaskPool {
-public:
+  public:
     enum class TaskType { IO = 0, NETWORK, OTHER };
     static constexpr int kQueueCount = 3;
 
@@ -31,19 +31,20 @@ public:
     static void destroyInstance();
 
     // Queues task, then callback(param) after it, on the queue of type.
-    void enqueue(TaskType type, Task task, CompletionCallback callback = nullptr, void* param = nullptr);
+    void enqueue(TaskType type, Task task, CompletionCallback callback = nullptr,
+                 void* param = nullptr);
 
     TaskPool(const TaskPool&) = delete;
     TaskPool& operator=(const TaskPool&) = delete;
 
-private:
+  private:
     class WorkerQueue {
-    public:
+      public:
         WorkerQueue();
         ~WorkerQueue();
         void enqueue(Task task, CompletionCallback callback, void* param);
 
-    private:
+      private:
         struct Completion {
             CompletionCallback callback;
             void* param;

@@ -49,8 +49,9 @@ void Timer::update(float dt) {
     }
 }
 
-bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, ScheduleSelector selector, Ref* target,
-                                           float interval, unsigned int repeat, float delay) {
+bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, ScheduleSelector selector,
+                                           Ref* target, float interval, unsigned int repeat,
+                                           float delay) {
     _target = target;
     _selector = selector;
     setupTimer(scheduler, interval, repeat, delay);

@@ -20,7 +20,7 @@ ScheduleSelector scheduleSelector(void (T::*method)(float)) {
 }
 
 class Timer : public Ref {
-public:
+  public:
     // The repeat count that never runs out.
     static constexpr unsigned int REPEAT_FOREVER = 0xFFFFFFFEu;
 
@@ -35,14 +35,14 @@ public:
     float getInterval() const { return _interval; }
     void setInterval(float interval) { _interval = interval; }
 
-protected:
+  protected:
     Timer() = default;
 
     void setupTimer(Scheduler* scheduler, float interval, unsigned int repeat, float delay);
 
     Scheduler* _scheduler = nullptr;  // not retained: the scheduler owns the timer
 
-private:
+  private:
     friend class Scheduler;
 
     // Fires once and counts it. False when the timer must not go on: its repeats ran out (it
@@ -61,11 +61,11 @@ private:
 
 // A timer that calls a member function on a target.
 class TimerTargetSelector : public Timer {
-public:
+  public:
     TimerTargetSelector() = default;
 
-    bool initWithSelector(Scheduler* scheduler, ScheduleSelector selector, Ref* target, float interval,
-                          unsigned int repeat, float delay);
+    bool initWithSelector(Scheduler* scheduler, ScheduleSelector selector, Ref* target,
+                          float interval, unsigned int repeat, float delay);
 
     ScheduleSelector getSelector() const { return _selector; }
     Ref* getTarget() const { return _target; }
@@ -74,7 +74,7 @@ public:
     // Asks the scheduler to unschedule this selector on the target.
     void cancel() override;
 
-private:
+  private:
     Ref* _target = nullptr;  // not retained: the target unschedules itself before it goes
     ScheduleSelector _selector = nullptr;
 };

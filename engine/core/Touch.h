@@ -14,7 +14,7 @@
 namespace engine {
 
 class Touch : public Ref {
-public:
+  public:
     Touch() = default;
 
     // Stores the id and the new point, moving the old current point into the previous point.
@@ -41,7 +41,7 @@ public:
     float getCurrentForce() const { return _curForce; }
     float getMaxForce() const { return _maxForce; }
 
-private:
+  private:
     int _id = 0;
     bool _startPointCaptured = false;
     Vec2 _startPoint;

@@ -1,10 +1,10 @@
 #include "engine/core/UserDefault.h"
 
+#include <tinyxml2.h>
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <tinyxml2.h>
 #include <vector>
 
 #include "engine/core/Base64.h"
@@ -77,14 +77,16 @@ bool parseHex(const char* text, Data* data) {
         }
         bytes[i / 2] = static_cast<char>((bytes[i / 2] << 4) | nibble);
     }
-    data->copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<ssize_t>(bytes.size()));
+    data->copy(reinterpret_cast<const unsigned char*>(bytes.data()),
+               static_cast<ssize_t>(bytes.size()));
     return true;
 }
 
 std::string documentText(tinyxml2::XMLDocument& document) {
     tinyxml2::XMLPrinter printer(nullptr, false);
     document.Print(&printer);
-    return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+    return std::string(printer.CStr(),
+                       static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
 }
 
 }  // namespace
@@ -131,12 +133,14 @@ void UserDefault::load() {
     const std::string text = FileUtils::getInstance()->getStringFromFile(_storePath);
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     const tinyxml2::XMLElement* root = nullptr;
-    if (document.Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS) root = document.RootElement();
+    if (document.Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS)
+        root = document.RootElement();
     if (!root || strcmp(root->Name(), kStoreRoot) != 0) {
         log("User defaults: %s is damaged; starting from empty settings", _storePath.c_str());
         return;
     }
-    for (auto* element = root->FirstChildElement(); element; element = element->NextSiblingElement()) {
+    for (auto* element = root->FirstChildElement(); element;
+         element = element->NextSiblingElement()) {
         const char* key = element->Attribute("key");
         const char* name = element->Name();
         const char* text = element->GetText() ? element->GetText() : "";
@@ -167,8 +171,8 @@ void UserDefault::load() {
             ok = false;
         }
         if (!ok) {
-            log("User defaults: skipping a damaged <%s> setting on line %d of %s", name, element->GetLineNum(),
-                _storePath.c_str());
+            log("User defaults: skipping a damaged <%s> setting on line %d of %s", name,
+                element->GetLineNum(), _storePath.c_str());
             continue;
         }
         _entries[key] = std::move(entry);
@@ -253,8 +257,8 @@ void UserDefault::deleteValueForKey(const char* key) {
 // ---------------------------------------------------------------------------------------------
 // The legacy file
 
-tinyxml2::XMLElement* UserDefault::getXMLNodeForKey(const char* key,
-                                                     std::unique_ptr<tinyxml2::XMLDocument>* document) {
+tinyxml2::XMLElement* UserDefault::getXMLNodeForKey(
+    const char* key, std::unique_ptr<tinyxml2::XMLDocument>* document) {
     const std::string& path = getXMLFilePath();
     if (!key || path.empty() || !FileUtils::getInstance()->isFileExist(path)) return nullptr;
 
@@ -284,18 +288,21 @@ tinyxml2::XMLElement* UserDefault::getXMLNodeForKey(const char* key,
     return nullptr;
 }
 
-void UserDefault::deleteNode(std::unique_ptr<tinyxml2::XMLDocument> document, tinyxml2::XMLElement* node) {
+void UserDefault::deleteNode(std::unique_ptr<tinyxml2::XMLDocument> document,
+                             tinyxml2::XMLElement* node) {
     if (!document || !node) return;
     document->DeleteNode(node);
     const std::string text = documentText(*document);
-    if (!FileUtils::writeFileAtomically(getXMLFilePath(), text.data(), text.size(), kStoreFileMode)) {
+    if (!FileUtils::writeFileAtomically(getXMLFilePath(), text.data(), text.size(),
+                                        kStoreFileMode)) {
         log("User defaults: could not rewrite %s", getXMLFilePath().c_str());
     }
 }
 
 void UserDefault::deleteNodeByKey(const char* key) {
     std::unique_ptr<tinyxml2::XMLDocument> document;
-    if (tinyxml2::XMLElement* node = getXMLNodeForKey(key, &document)) deleteNode(std::move(document), node);
+    if (tinyxml2::XMLElement* node = getXMLNodeForKey(key, &document))
+        deleteNode(std::move(document), node);
 }
 
 template <typename T, typename Parse, typename Store>
@@ -368,7 +375,8 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
         *out = text;
         return true;
     };
-    if (migrate(key, &value, parse, [&](const std::string& v) { setStringForKey(key, v); })) return value;
+    if (migrate(key, &value, parse, [&](const std::string& v) { setStringForKey(key, v); }))
+        return value;
     const Entry* entry = find(key);
     return entry && !entry->isBytes ? entry->value.asString() : defaultValue;
 }
@@ -391,13 +399,21 @@ Data UserDefault::getDataForKey(const char* key, const Data& defaultValue) {
     return entry && entry->isBytes ? entry->bytes : defaultValue;
 }
 
-void UserDefault::setBoolForKey(const char* key, bool value) { store(key, Entry{Value(value), Data(), false}); }
+void UserDefault::setBoolForKey(const char* key, bool value) {
+    store(key, Entry{Value(value), Data(), false});
+}
 
-void UserDefault::setIntegerForKey(const char* key, int value) { store(key, Entry{Value(value), Data(), false}); }
+void UserDefault::setIntegerForKey(const char* key, int value) {
+    store(key, Entry{Value(value), Data(), false});
+}
 
-void UserDefault::setFloatForKey(const char* key, float value) { store(key, Entry{Value(value), Data(), false}); }
+void UserDefault::setFloatForKey(const char* key, float value) {
+    store(key, Entry{Value(value), Data(), false});
+}
 
-void UserDefault::setDoubleForKey(const char* key, double value) { store(key, Entry{Value(value), Data(), false}); }
+void UserDefault::setDoubleForKey(const char* key, double value) {
+    store(key, Entry{Value(value), Data(), false});
+}
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) {
     // The file keeps texts up to their first NUL; memory keeps the same, so a value reads
@@ -405,6 +421,8 @@ void UserDefault::setStringForKey(const char* key, const std::string& value) {
     store(key, Entry{Value(std::string(value.c_str())), Data(), false});
 }
 
-void UserDefault::setDataForKey(const char* key, const Data& value) { store(key, Entry{Value(), value, true}); }
+void UserDefault::setDataForKey(const char* key, const Data& value) {
+    store(key, Entry{Value(), value, true});
+}
 
 }  // namespace engine

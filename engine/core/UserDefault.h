@@ -32,7 +32,7 @@ class XMLElement;
 namespace engine {
 
 class UserDefault {
-public:
+  public:
     // The instance, made on first use (the legacy file's path is computed once per process
     // before the first one).
     static UserDefault* getInstance();
@@ -67,10 +67,10 @@ public:
     // The settings file's full path (empty when the settings directory is unavailable).
     const std::string& getStoreFilePath() const { return _storePath; }
 
-protected:
+  protected:
     UserDefault();
 
-private:
+  private:
     // One stored setting: a scalar or text in value, or a byte buffer in bytes.
     struct Entry {
         Value value;
@@ -80,9 +80,11 @@ private:
 
     static void initXmlFilePath();
     // The key's element in the legacy file; *document then owns the parsed file.
-    static tinyxml2::XMLElement* getXMLNodeForKey(const char* key, std::unique_ptr<tinyxml2::XMLDocument>* document);
+    static tinyxml2::XMLElement* getXMLNodeForKey(const char* key,
+                                                  std::unique_ptr<tinyxml2::XMLDocument>* document);
     // Removes the element and saves the document over the legacy file.
-    static void deleteNode(std::unique_ptr<tinyxml2::XMLDocument> document, tinyxml2::XMLElement* node);
+    static void deleteNode(std::unique_ptr<tinyxml2::XMLDocument> document,
+                           tinyxml2::XMLElement* node);
     static void deleteNodeByKey(const char* key);
 
     // Carries the key over from the legacy file: parse turns the element's text into the

@@ -162,14 +162,18 @@ Value& Value::setOwned(Type type, Owned* Payload::*member, Owned&& v) {
     return *this;
 }
 
-Value& Value::operator=(std::string&& v) { return setOwned(Type::STRING, &Payload::strVal, std::move(v)); }
+Value& Value::operator=(std::string&& v) {
+    return setOwned(Type::STRING, &Payload::strVal, std::move(v));
+}
 
 Value& Value::operator=(const ValueVector& v) {
     if (_type == Type::VECTOR && _field.vectorVal == &v) return *this;
     return *this = ValueVector(v);
 }
 
-Value& Value::operator=(ValueVector&& v) { return setOwned(Type::VECTOR, &Payload::vectorVal, std::move(v)); }
+Value& Value::operator=(ValueVector&& v) {
+    return setOwned(Type::VECTOR, &Payload::vectorVal, std::move(v));
+}
 
 Value& Value::operator=(const ValueMap& v) {
     if (_type == Type::MAP && _field.mapVal == &v) return *this;

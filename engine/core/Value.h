@@ -35,7 +35,7 @@ extern const ValueMap ValueMapNull;
 extern const ValueMapIntKey ValueMapIntKeyNull;
 
 class Value {
-public:
+  public:
     enum class Type : unsigned int {
         NONE = 0,
         BYTE,
@@ -117,7 +117,7 @@ public:
     // Releases the text or container and becomes NONE.
     void clear();
 
-private:
+  private:
     // Becomes an empty value of the given kind unless it already is of that kind.
     void reset(Type type);
     // Deep copy into a value that shares nothing with other.
@@ -139,10 +139,10 @@ private:
         float floatVal;
         double doubleVal;
         bool boolVal;
-        std::string* strVal;              // owned
-        ValueVector* vectorVal;           // owned
-        ValueMap* mapVal;                 // owned
-        ValueMapIntKey* intKeyMapVal;     // owned
+        std::string* strVal;           // owned
+        ValueVector* vectorVal;        // owned
+        ValueMap* mapVal;              // owned
+        ValueMapIntKey* intKeyMapVal;  // owned
     };
 
     Payload _field;

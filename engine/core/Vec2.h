@@ -4,7 +4,7 @@
 namespace engine {
 
 class Vec2 {
-public:
+  public:
     float x = 0.0f;
     float y = 0.0f;
 

@@ -5,7 +5,7 @@
 namespace engine {
 
 class Vec4 {
-public:
+  public:
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
@@ -24,9 +24,7 @@ public:
     // Multiplies all four components by s in place.
     void scale(float s);
 
-    bool operator==(const Vec4& v) const {
-        return x == v.x && y == v.y && z == v.z && w == v.w;
-    }
+    bool operator==(const Vec4& v) const { return x == v.x && y == v.y && z == v.z && w == v.w; }
     bool operator!=(const Vec4& v) const { return !(*this == v); }
 };
 

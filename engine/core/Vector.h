@@ -20,7 +20,7 @@ namespace engine {
 
 template <class T>
 class Vector {
-public:
+  public:
     using iterator = typename std::vector<T>::iterator;
     using const_iterator = typename std::vector<T>::const_iterator;
     using reverse_iterator = typename std::vector<T>::reverse_iterator;
@@ -68,7 +68,9 @@ public:
     void shrinkToFit() { _data.shrink_to_fit(); }
 
     // The element at index; null when index is outside the vector.
-    T at(std::ptrdiff_t index) const { return inRange(index) ? _data[static_cast<size_t>(index)] : nullptr; }
+    T at(std::ptrdiff_t index) const {
+        return inRange(index) ? _data[static_cast<size_t>(index)] : nullptr;
+    }
     T front() const { return empty() ? nullptr : _data.front(); }
     T back() const { return empty() ? nullptr : _data.back(); }
 
@@ -139,7 +141,8 @@ public:
 
     // Removes and releases the elements in [first, last); returns the position after them.
     iterator erase(iterator first, iterator last) {
-        if (!checkIndex(first >= _data.begin() && first <= last && last <= _data.end())) return _data.end();
+        if (!checkIndex(first >= _data.begin() && first <= last && last <= _data.end()))
+            return _data.end();
         std::vector<T> leaving(first, last);
         std::ptrdiff_t firstIndex = first - _data.begin();
         _data.erase(first, last);
@@ -172,7 +175,7 @@ public:
 
     void reverse() { std::reverse(_data.begin(), _data.end()); }
 
-private:
+  private:
     bool inRange(std::ptrdiff_t index) const { return index >= 0 && index < size(); }
 
     static bool checkIndex(bool ok) {

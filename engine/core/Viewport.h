@@ -4,7 +4,7 @@
 namespace engine {
 
 class Viewport {
-public:
+  public:
     float left = 0.0f;
     float bottom = 0.0f;
     float width = 1.0f;
@@ -12,7 +12,8 @@ public:
 
     // (0, 0, 1, 1).
     constexpr Viewport() = default;
-    constexpr Viewport(float l, float b, float w, float h) : left(l), bottom(b), width(w), height(h) {}
+    constexpr Viewport(float l, float b, float w, float h)
+        : left(l), bottom(b), width(w), height(h) {}
 };
 
 }  // namespace engine

@@ -54,7 +54,7 @@ void xxteaEncrypt(uint32_t* v, size_t n, const std::array<uint32_t, 4>& key) {
 
 // The process-wide scramble key and the key stream built from it.
 class ScrambleKeyStream {
-public:
+  public:
     bool setKey(const std::array<uint32_t, 4>& key, const std::vector<uint32_t>& initialTable) {
         if (initialTable.size() != ZipUtils::kScrambleTableWords) {
             log("ZipUtils: the scramble table must hold %zu words, not %zu",
@@ -88,7 +88,7 @@ public:
         return _stream;
     }
 
-private:
+  private:
     std::mutex _settingMutex;  // serialises setKey
     std::atomic<bool> _keySet{false};
     std::array<uint32_t, 4> _key{};
@@ -170,7 +170,8 @@ int inflateGrowing(z_stream* stream, unsigned char** buffer, ssize_t* bufferSize
             return Z_MEM_ERROR;
         }
         const ssize_t newSize = std::min(*bufferSize * 2, ZipUtils::kMaxInflatedSize);
-        auto* grown = static_cast<unsigned char*>(std::realloc(*buffer, static_cast<size_t>(newSize)));
+        auto* grown =
+            static_cast<unsigned char*>(std::realloc(*buffer, static_cast<size_t>(newSize)));
         if (!grown) {
             return Z_MEM_ERROR;
         }
@@ -183,9 +184,8 @@ int inflateGrowing(z_stream* stream, unsigned char** buffer, ssize_t* bufferSize
 
 }  // namespace
 
-int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength,
-                                    unsigned char** out, ssize_t* outLength,
-                                    ssize_t outLengthHint) {
+int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                    ssize_t* outLength, ssize_t outLengthHint) {
     *out = nullptr;
     *outLength = 0;
     if (!in || inLength < 0 || static_cast<uint64_t>(inLength) > UINT_MAX) {
@@ -265,8 +265,7 @@ int ZipUtils::inflateECZBuffer(unsigned char* buffer, ssize_t length, unsigned c
 
     const uint32_t declared = static_cast<uint32_t>(readBigEndian(buffer + kECZLengthOffset, 4));
     if (declared > static_cast<uint32_t>(kMaxInflatedSize)) {
-        log("ZipUtils: ECZ container declares %u bytes, more than %zd", declared,
-            kMaxInflatedSize);
+        log("ZipUtils: ECZ container declares %u bytes, more than %zd", declared, kMaxInflatedSize);
         return -1;
     }
     // One byte at least, so an empty image still yields a buffer to hand back.

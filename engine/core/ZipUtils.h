@@ -22,7 +22,7 @@
 namespace engine {
 
 class ZipUtils {
-public:
+  public:
     // Nothing inflates to more than this: image data comes from servers and must not be able
     // to take all memory. Larger output fails as a memory error.
     static constexpr ssize_t kMaxInflatedSize = 64 * 1024 * 1024;
@@ -35,9 +35,8 @@ public:
     // negative status (data error for corrupt or truncated input, memory error when the
     // output would pass the limit) with *out null and *outLength 0. Bytes after the end of
     // the stream are ignored.
-    static int inflateMemoryWithHint(const unsigned char* in, ssize_t inLength,
-                                     unsigned char** out, ssize_t* outLength,
-                                     ssize_t outLengthHint);
+    static int inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                     ssize_t* outLength, ssize_t outLengthHint);
     // The same, returning the number of bytes produced; 0 and a null *out on failure.
     static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength,
                                          unsigned char** out, ssize_t outLengthHint);

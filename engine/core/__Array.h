@@ -14,7 +14,7 @@ namespace engine {
 class DataVisitor;
 
 class __Array : public Ref, public Clonable {
-public:
+  public:
     ~__Array() override;
 
     // A new autoreleased empty array of capacity 7; null when it cannot be allocated.
@@ -42,7 +42,7 @@ public:
     __Array(const __Array&) = delete;
     __Array& operator=(const __Array&) = delete;
 
-private:
+  private:
     explicit __Array(refArray* data) : _data(data) {}
 
     refArray* _data;  // owned; holds one reference on each element

@@ -14,7 +14,7 @@ namespace engine {
 class DataVisitor;
 
 class __String : public Ref, public Clonable {
-public:
+  public:
     __String() = default;
     explicit __String(const char* text);
     explicit __String(const std::string& text);
@@ -29,11 +29,13 @@ public:
 
     // A new autoreleased object holding the printf-style formatting of the arguments (at most
     // StringUtils::kMaxFormattedLength - 1 characters); empty when it cannot be formatted.
-    static __String* createWithFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static __String* createWithFormat(const char* format, ...)
+        __attribute__((format(printf, 1, 2)));
 
     // Replaces the text with the formatting of the arguments. False, text unchanged, when the
     // format buffer cannot be allocated or the format cannot be applied.
-    bool initWithFormatAndValist(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+    bool initWithFormatAndValist(const char* format, va_list args)
+        __attribute__((format(printf, 2, 0)));
 
     // The text, terminated.
     const char* getCString() const { return _string.c_str(); }
@@ -49,7 +51,7 @@ public:
     // A new autoreleased object with a copy of the text.
     __String* clone() const override;
 
-private:
+  private:
     std::string _string;
 };
 

@@ -55,7 +55,8 @@ bool refArrayDoubleCapacity(refArray* array) {
     if (!expect(array != nullptr, "null array")) return false;
     if (array->capacity > kMaxCapacity) return false;
     ssize_t capacity = array->capacity * 2;
-    auto* elements = static_cast<Ref**>(realloc(array->elements, static_cast<size_t>(capacity) * sizeof(Ref*)));
+    auto* elements =
+        static_cast<Ref**>(realloc(array->elements, static_cast<size_t>(capacity) * sizeof(Ref*)));
     if (!elements) {
         log("refArray: cannot grow to %zd elements", capacity);
         return false;

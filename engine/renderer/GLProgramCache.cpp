@@ -79,7 +79,8 @@ bool GLProgramCache::init() {
         _lightsListener->retain();
         _lightsDispatcher = Director::getInstance()->getEventDispatcher();
         _lightsDispatcher->retain();
-        _lightsDispatcher->addEventListenerWithFixedPriority(_lightsListener, kLightsListenerPriority);
+        _lightsDispatcher->addEventListenerWithFixedPriority(_lightsListener,
+                                                             kLightsListenerPriority);
     }
     return allBuilt;
 }

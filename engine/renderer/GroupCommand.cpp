@@ -8,8 +8,7 @@ namespace engine {
 
 GroupCommand::GroupCommand() : GroupCommand(Director::getInstance()->getRenderer()) {}
 
-GroupCommand::GroupCommand(Renderer* renderer)
-    : _manager(renderer->getGroupCommandManager()) {
+GroupCommand::GroupCommand(Renderer* renderer) : _manager(renderer->getGroupCommandManager()) {
     _type = Type::GROUP_COMMAND;
     _manager->retain();
     _renderQueueID = _manager->getGroupID();

@@ -23,8 +23,7 @@ class QuadCommand : public TrianglesCommand {
     // command with the quads as vertices and the shared table as indices. When the table
     // cannot grow the command draws nothing (and says so in the log).
     void init(float globalOrder, GLuint textureID, GLProgramState* programState, BlendFunc blend,
-              V3F_C4B_T2F_Quad* quads, ptrdiff_t quadCount, const Mat4& modelView,
-              uint32_t flags);
+              V3F_C4B_T2F_Quad* quads, ptrdiff_t quadCount, const Mat4& modelView, uint32_t flags);
     using TrianglesCommand::init;
 
     const uint16_t* getIndices() const override { return s_sharedIndices; }

@@ -16,8 +16,8 @@ namespace engine {
 class RenderCommand {
   public:
     enum class Type : int32_t {
-        UNKNOWN_COMMAND = 0,    // never executed
-        QUAD_COMMAND = 1,       // no class uses it; the renderer ignores it
+        UNKNOWN_COMMAND = 0,  // never executed
+        QUAD_COMMAND = 1,     // no class uses it; the renderer ignores it
         CUSTOM_COMMAND = 2,
         BATCH_COMMAND = 3,
         GROUP_COMMAND = 4,

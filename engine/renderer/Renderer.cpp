@@ -371,8 +371,8 @@ void Renderer::drawBatchedTriangles() {
         prevMaterialID = batchable ? currentMaterialID : 0xffffffffu;
 
         if (batchesTotal + 1 >= _triBatchesToDraw.size()) {
-            const auto grown = static_cast<size_t>(
-                static_cast<double>(_triBatchesToDraw.size()) * kBatchRecordGrowth);
+            const auto grown = static_cast<size_t>(static_cast<double>(_triBatchesToDraw.size()) *
+                                                   kBatchRecordGrowth);
             _triBatchesToDraw.resize(grown);
         }
         firstCommand = false;

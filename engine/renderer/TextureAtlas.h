@@ -85,7 +85,7 @@ class TextureAtlas : public Ref {
     bool _dirty = false;
     ptrdiff_t _totalQuads = 0;
     ptrdiff_t _capacity = 0;
-    Texture2D* _texture = nullptr;  // retained
+    Texture2D* _texture = nullptr;       // retained
     V3F_C4B_T2F_Quad* _quads = nullptr;  // malloc'd, owned
 };
 

@@ -10,8 +10,8 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
-#include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/Image.h"
+#include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Sprite.h"
 
@@ -267,9 +267,8 @@ std::string TextureCache::dumpDebugInfo() const {
         const unsigned long high = texture->getPixelsHigh();
         const unsigned long bytes = wide * high * bpp / 8;
         totalBytes += bytes;
-        std::snprintf(line, sizeof(line),
-                      "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n", entry.first.c_str(),
-                      static_cast<unsigned long>(texture->getReferenceCount()),
+        std::snprintf(line, sizeof(line), "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n",
+                      entry.first.c_str(), static_cast<unsigned long>(texture->getReferenceCount()),
                       static_cast<unsigned long>(texture->getName()), wide, high,
                       static_cast<long>(bpp), bytes / 1024);
         info += line;

@@ -104,8 +104,8 @@ class TextureCache : public Ref {
     bool _threadEnded = false;
 
     std::deque<std::unique_ptr<AsyncStruct>> _asyncStructQueue;  // main thread; owns requests
-    std::deque<AsyncStruct*> _requestQueue;   // guarded by _requestMutex
-    std::deque<AsyncStruct*> _responseQueue;  // guarded by _responseMutex
+    std::deque<AsyncStruct*> _requestQueue;                      // guarded by _requestMutex
+    std::deque<AsyncStruct*> _responseQueue;                     // guarded by _responseMutex
     std::mutex _requestMutex;
     std::mutex _responseMutex;
     std::condition_variable _sleepCondition;

@@ -495,7 +495,8 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) exitRemovedChild(_children.at(i), cleanup);
+    for (std::ptrdiff_t i = 0; i < _children.size(); ++i)
+        exitRemovedChild(_children.at(i), cleanup);
     _children.clear();
 }
 

@@ -1,14 +1,14 @@
 #include "engine/platform/linux/FileUtilsLinux.h"
 
+#include <ftw.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <ftw.h>
 #include <new>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
@@ -48,7 +48,8 @@ std::string homeDirectory() {
     struct passwd entry;
     struct passwd* found = nullptr;
     char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found && found->pw_dir) {
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found &&
+        found->pw_dir) {
         return found->pw_dir;
     }
     return "";
@@ -63,7 +64,8 @@ bool makePrivateDirectories(const std::string& path) {
         size_t slash = path.find('/', start);
         if (slash == std::string::npos) slash = path.size();
         prefix = path.substr(0, slash);
-        if (!prefix.empty() && mkdir(prefix.c_str(), kPrivateDirectoryMode) != 0 && errno != EEXIST) return false;
+        if (!prefix.empty() && mkdir(prefix.c_str(), kPrivateDirectoryMode) != 0 && errno != EEXIST)
+            return false;
         start = slash + 1;
     }
     struct stat st;
@@ -126,11 +128,17 @@ FileUtilsLinux::FileUtilsLinux() : _resourceRoot(findResourceRoot()) {}
 
 FileUtilsLinux::~FileUtilsLinux() = default;
 
-std::string FileUtilsLinux::getDataDirectory() { return userDirectory("XDG_DATA_HOME", ".local/share"); }
+std::string FileUtilsLinux::getDataDirectory() {
+    return userDirectory("XDG_DATA_HOME", ".local/share");
+}
 
-std::string FileUtilsLinux::getConfigDirectory() { return userDirectory("XDG_CONFIG_HOME", ".config"); }
+std::string FileUtilsLinux::getConfigDirectory() {
+    return userDirectory("XDG_CONFIG_HOME", ".config");
+}
 
-std::string FileUtilsLinux::getCachesDirectory() { return userDirectory("XDG_CACHE_HOME", ".cache"); }
+std::string FileUtilsLinux::getCachesDirectory() {
+    return userDirectory("XDG_CACHE_HOME", ".cache");
+}
 
 std::string FileUtilsLinux::getWritablePath() const {
     if (!_writablePath.empty()) return _writablePath;

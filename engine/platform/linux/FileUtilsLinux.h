@@ -21,7 +21,7 @@
 namespace engine {
 
 class FileUtilsLinux : public FileUtils {
-public:
+  public:
     // The name of the per-user directories.
     static constexpr const char* kApplicationName = "ddz";
 
@@ -49,12 +49,12 @@ public:
     // component; false when the name climbs above its start.
     static bool normalizeRelativePath(const std::string& path, std::string* normalized);
 
-protected:
+  protected:
     bool isFileExistInternal(const std::string& filePath) const override;
     std::string getFullPathForDirectoryAndFilename(const std::string& directory,
                                                    const std::string& filename) const override;
 
-private:
+  private:
     friend class FileUtils;
     FileUtilsLinux();
 

@@ -16,7 +16,7 @@ class Plain : public engine::Ref {};
 
 // Every test runs inside its own pool, drained when the test ends.
 class Array : public testing::Test {
-protected:
+  protected:
     engine::AutoreleasePool pool{"array test"};
 };
 

@@ -11,7 +11,7 @@
 namespace testing_files {
 
 class BinaryPlistBuilder {
-public:
+  public:
     BinaryPlistBuilder() : _bytes("bplist00") {}
 
     int addRaw(const std::string& object) {
@@ -21,7 +21,9 @@ public:
     }
     int addBool(bool value) { return addRaw(std::string(1, value ? '\x09' : '\x08')); }
     int addInt8(uint8_t value) { return addRaw(std::string("\x10", 1) + static_cast<char>(value)); }
-    int addInt64(int64_t value) { return addRaw(std::string("\x13", 1) + bigEndian(static_cast<uint64_t>(value), 8)); }
+    int addInt64(int64_t value) {
+        return addRaw(std::string("\x13", 1) + bigEndian(static_cast<uint64_t>(value), 8));
+    }
     int addFloat(float value) {
         uint32_t bits;
         memcpy(&bits, &value, 4);
@@ -44,7 +46,9 @@ public:
         for (char16_t unit : text) units += bigEndian(unit, 2);
         return addRaw(marker(0x6, text.size()) + units);
     }
-    int addArray(const std::vector<int>& items) { return addRaw(marker(0xA, items.size()) + references(items)); }
+    int addArray(const std::vector<int>& items) {
+        return addRaw(marker(0xA, items.size()) + references(items));
+    }
     int addDict(const std::vector<int>& keys, const std::vector<int>& values) {
         return addRaw(marker(0xD, keys.size()) + references(keys) + references(values));
     }
@@ -68,9 +72,10 @@ public:
         return out;
     }
 
-private:
+  private:
     static std::string marker(int kind, size_t count) {
-        if (count < 15) return std::string(1, static_cast<char>((kind << 4) | static_cast<int>(count)));
+        if (count < 15)
+            return std::string(1, static_cast<char>((kind << 4) | static_cast<int>(count)));
         return std::string(1, static_cast<char>((kind << 4) | 0xF)) + "\x11" + bigEndian(count, 2);
     }
     static std::string references(const std::vector<int>& objects) {

@@ -31,16 +31,9 @@ TEST(Color, FloatChannelToByteTable) {
     };
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<Case> cases = {
-        {0.0f, 0},
-        {0.5f, 127},
-        {1.0f, 255},
-        {1.2f, 50},
-        {-0.001f, 0},
-        {-1.0f, 1},  // -255 keeps its low 8 bits
-        {1e20f, 255},
-        {inf, 255},
-        {-inf, 0},
-        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {0.0f, 0},    {0.5f, 127}, {1.0f, 255}, {1.2f, 50},
+        {-0.001f, 0}, {-1.0f, 1},  // -255 keeps its low 8 bits
+        {1e20f, 255}, {inf, 255},  {-inf, 0},   {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Color3B(Color4F(c.channel, 0, 0, 0)).r, c.expected) << c.channel;

@@ -19,7 +19,7 @@ namespace gles = engine::gles;
 constexpr GLenum kMaxSamplesQuery = 0x8D57;
 
 class ConfigurationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Configuration::destroyInstance(); }
     void TearDown() override { Configuration::destroyInstance(); }
 };
@@ -60,8 +60,9 @@ TEST_F(ConfigurationTest, InfoListsTheCreationKeysOneTabInside) {
     const std::string info = Configuration::getInstance()->getInfo();
     EXPECT_EQ(info.rfind("\n{\n", 0), 0u) << info;
     EXPECT_EQ(info.substr(info.size() - 2), "}\n");
-    for (const char* line : {"\tengine.version: engine-1.0.0\n", "\tengine.compiled_with_profiler: false\n",
-                             "\tengine.compiled_with_gl_state_cache: true\n", "\tengine.build_type: RELEASE\n"}) {
+    for (const char* line :
+         {"\tengine.version: engine-1.0.0\n", "\tengine.compiled_with_profiler: false\n",
+          "\tengine.compiled_with_gl_state_cache: true\n", "\tengine.build_type: RELEASE\n"}) {
         EXPECT_NE(info.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 7);
@@ -116,7 +117,7 @@ std::string FakeExtensions::text;
 std::vector<GLenum> FakeExtensions::integerQueries;
 
 class FakeExtensionTest : public ConfigurationTest {
-protected:
+  protected:
     void SetUp() override {
         ConfigurationTest::SetUp();
         ASSERT_NE(testsupport::useGLTestSurface(), nullptr);
@@ -149,8 +150,9 @@ protected:
 };
 
 TEST_F(FakeExtensionTest, ExtensionNamesCountAsPresentAnywhereInTheText) {
-    Configuration* config = gatherWith("GL_OES_vertex_array_object GL_IMG_texture_format_BGRA8888 "
-                                       "GL_IMG_texture_compression_pvrtc GL_AMD_compressed_ATC_texture");
+    Configuration* config = gatherWith(
+        "GL_OES_vertex_array_object GL_IMG_texture_format_BGRA8888 "
+        "GL_IMG_texture_compression_pvrtc GL_AMD_compressed_ATC_texture");
     EXPECT_TRUE(config->supportsShareableVAO());
     EXPECT_TRUE(config->supportsBGRA8888());
     EXPECT_TRUE(config->supportsPVRTC());
@@ -165,10 +167,10 @@ TEST_F(FakeExtensionTest, ExtensionNamesCountAsPresentAnywhereInTheText) {
     EXPECT_FALSE(config->supportsShareableVAO());
 
     config = gatherWith("");
-    for (const char* key : {"gl.supports_ETC1", "gl.supports_S3TC", "gl.supports_ATITC", "gl.supports_PVRTC",
-                            "gl.supports_BGRA8888", "gl.supports_discard_framebuffer",
-                            "gl.supports_vertex_array_object", "gl.supports_OES_depth24",
-                            "gl.supports_OES_packed_depth_stencil"}) {
+    for (const char* key : {"gl.supports_ETC1", "gl.supports_S3TC", "gl.supports_ATITC",
+                            "gl.supports_PVRTC", "gl.supports_BGRA8888",
+                            "gl.supports_discard_framebuffer", "gl.supports_vertex_array_object",
+                            "gl.supports_OES_depth24", "gl.supports_OES_packed_depth_stencil"}) {
         ASSERT_EQ(config->getValue(key).getType(), Value::Type::BOOLEAN) << key;
         EXPECT_FALSE(config->getValue(key).asBool()) << key;
     }

@@ -10,13 +10,15 @@
 namespace {
 
 std::string contents(const engine::Data& data) {
-    return data.isNull() ? std::string() : std::string(reinterpret_cast<const char*>(data.getBytes()),
-                                                       static_cast<size_t>(data.getSize()));
+    return data.isNull() ? std::string()
+                         : std::string(reinterpret_cast<const char*>(data.getBytes()),
+                                       static_cast<size_t>(data.getSize()));
 }
 
 engine::Data dataOf(const std::string& text) {
     engine::Data data;
-    data.copy(reinterpret_cast<const unsigned char*>(text.data()), static_cast<ssize_t>(text.size()));
+    data.copy(reinterpret_cast<const unsigned char*>(text.data()),
+              static_cast<ssize_t>(text.size()));
     return data;
 }
 

@@ -41,7 +41,8 @@ std::vector<uint32_t> keyStream() {
         e = (sum >> 2) & 3;
         for (p = 0; p < n; p++) {
             y = v[(p + 1) % n];
-            v[p] += (((z >> 5 ^ y << 2) + (y >> 3 ^ z << 4)) ^ ((sum ^ y) + (kTestKey[(p & 3) ^ e] ^ z)));
+            v[p] += (((z >> 5 ^ y << 2) + (y >> 3 ^ z << 4)) ^
+                     ((sum ^ y) + (kTestKey[(p & 3) ^ e] ^ z)));
             z = v[p];
         }
     } while (--rounds);
@@ -114,8 +115,10 @@ TEST(ScrambledEczThreads, TwoThreadsDecodingAtFirstUseAgree) {
 }
 
 class ScrambledEcz : public testing::Test {
-protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(ZipUtils::setECZScrambleKey(kTestKey, testTable())); }
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(ZipUtils::setECZScrambleKey(kTestKey, testTable()));
+    }
 };
 
 void expectDecodes(const Bytes& payload) {

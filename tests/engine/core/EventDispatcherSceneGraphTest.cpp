@@ -26,7 +26,7 @@ using Strings = std::vector<std::string>;
 
 // The director's dispatcher with a running scene, as in the game.
 class SceneGraph : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         director = Director::getInstance();
         director->attachView(Size(960, 640));
@@ -47,7 +47,8 @@ protected:
         return child;
     }
 
-    EventListenerCustom* listen(Node* target, const std::string& name, const std::string& event = "e",
+    EventListenerCustom* listen(Node* target, const std::string& name,
+                                const std::string& event = "e",
                                 std::function<void(EventCustom*)> extra = nullptr) {
         auto* listener = EventListenerCustom::create(event, [this, name, extra](EventCustom* e) {
             calls.push_back(name);
@@ -58,7 +59,8 @@ protected:
     }
 
     EventListenerCustom* fixed(int priority, const std::string& name) {
-        auto* listener = EventListenerCustom::create("e", [this, name](EventCustom*) { calls.push_back(name); });
+        auto* listener =
+            EventListenerCustom::create("e", [this, name](EventCustom*) { calls.push_back(name); });
         dispatcher->addEventListenerWithFixedPriority(listener, priority);
         return listener;
     }
@@ -192,13 +194,15 @@ TEST_F(SceneGraph, NodeRemovedAndDestroyedByItsOwnListenerIsSafe) {
 // ---- Touches over cameras ----
 
 class SceneTouches : public SceneGraph {
-protected:
-    EventListenerTouchOneByOne* oneByOne(Node* target, const std::string& name, bool swallow, bool claim = true) {
+  protected:
+    EventListenerTouchOneByOne* oneByOne(Node* target, const std::string& name, bool swallow,
+                                         bool claim = true) {
         auto* listener = EventListenerTouchOneByOne::create();
         listener->setSwallowTouches(swallow);
         listener->onTouchBegan = [this, name, claim](Touch*, Event* event) {
             std::string line = name + " began";
-            if (Camera* camera = Camera::getVisitingCamera()) line += " cam" + std::to_string(camera->getCameraFlag());
+            if (Camera* camera = Camera::getVisitingCamera())
+                line += " cam" + std::to_string(camera->getCameraFlag());
             if (event->getCurrentTarget()) line += " @" + event->getCurrentTarget()->getName();
             calls.push_back(line);
             return claim;
@@ -260,7 +264,8 @@ TEST_F(SceneTouches, SceneGraphListenersAreAskedOncePerVisibleCameraThatSeesThem
     finger.setTouchInfo(0, 5, 5);
     touch(EventTouch::EventCode::BEGAN, &finger);
     // The camera drawn last is asked first; the hidden one not at all.
-    EXPECT_EQ(calls, (Strings{"both began cam2 @both", "second began cam2 @second", "both began cam1 @both", "fixed"}));
+    EXPECT_EQ(calls, (Strings{"both began cam2 @both", "second began cam2 @second",
+                              "both began cam1 @both", "fixed"}));
 }
 
 TEST_F(SceneTouches, ClaimUnderTheFirstCameraEndsTheWalk) {

@@ -26,7 +26,7 @@ namespace {
 // A dispatcher of its own, enabled, with helpers that keep what the factories autorelease
 // alive for the test (as a frame would) and drain it afterwards.
 class Dispatcher : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dispatcher = new EventDispatcher();
         dispatcher->setEnabled(true);
@@ -37,12 +37,14 @@ protected:
         Director::destroyInstance();
     }
 
-    EventListenerCustom* custom(const std::string& name, std::function<void(EventCustom*)> callback) {
+    EventListenerCustom* custom(const std::string& name,
+                                std::function<void(EventCustom*)> callback) {
         return EventListenerCustom::create(name, std::move(callback));
     }
 
     // Registers a custom listener at a fixed priority that records its name into calls.
-    EventListenerCustom* recorder(const std::string& eventName, int priority, const std::string& name,
+    EventListenerCustom* recorder(const std::string& eventName, int priority,
+                                  const std::string& name,
                                   std::function<void(EventCustom*)> extra = nullptr) {
         auto* listener = custom(eventName, [this, name, extra](EventCustom* event) {
             calls.push_back(name);
@@ -188,7 +190,8 @@ TEST_F(Dispatcher, ListenerRemovedDuringADispatchIsNotCalledAndIsErasedAfterward
 TEST_F(Dispatcher, ListenersRemovedByIdDuringADispatchAreErasedWhenItEnds) {
     auto* other = recorder("other", 1, "other");
     other->retain();
-    recorder("e", 1, "remover", [&](EventCustom*) { dispatcher->removeEventListenersForListenerID("other"); });
+    recorder("e", 1, "remover",
+             [&](EventCustom*) { dispatcher->removeEventListenersForListenerID("other"); });
     send("e");
     // Gone now, not only once "other" happens to be dispatched again.
     EXPECT_FALSE(dispatcher->hasEventListener("other"));
@@ -200,7 +203,8 @@ TEST_F(Dispatcher, ListenersRemovedByIdDuringADispatchAreErasedWhenItEnds) {
 }
 
 TEST_F(Dispatcher, RemovingItsOwnIdDuringADispatchStopsTheRestOfTheWalk) {
-    recorder("e", 1, "first", [&](EventCustom*) { dispatcher->removeEventListenersForListenerID("e"); });
+    recorder("e", 1, "first",
+             [&](EventCustom*) { dispatcher->removeEventListenersForListenerID("e"); });
     recorder("e", 2, "second");
     send("e");
     EXPECT_EQ(calls, (Strings{"first"}));
@@ -231,10 +235,11 @@ TEST_F(Dispatcher, AddCustomEventListenerRegistersAtPriorityOne) {
     int got = 0;
     recorder("e", 2, "two");
     recorder("e", -1, "minus one");
-    EventListenerCustom* listener = dispatcher->addCustomEventListener("e", [&](EventCustom* event) {
-        got = *static_cast<int*>(event->getUserData());
-        calls.push_back("one");
-    });
+    EventListenerCustom* listener =
+        dispatcher->addCustomEventListener("e", [&](EventCustom* event) {
+            got = *static_cast<int*>(event->getUserData());
+            calls.push_back("one");
+        });
     ASSERT_NE(listener, nullptr);
     EXPECT_EQ(listener->getFixedPriority(), 1);
     EventCustom event("e");
@@ -276,7 +281,7 @@ TEST_F(Dispatcher, KeyboardAndAccelerationEventsReachTheirListeners) {
 // ---- Touches, with fixed-priority listeners (no scene running) ----
 
 class Touches : public Dispatcher {
-protected:
+  protected:
     // A one-by-one listener that records "<name> <phase> <touch id>" and claims what claims
     // says for each touch id.
     EventListenerTouchOneByOne* oneByOne(const std::string& name, int priority, bool swallow,
@@ -353,7 +358,8 @@ TEST_F(Touches, WithoutSwallowingEveryClaimantGetsTheLaterPhases) {
     touch(BEGAN, {t});
     touch(MOVED, {t});
     touch(CANCELLED, {t});
-    EXPECT_EQ(calls, (Strings{"A began 0", "B began 0", "A moved 0", "B moved 0", "A cancelled 0", "B cancelled 0"}));
+    EXPECT_EQ(calls, (Strings{"A began 0", "B began 0", "A moved 0", "B moved 0", "A cancelled 0",
+                              "B cancelled 0"}));
 }
 
 TEST_F(Touches, ListenerThatDoesNotClaimGetsNoLaterPhases) {
@@ -374,7 +380,8 @@ TEST_F(Touches, AllAtOnceListenersGetTheFingersNobodySwallowed) {
     Touch* second = finger(1);
     touch(BEGAN, {first, second});
     touch(MOVED, {first, second});
-    EXPECT_EQ(calls, (Strings{"A began 0", "A began 1", "All began 1", "A moved 0", "All moved 1"}));
+    EXPECT_EQ(calls,
+              (Strings{"A began 0", "A began 1", "All began 1", "A moved 0", "All moved 1"}));
 }
 
 TEST_F(Touches, AllAtOnceListenersGetEveryFingerWithoutOneByOneListeners) {

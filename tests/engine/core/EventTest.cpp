@@ -1,3 +1,4 @@
+#include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventAcceleration.h"
 #include "engine/core/EventCustom.h"
@@ -10,7 +11,6 @@
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/EventTouch.h"
 #include "engine/core/PoolManager.h"
-#include "engine/core/AutoreleasePool.h"
 #include "engine/core/Touch.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ namespace {
 
 // Every test gets a fresh director and drains what its factories autoreleased.
 class Events : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         PoolManager::getInstance()->getCurrentPool()->clear();
         Director::destroyInstance();
@@ -38,10 +38,8 @@ TEST_F(Events, NewEventsAreNotStoppedAndHaveNoTarget) {
     EventAcceleration acceleration{Acceleration()};
     EventKeyboard keyboard(EventKeyboard::KeyCode::KEY_BACK, true);
     const std::vector<std::pair<Event*, Event::Type>> events = {
-        {&touch, Event::Type::TOUCH},
-        {&custom, Event::Type::CUSTOM},
-        {&focus, Event::Type::FOCUS},
-        {&acceleration, Event::Type::ACCELERATION},
+        {&touch, Event::Type::TOUCH},       {&custom, Event::Type::CUSTOM},
+        {&focus, Event::Type::FOCUS},       {&acceleration, Event::Type::ACCELERATION},
         {&keyboard, Event::Type::KEYBOARD},
     };
     for (const auto& [event, type] : events) {
@@ -198,7 +196,8 @@ TEST_F(Events, CloneCopiesCallbacksAndClaimsButNotRegistration) {
     EXPECT_EQ(began, 1);
 
     std::string got;
-    auto* custom = EventListenerCustom::create("n", [&](EventCustom* e) { got = e->getEventName(); });
+    auto* custom =
+        EventListenerCustom::create("n", [&](EventCustom* e) { got = e->getEventName(); });
     auto* customClone = custom->clone();
     EXPECT_EQ(customClone->getListenerID(), "n");
     EventCustom event("n");

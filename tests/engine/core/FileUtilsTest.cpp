@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <zip.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
-#include <zip.h>
 
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "tests/engine/core/ScratchDirectory.h"
@@ -25,7 +25,7 @@ using Paths = std::vector<std::string>;
 // A fresh file service whose resource root is res/ of a scratch directory, with the search
 // paths the application uses (the root, then ui/).
 class FileUtilsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scratch.useForEngineDirectories();
         FileUtils::destroyInstance();
@@ -87,8 +87,10 @@ TEST_F(FileUtilsTest, LookupDictionaryFileIsInstalledOnlyWithVersionOne) {
     const std::string b = resource("b.png");
     resource("a.png");
     auto dictionaryFile = [](int version) {
-        return "<plist><dict><key>metadata</key><dict><key>version</key><integer>" + std::to_string(version) +
-               "</integer></dict><key>filenames</key><dict><key>a.png</key><string>b.png</string></dict>"
+        return "<plist><dict><key>metadata</key><dict><key>version</key><integer>" +
+               std::to_string(version) +
+               "</integer></dict><key>filenames</key><dict><key>a.png</key><string>b.png</string></"
+               "dict>"
                "</dict></plist>";
     };
     resource("lookup2.plist", dictionaryFile(2));
@@ -129,7 +131,8 @@ TEST_F(FileUtilsTest, SearchListsAreNormalised) {
     resource("z/card.png");
     files->addSearchPath("z", true);
     EXPECT_EQ(files->getSearchPaths(), (Paths{"z/", "", "ui/"}));
-    EXPECT_EQ(files->fullPathForFilename("card.png"), cached) << "adding a search path keeps the cache";
+    EXPECT_EQ(files->fullPathForFilename("card.png"), cached)
+        << "adding a search path keeps the cache";
 }
 
 TEST_F(FileUtilsTest, NamesAreNormalisedAndCannotClimbAboveTheResourceRoot) {
@@ -166,10 +169,18 @@ TEST(FileUtilsLinuxPaths, RelativePathNormalisationTable) {
         const char* normalized;
     };
     const Case cases[] = {
-        {"a/b/c", true, "a/b/c"},      {"a//b/./c/", true, "a/b/c"}, {"a/../b", true, "b"},
-        {"./a", true, "a"},            {"a/..", true, ""},           {"", true, ""},
-        {"..", false, ""},             {"a/../..", false, ""},       {"../a", false, ""},
-        {"a/b/../../../c", false, ""}, {"a/.../b", true, "a/.../b"}, {"..a/b..", true, "..a/b.."},
+        {"a/b/c", true, "a/b/c"},
+        {"a//b/./c/", true, "a/b/c"},
+        {"a/../b", true, "b"},
+        {"./a", true, "a"},
+        {"a/..", true, ""},
+        {"", true, ""},
+        {"..", false, ""},
+        {"a/../..", false, ""},
+        {"../a", false, ""},
+        {"a/b/../../../c", false, ""},
+        {"a/.../b", true, "a/.../b"},
+        {"..a/b..", true, "..a/b.."},
     };
     for (const auto& c : cases) {
         std::string normalized = "unchanged";
@@ -205,7 +216,8 @@ TEST_F(FileUtilsTest, TextReadsStopAtTheFirstNulWhileByteReadsKeepEverything) {
 TEST_F(FileUtilsTest, UnreadableNamesGiveEmptyResults) {
     resource("empty.txt", "");
     resource("adir/inside.txt");
-    const std::vector<std::string> names = {"", "missing.txt", "empty.txt", scratch.path("res/adir"), "/dev/null"};
+    const std::vector<std::string> names = {"", "missing.txt", "empty.txt",
+                                            scratch.path("res/adir"), "/dev/null"};
     for (const auto& name : names) {
         EXPECT_TRUE(files->getDataFromFile(name).isNull()) << name;
         EXPECT_EQ(files->getStringFromFile(name), "") << name;
@@ -319,8 +331,10 @@ TEST_F(FileUtilsTest, WritableDirectoryIsPrivateAndCreatedOnFirstUse) {
     files->setWritablePath("");
     EXPECT_EQ(files->getWritablePath(), expected);
 
-    EXPECT_EQ(FileUtilsLinux::getCachesDirectory(), scratch.path("cache/") + FileUtilsLinux::kApplicationName + "/");
-    EXPECT_EQ(FileUtilsLinux::getConfigDirectory(), scratch.path("config/") + FileUtilsLinux::kApplicationName + "/");
+    EXPECT_EQ(FileUtilsLinux::getCachesDirectory(),
+              scratch.path("cache/") + FileUtilsLinux::kApplicationName + "/");
+    EXPECT_EQ(FileUtilsLinux::getConfigDirectory(),
+              scratch.path("config/") + FileUtilsLinux::kApplicationName + "/");
 }
 
 TEST_F(FileUtilsTest, PopupNotifyIsStoredAndReported) {
@@ -334,7 +348,7 @@ TEST_F(FileUtilsTest, PopupNotifyIsStoredAndReported) {
 // Zip entries, from an archive made here.
 
 class ZipEntryTest : public FileUtilsTest {
-protected:
+  protected:
     void SetUp() override {
         FileUtilsTest::SetUp();
         archive = scratch.path("pack.zip");
@@ -347,9 +361,11 @@ protected:
 
     static void addEntry(zipFile zip, const char* name, const std::string& content, int method) {
         zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, method, Z_DEFAULT_COMPRESSION),
+        ASSERT_EQ(zipOpenNewFileInZip(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, method,
+                                      Z_DEFAULT_COMPRESSION),
                   ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())), ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())),
+                  ZIP_OK);
         ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
     }
 
@@ -357,7 +373,8 @@ protected:
     void inflateRecordedSizes(uint32_t extra) {
         std::string bytes = scratch.read("pack.zip");
         auto patch = [&](const char* signature, size_t sizeOffset) {
-            for (size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 4)) {
+            for (size_t at = bytes.find(signature); at != std::string::npos;
+                 at = bytes.find(signature, at + 4)) {
                 uint32_t size;
                 memcpy(&size, &bytes[at + sizeOffset], 4);
                 size += extra;

@@ -106,10 +106,8 @@ TEST(Rect, IntersectsWhenTouchingAndNotWhenStrictlyApart) {
         bool intersects;
     };
     const std::vector<Case> cases = {
-        {{0, 0, 10, 10}, {10, 10, 5, 5}, true},
-        {{0, 0, 10, 10}, {10.001f, 0, 5, 5}, false},
-        {{0, 0, 10, 10}, {2, 2, 1, 1}, true},
-        {{0, 0, 10, 10}, {-5, -5, 4.9f, 100}, false},
+        {{0, 0, 10, 10}, {10, 10, 5, 5}, true},      {{0, 0, 10, 10}, {10.001f, 0, 5, 5}, false},
+        {{0, 0, 10, 10}, {2, 2, 1, 1}, true},        {{0, 0, 10, 10}, {-5, -5, 4.9f, 100}, false},
         {{0, 0, 10, 10}, {0, 10.5f, 10, 10}, false},
     };
     for (const Case& c : cases) {
@@ -154,10 +152,7 @@ TEST(AffineTransform, InvertUndoesTheTransform) {
 }
 
 TEST(AffineTransform, FromMat4TakesTheTwoDimensionalPart) {
-    engine::Mat4 m(1, 2, 9, 5,
-                   3, 4, 9, 6,
-                   9, 9, 9, 9,
-                   0, 0, 0, 1);
+    engine::Mat4 m(1, 2, 9, 5, 3, 4, 9, 6, 9, 9, 9, 9, 0, 0, 0, 1);
     const auto t = engine::Mat4ToAffineTransform(m);
     EXPECT_EQ(t.a, 1.0f);
     EXPECT_EQ(t.b, 3.0f);

@@ -29,12 +29,7 @@ void expectMatNear(const Mat4& actual, const Mat4& expected, float tolerance = 1
 }
 
 // A matrix with every element distinct and a non-zero determinant.
-Mat4 sampleMatrix() {
-    return Mat4(2, 1, 0, 3,
-                0, 1, 4, -1,
-                1, 0, 2, 5,
-                0, 0, 0, 1);
-}
+Mat4 sampleMatrix() { return Mat4(2, 1, 0, 3, 0, 1, 4, -1, 1, 0, 2, 5, 0, 0, 0, 1); }
 
 TEST(Vec2, NormalizeScalesToUnitLengthAndSkipsTinyOrUnitVectors) {
     struct Case {
@@ -42,11 +37,8 @@ TEST(Vec2, NormalizeScalesToUnitLengthAndSkipsTinyOrUnitVectors) {
         Vec2 expected;
     };
     const std::vector<Case> cases = {
-        {{0, 0}, {0, 0}},
-        {{1e-38f, 0}, {1e-38f, 0}},
-        {{3, 4}, {0.6f, 0.8f}},
-        {{1, 0}, {1, 0}},
-        {{0, -2}, {0, -1}},
+        {{0, 0}, {0, 0}}, {{1e-38f, 0}, {1e-38f, 0}}, {{3, 4}, {0.6f, 0.8f}},
+        {{1, 0}, {1, 0}}, {{0, -2}, {0, -1}},
     };
     for (const Case& c : cases) {
         Vec2 v = c.in;
@@ -137,10 +129,7 @@ TEST(Quaternion, DefaultIsIdentityAndAxisAngleNormalisesAxis) {
 
 TEST(Mat4, DefaultIsIdentityAndRowMajorConstructorTransposesToColumns) {
     EXPECT_EQ(Mat4(), Mat4::IDENTITY);
-    const Mat4 t(1, 0, 0, 7,
-                 0, 1, 0, 8,
-                 0, 0, 1, 9,
-                 0, 0, 0, 1);
+    const Mat4 t(1, 0, 0, 7, 0, 1, 0, 8, 0, 0, 1, 9, 0, 0, 0, 1);
     Mat4 expected;
     Mat4::createTranslation(7, 8, 9, &expected);
     EXPECT_EQ(t, expected);
@@ -278,10 +267,7 @@ TEST(Mat4, TransformVectorOfDirectionIgnoresTranslation) {
 TEST(Mat4, TransposeSwapsRowsAndColumns) {
     Mat4 m = sampleMatrix();
     m.transpose();
-    EXPECT_EQ(m, Mat4(2, 0, 1, 0,
-                      1, 1, 0, 0,
-                      0, 4, 2, 0,
-                      3, -1, 5, 1));
+    EXPECT_EQ(m, Mat4(2, 0, 1, 0, 1, 1, 0, 0, 0, 4, 2, 0, 3, -1, 5, 1));
 }
 
 // Compose translation * rotation * scale, decompose, and get the parts back. The angles
@@ -293,11 +279,7 @@ TEST(Mat4, DecomposeRecoversScaleRotationAndTranslation) {
         float angle;
     };
     const std::vector<Case> cases = {
-        {{0, 0, 1}, 0.5f},
-        {{1, 0, 0}, kPi},
-        {{0, 1, 0}, kPi},
-        {{0, 0, 1}, kPi},
-        {{1, 1, 0}, 2.9f},
+        {{0, 0, 1}, 0.5f}, {{1, 0, 0}, kPi}, {{0, 1, 0}, kPi}, {{0, 0, 1}, kPi}, {{1, 1, 0}, 2.9f},
     };
     for (const Case& c : cases) {
         const Quaternion q(c.axis, c.angle);
@@ -315,8 +297,9 @@ TEST(Mat4, DecomposeRecoversScaleRotationAndTranslation) {
         EXPECT_NEAR(scale.z, 0.5f, 1e-5);
         EXPECT_EQ(translation, Vec3(3, -4, 5));
         // q and -q are the same rotation.
-        const float sign = (rotation.w * q.w + rotation.x * q.x + rotation.y * q.y +
-                            rotation.z * q.z) < 0 ? -1.0f : 1.0f;
+        const float sign =
+            (rotation.w * q.w + rotation.x * q.x + rotation.y * q.y + rotation.z * q.z) < 0 ? -1.0f
+                                                                                            : 1.0f;
         EXPECT_NEAR(rotation.x * sign, q.x, 1e-4) << c.angle;
         EXPECT_NEAR(rotation.y * sign, q.y, 1e-4) << c.angle;
         EXPECT_NEAR(rotation.z * sign, q.z, 1e-4) << c.angle;

@@ -30,7 +30,8 @@ void registerTestTypes() {
 TEST(ObjectFactory, RegisteredNamesArePresentAndCreateTheirClass) {
     registerTestTypes();
     ObjectFactory* factory = ObjectFactory::getInstance();
-    for (const char* name : {"Widget", "Gadget", "Empty"}) EXPECT_TRUE(factory->isTypeRegistered(name)) << name;
+    for (const char* name : {"Widget", "Gadget", "Empty"})
+        EXPECT_TRUE(factory->isTypeRegistered(name)) << name;
     EXPECT_FALSE(factory->isTypeRegistered("Missing"));
 
     Ref* widget = factory->createObject("Widget");

@@ -23,11 +23,12 @@ using Type = engine::Value::Type;
 Value parseText(const std::string& text) { return engine::plist::parse(text.data(), text.size()); }
 
 std::string plistDocument(const std::string& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body + "\n</plist>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body +
+           "\n</plist>\n";
 }
 
 class PropertyListFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scratch.useForEngineDirectories();
         FileUtils::destroyInstance();
@@ -84,7 +85,8 @@ TEST_F(PropertyListFileTest, XmlFileWithEveryElementKindReadsIntoMatchingValues)
 }
 
 TEST_F(PropertyListFileTest, TopLevelKindDecidesWhichReaderAnswers) {
-    scratch.write("res/list.plist", plistDocument("<array><string>a</string><integer>2</integer></array>"));
+    scratch.write("res/list.plist",
+                  plistDocument("<array><string>a</string><integer>2</integer></array>"));
     EXPECT_TRUE(files->getValueMapFromFile("list.plist").empty());
     ValueVector list = files->getValueVectorFromFile("list.plist");
     ASSERT_EQ(list.size(), 2u);
@@ -188,7 +190,8 @@ TEST(PropertyListBinary, EveryObjectKindMapsToItsValueKind) {
     ASSERT_EQ(map.at("yes").getType(), Type::BOOLEAN);
     EXPECT_TRUE(map.at("yes").asBool());
     EXPECT_FALSE(map.at("no").asBool());
-    EXPECT_EQ(map.at("long ascii text beyond fifteen").asString(), "a text longer than fifteen bytes");
+    EXPECT_EQ(map.at("long ascii text beyond fifteen").asString(),
+              "a text longer than fifteen bytes");
     EXPECT_EQ(map.at("utf16").asString(), "\xE6\x96\x97\xE5\x9C\xB0\xE4\xB8\xBB \xF0\x9F\x82\xA1");
 
     const ValueVector& list = map.at("list").asValueVector();
@@ -196,7 +199,8 @@ TEST(PropertyListBinary, EveryObjectKindMapsToItsValueKind) {
     EXPECT_EQ(list[0].asString(), "one");
     EXPECT_EQ(list[1].asInt(), 2);
 
-    ValueMap fromData = FileUtils::getInstance()->getValueMapFromData(bytes.data(), static_cast<int>(bytes.size()));
+    ValueMap fromData =
+        FileUtils::getInstance()->getValueMapFromData(bytes.data(), static_cast<int>(bytes.size()));
     EXPECT_EQ(fromData.size(), 10u);
     FileUtils::destroyInstance();
 }
@@ -207,7 +211,9 @@ TEST(PropertyListBinary, LoneSurrogatesBecomeReplacementCharacters) {
     text += static_cast<char16_t>(0xD800);
     text += u"b";
     Value value = parseText(b.finish(b.addUtf16(text)));
-    EXPECT_EQ(value.asString(), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(value.asString(),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(PropertyListBinary, DamagedFilesAreRejected) {
@@ -227,7 +233,9 @@ TEST(PropertyListBinary, DamagedFilesAreRejected) {
     BinaryPlistBuilder hugeCount;
     hugeCount.addRaw(std::string("\xAF\x13\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x00", 11));
     BinaryPlistBuilder shortString;
-    shortString.addRaw("\x5A" "abc");
+    shortString.addRaw(
+        "\x5A"
+        "abc");
     BinaryPlistBuilder badReal;
     badReal.addRaw(std::string("\x21\x00\x00", 3));
     BinaryPlistBuilder unknownKind;
@@ -322,8 +330,10 @@ TEST_F(PropertyListFileTest, WrittenVectorsReadBackInOrder) {
 }
 
 TEST_F(PropertyListFileTest, AFailedWriteIsReported) {
-    EXPECT_FALSE(files->writeValueMapToFile(ValueMap{{"k", Value(1)}}, scratch.path("no/dir/out.plist")));
-    EXPECT_FALSE(files->writeValueVectorToFile(ValueVector{Value(1)}, scratch.path("no/dir/out.plist")));
+    EXPECT_FALSE(
+        files->writeValueMapToFile(ValueMap{{"k", Value(1)}}, scratch.path("no/dir/out.plist")));
+    EXPECT_FALSE(
+        files->writeValueVectorToFile(ValueVector{Value(1)}, scratch.path("no/dir/out.plist")));
 }
 
 }  // namespace

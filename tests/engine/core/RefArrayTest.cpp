@@ -1,7 +1,7 @@
 // Built twice: as is (a broken precondition stops the program) and with NDEBUG together with
 // its own copy of refArray.cpp (a broken precondition is refused and nothing changes).
-#include "engine/core/refArray.h"
 #include "engine/core/Ref.h"
+#include "engine/core/refArray.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +12,19 @@ namespace {
 using engine::refArray;
 
 class Item : public engine::Ref {
-public:
+  public:
     explicit Item(std::vector<Item*>* released = nullptr) : _released(released) {}
     ~Item() override {
         if (_released) _released->push_back(this);
     }
 
-private:
+  private:
     std::vector<Item*>* _released;
 };
 
 // A few items with one reference each, owned by the fixture, and an array freed at the end.
 class RefArray : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (auto*& item : items) item = new Item();
     }
@@ -136,9 +136,12 @@ TEST_F(RefArray, BrokenPreconditionsAreRefused) {
     fill(2);
 
     EXPECT_DEBUG_DEATH(engine::refArrayAppendObject(array, items[2]), "refArray precondition");
-    EXPECT_DEBUG_DEATH(engine::refArrayAppendObjectWithResize(array, nullptr), "refArray precondition");
-    EXPECT_DEBUG_DEATH(engine::refArrayRemoveObjectAtIndex(array, 2, true), "refArray precondition");
-    EXPECT_DEBUG_DEATH(engine::refArrayRemoveObjectAtIndex(array, -1, true), "refArray precondition");
+    EXPECT_DEBUG_DEATH(engine::refArrayAppendObjectWithResize(array, nullptr),
+                       "refArray precondition");
+    EXPECT_DEBUG_DEATH(engine::refArrayRemoveObjectAtIndex(array, 2, true),
+                       "refArray precondition");
+    EXPECT_DEBUG_DEATH(engine::refArrayRemoveObjectAtIndex(array, -1, true),
+                       "refArray precondition");
     EXPECT_DEBUG_DEATH(engine::refArrayEnsureExtraCapacity(array, -1), "refArray precondition");
     EXPECT_DEBUG_DEATH(engine::refArrayNew(-1), "refArray precondition");
 

@@ -12,7 +12,7 @@ namespace {
 
 // Records its own destruction and can run a step from its destructor.
 class Probe : public engine::Ref {
-public:
+  public:
     explicit Probe(std::vector<int>* deaths = nullptr, int tag = 0) : _deaths(deaths), _tag(tag) {}
     ~Probe() override {
         if (_deaths) _deaths->push_back(_tag);
@@ -20,12 +20,14 @@ public:
     }
     std::function<void()> _onDestroy;
 
-private:
+  private:
     std::vector<int>* _deaths;
     int _tag;
 };
 
-engine::AutoreleasePool* currentPool() { return engine::PoolManager::getInstance()->getCurrentPool(); }
+engine::AutoreleasePool* currentPool() {
+    return engine::PoolManager::getInstance()->getCurrentPool();
+}
 
 TEST(Ref, StartsWithOneReferenceAndCountsRetainsAndReleases) {
     std::vector<int> deaths;
@@ -161,13 +163,13 @@ TEST(PoolManager, DestroyInstanceReleasesPendingObjectsAndStartsAfresh) {
 }
 
 class RecordingScriptEngine : public engine::ScriptEngineProtocol {
-public:
+  public:
     explicit RecordingScriptEngine(std::vector<engine::Ref*>* removed) : _removed(removed) {}
     void removeScriptObjectByObject(engine::Ref* object) override { _removed->push_back(object); }
     void handleActionEvent(engine::Ref*, int) override {}
     void handleNodeEvent(engine::Ref*, int) override {}
 
-private:
+  private:
     std::vector<engine::Ref*>* _removed;
 };
 
@@ -177,7 +179,8 @@ TEST(ScriptEngineManager, DestroyedObjectIsReportedOnlyToAnInstalledEngine) {
     unseen->release();
     EXPECT_EQ(engine::ScriptEngineManager::getInstalledEngine(), nullptr);
 
-    engine::ScriptEngineManager::getInstance()->setScriptEngine(new RecordingScriptEngine(&removed));
+    engine::ScriptEngineManager::getInstance()->setScriptEngine(
+        new RecordingScriptEngine(&removed));
     auto* seen = new Probe();
     seen->release();
     engine::ScriptEngineManager::destroyInstance();

@@ -11,19 +11,19 @@
 namespace {
 
 class Item : public engine::Ref {
-public:
+  public:
     explicit Item(int* deaths = nullptr) : _deaths(deaths) {}
     ~Item() override {
         if (_deaths) ++*_deaths;
     }
 
-private:
+  private:
     int* _deaths;
 };
 
 // Three items owned by the fixture with one reference each.
 class RetainingContainers : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (auto*& item : items) item = new Item(&deaths);
     }
@@ -89,13 +89,13 @@ TEST_F(RetainingContainers, VectorMoveHandsReferencesOverWithoutCounting) {
 
 // An object whose only owner is a container and which holds a container of its own kind.
 class Owner : public engine::Ref {
-public:
+  public:
     explicit Owner(int* deaths) : _deaths(deaths) {}
     ~Owner() override { ++*_deaths; }
     engine::Vector<Owner*> children;
     engine::Map<int, Owner*> byKey;
 
-private:
+  private:
     int* _deaths;
 };
 

@@ -13,14 +13,15 @@ namespace {
 
 // A timer target that records every call it gets, with the tick it came in.
 class Recorder : public engine::Ref {
-public:
+  public:
     struct Call {
         int tick;
         std::string what;
         float dt;
     };
 
-    explicit Recorder(std::vector<Call>* log, std::string name = "") : _log(log), _name(std::move(name)) {}
+    explicit Recorder(std::vector<Call>* log, std::string name = "")
+        : _log(log), _name(std::move(name)) {}
 
     void tickA(float dt) {
         _log->push_back({currentTick, _name + "A", dt});
@@ -36,7 +37,7 @@ public:
     std::function<void()> onB;
     static int currentTick;
 
-private:
+  private:
     std::vector<Call>* _log;
     std::string _name;
 };
@@ -68,33 +69,65 @@ TEST(SchedulerTimers, FireAsIntervalRepeatAndDelayAsk) {
     const unsigned int forever = Scheduler::REPEAT_FOREVER;
     const std::vector<TimerCase> cases = {
         {"zero interval fires every tick with the elapsed time, not on the first",
-         0.0f, forever, 0.0f, {0.1f, 0.2f, 0.3f}, {{}, {0.2f}, {0.3f}}, true},
+         0.0f,
+         forever,
+         0.0f,
+         {0.1f, 0.2f, 0.3f},
+         {{}, {0.2f}, {0.3f}},
+         true},
         {"repeat 2 fires three times and is cancelled",
-         1.0f, 2, 0.0f, {0.0f, 1.0f, 1.0f, 1.0f, 1.0f}, {{}, {1.0f}, {1.0f}, {1.0f}, {}}, false},
+         1.0f,
+         2,
+         0.0f,
+         {0.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+         {{}, {1.0f}, {1.0f}, {1.0f}, {}},
+         false},
         {"a long frame fires several times in one tick",
-         1.0f, forever, 0.0f, {0.0f, 2.5f, 0.5f}, {{}, {1.0f, 1.0f}, {1.0f}}, true},
+         1.0f,
+         forever,
+         0.0f,
+         {0.0f, 2.5f, 0.5f},
+         {{}, {1.0f, 1.0f}, {1.0f}},
+         true},
         {"a long frame stops at the last repeat",
-         1.0f, 2, 0.0f, {0.0f, 2.5f, 1.0f, 1.0f}, {{}, {1.0f, 1.0f}, {1.0f}, {}}, false},
+         1.0f,
+         2,
+         0.0f,
+         {0.0f, 2.5f, 1.0f, 1.0f},
+         {{}, {1.0f, 1.0f}, {1.0f}, {}},
+         false},
         {"delay first, then every interval",
-         1.0f, forever, 0.5f, {0.0f, 0.5f, 1.0f, 1.0f}, {{}, {0.5f}, {1.0f}, {1.0f}}, true},
-        {"delay not yet reached",
-         1.0f, forever, 0.5f, {0.0f, 0.4f, 0.4f}, {{}, {}, {0.5f}}, true},
+         1.0f,
+         forever,
+         0.5f,
+         {0.0f, 0.5f, 1.0f, 1.0f},
+         {{}, {0.5f}, {1.0f}, {1.0f}},
+         true},
+        {"delay not yet reached", 1.0f, forever, 0.5f, {0.0f, 0.4f, 0.4f}, {{}, {}, {0.5f}}, true},
         {"once after a delay",
-         0.0f, 0, 1.0f, {0.0f, 0.5f, 0.7f, 1.0f}, {{}, {}, {1.0f}, {}}, false},
+         0.0f,
+         0,
+         1.0f,
+         {0.0f, 0.5f, 0.7f, 1.0f},
+         {{}, {}, {1.0f}, {}},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Scheduler scheduler;
         std::vector<Recorder::Call> log;
         Recorder target(&log);
-        scheduler.schedule(scheduleSelector(&Recorder::tickA), &target, c.interval, c.repeat, c.delay, false);
+        scheduler.schedule(scheduleSelector(&Recorder::tickA), &target, c.interval, c.repeat,
+                           c.delay, false);
         auto fires = runFrames(scheduler, c.frames, log);
         ASSERT_EQ(fires.size(), c.firesPerFrame.size());
         for (size_t i = 0; i < fires.size(); ++i) {
             ASSERT_EQ(fires[i].size(), c.firesPerFrame[i].size()) << "frame " << i;
-            for (size_t k = 0; k < fires[i].size(); ++k) EXPECT_FLOAT_EQ(fires[i][k], c.firesPerFrame[i][k]);
+            for (size_t k = 0; k < fires[i].size(); ++k)
+                EXPECT_FLOAT_EQ(fires[i][k], c.firesPerFrame[i][k]);
         }
-        EXPECT_EQ(scheduler.isScheduled(scheduleSelector(&Recorder::tickA), &target), c.scheduledAfterwards);
+        EXPECT_EQ(scheduler.isScheduled(scheduleSelector(&Recorder::tickA), &target),
+                  c.scheduledAfterwards);
     }
 }
 
@@ -102,7 +135,8 @@ TEST(SchedulerTimers, SchedulingTheSameSelectorAgainOnlyChangesTheInterval) {
     Scheduler scheduler;
     std::vector<Recorder::Call> log;
     Recorder target(&log);
-    scheduler.schedule(scheduleSelector(&Recorder::tickA), &target, 1.0f, Scheduler::REPEAT_FOREVER, 0.0f, false);
+    scheduler.schedule(scheduleSelector(&Recorder::tickA), &target, 1.0f, Scheduler::REPEAT_FOREVER,
+                       0.0f, false);
     scheduler.schedule(scheduleSelector(&Recorder::tickA), &target, 2.0f, 0, 0.0f, false);
     auto fires = runFrames(scheduler, {0.0f, 2.0f, 2.0f, 2.0f}, log);
     // Still forever (the repeat of 0 was not taken), now every 2 s.
@@ -197,8 +231,8 @@ TEST(SchedulerPerFrame, CallbacksRunInPriorityOrderThenRegistrationOrder) {
     scheduler.schedulePerFrame([&](float) { order.push_back("-3 first"); }, &tm3a, -3, false);
     scheduler.schedulePerFrame([&](float) { order.push_back("0"); }, &t0, 0, false);
     scheduler.schedulePerFrame([&](float) { order.push_back("-3 second"); }, &tm3b, -3, false);
-    scheduler.schedulePerFrame([&](float) { order.push_back("system"); }, &system, Scheduler::PRIORITY_SYSTEM,
-                               false);
+    scheduler.schedulePerFrame([&](float) { order.push_back("system"); }, &system,
+                               Scheduler::PRIORITY_SYSTEM, false);
     scheduler.update(0.016f);
     EXPECT_EQ(order, (std::vector<std::string>{"system", "-3 first", "-3 second", "0", "5"}));
 }
@@ -328,8 +362,8 @@ TEST(Scheduler, UnscheduleAllWithMinPriorityDropsEveryTimerAndTheCallbacksAtOrAb
     Scheduler scheduler;
     std::vector<std::string> order;
     int system, negative, zero, positive;
-    scheduler.schedulePerFrame([&](float) { order.push_back("system"); }, &system, Scheduler::PRIORITY_SYSTEM,
-                               false);
+    scheduler.schedulePerFrame([&](float) { order.push_back("system"); }, &system,
+                               Scheduler::PRIORITY_SYSTEM, false);
     scheduler.schedulePerFrame([&](float) { order.push_back("-1"); }, &negative, -1, false);
     scheduler.schedulePerFrame([&](float) { order.push_back("0"); }, &zero, 0, false);
     scheduler.schedulePerFrame([&](float) { order.push_back("1"); }, &positive, 1, false);

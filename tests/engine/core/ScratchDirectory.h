@@ -13,7 +13,7 @@
 namespace testing_files {
 
 class ScratchDirectory {
-public:
+  public:
     ScratchDirectory() {
         std::string pattern = (std::filesystem::temp_directory_path() / "ddz-test-XXXXXX").string();
         if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
@@ -44,7 +44,9 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    bool exists(const std::string& relative) const { return std::filesystem::exists(_root + relative); }
+    bool exists(const std::string& relative) const {
+        return std::filesystem::exists(_root + relative);
+    }
 
     // Points the resource root at res/ and the XDG directories at data/, config/ and cache/.
     void useForEngineDirectories() const {
@@ -55,7 +57,7 @@ public:
         setenv("XDG_CACHE_HOME", (_root + "cache").c_str(), 1);
     }
 
-private:
+  private:
     std::string _root;
 };
 

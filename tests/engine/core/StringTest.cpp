@@ -1,6 +1,6 @@
+#include "engine/core/AutoreleasePool.h"
 #include "engine/core/DataVisitor.h"
 #include "engine/core/PoolManager.h"
-#include "engine/core/AutoreleasePool.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__Array.h"
 #include "engine/core/__String.h"
@@ -113,7 +113,7 @@ TEST(String, InitWithFormatReplacesTheText) {
 }
 
 class RecordingVisitor : public engine::DataVisitor {
-public:
+  public:
     void visit(const __String* string) override { visited.push_back(string->getCString()); }
     void visit(const engine::__Array*) override { visited.push_back("array"); }
     std::vector<std::string> visited;

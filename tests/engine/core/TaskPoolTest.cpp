@@ -16,12 +16,12 @@ using engine::TaskPool;
 
 // Runs a step when destroyed: shows when a dropped task's captures go away.
 class OnDestroy {
-public:
+  public:
     explicit OnDestroy(std::function<void()> step) : _step(std::move(step)) {}
     OnDestroy(const OnDestroy&) = delete;
     ~OnDestroy() { _step(); }
 
-private:
+  private:
     std::function<void()> _step;
 };
 

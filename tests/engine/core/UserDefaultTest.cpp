@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "engine/core/FileUtils.h"
@@ -31,18 +31,20 @@ bool logged(const std::string& line) {
 
 Data bytes(const std::string& text) {
     Data data;
-    data.copy(reinterpret_cast<const unsigned char*>(text.data()), static_cast<ssize_t>(text.size()));
+    data.copy(reinterpret_cast<const unsigned char*>(text.data()),
+              static_cast<ssize_t>(text.size()));
     return data;
 }
 
 std::string text(const Data& data) {
-    return std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+    return std::string(reinterpret_cast<const char*>(data.getBytes()),
+                       static_cast<size_t>(data.getSize()));
 }
 
 // The legacy file's path is fixed once per process, so every test of this binary shares one
 // scratch directory; each test starts with no settings file and no legacy file.
 class UserDefaultTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         scratch = std::make_unique<testing_files::ScratchDirectory>();
         scratch->useForEngineDirectories();
@@ -63,13 +65,19 @@ protected:
     }
     void TearDown() override { engine::setLogConsoleHook(nullptr); }
 
-    static std::string legacyPath() { return engine::FileUtilsLinux::getCachesDirectory() + "UserDefault.xml"; }
-    static std::string storePath() { return engine::FileUtilsLinux::getConfigDirectory() + "defaults.xml"; }
+    static std::string legacyPath() {
+        return engine::FileUtilsLinux::getCachesDirectory() + "UserDefault.xml";
+    }
+    static std::string storePath() {
+        return engine::FileUtilsLinux::getConfigDirectory() + "defaults.xml";
+    }
 
     static void writeLegacy(const std::string& content) {
         scratch->write(legacyPath().substr(scratch->path().size()), content);
     }
-    static std::string legacy() { return scratch->read(legacyPath().substr(scratch->path().size())); }
+    static std::string legacy() {
+        return scratch->read(legacyPath().substr(scratch->path().size()));
+    }
     static bool legacyExists() { return std::filesystem::exists(legacyPath()); }
 
     // Drops the instance, as the director's reset does, and makes a new one that reads the
@@ -132,7 +140,8 @@ TEST_F(UserDefaultTest, TheSettingsFileIsPrivateAndWrittenOnlyByFlush) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(stat(engine::FileUtilsLinux::getConfigDirectory().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    for (const auto& entry : std::filesystem::directory_iterator(engine::FileUtilsLinux::getConfigDirectory())) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(engine::FileUtilsLinux::getConfigDirectory())) {
         EXPECT_EQ(entry.path().filename(), "defaults.xml") << "no temporary file is left behind";
     }
 }
@@ -151,7 +160,8 @@ TEST_F(UserDefaultTest, DeleteRemovesTheKeyAndFlushes) {
     EXPECT_EQ(defaults->getIntegerForKey("gone", -1), -1);
 
     UserDefault::destroyInstance();
-    EXPECT_EQ(scratch->read(storePath().substr(scratch->path().size())).find("gone"), std::string::npos);
+    EXPECT_EQ(scratch->read(storePath().substr(scratch->path().size())).find("gone"),
+              std::string::npos);
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("kept"), 2);
 }
 
@@ -161,8 +171,9 @@ TEST_F(UserDefaultTest, ADamagedSettingsFileStartsEmptyWithAMessage) {
     ASSERT_FALSE(g_logLines.empty());
     EXPECT_NE(g_logLines[0].find("is damaged"), std::string::npos);
 
-    scratch->write(storePath().substr(scratch->path().size()),
-                   "<defaults><integer key=\"bad\">x1</integer><integer key=\"good\">4</integer></defaults>");
+    scratch->write(
+        storePath().substr(scratch->path().size()),
+        "<defaults><integer key=\"bad\">x1</integer><integer key=\"good\">4</integer></defaults>");
     UserDefault* defaults = restart();
     EXPECT_EQ(defaults->getIntegerForKey("bad", 7), 7);
     EXPECT_EQ(defaults->getIntegerForKey("good"), 4);
@@ -172,7 +183,10 @@ TEST_F(UserDefaultTest, ADamagedSettingsFileStartsEmptyWithAMessage) {
 // The legacy file
 
 TEST_F(UserDefaultTest, LegacyValuesAreCarriedOverOnceAndRemovedFromTheFile) {
-    writeLegacy("<?xml version=\"1.0\"?>\n<userDefaultRoot><soundon>true</soundon><other>1</other></userDefaultRoot>");
+    writeLegacy(
+        "<?xml "
+        "version=\"1.0\"?>\n<userDefaultRoot><soundon>true</soundon><other>1</other></"
+        "userDefaultRoot>");
     UserDefault* defaults = UserDefault::getInstance();
     EXPECT_TRUE(defaults->getBoolForKey("soundon", false));
     EXPECT_EQ(legacy().find("soundon"), std::string::npos);
@@ -248,7 +262,8 @@ TEST_F(UserDefaultTest, UnreadableLegacyFilesAreReportedAndLeftAlone) {
 
 TEST_F(UserDefaultTest, GarbageLegacyTextMigratesAsTheCLibraryReadsIt) {
     writeLegacy(
-        "<root><yes>yes</yes><one>1</one><spaced> true</spaced><letters>abc</letters><padded> 7x</padded>"
+        "<root><yes>yes</yes><one>1</one><spaced> true</spaced><letters>abc</letters><padded> "
+        "7x</padded>"
         "<half>x0.5</half><exponent>1e</exponent></root>");
     UserDefault* defaults = UserDefault::getInstance();
     EXPECT_FALSE(defaults->getBoolForKey("yes", true));

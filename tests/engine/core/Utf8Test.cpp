@@ -51,10 +51,10 @@ TEST(Utf8ToUtf16, IllFormedInputFailsAndLeavesOutputUnchanged) {
         "\xF4\x90\x80\x80",  // above U+10FFFF
         "\xF5\x80\x80\x80",
         "\xF8\x88\x80\x80\x80",  // five-byte form
-        "\x80",              // lone continuation
-        "\xE4\xB8",          // truncated
-        "ok\xE4",            // truncated at the end
-        "\xE4\x41\xAD",      // continuation missing
+        "\x80",                  // lone continuation
+        "\xE4\xB8",              // truncated
+        "ok\xE4",                // truncated at the end
+        "\xE4\x41\xAD",          // continuation missing
         "\xFF",
     };
     for (const std::string& c : cases) {
@@ -88,7 +88,8 @@ TEST(ConvertUtf8ToUtf16, ResultCodesLeaveSourceAtTheStoppingSequence) {
         const auto result =
             engine::ConvertUTF8toUTF16(&source, begin + c.in.size(), &out, out + target.size());
         EXPECT_EQ(result, c.result) << testing::PrintToString(c.in);
-        EXPECT_EQ(static_cast<size_t>(source - begin), c.sourceStop) << testing::PrintToString(c.in);
+        EXPECT_EQ(static_cast<size_t>(source - begin), c.sourceStop)
+            << testing::PrintToString(c.in);
         EXPECT_EQ(static_cast<size_t>(out - &target[0]), c.written) << testing::PrintToString(c.in);
     }
 }
@@ -99,9 +100,16 @@ TEST(ConvertUtf8ToUtf16, IsLegalUtf8ChecksOneSequence) {
         bool legal;
     };
     const std::vector<Case> cases = {
-        {"A", true}, {"\x80", false}, {"\xC2\x80", true}, {"\xC2\xC0", false},
-        {"\xE0\xA0\x80", true}, {"\xE0\x80\x80", false}, {"\xED\x9F\xBF", true},
-        {"\xED\xA0\x80", false}, {"\xF0\x90\x80\x80", true}, {"\xF4\x90\x80\x80", false},
+        {"A", true},
+        {"\x80", false},
+        {"\xC2\x80", true},
+        {"\xC2\xC0", false},
+        {"\xE0\xA0\x80", true},
+        {"\xE0\x80\x80", false},
+        {"\xED\x9F\xBF", true},
+        {"\xED\xA0\x80", false},
+        {"\xF0\x90\x80\x80", true},
+        {"\xF4\x90\x80\x80", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(engine::isLegalUTF8(reinterpret_cast<const engine::UTF8*>(c.bytes.data()),
@@ -126,8 +134,8 @@ TEST(CharacterClasses, CjkRangesWithInclusiveBounds) {
                         0x31BF, 0x31C0, 0x4DFF, 0xAC00, 0xD7AF, 0xF900, 0xFAFF, 0xFE30, 0xFE4F}) {
         EXPECT_TRUE(isCJKUnicode(ch)) << std::hex << ch;
     }
-    for (char16_t ch : {0x0041, 0x9FC0, 0x2E7F, 0x2FE0, 0x2FEF, 0xD7B0, 0xFB00, 0xFE2F, 0xFE50,
-                        0xFF01}) {
+    for (char16_t ch :
+         {0x0041, 0x9FC0, 0x2E7F, 0x2FE0, 0x2FEF, 0xD7B0, 0xFB00, 0xFE2F, 0xFE50, 0xFF01}) {
         EXPECT_FALSE(isCJKUnicode(ch)) << std::hex << ch;
     }
 }

@@ -14,8 +14,9 @@ TEST(Utils, NextPotTable) {
         uint32_t in, expected;
     };
     const std::vector<Case> cases = {
-        {0, 0}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {1024, 1024}, {1025, 2048},
-        {0x80000000u, 0x80000000u}, {0x80000001u, 0},
+        {0, 0},           {1, 1},       {2, 2},       {3, 4},
+        {5, 8},           {1024, 1024}, {1025, 2048}, {0x80000000u, 0x80000000u},
+        {0x80000001u, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(engine::utils::nextPOT(c.in), c.expected) << c.in;

@@ -389,12 +389,13 @@ std::map<std::string, std::pair<GLProgram*, GLuint>> builtinPrograms(GLProgramCa
 
 const std::set<std::string> kLightPrograms = {
     GLProgram::SHADER_3D_POSITION_NORMAL, GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE,
-    GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE, GLProgram::SHADER_3D_POSITION_BUMPEDNORMAL_TEXTURE,
+    GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE,
+    GLProgram::SHADER_3D_POSITION_BUMPEDNORMAL_TEXTURE,
     GLProgram::SHADER_3D_SKINPOSITION_BUMPEDNORMAL_TEXTURE};
 
 // The programs whose GL program changed since `before`, each still the same object.
-std::set<std::string> rebuiltSince(GLProgramCache* cache,
-                                   const std::map<std::string, std::pair<GLProgram*, GLuint>>& before) {
+std::set<std::string> rebuiltSince(
+    GLProgramCache* cache, const std::map<std::string, std::pair<GLProgram*, GLuint>>& before) {
     std::set<std::string> rebuilt;
     for (const auto& [name, old] : before) {
         GLProgram* now = cache->getGLProgram(name);

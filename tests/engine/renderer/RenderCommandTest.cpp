@@ -71,8 +71,8 @@ TEST_F(RenderCommandTest, MaterialIdChangesWithTextureAndEitherBlendFactor) {
 TEST_F(RenderCommandTest, UserUniformMakesTheCommandUnbatchableForGood) {
     const auto tris = triangles(6);
     TrianglesCommand command;
-    command.init(0, 7, uniformColourState(), BlendFunc::ALPHA_PREMULTIPLIED, tris,
-                 Mat4::IDENTITY, 0);
+    command.init(0, 7, uniformColourState(), BlendFunc::ALPHA_PREMULTIPLIED, tris, Mat4::IDENTITY,
+                 0);
     EXPECT_EQ(command.getMaterialID(), TrianglesCommand::MATERIAL_ID_DO_NOT_BATCH);
     EXPECT_TRUE(command.isSkipBatching());
 
@@ -85,8 +85,7 @@ TEST_F(RenderCommandTest, IndexCountIsCutDownToWholeTriangles) {
     const std::pair<int, int> cases[] = {{7, 6}, {6, 6}, {5, 3}, {2, 0}, {0, 0}};
     for (const auto& [given, kept] : cases) {
         TrianglesCommand command;
-        command.init(0, 7, spriteState(), BlendFunc::DISABLE, triangles(given), Mat4::IDENTITY,
-                     0);
+        command.init(0, 7, spriteState(), BlendFunc::DISABLE, triangles(given), Mat4::IDENTITY, 0);
         EXPECT_EQ(command.getIndexCount(), kept) << given << " indices";
     }
 }

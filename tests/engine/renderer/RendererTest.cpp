@@ -62,8 +62,8 @@ class RendererTest : public rendertest::RendererGLTest {
     }
 
     // A custom command that appends `name` to the execution log.
-    CustomCommand* addCustom(const std::string& name, float globalOrder = 0,
-                             uint32_t flags = 0, bool transparent = true) {
+    CustomCommand* addCustom(const std::string& name, float globalOrder = 0, uint32_t flags = 0,
+                             bool transparent = true) {
         _customs.push_back(std::make_unique<CustomCommand>());
         CustomCommand* command = _customs.back().get();
         command->init(globalOrder, Mat4::IDENTITY, flags);
@@ -284,8 +284,8 @@ TEST_F(RendererTest, GrowingTheQuadIndexTableKeepsQueuedCommandsValid) {
     _quads[0] = makeQuad(-1, -1, 0, 1);
     addQuads(_red, 0, 1);
     QuadCommand grower;
-    grower.init(0, _blue, spriteState(), BlendFunc::DISABLE, _quads.data(), grown,
-                Mat4::IDENTITY, 0);
+    grower.init(0, _blue, spriteState(), BlendFunc::DISABLE, _quads.data(), grown, Mat4::IDENTITY,
+                0);
     EXPECT_EQ(QuadCommand::getSharedIndexCapacity(), grown * 6);
 
     GLRecorder recorder;
@@ -381,7 +381,7 @@ TEST_F(RendererTest, ClearWritesDepthOnlyForTheClearAndDepthTestCoversTheTwoDime
         _renderer->setClearColor({0.5f, 0.25f, 0.0f, 1.0f});
         _renderer->clear();
         EXPECT_EQ(recorder.names(), (std::vector<std::string>{"glDepthMask", "glClearColor",
-                                                               "glClear", "glDepthMask"}));
+                                                              "glClear", "glDepthMask"}));
         EXPECT_EQ(recorder.count("glDepthMask", "1"), 1);
         EXPECT_EQ(recorder.count("glDepthMask", "0"), 1);
     }

@@ -13,9 +13,9 @@
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
+#include "tests/engine/renderer/RenderTestSupport.h"
 #include "tests/support/gl/CountingDirectorServices.h"
 #include "tests/support/gl/PixelImage.h"
-#include "tests/engine/renderer/RenderTestSupport.h"
 
 namespace {
 
@@ -69,8 +69,7 @@ TEST_F(TextureAtlasTest, QuadOperationsKeepTheQuadsInUseInFront) {
          },
          {1, 2, 3}},
         {"insert at 0", [](TextureAtlas& a) { a.insertQuad(marked(9), 0); }, {9, 1, 2, 3}},
-        {"insert at the end", [](TextureAtlas& a) { a.insertQuad(marked(8), 4); },
-         {9, 1, 2, 3, 8}},
+        {"insert at the end", [](TextureAtlas& a) { a.insertQuad(marked(8), 4); }, {9, 1, 2, 3, 8}},
         {"remove the last", [](TextureAtlas& a) { a.removeQuadAtIndex(4); }, {9, 1, 2, 3}},
         {"remove in the middle", [](TextureAtlas& a) { a.removeQuadAtIndex(1); }, {9, 2, 3}},
         {"fill through getQuads",
@@ -128,8 +127,8 @@ TEST_F(TextureAtlasTest, DrawingNothingMakesNoGLCallAndCountsNothing) {
 TEST_F(TextureAtlasTest, BatchCommandDrawsTheAtlasWithItsTexture) {
     auto* texture = new engine::Texture2D();
     const uint8_t green[4] = {0, 255, 0, 255};
-    ASSERT_TRUE(texture->initWithData(green, 4, engine::PixelFormat::RGBA8888, 1, 1,
-                                      engine::Size(1, 1)));
+    ASSERT_TRUE(
+        texture->initWithData(green, 4, engine::PixelFormat::RGBA8888, 1, 1, engine::Size(1, 1)));
     _atlas.reset(TextureAtlas::createWithTexture(texture, 4));
     ASSERT_NE(_atlas, nullptr);
     _atlas->retain();
