@@ -232,14 +232,15 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
         if (found) break;
     }
 
-    if (!found) {
-        auto pending = std::find(_toAddedListeners.begin(), _toAddedListeners.end(), listener);
-        if (pending != _toAddedListeners.end()) {
-            _toAddedListeners.erase(pending);
-            listener->setRegistered(false);
-            listener->setAssociatedNode(nullptr);
-            listener->release();
-        }
+    // Removed, registered again and removed again within one dispatch, the listener is both
+    // a stale list entry and a pending addition: the later registration goes too, or it would
+    // be filed without a node when the dispatch ends.
+    auto pending = std::find(_toAddedListeners.begin(), _toAddedListeners.end(), listener);
+    if (pending != _toAddedListeners.end()) {
+        _toAddedListeners.erase(pending);
+        listener->setRegistered(false);
+        listener->setAssociatedNode(nullptr);
+        listener->release();
     }
     listener->release();
 }

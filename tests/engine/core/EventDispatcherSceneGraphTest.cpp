@@ -121,6 +121,25 @@ TEST_F(SceneGraph, RemovingANodesListenersAlsoDropsTheOnesAddedDuringTheDispatch
     late->release();
 }
 
+TEST_F(SceneGraph, ListenerRemovedReaddedAndRemovedAgainInOneDispatchIsNotFiled) {
+    Node* target = node(scene);
+    auto* flicker = listen(target, "flicker");
+    flicker->retain();
+    listen(scene, "toggler", "e", [&](EventCustom*) {
+        if (!flicker->isRegistered()) return;
+        dispatcher->removeEventListener(flicker);
+        dispatcher->addEventListenerWithSceneGraphPriority(flicker, target);
+        dispatcher->removeEventListener(flicker);
+    });
+    send();  // the after-dispatch step must not file the last removal's listener
+    EXPECT_FALSE(flicker->isRegistered());
+    EXPECT_EQ(flicker->getAssociatedNode(), nullptr);
+    EXPECT_EQ(flicker->getReferenceCount(), 2u);  // ours and the pool's: the dispatcher's are gone
+    send();
+    EXPECT_EQ(calls, (Strings{"flicker", "toggler", "toggler"}));
+    flicker->release();
+}
+
 TEST_F(SceneGraph, ChangingALocalZOrderReordersAtTheNextDispatch) {
     Node* b = node(scene, 1);
     Node* c = node(scene, 2);
