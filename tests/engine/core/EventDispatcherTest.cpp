@@ -155,6 +155,28 @@ TEST_F(Dispatcher, ListenerAddedDuringADispatchWaitsForTheNextOne) {
     EXPECT_EQ(calls, (Strings{"adder", "late"}));
 }
 
+TEST_F(Dispatcher, OnlyTheOutermostDispatchFilesAdditions) {
+    EventListenerCustom* late = nullptr;
+    recorder("e", -1, "adder", [&](EventCustom*) {
+        if (late) return;
+        late = recorder("e", 1, "late");
+        auto* other = recorder("other", 1, "other");
+        send("other");
+        // The inner dispatch has ended, the outer one has not: both are still pending.
+        EXPECT_TRUE(late->isRegistered());
+        EXPECT_FALSE(dispatcher->hasEventListener("other"));
+        EXPECT_TRUE(other->isRegistered());
+    });
+    send("e");
+    // Filed at the inner dispatch's end, "late" would have joined the positive priorities
+    // this walk was about to call.
+    EXPECT_EQ(calls, (Strings{"adder"}));
+    EXPECT_TRUE(dispatcher->hasEventListener("other"));
+    calls.clear();
+    send("e");
+    EXPECT_EQ(calls, (Strings{"adder", "late"}));
+}
+
 TEST_F(Dispatcher, PendingAdditionRemovedBeforeTheDispatchEndsNeverEntersAList) {
     EventListenerCustom* late = nullptr;
     recorder("e", 1, "adder", [&](EventCustom*) {
