@@ -12,6 +12,20 @@ namespace {
 // Room made in the protected list when its first child arrives.
 constexpr std::ptrdiff_t kInitialProtectedCapacity = 4;
 
+// Visits the leading children whose z is negative and returns where the rest begin. Unlike
+// Node::visit, which reads the stored field, a widget asks each child through getLocalZOrder,
+// so a child that reports a z of its own is drawn on the side of the widget it reports.
+std::ptrdiff_t visitNegativeLocalZ(const Vector<Node*>& list, Renderer* renderer,
+                                   const Mat4& transform, uint32_t flags) {
+    std::ptrdiff_t i = 0;
+    for (; i < list.size(); ++i) {
+        Node* child = list.at(i);
+        if (child->getLocalZOrder() >= 0) break;
+        child->visit(renderer, transform, flags);
+    }
+    return i;
+}
+
 }  // namespace
 
 ProtectedNode* ProtectedNode::create() {
@@ -102,8 +116,10 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     sortAllChildren();
     sortAllProtectedChildren();
 
-    const std::ptrdiff_t firstChild = visitNegativeZ(_children, renderer, flags);
-    const std::ptrdiff_t firstProtected = visitNegativeZ(_protectedChildren, renderer, flags);
+    const std::ptrdiff_t firstChild =
+        visitNegativeLocalZ(_children, renderer, _modelViewTransform, flags);
+    const std::ptrdiff_t firstProtected =
+        visitNegativeLocalZ(_protectedChildren, renderer, _modelViewTransform, flags);
     if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
     visitFrom(_protectedChildren, firstProtected, renderer, flags);
     visitFrom(_children, firstChild, renderer, flags);

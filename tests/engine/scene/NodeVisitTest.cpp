@@ -41,16 +41,37 @@ class Recording : public Base {
     int colourUpdates = 0;
     void updateColor() override { ++colourUpdates; }
 
-  private:
+  protected:
     Recording(std::string label, std::vector<DrawRecord>* journal)
         : _label(std::move(label)), _journal(journal) {}
 
+  private:
     std::string _label;
     std::vector<DrawRecord>* _journal;
 };
 
 using RecordingNode = Recording<Node>;
 using RecordingProtectedNode = Recording<ProtectedNode>;
+
+// Reports a local z of its own through the virtual getter while the stored field keeps what
+// the parent gave it, as a subclass that computes its z does.
+class ReportedZNode : public RecordingNode {
+  public:
+    static ReportedZNode* create(const std::string& label, int reportedZ,
+                                 std::vector<DrawRecord>* journal) {
+        auto* node = new ReportedZNode(label, reportedZ, journal);
+        node->autorelease();
+        return node;
+    }
+
+    int getLocalZOrder() const override { return _reportedZ; }
+
+  private:
+    ReportedZNode(std::string label, int reportedZ, std::vector<DrawRecord>* journal)
+        : RecordingNode(std::move(label), journal), _reportedZ(reportedZ) {}
+
+    int _reportedZ;
+};
 
 class NodeVisit : public ::testing::Test {
   protected:
@@ -193,6 +214,19 @@ TEST_F(NodeVisit, ProtectedChildrenDrawBetweenTheOrdinaryOnes) {
     widget->addProtectedChild(node("renderer-minus-1"), -1);
     visit(widget);
     EXPECT_EQ(drawOrder(), "child-minus-5 renderer-minus-1 widget renderer-10 child-0");
+}
+
+TEST_F(NodeVisit, ProtectedNodeAsksItsChildrenForTheirZButAPlainNodeReadsTheField) {
+    RecordingProtectedNode* widget = RecordingProtectedNode::create("widget", &journal);
+    widget->addChild(ReportedZNode::create("child", -1, &journal), 0);
+    widget->addProtectedChild(ReportedZNode::create("renderer", -2, &journal), 0);
+    visit(widget);
+    EXPECT_EQ(drawOrder(), "child renderer widget");
+
+    RecordingNode* plain = node("plain");
+    plain->addChild(ReportedZNode::create("child", -1, &journal), 0);
+    visit(plain);
+    EXPECT_EQ(drawOrder(), "plain child");
 }
 
 TEST_F(NodeVisit, ProtectedChildrenAreHiddenFromTheOrdinaryChildOperations) {
