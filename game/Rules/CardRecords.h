@@ -7,6 +7,7 @@
 // wire carries them as one byte. The regional game plays two decks, so there an id may occur
 // twice. Plain data and free functions only; no state.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,10 @@ constexpr int BIG_JOKER_CARD = 53;
 // those against INVALID_CHAIR only after a cast to uint16_t.
 constexpr uint16_t INVALID_CHAIR = 0xFFFF;
 
+// True for a chair of a table with `chairCount` chairs (0 up to chairCount - 1). A signed
+// chair field passes through uint16_t here, so its -1 is no chair.
+constexpr bool IsChairOf(uint16_t chair, int chairCount) { return chair < chairCount; }
+
 // The value scale shared by both rule sets, lowest first:
 // 0..12 are the ranks 3 4 5 6 7 8 9 10 J Q K A 2, then the small and the big joker.
 // Every analysis counts cards in a histogram indexed by value.
@@ -27,6 +32,9 @@ constexpr uint8_t CARD_VALUE_ACE = 11;
 constexpr uint8_t CARD_VALUE_TWO = 12;
 constexpr uint8_t CARD_VALUE_SMALL_JOKER = 13;
 constexpr uint8_t CARD_VALUE_BIG_JOKER = 14;
+
+// Cards per value on the value scale, the histogram every analysis starts from.
+using CardValueCounts = std::array<int, CARD_VALUE_COUNT>;
 
 // A decoded card.
 struct tagCardInfo {
@@ -42,6 +50,31 @@ tagCardInfo GetCardInfo(uint8_t id);
 // Strict "sorts before" of a hand: higher value first, equal values by higher id. Two copies
 // of one id compare false both ways, so a stable sort keeps them in their previous order.
 bool CompareCardInfo(const tagCardInfo& a, const tagCardInfo& b);
+
+// Stable sort of a hand into hand order (CompareCardInfo on each id's low byte).
+void SortHand(std::vector<int>& hand);
+
+// ---- Helpers of both rule engines ----
+
+// True for the ids of one deck, 0..53. HIDDEN_CARD and anything else decode to no real card
+// (or alias one), so the classic engine refuses them.
+constexpr bool IsCardId(int id) { return id >= 0 && id <= BIG_JOKER_CARD; }
+
+// The value of an id on the value scale; the id is decoded as its low byte, so every int
+// lands on some value (meaningless for ids IsCardId refuses).
+int CardValueOf(int id);
+
+// The histogram of a list, ids unchecked.
+CardValueCounts CountCardValues(const std::vector<int>& cards);
+
+// The histogram of a list of one-deck ids. Stops with false at the first id IsCardId refuses,
+// keeping the counts of the ids before it.
+bool CountCardIds(const std::vector<int>& cards, CardValueCounts& counts);
+
+// Small and big jokers together.
+inline int JokerCount(const CardValueCounts& counts) {
+    return counts[CARD_VALUE_SMALL_JOKER] + counts[CARD_VALUE_BIG_JOKER];
+}
 
 // Play types of the classic rules (the type of tagCardTypeInfo).
 enum class DDZ_CardType : uint32_t {

@@ -9,52 +9,34 @@ namespace {
 using CardCounts = DDZ_GameLogic::CardCounts;
 
 // Diagnostic lines, kept word for word because people grep field logs for them.
-constexpr const char* kRunPastAceLog = "if(endpos > 12)";
-constexpr const char* kStraightPastAceLog = "sdfsd";
-constexpr const char* kBadCardIfLog =
+constexpr const char* RUN_PAST_ACE_LOG = "if(endpos > 12)";
+constexpr const char* STRAIGHT_PAST_ACE_LOG = "sdfsd";
+constexpr const char* BAD_CARD_IF_LOG =
     "if(m_HandCardList[chair][i] < 0 || m_HandCardList[chair][i] >= 54)";
-constexpr const char* kBadCardCheckLog =
+constexpr const char* BAD_CARD_CHECK_LOG =
     "m_HandCardList[chair][i] >= 0 && m_HandCardList[chair][i] < 54";
-constexpr const char* kBadCardAssertLog =
+constexpr const char* BAD_CARD_ASSERT_LOG =
     "Assert(m_HandCardList[chair][i] >= 0 && m_HandCardList[chair][i] < 54);";
-constexpr const char* kUnknownTypeLog = "1 Assert(0);";
-constexpr const char* kAssertLog = "Assert(0);";
-constexpr const char* kFourTakeSinglesRunLog = " ";
-constexpr const char* kThreeRunSizeLog = "(int)templist.size() == oldtype.length*oldtype.width";
+constexpr const char* UNKNOWN_TYPE_LOG = "1 Assert(0);";
+constexpr const char* ASSERT_LOG = "Assert(0);";
+constexpr const char* FOUR_TAKE_SINGLES_RUN_LOG = " ";
+constexpr const char* THREE_RUN_SIZE_LOG = "(int)templist.size() == oldtype.length*oldtype.width";
 
 // Runs never reach the 2: a run of n groups starting at `start` ends (exclusive) at most here.
-constexpr int kRunEndLimit = CARD_VALUE_TWO;
-constexpr int kLastCardId = BIG_JOKER_CARD;
-constexpr int kMaxGroupCount = 4;
-
-// The classic deck has ids 0..53 only. Ids are decoded as bytes, so anything else would
-// alias a real card; it is refused instead.
-bool isCardId(int id) { return id >= 0 && id <= kLastCardId; }
-
-uint8_t valueOf(int id) { return GetCardInfo(static_cast<uint8_t>(id)).value; }
-
-// Counts the cards by value; stops with false at the first id that is not a card, keeping
-// the counts so far.
-bool countCards(const std::vector<int>& cards, CardCounts& counts) {
-    counts.fill(0);
-    for (int id : cards) {
-        if (!isCardId(id)) return false;
-        ++counts[valueOf(id)];
-    }
-    return true;
-}
+constexpr int RUN_END_LIMIT = CARD_VALUE_TWO;
+constexpr int MAX_GROUP_COUNT = 4;
 
 // ---- Detector helpers ----
 
 // True when every slot holds one of the allowed counts; `slotsWith[c]` then tells how many
 // slots hold c.
 bool onlyCounts(const CardCounts& counts, std::initializer_list<int> allowed,
-                int (&slotsWith)[kMaxGroupCount + 1]) {
+                int (&slotsWith)[MAX_GROUP_COUNT + 1]) {
     unsigned allowedMask = 0;
     for (int c : allowed) allowedMask |= 1u << c;
     std::fill(std::begin(slotsWith), std::end(slotsWith), 0);
-    for (uint8_t c : counts) {
-        if (c > kMaxGroupCount || !(allowedMask >> c & 1u)) return false;
+    for (int c : counts) {
+        if (c > MAX_GROUP_COUNT || !(allowedMask >> c & 1u)) return false;
         ++slotsWith[c];
     }
     return true;
@@ -76,7 +58,7 @@ bool consecutiveGroups(const CardCounts& counts, int width, int groups, const ch
                        uint8_t& top) {
     const int start = lowestSlotWith(counts, width);
     const int end = start + groups;
-    if (end > kRunEndLimit) {
+    if (end > RUN_END_LIMIT) {
         engine::log("%s", pastAceLog);
         return false;
     }
@@ -96,7 +78,7 @@ void fill(tagCardTypeInfo& info, DDZ_CardType type, int value, int length, int w
 // Triples with one added group (single cards or pairs) of other values per triple.
 bool checkThreeTake(const CardCounts& counts, int addedWidth, DDZ_CardType type,
                     tagCardTypeInfo& info) {
-    int slotsWith[kMaxGroupCount + 1];
+    int slotsWith[MAX_GROUP_COUNT + 1];
     if (!onlyCounts(counts, {0, addedWidth, 3}, slotsWith)) return false;
     const int triples = slotsWith[3];
     if (triples < 1 || slotsWith[addedWidth] != triples) return false;
@@ -105,7 +87,7 @@ bool checkThreeTake(const CardCounts& counts, int addedWidth, DDZ_CardType type,
         return true;
     }
     uint8_t top = 0;
-    if (!consecutiveGroups(counts, 3, triples, kRunPastAceLog, top)) return false;
+    if (!consecutiveGroups(counts, 3, triples, RUN_PAST_ACE_LOG, top)) return false;
     fill(info, type, top, triples, 3);
     return true;
 }
@@ -152,7 +134,7 @@ struct WindowRange {
 WindowRange windowsAbove(const tagCardTypeInfo& previous) {
     const int length = previous.length;
     const int first = std::max(previous.value - length + 2, 0);
-    return {first, kRunEndLimit - length};
+    return {first, RUN_END_LIMIT - length};
 }
 
 bool windowHolds(const CardCounts& counts, int start, int length, int width) {
@@ -232,7 +214,7 @@ void DDZ_GameLogic::Reset() {
 }
 
 const std::vector<int>* DDZ_GameLogic::HandOf(uint16_t chair) const {
-    if (chair >= CHAIR_COUNT) {
+    if (!IsChairOf(chair, CHAIR_COUNT)) {
         engine::log("DDZ_GameLogic: chair %u is not at the table", static_cast<unsigned>(chair));
         return nullptr;
     }
@@ -243,11 +225,11 @@ const std::vector<int>* DDZ_GameLogic::HandOf(uint16_t chair) const {
 
 tagCardTypeInfo DDZ_GameLogic::GetCardType(const std::vector<int>& cards) {
     CardCounts counts;
-    if (!countCards(cards, counts)) return tagCardTypeInfo();
+    if (!CountCardIds(cards, counts)) return tagCardTypeInfo();
     // Order matters: a four with both jokers is a four with two singles, not a bomb, and
     // the combined shapes must be tried before their parts.
     using Detector = bool (*)(const CardCounts&, tagCardTypeInfo&);
-    static constexpr Detector kDetectors[] = {
+    static constexpr Detector DETECTORS[] = {
         CheckBomb,
         CheckFourTakeTwoSingle,
         CheckFourTakeTwoDouble,
@@ -258,7 +240,7 @@ tagCardTypeInfo DDZ_GameLogic::GetCardType(const std::vector<int>& cards) {
         CheckSingle,
     };
     tagCardTypeInfo info;
-    for (Detector detect : kDetectors)
+    for (Detector detect : DETECTORS)
         if (detect(counts, info)) return info;
     return tagCardTypeInfo();
 }
@@ -271,8 +253,8 @@ bool DDZ_GameLogic::CheckBomb(const CardCounts& counts, tagCardTypeInfo& info) {
         if (counts[v] != 4 || four >= 0) return false;
         four = v;
     }
-    const uint8_t smallJoker = counts[CARD_VALUE_SMALL_JOKER];
-    const uint8_t bigJoker = counts[CARD_VALUE_BIG_JOKER];
+    const int smallJoker = counts[CARD_VALUE_SMALL_JOKER];
+    const int bigJoker = counts[CARD_VALUE_BIG_JOKER];
     if (four >= 0 && smallJoker == 0 && bigJoker == 0) {
         fill(info, DDZ_CardType::CardTypeBomb, four, 1, 4);
         return true;
@@ -286,7 +268,7 @@ bool DDZ_GameLogic::CheckBomb(const CardCounts& counts, tagCardTypeInfo& info) {
 
 bool DDZ_GameLogic::CheckFourTakeTwoSingle(const CardCounts& counts, tagCardTypeInfo& info) {
     info = tagCardTypeInfo();
-    int slotsWith[kMaxGroupCount + 1];
+    int slotsWith[MAX_GROUP_COUNT + 1];
     if (!onlyCounts(counts, {0, 1, 4}, slotsWith)) return false;
     if (slotsWith[4] != 1 || slotsWith[1] != 2) return false;
     fill(info, DDZ_CardType::CardTypeFourTakeTwoSingle, lowestSlotWith(counts, 4), 1, 4);
@@ -295,7 +277,7 @@ bool DDZ_GameLogic::CheckFourTakeTwoSingle(const CardCounts& counts, tagCardType
 
 bool DDZ_GameLogic::CheckFourTakeTwoDouble(const CardCounts& counts, tagCardTypeInfo& info) {
     info = tagCardTypeInfo();
-    int slotsWith[kMaxGroupCount + 1];
+    int slotsWith[MAX_GROUP_COUNT + 1];
     if (!onlyCounts(counts, {0, 2, 4}, slotsWith)) return false;
     if (slotsWith[4] != 1 || slotsWith[2] != 2) return false;
     fill(info, DDZ_CardType::CardTypeFourTakeTwoDouble, lowestSlotWith(counts, 4), 1, 4);
@@ -314,31 +296,32 @@ bool DDZ_GameLogic::CheckThreeTakeDouble(const CardCounts& counts, tagCardTypeIn
 
 bool DDZ_GameLogic::CheckThree(const CardCounts& counts, tagCardTypeInfo& info) {
     info = tagCardTypeInfo();
-    int slotsWith[kMaxGroupCount + 1];
+    int slotsWith[MAX_GROUP_COUNT + 1];
     if (!onlyCounts(counts, {0, 3}, slotsWith)) return false;
     const int triples = slotsWith[3];
     if (triples == 0) return false;
-    return checkGroupsOrRun(counts, 3, triples, DDZ_CardType::CardTypeThree, kRunPastAceLog, info);
+    return checkGroupsOrRun(counts, 3, triples, DDZ_CardType::CardTypeThree, RUN_PAST_ACE_LOG,
+                            info);
 }
 
 bool DDZ_GameLogic::CheckDouble(const CardCounts& counts, tagCardTypeInfo& info) {
     info = tagCardTypeInfo();
-    int slotsWith[kMaxGroupCount + 1];
+    int slotsWith[MAX_GROUP_COUNT + 1];
     if (!onlyCounts(counts, {0, 2}, slotsWith)) return false;
     const int pairs = slotsWith[2];
     // Two pairs are no play; pair runs start at three pairs.
     if (pairs == 0 || pairs == 2) return false;
-    return checkGroupsOrRun(counts, 2, pairs, DDZ_CardType::CardTypeDouble, kRunPastAceLog, info);
+    return checkGroupsOrRun(counts, 2, pairs, DDZ_CardType::CardTypeDouble, RUN_PAST_ACE_LOG, info);
 }
 
 bool DDZ_GameLogic::CheckSingle(const CardCounts& counts, tagCardTypeInfo& info) {
     info = tagCardTypeInfo();
-    int slotsWith[kMaxGroupCount + 1];
+    int slotsWith[MAX_GROUP_COUNT + 1];
     if (!onlyCounts(counts, {0, 1}, slotsWith)) return false;
     const int cards = slotsWith[1];
     // Straights start at five cards.
     if (cards == 0 || (cards >= 2 && cards <= 4)) return false;
-    return checkGroupsOrRun(counts, 1, cards, DDZ_CardType::CardTypeSingle, kStraightPastAceLog,
+    return checkGroupsOrRun(counts, 1, cards, DDZ_CardType::CardTypeSingle, STRAIGHT_PAST_ACE_LOG,
                             info);
 }
 
@@ -373,18 +356,14 @@ bool DDZ_GameLogic::HasCards(uint16_t chair, const std::vector<int>& cards) cons
 
 bool DDZ_GameLogic::MustCallScore(uint16_t chair) const {
     CardCounts counts;
-    if (!CountHand(chair, kBadCardAssertLog, counts)) return false;
+    if (!CountHand(chair, BAD_CARD_ASSERT_LOG, counts)) return false;
     const bool bothJokers =
         counts[CARD_VALUE_SMALL_JOKER] == 1 && counts[CARD_VALUE_BIG_JOKER] == 1;
     return bothJokers || counts[CARD_VALUE_TWO] == 4;
 }
 
 void DDZ_GameLogic::SortCard(uint16_t chair) {
-    if (!HandOf(chair)) return;
-    std::vector<int>& hand = m_HandCardList[chair];
-    std::stable_sort(hand.begin(), hand.end(), [](int a, int b) {
-        return MySortCard(static_cast<unsigned char>(a), static_cast<unsigned char>(b));
-    });
+    if (HandOf(chair)) SortHand(m_HandCardList[chair]);
 }
 
 bool DDZ_GameLogic::MySortCard(unsigned char a, unsigned char b) {
@@ -397,7 +376,7 @@ bool DDZ_GameLogic::CountHand(uint16_t chair, const char* badCardLog, CardCounts
     counts.fill(0);
     const std::vector<int>* hand = HandOf(chair);
     if (!hand) return false;
-    if (countCards(*hand, counts)) return true;
+    if (CountCardIds(*hand, counts)) return true;
     if (badCardLog) engine::log("%s", badCardLog);
     return false;
 }
@@ -418,7 +397,7 @@ std::vector<int> DDZ_GameLogic::GetCardsByValue(uint16_t chair,
     std::vector<int> left = *hand;
     for (int value : values) {
         auto it = std::find_if(left.begin(), left.end(),
-                               [&](int id) { return isCardId(id) && valueOf(id) == value; });
+                               [&](int id) { return IsCardId(id) && CardValueOf(id) == value; });
         if (it == left.end()) continue;
         cards.push_back(*it);
         left.erase(it);
@@ -432,7 +411,7 @@ std::vector<int> DDZ_GameLogic::SearchFirstOutCard(uint16_t chair) const {
     if (IsValidCardType(*hand)) return *hand;
 
     CardCounts counts;
-    if (!countCards(*hand, counts)) engine::log("%s", kBadCardAssertLog);
+    if (!CountCardIds(*hand, counts)) engine::log("%s", BAD_CARD_ASSERT_LOG);
 
     // Lead the lowest small group, keeping fours of a kind together as long as possible.
     int lead = lowestValue(counts, 0, CARD_VALUE_BIG_JOKER, [](int c) { return c >= 1 && c <= 3; });
@@ -440,7 +419,7 @@ std::vector<int> DDZ_GameLogic::SearchFirstOutCard(uint16_t chair) const {
     std::vector<int> cards;
     if (lead < 0) return cards;
     for (int id : *hand)
-        if (isCardId(id) && valueOf(id) == lead) cards.push_back(id);
+        if (IsCardId(id) && CardValueOf(id) == lead) cards.push_back(id);
     return cards;
 }
 
@@ -477,7 +456,7 @@ std::vector<int> DDZ_GameLogic::SearchOutCard(uint16_t chair,
             SearchBomb(chair, previous, cards);
             return cards;
         default:
-            engine::log("%s", kUnknownTypeLog);
+            engine::log("%s", UNKNOWN_TYPE_LOG);
             break;
     }
     if (cards.empty()) SearchBomb(chair, tagCardTypeInfo(), cards);
@@ -542,7 +521,7 @@ int DDZ_GameLogic::SearchSingle(uint16_t chair, const tagCardTypeInfo& previous,
                                 std::vector<int>& out) const {
     out.clear();
     CardCounts counts;
-    if (!CountHand(chair, kBadCardIfLog, counts)) return 0;
+    if (!CountHand(chair, BAD_CARD_IF_LOG, counts)) return 0;
     const std::vector<int> values = groupValues(counts, previous, 1, CARD_VALUE_BIG_JOKER);
     if (values.empty()) return 0;
     return TakeCards(chair, values, values.size(), out);
@@ -552,7 +531,7 @@ int DDZ_GameLogic::SearchDouble(uint16_t chair, const tagCardTypeInfo& previous,
                                 std::vector<int>& out) const {
     out.clear();
     CardCounts counts;
-    if (!CountHand(chair, kBadCardIfLog, counts)) return 0;
+    if (!CountHand(chair, BAD_CARD_IF_LOG, counts)) return 0;
     const std::vector<int> values = groupValues(counts, previous, 2, CARD_VALUE_TWO);
     if (values.empty()) return 0;
     return TakeCards(chair, values, values.size(), out);
@@ -562,11 +541,11 @@ int DDZ_GameLogic::SearchThree(uint16_t chair, const tagCardTypeInfo& previous,
                                std::vector<int>& out) const {
     out.clear();
     CardCounts counts;
-    if (!CountHand(chair, kBadCardCheckLog, counts)) return 0;
+    if (!CountHand(chair, BAD_CARD_CHECK_LOG, counts)) return 0;
     const std::vector<int> values = groupValues(counts, previous, 3, CARD_VALUE_TWO);
     if (values.empty()) return 0;
     if (previous.length != 1 && values.size() != size_t{previous.length} * previous.width)
-        engine::log("%s", kThreeRunSizeLog);
+        engine::log("%s", THREE_RUN_SIZE_LOG);
     return TakeCards(chair, values, values.size(), out);
 }
 
@@ -574,7 +553,7 @@ int DDZ_GameLogic::SearchThreeTakeSingle(uint16_t chair, const tagCardTypeInfo& 
                                          std::vector<int>& out) const {
     out.clear();
     CardCounts counts;
-    if (!CountHand(chair, kBadCardCheckLog, counts)) return 0;
+    if (!CountHand(chair, BAD_CARD_CHECK_LOG, counts)) return 0;
     const std::vector<int> values = threeTakeValues(counts, previous, 1);
     if (values.empty()) return 0;
     // A lone triple with no other card to add is no answer.
@@ -585,7 +564,7 @@ int DDZ_GameLogic::SearchThreeTakeDouble(uint16_t chair, const tagCardTypeInfo& 
                                          std::vector<int>& out) const {
     out.clear();
     CardCounts counts;
-    if (!CountHand(chair, kBadCardAssertLog, counts)) return 0;
+    if (!CountHand(chair, BAD_CARD_ASSERT_LOG, counts)) return 0;
     const std::vector<int> values = threeTakeValues(counts, previous, 2);
     if (values.empty()) return 0;
     return TakeCards(chair, values, size_t{previous.length} * 5, out);
@@ -597,7 +576,7 @@ int DDZ_GameLogic::SearchFourTakeTwoSingle(uint16_t chair, const tagCardTypeInfo
     CardCounts counts;
     if (!CountHand(chair, nullptr, counts)) return 0;
     if (previous.length != 1) {
-        engine::log("%s", kFourTakeSinglesRunLog);
+        engine::log("%s", FOUR_TAKE_SINGLES_RUN_LOG);
         return 0;
     }
     const int four =
@@ -625,7 +604,7 @@ int DDZ_GameLogic::SearchFourTakeTwoDouble(uint16_t chair, const tagCardTypeInfo
     CardCounts counts;
     if (!CountHand(chair, nullptr, counts)) return 0;
     if (previous.length != 1) {
-        engine::log("%s", kAssertLog);
+        engine::log("%s", ASSERT_LOG);
         return 0;
     }
     const int four =
@@ -652,13 +631,13 @@ int DDZ_GameLogic::SearchBomb(uint16_t chair, const tagCardTypeInfo& previous,
                               std::vector<int>& out) const {
     out.clear();
     CardCounts counts;
-    if (!CountHand(chair, kBadCardAssertLog, counts)) return 0;
+    if (!CountHand(chair, BAD_CARD_ASSERT_LOG, counts)) return 0;
 
     int four = -1;
     if (isBomb(previous)) {
         if (previous.value == CARD_VALUE_SMALL_JOKER) return 0;  // the jokers beat everything
         if (previous.length != 1)
-            engine::log("%s", kAssertLog);
+            engine::log("%s", ASSERT_LOG);
         else
             four = lowestValue(counts, previous.value + 1, CARD_VALUE_TWO,
                                [](int c) { return c == 4; });

@@ -11,7 +11,6 @@
 // are never a valid card here. Chairs are 0, 1, 2; an operation given another chair logs it
 // and treats that chair's hand as absent.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,7 +22,7 @@ class DDZ_GameLogic {
     static constexpr int CHAIR_COUNT = 3;
 
     // Cards per value on the value scale (CardRecords.h), the input of every analysis.
-    using CardCounts = std::array<uint8_t, CARD_VALUE_COUNT>;
+    using CardCounts = CardValueCounts;
 
     // The process-wide engine the tables use, created on first use.
     static DDZ_GameLogic& Instance();

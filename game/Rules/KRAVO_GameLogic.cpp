@@ -22,7 +22,6 @@ constexpr uint32_t NO_PLAY_VALUE = 0xFFFFFFFE;
 // A banker may report seven or eight cards of one value.
 constexpr int MIN_REPORTED_CARDS = 7;
 constexpr int MAX_REPORTED_CARDS = 8;
-constexpr int MAX_CARD_ID = 53;
 
 // Straights hold 5 to 13 cards; pair runs at least 3 pairs; triple runs at least 2 triples.
 constexpr std::size_t MIN_SINGLE_LINE = 5;
@@ -40,19 +39,7 @@ constexpr int THREE_LINE_LOWEST_START = 10;
 // The highest value a run to beat may have for a higher run to exist (the top is the A).
 constexpr int MAX_BEATABLE_RUN_VALUE = 10;
 
-struct Counts {
-    int n[CARD_VALUE_COUNT] = {};
-    int operator[](int value) const { return n[value]; }
-    int jokers() const { return n[CARD_VALUE_SMALL_JOKER] + n[CARD_VALUE_BIG_JOKER]; }
-};
-
-int valueOf(int id) { return GetCardInfo(static_cast<uint8_t>(id)).value; }
-
-Counts countValues(const std::vector<int>& cards) {
-    Counts counts;
-    for (int id : cards) ++counts.n[valueOf(id)];
-    return counts;
-}
+using Counts = CardValueCounts;
 
 struct Shape {
     CardType type;
@@ -132,7 +119,7 @@ int takeDoubleRun(const Counts& c, int width, int limit, uint32_t& top) {
 bool detectBomb(const std::vector<int>& cards, const Counts& c, Shape& shape) {
     const int n = static_cast<int>(cards.size());
     if (n < MIN_BOMB_CARDS) return false;
-    if (n == JOKER_COUNT && c.jokers() == JOKER_COUNT) {
+    if (n == JOKER_COUNT && JokerCount(c) == JOKER_COUNT) {
         shape = {CardType::CardTypeBomb, JOKER_COUNT, JOKER_BOMB_VALUE};
         return true;
     }
@@ -172,7 +159,7 @@ bool detectThreeLineTakeDouble(const std::vector<int>& cards, const Counts& c, S
 
 bool detectThreeLine(const std::vector<int>& cards, const Counts& c, Shape& shape) {
     const std::size_t n = cards.size();
-    if (n < MIN_THREE_LINE_CARDS || n % 3 != 0 || c.jokers() != 0) return false;
+    if (n < MIN_THREE_LINE_CARDS || n % 3 != 0 || JokerCount(c) != 0) return false;
     int run = 0;
     uint32_t top = 0;
     if (!lineRun(c, 3, THREE_LINE_LOWEST_START, run, top)) return false;
@@ -183,7 +170,7 @@ bool detectThreeLine(const std::vector<int>& cards, const Counts& c, Shape& shap
 
 bool detectDoubleLine(const std::vector<int>& cards, const Counts& c, Shape& shape) {
     const std::size_t n = cards.size();
-    if (n < MIN_DOUBLE_LINE_CARDS || n % 2 != 0 || c.jokers() != 0) return false;
+    if (n < MIN_DOUBLE_LINE_CARDS || n % 2 != 0 || JokerCount(c) != 0) return false;
     int run = 0;
     uint32_t top = 0;
     if (!lineRun(c, 2, DOUBLE_LINE_LOWEST_START, run, top)) return false;
@@ -212,7 +199,7 @@ bool detectThreeTakeDouble(const std::vector<int>& cards, const Counts& c, Shape
 
 bool detectSingleLine(const std::vector<int>& cards, const Counts& c, Shape& shape) {
     const std::size_t n = cards.size();
-    if (n < MIN_SINGLE_LINE || n > MAX_SINGLE_LINE || c.jokers() != 0) return false;
+    if (n < MIN_SINGLE_LINE || n > MAX_SINGLE_LINE || JokerCount(c) != 0) return false;
     int run = 0;
     uint32_t top = 0;
     if (!lineRun(c, 1, SINGLE_LINE_LOWEST_START, run, top)) return false;
@@ -232,7 +219,7 @@ bool sameValues(const std::vector<int>& cards) {
 
 bool detectGroup(const std::vector<int>& cards, std::size_t size, CardType type, Shape& shape) {
     if (cards.size() != size || !sameValues(cards)) return false;
-    shape = {type, 1, static_cast<uint32_t>(valueOf(cards[0]))};
+    shape = {type, 1, static_cast<uint32_t>(CardValueOf(cards[0]))};
     return true;
 }
 
@@ -266,20 +253,16 @@ constexpr Detector DETECTORS[] = {
 
 bool check(Detector detector, const std::vector<int>& cards, tagOutCardInfo& info) {
     Shape shape{};
-    if (!detector(cards, countValues(cards), shape)) return false;
+    if (!detector(cards, CountCardValues(cards), shape)) return false;
     store(cards, shape, info);
     return true;
 }
-
-bool isChair(uint16_t chair) { return chair < KRAVO_GameLogic::GAME_PLAYER; }
-
-bool isCardId(int id) { return id >= 0 && id <= MAX_CARD_ID; }
 
 // A hand grouped by value, so that "the first k cards of a value" are at hand.
 class HandView {
   public:
     explicit HandView(const std::vector<int>& hand)
-        : _counts(countValues(hand)), _grouped(hand.size()) {
+        : _counts(CountCardValues(hand)), _grouped(hand.size()) {
         int next[CARD_VALUE_COUNT];
         int offset = 0;
         for (int v = 0; v < CARD_VALUE_COUNT; ++v) {
@@ -287,7 +270,7 @@ class HandView {
             next[v] = offset;
             offset += _counts[v];
         }
-        for (int id : hand) _grouped[static_cast<std::size_t>(next[valueOf(id)]++)] = id;
+        for (int id : hand) _grouped[static_cast<std::size_t>(next[CardValueOf(id)]++)] = id;
     }
 
     const Counts& counts() const { return _counts; }
@@ -378,7 +361,7 @@ bool findPairRun(const Counts& rest, int groups, std::vector<int>& values) {
 
 const std::vector<int>* handOf(const KRAVO_GameLogic& rules, uint16_t chair,
                                const char* operation) {
-    if (isChair(chair)) return &rules.m_PlayerCard[chair];
+    if (IsChairOf(chair, KRAVO_GameLogic::GAME_PLAYER)) return &rules.m_PlayerCard[chair];
     engine::log("KRAVO_GameLogic::%s: chair %u is not a chair of the table", operation,
                 static_cast<unsigned>(chair));
     return nullptr;
@@ -422,7 +405,7 @@ uint16_t KRAVO_GameLogic::GetNextPlayer(uint16_t chair) {
 }
 
 bool KRAVO_GameLogic::GetCardType(tagOutCardInfo& info) {
-    const Counts counts = countValues(info.cards);
+    const Counts counts = CountCardValues(info.cards);
     for (Detector detector : DETECTORS) {
         Shape shape{};
         if (detector(info.cards, counts, shape)) {
@@ -486,19 +469,19 @@ bool KRAVO_GameLogic::CompareCard(const tagOutCardInfo& play,
                                   const tagOutCardInfo& previous) const {
     const bool bomb = play.cardtype == CardType::CardTypeBomb;
     // A chair out of range has no limit to apply (and no counters to read).
-    if (bomb && isChair(m_CurrentPlayer) &&
+    if (bomb && IsChairOf(m_CurrentPlayer, GAME_PLAYER) &&
         m_BombCount[m_CurrentPlayer] >= m_BombLimit[m_CurrentPlayer])
         return false;
 
-    if (m_BaoDao != 0 && m_Banker == m_CurrentPlayer && isChair(m_Banker)) {
+    if (m_BaoDao != 0 && m_Banker == m_CurrentPlayer && IsChairOf(m_Banker, GAME_PLAYER)) {
         // Reported groups may only be played whole; of seven reported cards the banker may
         // also play the eighth copy alone.
-        const Counts reported = countValues(m_BaoDaoCard);
-        const Counts played = countValues(play.cards);
-        const Counts held = countValues(m_PlayerCard[m_Banker]);
+        const Counts reported = CountCardValues(m_BaoDaoCard);
+        const Counts played = CountCardValues(play.cards);
+        const Counts held = CountCardValues(m_PlayerCard[m_Banker]);
         const int cards = static_cast<int>(play.cards.size());
-        if (reported.jokers() == JOKER_COUNT && played.jokers() != 0 &&
-            !(played.jokers() == JOKER_COUNT && cards == JOKER_COUNT))
+        if (JokerCount(reported) == JOKER_COUNT && JokerCount(played) != 0 &&
+            !(JokerCount(played) == JOKER_COUNT && cards == JOKER_COUNT))
             return false;
         for (int v = 0; v <= CARD_VALUE_TWO; ++v) {
             if (reported[v] == 0 || played[v] == 0) continue;
@@ -534,13 +517,11 @@ bool KRAVO_GameLogic::CompareCard(const tagOutCardInfo& play,
 
 bool KRAVO_GameLogic::IsBaoDaoCard(const std::vector<int>& cards, uint32_t& groups) {
     groups = 0;
-    for (int id : cards) {
-        if (!isCardId(id)) return false;
-    }
-    const Counts c = countValues(cards);
+    Counts c;
+    if (!CountCardIds(cards, c)) return false;
     bool found = false;
-    if (c.jokers() != 0) {
-        if (c.jokers() != JOKER_COUNT) return false;
+    if (JokerCount(c) != 0) {
+        if (JokerCount(c) != JOKER_COUNT) return false;
         ++groups;
         found = true;
     }
@@ -558,29 +539,23 @@ void KRAVO_GameLogic::GetBaoDaoCard(uint16_t, std::vector<int>& cards) const {
     cards.clear();
     const std::vector<int>* hand = handOf(*this, m_Banker, "GetBaoDaoCard");
     if (hand == nullptr) return;
-    for (int id : *hand) {
-        if (!isCardId(id)) return;
-    }
-    const Counts c = countValues(*hand);
-    if (c.jokers() == JOKER_COUNT) {
+    Counts c;
+    if (!CountCardIds(*hand, c)) return;
+    if (JokerCount(c) == JOKER_COUNT) {
         for (int id : *hand) {
-            if (valueOf(id) >= CARD_VALUE_SMALL_JOKER) cards.push_back(id);
+            if (CardValueOf(id) >= CARD_VALUE_SMALL_JOKER) cards.push_back(id);
         }
     }
     for (int v = 0; v <= CARD_VALUE_TWO; ++v) {
         if (c[v] < MIN_REPORTED_CARDS) continue;
         for (int id : *hand) {
-            if (valueOf(id) == v) cards.push_back(id);
+            if (CardValueOf(id) == v) cards.push_back(id);
         }
     }
 }
 
 void KRAVO_GameLogic::SortCard(uint16_t chair) {
-    if (handOf(*this, chair, "SortCard") == nullptr) return;
-    std::vector<int>& hand = m_PlayerCard[chair];
-    std::stable_sort(hand.begin(), hand.end(), [](int a, int b) {
-        return MySortCard(static_cast<unsigned char>(a), static_cast<unsigned char>(b));
-    });
+    if (handOf(*this, chair, "SortCard") != nullptr) SortHand(m_PlayerCard[chair]);
 }
 
 bool KRAVO_GameLogic::SearchOutCard(uint16_t chair, std::vector<tagOutCardInfo>& out) const {
@@ -794,7 +769,7 @@ bool KRAVO_GameLogic::SearchThreeLineTakeDouble(uint16_t chair, std::vector<tagO
     offerWindows(*this, view, groups, 3, beat, previous, out,
                  [&](int low, int top, std::vector<int>& cards) {
                      Counts rest = view.counts();
-                     for (int p = low; p <= top; ++p) rest.n[windowValue(p)] = 0;
+                     for (int p = low; p <= top; ++p) rest[windowValue(p)] = 0;
                      if (!findPairRun(rest, groups, pairValues)) return false;
                      for (int v : pairValues) view.take(v, 2, cards);
                      return true;
@@ -816,7 +791,7 @@ bool KRAVO_GameLogic::SearchBomb(uint16_t chair, std::vector<tagOutCardInfo>& ou
             offer(*this, std::move(cards), previous, out);
         }
     }
-    if (view.counts().jokers() == JOKER_COUNT) {
+    if (JokerCount(view.counts()) == JOKER_COUNT) {
         std::vector<int> cards;
         view.take(CARD_VALUE_SMALL_JOKER, view.count(CARD_VALUE_SMALL_JOKER), cards);
         view.take(CARD_VALUE_BIG_JOKER, view.count(CARD_VALUE_BIG_JOKER), cards);

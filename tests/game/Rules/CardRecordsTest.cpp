@@ -55,6 +55,32 @@ TEST(CardRecords, StableSortKeepsTwoCopiesOfOneIdInTheirOrder) {
     EXPECT_EQ(hand, expected);
 }
 
+TEST(CardRecords, HistogramsCountByValueAndOnlyTheCheckedOneRefusesNonCards) {
+    // Two 3s of different suits, a 2, both jokers.
+    const std::vector<int> cards = {0, 13, 12, SMALL_JOKER_CARD, BIG_JOKER_CARD};
+    const CardValueCounts counts = CountCardValues(cards);
+    EXPECT_EQ(counts[0], 2);
+    EXPECT_EQ(counts[CARD_VALUE_TWO], 1);
+    EXPECT_EQ(JokerCount(counts), 2);
+
+    CardValueCounts checked;
+    ASSERT_TRUE(CountCardIds(cards, checked));
+    EXPECT_EQ(checked, counts);
+
+    // A hidden card stops the checked count; what came before it stays counted.
+    EXPECT_FALSE(CountCardIds({0, HIDDEN_CARD, 13}, checked));
+    EXPECT_EQ(checked[0], 1);
+    EXPECT_FALSE(CountCardIds({-1}, checked));
+    EXPECT_EQ(CountCardValues({HIDDEN_CARD})[2], 1);  // unchecked: 54 lands on the 5
+}
+
+TEST(CardRecords, SignedNoChairIsNoChairOfAnyTable) {
+    EXPECT_TRUE(IsChairOf(0, 3));
+    EXPECT_TRUE(IsChairOf(2, 3));
+    EXPECT_FALSE(IsChairOf(3, 3));
+    EXPECT_FALSE(IsChairOf(static_cast<uint16_t>(int16_t{-1}), 4));
+}
+
 TEST(CardRecords, DefaultCardTypeInfoIsNothing) {
     const tagCardTypeInfo info;
     EXPECT_EQ(info.type, DDZ_CardType::CardTypeNothing);

@@ -318,6 +318,15 @@ TEST(RegionalRules, CompareCardRanksPlaysOfOneKindAndBombs) {
         {"S", "B", true},
         {"999 44", "TTT 33", true},
         {"99", "TTT", false},
+        // Equal value, same type: a play must be strictly higher.
+        {"8", "8", false},
+        {"SS", "SS", false},
+        {"34567", "34567", false},
+        {"A2345", "A2345", false},
+        {"333 444", "333 444", false},
+        {"AAA 222", "AAA 222", false},
+        {"999 44", "999 TT", false},
+        {"333 444 55 66", "333 444 77 88", false},
     };
     KRAVO_GameLogic rules;
     for (const auto& c : cases) {
