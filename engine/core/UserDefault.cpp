@@ -137,14 +137,16 @@ void UserDefault::initXmlFilePath() {
 void UserDefault::load() {
     if (!FileUtils::getInstance()->isFileExist(_storePath)) return;
     const Data bytes = FileUtils::getInstance()->getDataFromFile(_storePath);
-    const std::string text =
-        bytes.isNull() ? std::string()
-                       : std::string(reinterpret_cast<const char*>(bytes.getBytes()),
-                                     strnlen(reinterpret_cast<const char*>(bytes.getBytes()),
-                                             static_cast<size_t>(bytes.getSize())));
+    // Read as bytes so that a damaged file can be kept whole; parsed up to its first NUL.
+    std::string fileText;
+    if (!bytes.isNull()) {
+        fileText.assign(reinterpret_cast<const char*>(bytes.getBytes()),
+                        static_cast<size_t>(bytes.getSize()));
+        fileText.resize(strlen(fileText.c_str()));
+    }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     const tinyxml2::XMLElement* root = nullptr;
-    if (document.Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS)
+    if (document.Parse(fileText.c_str(), fileText.size()) == tinyxml2::XML_SUCCESS)
         root = document.RootElement();
     if (!root || strcmp(root->Name(), kStoreRoot) != 0) {
         if (keepDamagedCopy(bytes)) {

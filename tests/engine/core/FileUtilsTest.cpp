@@ -396,8 +396,8 @@ TEST_F(FileUtilsTest, LinksStayingInsideTheResourceRootWorkAndLinksLeadingOutAre
         bool found;
     };
     const Case cases[] = {
-        {"inner.png", true},           {"alias/card.png", true},    {"absolute.png", true},
-        {"leak.txt", false},           {"absoluteLeak.txt", false}, {"up/secret.txt", false},
+        {"inner.png", true},          {"alias/card.png", true},    {"absolute.png", true},
+        {"leak.txt", false},          {"absoluteLeak.txt", false}, {"up/secret.txt", false},
         {"up/res/ui/card.png", true}, {"dangling.txt", false},
     };
     for (const auto& c : cases) {
