@@ -11,7 +11,6 @@
 #include "engine/core/Data.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/UserDefault.h"
-#include "engine/platform/linux/FileUtilsLinux.h"
 
 namespace {
 std::string g_legacyPath;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -38,11 +39,31 @@ struct FreeDeleter {
 };
 using Block = std::unique_ptr<unsigned char, FreeDeleter>;
 
-// The size of an open regular file, left positioned at the start; -1 when it cannot be told.
-// A directory opens as a stream too, and reports a meaningless size.
-long streamSize(FILE* file) {
+// A stream over the regular file at path, or null. The file is opened without waiting, so
+// a named pipe with no writer cannot hold the caller, and its type is taken from the open
+// descriptor, so it cannot change between the test and the read.
+FilePtr openRegularFile(const std::string& path, const char* mode) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
     struct stat st;
-    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, mode);
+    if (!file) close(fd);
+    return FilePtr(file);
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The size of an open regular file, left positioned at the start; -1 when it cannot be told.
+long streamSize(FILE* file) {
     if (fseek(file, 0, SEEK_END) != 0) return -1;
     long size = ftell(file);
     if (size < 0) return -1;
@@ -203,6 +224,12 @@ void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename
 
 void FileUtils::setWritablePath(const std::string& writablePath) { _writablePath = writablePath; }
 
+std::string FileUtils::getSettingsDirectory() const { return ""; }
+
+std::string FileUtils::getCachesDirectory() const { return ""; }
+
+bool FileUtils::isInsideItsDirectory(const std::string&) const { return true; }
+
 void FileUtils::setPopupNotify(bool notify) { g_popupNotify = notify; }
 
 bool FileUtils::isPopupNotify() const { return g_popupNotify; }
@@ -232,8 +259,8 @@ Data FileUtils::getContents(const std::string& filename, bool asText) {
     if (filename.empty()) return result;
 
     const std::string fullPath = getSuitableFOpen(fullPathForFilename(filename));
-    if (fullPath.empty()) return result;
-    FilePtr file(fopen(fullPath.c_str(), asText ? "rt" : "rb"));
+    if (fullPath.empty() || !isInsideItsDirectory(fullPath)) return result;
+    FilePtr file = openRegularFile(fullPath, asText ? "rt" : "rb");
     if (!file) return result;
 
     long size = streamSize(file.get());
@@ -268,8 +295,8 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
     if (filename.empty() || !mode) return nullptr;
 
     const std::string fullPath = getSuitableFOpen(fullPathForFilename(filename));
-    if (fullPath.empty()) return nullptr;
-    FilePtr file(fopen(fullPath.c_str(), mode));
+    if (fullPath.empty() || !isInsideItsDirectory(fullPath)) return nullptr;
+    FilePtr file = openRegularFile(fullPath, mode);
     if (!file) return nullptr;
 
     long fileSize = streamSize(file.get());
@@ -286,9 +313,12 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath,
                                              const std::string& filename, ssize_t* size) {
     if (!size) return nullptr;
     *size = 0;
-    if (zipFilePath.empty()) return nullptr;
+    const std::string archivePath = getSuitableFOpen(zipFilePath);
+    // The archive reader opens the path itself, blocking on a named pipe: only regular files.
+    if (archivePath.empty() || !isRegularFile(archivePath) || !isInsideItsDirectory(archivePath))
+        return nullptr;
 
-    unzFile archive = unzOpen(getSuitableFOpen(zipFilePath).c_str());
+    unzFile archive = unzOpen(archivePath.c_str());
     if (!archive) return nullptr;
     struct ArchiveCloser {
         unzFile archive;
@@ -342,12 +372,14 @@ bool FileUtils::writeBytes(const void* bytes, size_t size, const std::string& fu
 }
 
 bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string& fullPath) {
-    return writeBytes(dataStr.data(), dataStr.size(), getSuitableFOpen(fullPath));
+    const std::string path = getSuitableFOpen(fullPath);
+    return isInsideItsDirectory(path) && writeBytes(dataStr.data(), dataStr.size(), path);
 }
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) {
-    return writeBytes(data.getBytes(), static_cast<size_t>(data.getSize()),
-                      getSuitableFOpen(fullPath));
+    const std::string path = getSuitableFOpen(fullPath);
+    return isInsideItsDirectory(path) &&
+           writeBytes(data.getBytes(), static_cast<size_t>(data.getSize()), path);
 }
 
 bool FileUtils::writeFileAtomically(const std::string& fullPath, const void* bytes, size_t size,
@@ -379,6 +411,41 @@ bool FileUtils::writeFileAtomically(const std::string& fullPath, const void* byt
     return ok;
 }
 
+int FileUtils::removeStaleTemporaries(const std::string& fullPath) {
+    const size_t slash = fullPath.find_last_of('/');
+    if (fullPath.empty() || slash == fullPath.size() - 1) return 0;
+    const std::string directory = slash == std::string::npos ? "." : fullPath.substr(0, slash + 1);
+    const std::string prefix =
+        fullPath.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp.";
+
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (const dirent* entry = readdir(dir)) {
+        // The names writeFileAtomically makes: <name>.tmp.<process id>.<counter>.
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const size_t dot = rest.find('.');
+        auto isNumber = [](const std::string& text) {
+            return !text.empty() && std::all_of(text.begin(), text.end(),
+                                                [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (dot == std::string::npos || !isNumber(rest.substr(0, dot)) ||
+            !isNumber(rest.substr(dot + 1))) {
+            continue;
+        }
+        // Another copy of the program may be writing this very file now.
+        const long writer = strtol(rest.substr(0, dot).c_str(), nullptr, 10);
+        const bool writerRuns = writer > 0 && writer <= INT32_MAX && writer != getpid() &&
+                                (kill(static_cast<pid_t>(writer), 0) == 0 || errno == EPERM);
+        if (writerRuns) continue;
+        if (unlink((directory + name).c_str()) == 0) ++removed;
+    }
+    closedir(dir);
+    return removed;
+}
+
 ValueMap FileUtils::getValueMapFromFile(const std::string&) { return ValueMap(); }
 
 ValueMap FileUtils::getValueMapFromData(const char*, int) { return ValueMap(); }
@@ -388,13 +455,17 @@ ValueVector FileUtils::getValueVectorFromFile(const std::string&) { return Value
 bool FileUtils::writeToFile(const ValueMap&, const std::string&) { return false; }
 
 bool FileUtils::writeValueMapToFile(const ValueMap& dict, const std::string& fullPath) {
+    const std::string path = getSuitableFOpen(fullPath);
+    if (!isInsideItsDirectory(path)) return false;
     const std::string text = plist::toXml(Value(dict));
-    return writeFileAtomically(getSuitableFOpen(fullPath), text.data(), text.size(), 0666);
+    return writeFileAtomically(path, text.data(), text.size(), 0666);
 }
 
 bool FileUtils::writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath) {
+    const std::string path = getSuitableFOpen(fullPath);
+    if (!isInsideItsDirectory(path)) return false;
     const std::string text = plist::toXml(Value(vecData));
-    return writeFileAtomically(getSuitableFOpen(fullPath), text.data(), text.size(), 0666);
+    return writeFileAtomically(path, text.data(), text.size(), 0666);
 }
 
 // ---------------------------------------------------------------------------------------------

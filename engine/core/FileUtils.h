@@ -10,8 +10,12 @@
 // directories. Names and paths are UTF-8 byte strings; the empty string is the failure
 // result of every path operation.
 //
+// Only regular files count as files: a directory, a device or a named pipe is neither found
+// nor read (opening a pipe would wait for a writer forever).
+//
 // The platform subclass decides where relative candidates live and whether they exist
-// (engine/platform/linux/FileUtilsLinux.h), and supplies the writable directory.
+// (engine/platform/linux/FileUtilsLinux.h), which paths stay inside the directories it
+// owns, and supplies the writable, settings and caches directories.
 //
 // Threads: main thread, except that the texture loader thread reads files by absolute paths
 // the main thread resolved (getDataFromFile); absolute names touch neither the cache nor the
@@ -88,6 +92,10 @@ class FileUtils {
     virtual std::string getWritablePath() const = 0;
     // Stores the path unchanged (no "/" is added); empty restores the platform default.
     virtual void setWritablePath(const std::string& writablePath);
+    // The per-user directory of the user's settings and the one of caches, each ending in
+    // "/" and private to the user; empty when the platform has none or it cannot be made.
+    virtual std::string getSettingsDirectory() const;
+    virtual std::string getCachesDirectory() const;
 
     virtual void setPopupNotify(bool notify);
     virtual bool isPopupNotify() const;
@@ -138,6 +146,9 @@ class FileUtils {
     // True only when the new file is in place.
     static bool writeFileAtomically(const std::string& fullPath, const void* bytes, size_t size,
                                     mode_t mode);
+    // Removes what interrupted writeFileAtomically calls for fullPath left beside it (each a
+    // full copy of the content), except files of a writer still running; the count removed.
+    static int removeStaleTemporaries(const std::string& fullPath);
 
   protected:
     FileUtils();
@@ -157,6 +168,10 @@ class FileUtils {
     // The full path when the file exists in the directory, or empty.
     virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
                                                            const std::string& filename) const;
+    // Whether a full path that lies in one of the platform's own directories (by its text)
+    // really stays inside it once links are followed; paths elsewhere pass. Reads and writes
+    // refuse a path that fails, with one log line.
+    virtual bool isInsideItsDirectory(const std::string& fullPath) const;
 
     ValueMap _filenameLookupDict;
     std::vector<std::string> _searchResolutionsOrderArray;

@@ -9,13 +9,14 @@
 //
 // The file is outside input: every offset, count and reference is checked against the
 // bytes before it is used, reference cycles are refused, and the work a file can cause is
-// bounded by its size (objects may be shared, so a tiny file could otherwise describe an
-// enormous tree).
+// bounded by its size: objects may be shared, so a tiny file could otherwise describe an
+// enormous tree, and every visit of a shared text copies it again.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "engine/core/ByteOrder.h"
@@ -31,10 +32,17 @@ constexpr char kSignature[] = "bplist00";
 constexpr size_t kSignatureSize = sizeof(kSignature) - 1;
 constexpr size_t kTrailerSize = 32;
 constexpr int kMaxDepth = 128;
-// Objects visited per byte of input (plus a floor): generous for files that share objects,
-// small enough that a crafted file cannot make the reader build an enormous tree.
-constexpr uint64_t kVisitsPerByte = 16;
-constexpr uint64_t kMinVisits = 4096;
+// The work a file may cause, in bytes of output charged per byte of input (plus a floor):
+// generous for writers that share equal keys and texts, small enough that a crafted file
+// cannot make the reader build an enormous tree. Every object visited costs kVisitCost on top
+// of the text it produces, so objects that produce nothing (dates, data) still count.
+constexpr uint64_t kWorkBytesPerInputByte = 256;
+constexpr uint64_t kMinWorkBytes = uint64_t{1} << 20;
+constexpr uint64_t kVisitCost = 16;
+// The most UTF-8 bytes one character of each string kind becomes: a Latin-1 byte two, a
+// UTF-16 unit three (a surrogate pair, two units, becomes four).
+constexpr uint64_t kUtf8BytesPerAsciiByte = 2;
+constexpr uint64_t kUtf8BytesPerUtf16Unit = 3;
 
 enum Kind : unsigned char {
     kSingleton = 0x0,  // null, false, true, fill
@@ -81,8 +89,8 @@ class BinaryReader {
 
     Value read() {
         if (!readTrailer()) return Value();
-        _visitBudget =
-            std::max<uint64_t>(kMinVisits, static_cast<uint64_t>(_size) * kVisitsPerByte);
+        _workLimit = std::max<uint64_t>(kMinWorkBytes,
+                                        static_cast<uint64_t>(_size) * kWorkBytesPerInputByte);
         _inProgress.assign(static_cast<size_t>(_objectCount), false);
         Value top;
         if (readObject(_topObject, 0, &top) != Outcome::Stored) return Value();
@@ -151,8 +159,7 @@ class BinaryReader {
 
     Outcome readObject(uint64_t reference, int depth, Value* out) {
         if (depth > kMaxDepth) return failed("nesting deeper than 128 levels");
-        if (_visitBudget == 0) return failed("too many objects for the file's size");
-        --_visitBudget;
+        if (!charge(kVisitCost)) return Outcome::Invalid;
 
         uint64_t position = 0;
         if (!objectPosition(reference, &position)) return Outcome::Invalid;
@@ -250,6 +257,7 @@ class BinaryReader {
         if (!readCount(marker, &position, &count)) return false;
         if ((marker >> 4) == kAsciiString) {
             if (!inObjects(position, count)) return fail("truncated string");
+            if (!charge(count * kUtf8BytesPerAsciiByte)) return false;
             text->reserve(static_cast<size_t>(count));
             // Bytes above 0x7F are not ASCII; taken as Latin-1 so the text stays valid UTF-8.
             for (uint64_t i = 0; i < count; ++i) appendUtf8(*text, _bytes[position + i]);
@@ -257,6 +265,7 @@ class BinaryReader {
         }
         if (count > _offsetTable / 2 || !inObjects(position, count * 2))
             return fail("truncated string");
+        if (!charge(count * kUtf8BytesPerUtf16Unit)) return false;
         text->reserve(static_cast<size_t>(count));
         for (uint64_t i = 0; i < count; ++i) {
             uint32_t unit =
@@ -337,6 +346,18 @@ class BinaryReader {
         return Outcome::Stored;
     }
 
+    // Takes the bytes from the work budget before they are produced; false (with the log
+    // line) once the file has asked for more than its size allows.
+    bool charge(uint64_t bytes) {
+        if (bytes > _workLimit - _workDone) {
+            log("Binary property list rejected: a %zu-byte file would build more than %llu bytes",
+                _size, static_cast<unsigned long long>(_workLimit));
+            return false;
+        }
+        _workDone += bytes;
+        return true;
+    }
+
     bool fail(const char* reason) {
         log("Binary property list rejected: %s", reason);
         return false;
@@ -354,7 +375,8 @@ class BinaryReader {
     uint64_t _objectCount = 0;
     uint64_t _topObject = 0;
     uint64_t _offsetTable = 0;
-    uint64_t _visitBudget = 0;
+    uint64_t _workLimit = 0;
+    uint64_t _workDone = 0;
     // Containers being read, indexed by object number: meeting one again is a cycle.
     std::vector<bool> _inProgress;
 };
@@ -363,7 +385,14 @@ class BinaryReader {
 
 Value parseBinary(const unsigned char* bytes, size_t size) {
     if (!bytes) return Value();
-    return BinaryReader(bytes, size).read();
+    // The budget keeps a file's tree small; memory can still run out around it, and nothing
+    // thrown may leave the reader.
+    try {
+        return BinaryReader(bytes, size).read();
+    } catch (const std::bad_alloc&) {
+        log("Binary property list rejected: out of memory while reading %zu bytes", size);
+        return Value();
+    }
 }
 
 }  // namespace plist

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -300,7 +301,9 @@ Value parse(const void* bytes, size_t size) {
     return parseXml(static_cast<const char*>(bytes), size);
 }
 
-Value parseXml(const char* text, size_t size) {
+namespace {
+
+Value readXmlDocument(const char* text, size_t size) {
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!text || document.Parse(text, size) != tinyxml2::XML_SUCCESS) {
         log("Property list rejected: not well-formed XML (%s)",
@@ -316,6 +319,20 @@ Value parseXml(const char* text, size_t size) {
     Value result;
     XmlReader reader;
     return reader.convert(top, 0, &result) == Outcome::Stored ? std::move(result) : Value();
+}
+
+}  // namespace
+
+Value parseXml(const char* text, size_t size) {
+    // Unlike the binary form, a document cannot share elements and tinyxml2 expands only the
+    // predefined entities, so the tree grows in step with the text; memory can still run
+    // out on a large file, and nothing thrown may leave the reader.
+    try {
+        return readXmlDocument(text, size);
+    } catch (const std::bad_alloc&) {
+        log("Property list rejected: out of memory while reading %zu bytes", size);
+        return Value();
+    }
 }
 
 std::string toXml(const Value& root) {

@@ -11,7 +11,6 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/XmlText.h"
-#include "engine/platform/linux/FileUtilsLinux.h"
 
 namespace engine {
 
@@ -23,6 +22,8 @@ namespace {
 
 constexpr const char* kLegacyFileName = "UserDefault.xml";
 constexpr const char* kStoreFileName = "defaults.xml";
+// Beside the settings file: the last damaged one, kept because the next flush overwrites it.
+constexpr const char* kDamagedSuffix = ".damaged";
 constexpr const char* kStoreRoot = "defaults";
 // Only the user may read the settings: they can hold account details.
 constexpr mode_t kStoreFileMode = 0600;
@@ -103,11 +104,15 @@ void UserDefault::destroyInstance() {
 }
 
 UserDefault::UserDefault() {
-    const std::string directory = FileUtilsLinux::getConfigDirectory();
+    FileUtils* files = FileUtils::getInstance();
+    const std::string directory = files ? files->getSettingsDirectory() : "";
     if (directory.empty()) {
         log("User defaults: no settings directory; settings last only while the program runs");
     } else {
         _storePath = directory + kStoreFileName;
+        // Only this process writes the settings, and it has not started yet: a temporary
+        // left by another run is the remains of an interrupted write.
+        FileUtils::removeStaleTemporaries(_storePath);
         load();
     }
 }
@@ -120,7 +125,8 @@ const std::string& UserDefault::getXMLFilePath() {
 }
 
 void UserDefault::initXmlFilePath() {
-    const std::string caches = FileUtilsLinux::getCachesDirectory();
+    FileUtils* files = FileUtils::getInstance();
+    const std::string caches = files ? files->getCachesDirectory() : "";
     s_filePath = caches.empty() ? "" : caches + kLegacyFileName;
     s_isFilePathInitialized = true;
 }
@@ -130,15 +136,29 @@ void UserDefault::initXmlFilePath() {
 
 void UserDefault::load() {
     if (!FileUtils::getInstance()->isFileExist(_storePath)) return;
-    const std::string text = FileUtils::getInstance()->getStringFromFile(_storePath);
+    const Data bytes = FileUtils::getInstance()->getDataFromFile(_storePath);
+    // Read as bytes so that a damaged file can be kept whole; parsed up to its first NUL.
+    std::string fileText;
+    if (!bytes.isNull()) {
+        fileText.assign(reinterpret_cast<const char*>(bytes.getBytes()),
+                        static_cast<size_t>(bytes.getSize()));
+        fileText.resize(strlen(fileText.c_str()));
+    }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     const tinyxml2::XMLElement* root = nullptr;
-    if (document.Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS)
+    if (document.Parse(fileText.c_str(), fileText.size()) == tinyxml2::XML_SUCCESS)
         root = document.RootElement();
     if (!root || strcmp(root->Name(), kStoreRoot) != 0) {
-        log("User defaults: %s is damaged; starting from empty settings", _storePath.c_str());
+        if (keepDamagedCopy(bytes)) {
+            log("User defaults: %s is damaged; kept a copy as %s%s and starting from empty "
+                "settings",
+                _storePath.c_str(), _storePath.c_str(), kDamagedSuffix);
+        } else {
+            log("User defaults: %s is damaged; starting from empty settings", _storePath.c_str());
+        }
         return;
     }
+    bool skipped = false;
     for (auto* element = root->FirstChildElement(); element;
          element = element->NextSiblingElement()) {
         const char* key = element->Attribute("key");
@@ -173,9 +193,15 @@ void UserDefault::load() {
         if (!ok) {
             log("User defaults: skipping a damaged <%s> setting on line %d of %s", name,
                 element->GetLineNum(), _storePath.c_str());
+            skipped = true;
             continue;
         }
         _entries[key] = std::move(entry);
+    }
+    // The skipped settings vanish from the file at the next flush.
+    if (skipped && keepDamagedCopy(bytes)) {
+        log("User defaults: kept a copy of %s as %s%s", _storePath.c_str(), _storePath.c_str(),
+            kDamagedSuffix);
     }
 }
 
@@ -252,6 +278,13 @@ void UserDefault::store(const char* key, Entry entry) {
 void UserDefault::deleteValueForKey(const char* key) {
     if (key && _entries.erase(key) > 0) _dirty = true;
     flush();
+}
+
+bool UserDefault::keepDamagedCopy(const Data& bytes) const {
+    // An empty file holds nothing worth keeping, and must not replace an older copy that may.
+    if (bytes.isNull()) return false;
+    return FileUtils::writeFileAtomically(_storePath + kDamagedSuffix, bytes.getBytes(),
+                                          static_cast<size_t>(bytes.getSize()), kStoreFileMode);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,7 +6,11 @@
 // ($XDG_CONFIG_HOME/<app>/). The file is read when the instance is made and rewritten by
 // flush (and by the destructor when something changed) as a new file of mode 0600 renamed
 // over the old one, so it is never seen half-written and only its owner can read it.
-// Setters do not flush. Texts are kept up to their first NUL byte.
+// Setters do not flush. Texts are kept up to their first NUL byte. Opening the store removes
+// the temporaries an interrupted write left behind; a settings file that cannot be read as
+// settings, or holds settings that cannot be read, is copied to "defaults.xml.damaged" (mode
+// 0600, replacing an older copy) before the store starts without them, since the next flush
+// replaces the file.
 //
 // Settings may also still sit in the legacy file "UserDefault.xml" in the caches directory
 // ($XDG_CACHE_HOME/<app>/): a root element with one child element per key, whose text is
@@ -95,6 +99,8 @@ class UserDefault {
     const Entry* find(const char* key) const;
     void store(const char* key, Entry entry);
     void load();
+    // Copies the unreadable settings file's bytes beside it; true when the copy is in place.
+    bool keepDamagedCopy(const Data& bytes) const;
 
     std::string _storePath;
     std::unordered_map<std::string, Entry> _entries;

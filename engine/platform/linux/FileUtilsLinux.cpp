@@ -1,5 +1,6 @@
 #include "engine/platform/linux/FileUtilsLinux.h"
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
@@ -55,9 +57,12 @@ std::string homeDirectory() {
     return "";
 }
 
+constexpr mode_t kPrivateDirectoryMode = 0700;
+// Permission bits that let anyone but the owner in.
+constexpr mode_t kOthersMask = 0077;
+
 // Every missing component of an absolute path, created private to the user.
 bool makePrivateDirectories(const std::string& path) {
-    constexpr mode_t kPrivateDirectoryMode = 0700;
     std::string prefix;
     size_t start = 1;
     while (start <= path.size()) {
@@ -72,9 +77,24 @@ bool makePrivateDirectories(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// An application directory that an older version, or the user, left open to others is made
+// private again. Only the directory itself, and only when it is ours: never a parent, and
+// never through a link (its target is not the program's to change).
+void makeOwnDirectoryPrivate(const std::string& directory) {
+    int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & kOthersMask) != 0 &&
+        fchmod(fd, kPrivateDirectoryMode) == 0) {
+        log("Files: %s was open to other users; made it private (0700)", directory.c_str());
+    }
+    close(fd);
+}
+
 // $<variable>/<app>/, or ~/<fallback>/<app>/ when the variable is unset or relative (the
-// base-directory rules say to ignore relative values); created when missing.
-std::string userDirectory(const char* variable, const char* homeFallback) {
+// base-directory rules say to ignore relative values); nothing is created. Empty when there
+// is no home directory either.
+std::string userDirectoryPath(const char* variable, const char* homeFallback) {
     std::string base;
     const char* value = getenv(variable);
     if (value && *value == '/') {
@@ -84,14 +104,53 @@ std::string userDirectory(const char* variable, const char* homeFallback) {
         if (home.empty()) return "";
         base = withTrailingSlash(home) + homeFallback;
     }
-    std::string directory = withTrailingSlash(base) + FileUtilsLinux::kApplicationName;
-    if (!makePrivateDirectories(directory)) return "";
-    return directory + "/";
+    return withTrailingSlash(base) + FileUtilsLinux::kApplicationName + "/";
 }
 
-bool isExistingFile(const std::string& path) {
+// The per-user directory, created when missing and kept private; empty when it cannot be had.
+std::string userDirectory(const char* variable, const char* homeFallback) {
+    const std::string directory = userDirectoryPath(variable, homeFallback);
+    if (directory.empty()) return "";
+    const std::string withoutSlash = directory.substr(0, directory.size() - 1);
+    if (!makePrivateDirectories(withoutSlash)) return "";
+    makeOwnDirectoryPrivate(withoutSlash);
+    return directory;
+}
+
+constexpr const char* kDataVariable = "XDG_DATA_HOME";
+constexpr const char* kDataFallback = ".local/share";
+constexpr const char* kConfigVariable = "XDG_CONFIG_HOME";
+constexpr const char* kConfigFallback = ".config";
+constexpr const char* kCacheVariable = "XDG_CACHE_HOME";
+constexpr const char* kCacheFallback = ".cache";
+
+bool isRegularFile(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string realPath(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return "";
+    std::string result = real;
+    free(real);
+    return result;
+}
+
+// Where a full path really leads, every link followed. A path that does not exist yet (a
+// file about to be written) leads to its real directory plus its name. Empty when neither
+// resolves, and for a link that leads nowhere: writing through it would create its target.
+std::string realDestination(const std::string& path) {
+    std::string real = realPath(path);
+    if (!real.empty()) return real;
+    struct stat st;
+    if (errno != ENOENT || lstat(path.c_str(), &st) == 0) return "";
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return "";
+    const std::string name = path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return "";
+    const std::string directory = realPath(path.substr(0, slash + 1));
+    return directory.empty() ? "" : withTrailingSlash(directory) + name;
 }
 
 // The top-level element of the property list at a full path; NONE when there is none.
@@ -128,21 +187,17 @@ FileUtilsLinux::FileUtilsLinux() : _resourceRoot(findResourceRoot()) {}
 
 FileUtilsLinux::~FileUtilsLinux() = default;
 
-std::string FileUtilsLinux::getDataDirectory() {
-    return userDirectory("XDG_DATA_HOME", ".local/share");
-}
-
-std::string FileUtilsLinux::getConfigDirectory() {
-    return userDirectory("XDG_CONFIG_HOME", ".config");
-}
-
-std::string FileUtilsLinux::getCachesDirectory() {
-    return userDirectory("XDG_CACHE_HOME", ".cache");
-}
-
 std::string FileUtilsLinux::getWritablePath() const {
     if (!_writablePath.empty()) return _writablePath;
-    return getDataDirectory();
+    return userDirectory(kDataVariable, kDataFallback);
+}
+
+std::string FileUtilsLinux::getSettingsDirectory() const {
+    return userDirectory(kConfigVariable, kConfigFallback);
+}
+
+std::string FileUtilsLinux::getCachesDirectory() const {
+    return userDirectory(kCacheVariable, kCacheFallback);
 }
 
 bool FileUtilsLinux::normalizeRelativePath(const std::string& path, std::string* normalized) {
@@ -175,22 +230,49 @@ std::string FileUtilsLinux::resourcePath(const std::string& relativePath) const 
     return _resourceRoot + normalized;
 }
 
+bool FileUtilsLinux::isConfinedFile(const std::string& fullPath) const {
+    return !fullPath.empty() && isRegularFile(fullPath) && isInsideItsDirectory(fullPath);
+}
+
 bool FileUtilsLinux::isFileExistInternal(const std::string& filePath) const {
     if (filePath.empty()) return false;
-    if (isAbsolutePath(filePath)) return isExistingFile(filePath);
-    const std::string fullPath = resourcePath(filePath);
-    return !fullPath.empty() && isExistingFile(fullPath);
+    return isConfinedFile(isAbsolutePath(filePath) ? filePath : resourcePath(filePath));
 }
 
 std::string FileUtilsLinux::getFullPathForDirectoryAndFilename(const std::string& directory,
                                                                const std::string& filename) const {
     if (filename.empty()) return "";
-    if (!isAbsolutePath(directory)) {
-        const std::string fullPath = resourcePath(directory + filename);
-        return !fullPath.empty() && isExistingFile(fullPath) ? fullPath : "";
+    const std::string fullPath =
+        isAbsolutePath(directory) ? directory + filename : resourcePath(directory + filename);
+    return isConfinedFile(fullPath) ? fullPath : "";
+}
+
+bool FileUtilsLinux::isInsideItsDirectory(const std::string& fullPath) const {
+    // Computed without creating anything: a path is only compared with them.
+    std::vector<std::string> directories = {
+        _resourceRoot,
+        userDirectoryPath(kDataVariable, kDataFallback),
+        userDirectoryPath(kConfigVariable, kConfigFallback),
+        userDirectoryPath(kCacheVariable, kCacheFallback),
+    };
+    if (!_writablePath.empty()) directories.push_back(withTrailingSlash(_writablePath));
+
+    std::string destination;
+    bool resolved = false;
+    for (const auto& directory : directories) {
+        if (directory.empty() || fullPath.compare(0, directory.size(), directory) != 0) continue;
+        if (!resolved) {
+            destination = realDestination(fullPath);
+            resolved = true;
+        }
+        const std::string realDirectory = withTrailingSlash(realPath(directory));
+        if (destination.empty() || realDirectory.empty() ||
+            destination.compare(0, realDirectory.size(), realDirectory) != 0) {
+            log("Files: %s leads outside %s; refused", fullPath.c_str(), directory.c_str());
+            return false;
+        }
     }
-    const std::string fullPath = directory + filename;
-    return isExistingFile(fullPath) ? fullPath : "";
+    return true;
 }
 
 ValueMap FileUtilsLinux::getValueMapFromFile(const std::string& filename) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 #include <cstdlib>
 #include <cstring>
@@ -331,10 +333,148 @@ TEST_F(FileUtilsTest, WritableDirectoryIsPrivateAndCreatedOnFirstUse) {
     files->setWritablePath("");
     EXPECT_EQ(files->getWritablePath(), expected);
 
-    EXPECT_EQ(FileUtilsLinux::getCachesDirectory(),
+    EXPECT_EQ(files->getCachesDirectory(),
               scratch.path("cache/") + FileUtilsLinux::kApplicationName + "/");
-    EXPECT_EQ(FileUtilsLinux::getConfigDirectory(),
+    EXPECT_EQ(files->getSettingsDirectory(),
               scratch.path("config/") + FileUtilsLinux::kApplicationName + "/");
+}
+
+// Runs the checks in a child process that an alarm ends, so a read that blocks fails the test
+// instead of hanging it.
+template <typename Checks>
+void expectWithinSeconds(unsigned seconds, Checks checks) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(seconds);
+        _exit(checks() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "a read blocked";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a read found the pipe";
+}
+
+TEST_F(FileUtilsTest, ANamedPipeIsNoFileAndNeverHoldsTheReader) {
+    const std::string pipe = scratch.path("res/ui/pipe.png");
+    std::filesystem::create_directories(scratch.path("res/ui"));
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    constexpr unsigned kGenerousSeconds = 20;
+    expectWithinSeconds(kGenerousSeconds, [&] {
+        bool ok = files->fullPathForFilename("pipe.png").empty() &&
+                  files->fullPathForFilename("ui/pipe.png").empty();
+        for (const std::string& name : {std::string("pipe.png"), pipe}) {
+            ssize_t size = -1;
+            unsigned char* block = files->getFileData(name, "rb", &size);
+            ok = ok && !files->isFileExist(name) && files->getDataFromFile(name).isNull() &&
+                 files->getStringFromFile(name).empty() && !block && size == 0;
+            free(block);
+        }
+        ssize_t size = -1;
+        unsigned char* entry = files->getFileDataFromZip(pipe, "entry", &size);
+        ok = ok && !entry;
+        free(entry);
+        return ok;
+    });
+}
+
+TEST_F(FileUtilsTest, LinksStayingInsideTheResourceRootWorkAndLinksLeadingOutAreRefused) {
+    resource("ui/card.png", "card");
+    scratch.write("secret.txt", "outside");
+    const auto link = [&](const std::string& target, const std::string& name) {
+        std::filesystem::create_symlink(target, scratch.path("res/" + name));
+    };
+    link("ui/card.png", "inner.png");
+    link("ui", "alias");
+    link(scratch.path("res/ui/card.png"), "absolute.png");
+    link("../secret.txt", "leak.txt");
+    link(scratch.path("secret.txt"), "absoluteLeak.txt");
+    link("..", "up");
+    link("missing.txt", "dangling.txt");
+    struct Case {
+        const char* name;
+        bool found;
+    };
+    const Case cases[] = {
+        {"inner.png", true},          {"alias/card.png", true},    {"absolute.png", true},
+        {"leak.txt", false},          {"absoluteLeak.txt", false}, {"up/secret.txt", false},
+        {"up/res/ui/card.png", true}, {"dangling.txt", false},
+    };
+    for (const auto& c : cases) {
+        const std::string textual = scratch.path("res/") + c.name;
+        EXPECT_EQ(files->fullPathForFilename(c.name), c.found ? textual : "") << c.name;
+        EXPECT_EQ(files->isFileExist(textual), c.found) << c.name;
+        EXPECT_EQ(files->getStringFromFile(textual), c.found ? "card" : "") << c.name;
+        EXPECT_EQ(files->getFileSize(c.name), c.found ? 4 : 0) << c.name;
+    }
+}
+
+TEST_F(FileUtilsTest, AResourceRootReachedThroughALinkStillFindsItsFiles) {
+    resource("ui/card.png", "card");
+    std::filesystem::create_directory_symlink(scratch.path("res"), scratch.path("linked"));
+    setenv("DDZ_RESOURCES", scratch.path("linked").c_str(), 1);
+    FileUtils::destroyInstance();
+    files = FileUtils::getInstance();
+    EXPECT_EQ(files->getStringFromFile("ui/card.png"), "card");
+}
+
+TEST_F(FileUtilsTest, LinksInTheUserDirectoriesCannotLeadOut) {
+    const std::string secret = scratch.write("outside/secret.txt", "outside");
+    for (const std::string& directory :
+         {files->getWritablePath(), files->getCachesDirectory(), files->getSettingsDirectory()}) {
+        ASSERT_FALSE(directory.empty());
+        std::filesystem::create_symlink(secret, directory + "out.txt");
+        std::filesystem::create_directory_symlink(scratch.path("outside"), directory + "sub");
+        std::filesystem::create_symlink(scratch.path("outside/created.txt"),
+                                        directory + "dangling.txt");
+
+        for (const char* name : {"out.txt", "sub/secret.txt"}) {
+            EXPECT_TRUE(files->getDataFromFile(directory + name).isNull()) << directory << name;
+            EXPECT_FALSE(files->isFileExist(directory + name)) << directory << name;
+        }
+        for (const char* name : {"out.txt", "sub/secret.txt", "sub/new.txt", "dangling.txt"}) {
+            EXPECT_FALSE(files->writeStringToFile("x", directory + name)) << directory << name;
+            EXPECT_FALSE(files->writeValueMapToFile({}, directory + name)) << directory << name;
+        }
+        EXPECT_EQ(scratch.read("outside/secret.txt"), "outside");
+        EXPECT_FALSE(scratch.exists("outside/new.txt"));
+        EXPECT_FALSE(scratch.exists("outside/created.txt"));
+
+        // Files of the directory's own still read and write.
+        EXPECT_TRUE(files->writeStringToFile("own", directory + "own.txt"));
+        EXPECT_EQ(files->getStringFromFile(directory + "own.txt"), "own");
+    }
+}
+
+TEST_F(FileUtilsTest, ExistingApplicationDirectoriesAreMadePrivateButNotTheirParents) {
+    const std::string app = FileUtilsLinux::kApplicationName;
+    for (const char* parent : {"data", "config", "cache"}) {
+        const std::string directory = scratch.path(std::string(parent) + "/" + app);
+        std::filesystem::create_directories(directory);
+        ASSERT_EQ(chmod(directory.c_str(), 0755), 0);
+        ASSERT_EQ(chmod(scratch.path(parent).c_str(), 0755), 0);
+    }
+    files->getWritablePath();
+    files->getSettingsDirectory();
+    files->getCachesDirectory();
+    for (const char* parent : {"data", "config", "cache"}) {
+        struct stat st;
+        ASSERT_EQ(stat(scratch.path(std::string(parent) + "/" + app).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << parent;
+        ASSERT_EQ(stat(scratch.path(parent).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0755u) << parent << " is not the program's";
+    }
+
+    // A directory reached through a link belongs to whoever made the link's target.
+    const std::string target = scratch.path("shared");
+    std::filesystem::create_directories(target);
+    ASSERT_EQ(chmod(target.c_str(), 0755), 0);
+    std::filesystem::remove_all(scratch.path("cache/" + app));
+    std::filesystem::create_directory_symlink(target, scratch.path("cache/" + app));
+    EXPECT_EQ(files->getCachesDirectory(), scratch.path("cache/" + app + "/"));
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
 }
 
 TEST_F(FileUtilsTest, PopupNotifyIsStoredAndReported) {

@@ -278,6 +278,24 @@ TEST(PropertyListBinary, SharedObjectsCannotBlowUpTheTree) {
     EXPECT_EQ(value.asValueVector().size(), 30u);
 }
 
+TEST(PropertyListBinary, SharedTextIsChargedEveryTimeItIsCopied) {
+    // A 1000-byte text held 100 times by an array held 100 times: a file of about 1.5 KB
+    // whose tree holds 10 MB of text, with only some 10,000 objects to visit.
+    BinaryPlistBuilder b;
+    const int text = b.addAscii(std::string(1000, 't'));
+    const int inner = b.addArray(std::vector<int>(100, text));
+    const std::string bytes = b.finish(b.addArray(std::vector<int>(100, inner)));
+    ASSERT_LT(bytes.size(), 2000u);
+    EXPECT_EQ(parseText(bytes).getType(), Type::NONE);
+
+    // The same text shared ten times over still reads.
+    BinaryPlistBuilder modest;
+    const int shared = modest.addAscii(std::string(1000, 't'));
+    Value value = parseText(modest.finish(modest.addArray(std::vector<int>(10, shared))));
+    ASSERT_EQ(value.getType(), Type::VECTOR);
+    EXPECT_EQ(value.asValueVector().size(), 10u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -11,7 +12,6 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "engine/platform/linux/FileUtilsLinux.h"
 #include "tests/engine/core/ScratchDirectory.h"
 
 namespace {
@@ -59,17 +59,22 @@ class UserDefaultTest : public ::testing::Test {
     void SetUp() override {
         UserDefault::destroyInstance();
         std::filesystem::remove(legacyPath());
-        std::filesystem::remove(storePath());
+        for (const auto& entry : std::filesystem::directory_iterator(settingsDirectory()))
+            std::filesystem::remove_all(entry.path());
         g_logLines.clear();
         engine::setLogConsoleHook(&captureLog);
     }
     void TearDown() override { engine::setLogConsoleHook(nullptr); }
 
     static std::string legacyPath() {
-        return engine::FileUtilsLinux::getCachesDirectory() + "UserDefault.xml";
+        return engine::FileUtils::getInstance()->getCachesDirectory() + "UserDefault.xml";
     }
-    static std::string storePath() {
-        return engine::FileUtilsLinux::getConfigDirectory() + "defaults.xml";
+    static std::string settingsDirectory() {
+        return engine::FileUtils::getInstance()->getSettingsDirectory();
+    }
+    static std::string storePath() { return settingsDirectory() + "defaults.xml"; }
+    static std::string inSettings(const std::string& name) {
+        return (settingsDirectory() + name).substr(scratch->path().size());
     }
 
     static void writeLegacy(const std::string& content) {
@@ -138,10 +143,10 @@ TEST_F(UserDefaultTest, TheSettingsFileIsPrivateAndWrittenOnlyByFlush) {
     struct stat st;
     ASSERT_EQ(stat(storePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_EQ(stat(engine::FileUtilsLinux::getConfigDirectory().c_str(), &st), 0);
+    ASSERT_EQ(stat(engine::FileUtils::getInstance()->getSettingsDirectory().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    for (const auto& entry :
-         std::filesystem::directory_iterator(engine::FileUtilsLinux::getConfigDirectory())) {
+    for (const auto& entry : std::filesystem::directory_iterator(
+             engine::FileUtils::getInstance()->getSettingsDirectory())) {
         EXPECT_EQ(entry.path().filename(), "defaults.xml") << "no temporary file is left behind";
     }
 }
@@ -177,6 +182,51 @@ TEST_F(UserDefaultTest, ADamagedSettingsFileStartsEmptyWithAMessage) {
     UserDefault* defaults = restart();
     EXPECT_EQ(defaults->getIntegerForKey("bad", 7), 7);
     EXPECT_EQ(defaults->getIntegerForKey("good"), 4);
+}
+
+TEST_F(UserDefaultTest, TemporariesOfInterruptedWritesAreRemovedWhenTheStoreOpens) {
+    const std::string stale = "defaults.xml.tmp.2147483000.0";
+    const std::string ours = "defaults.xml.tmp." + std::to_string(getpid()) + ".3";
+    const std::string running = "defaults.xml.tmp." + std::to_string(getppid()) + ".1";
+    const std::string unrelated[] = {"defaults.xml.tmp.notes", "defaults.xml.tmp.1",
+                                     "other.xml.tmp.1.2", "defaults.xml.damaged"};
+    for (const auto& name : {stale, ours, running}) scratch->write(inSettings(name), "secret");
+    for (const auto& name : unrelated) scratch->write(inSettings(name), "kept");
+
+    UserDefault::getInstance();
+    EXPECT_FALSE(scratch->exists(inSettings(stale)));
+    EXPECT_FALSE(scratch->exists(inSettings(ours)));
+    EXPECT_TRUE(scratch->exists(inSettings(running))) << "another copy of the program is writing";
+    for (const auto& name : unrelated) EXPECT_TRUE(scratch->exists(inSettings(name))) << name;
+}
+
+TEST_F(UserDefaultTest, ADamagedSettingsFileIsKeptBesideBeforeItIsReplaced) {
+    struct stat st;
+    const char kDamaged[] = "<defaults><integer key=\"a\">1\0after";
+    const std::string damaged(kDamaged, sizeof(kDamaged) - 1);
+    scratch->write(inSettings("defaults.xml"), damaged);
+    UserDefault* defaults = UserDefault::getInstance();
+    EXPECT_EQ(g_logLines.size(), 1u);
+    defaults->setIntegerForKey("b", 2);
+    defaults->flush();
+    EXPECT_EQ(scratch->read(inSettings("defaults.xml.damaged")), damaged);
+    ASSERT_EQ(stat(scratch->path(inSettings("defaults.xml.damaged")).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A newer damaged file replaces the older copy; a file that is merely empty does not.
+    scratch->write(inSettings("defaults.xml"), "garbage");
+    restart();
+    EXPECT_EQ(scratch->read(inSettings("defaults.xml.damaged")), "garbage");
+    scratch->write(inSettings("defaults.xml"), "");
+    restart();
+    EXPECT_EQ(scratch->read(inSettings("defaults.xml.damaged")), "garbage");
+
+    // Settings that cannot be read are kept too, since the next flush drops them.
+    const std::string partly =
+        "<defaults><integer key=\"bad\">x1</integer><integer key=\"good\">4</integer></defaults>";
+    scratch->write(inSettings("defaults.xml"), partly);
+    EXPECT_EQ(restart()->getIntegerForKey("good"), 4);
+    EXPECT_EQ(scratch->read(inSettings("defaults.xml.damaged")), partly);
 }
 
 // ---------------------------------------------------------------------------------------------
