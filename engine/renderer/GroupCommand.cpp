@@ -10,13 +10,11 @@ GroupCommand::GroupCommand() : GroupCommand(Director::getInstance()->getRenderer
 
 GroupCommand::GroupCommand(Renderer* renderer) : _manager(renderer->getGroupCommandManager()) {
     _type = Type::GROUP_COMMAND;
-    _manager->retain();
     _renderQueueID = _manager->getGroupID();
 }
 
 GroupCommand::~GroupCommand() {
     _manager->releaseGroupID(_renderQueueID);
-    _manager->release();
 }
 
 void GroupCommand::init(float globalZOrder) {

@@ -112,9 +112,6 @@ Texture2D::PixelFormat Texture2D::convertDataToFormat(const unsigned char* data,
 Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D() {
-    if (_glProgram) {
-        _glProgram->release();
-    }
     if (_name != 0) {
         GL::deleteTexture(_name);
     }
@@ -341,15 +338,7 @@ Size Texture2D::getContentSize() const {
     return Size(_contentSize.width / scale, _contentSize.height / scale);
 }
 
-void Texture2D::setGLProgram(GLProgram* program) {
-    if (program) {
-        program->retain();
-    }
-    if (_glProgram) {
-        _glProgram->release();
-    }
-    _glProgram = program;
-}
+void Texture2D::setGLProgram(GLProgram* program) { _glProgram = program; }
 
 unsigned int Texture2D::getBitsPerPixelForFormat() const {
     return getBitsPerPixelForFormat(_pixelFormat);

@@ -23,6 +23,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/platform/linux/GLDispatch.h"
 #include "engine/renderer/FontDefinition.h"
 #include "engine/renderer/Image.h"
@@ -110,7 +111,7 @@ class Texture2D : public Ref {
     bool isAntiAliased() const { return _antialiasEnabled; }
     const std::string& getPath() const { return _filePath; }
 
-    GLProgram* getGLProgram() const { return _glProgram; }
+    GLProgram* getGLProgram() const { return _glProgram.get(); }
     void setGLProgram(GLProgram* program);
 
     // Bits per pixel of the texture's format; 0 for NONE and AUTO.
@@ -139,7 +140,7 @@ class Texture2D : public Ref {
     Size _contentSize;
     bool _hasPremultipliedAlpha = false;
     bool _hasMipmaps = false;
-    GLProgram* _glProgram = nullptr;  // retained
+    RefPtr<GLProgram> _glProgram;  // released before the texture name is deleted
     bool _antialiasEnabled = true;
     std::unique_ptr<NinePatchInfo> _ninePatchInfo;
     std::string _filePath;
