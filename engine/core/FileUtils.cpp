@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "engine/core/Log.h"
+#include "engine/core/MallocBuffer.h"
 #include "engine/core/PropertyList.h"
 
 namespace engine {
@@ -32,11 +33,8 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-// Frees a malloc'ed block unless released to the caller.
-struct FreeDeleter {
-    void operator()(unsigned char* block) const { free(block); }
-};
-using Block = std::unique_ptr<unsigned char, FreeDeleter>;
+// Freed unless released to the caller.
+using Block = MallocBuffer<unsigned char>;
 
 // The size of an open regular file, left positioned at the start; -1 when it cannot be told.
 // A directory opens as a stream too, and reports a meaningless size.

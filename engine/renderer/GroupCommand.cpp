@@ -13,9 +13,7 @@ GroupCommand::GroupCommand(Renderer* renderer) : _manager(renderer->getGroupComm
     _renderQueueID = _manager->getGroupID();
 }
 
-GroupCommand::~GroupCommand() {
-    _manager->releaseGroupID(_renderQueueID);
-}
+GroupCommand::~GroupCommand() { _manager->releaseGroupID(_renderQueueID); }
 
 void GroupCommand::init(float globalZOrder) {
     _globalOrder = globalZOrder;

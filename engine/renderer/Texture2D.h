@@ -26,6 +26,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/platform/linux/GLDispatch.h"
 #include "engine/renderer/FontDefinition.h"
+#include "engine/renderer/GLHandle.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/PixelFormat.h"
 
@@ -100,7 +101,7 @@ class Texture2D : public Ref {
     PixelFormat getPixelFormat() const { return _pixelFormat; }
     int getPixelsWide() const { return _pixelsWide; }
     int getPixelsHigh() const { return _pixelsHigh; }
-    GLuint getName() const { return _name; }
+    GLuint getName() const { return _name.get(); }
     GLfloat getMaxS() const { return _maxS; }
     GLfloat getMaxT() const { return _maxT; }
     const Size& getContentSizeInPixels() const { return _contentSize; }
@@ -134,7 +135,7 @@ class Texture2D : public Ref {
     PixelFormat _pixelFormat = PixelFormat::AUTO;
     int _pixelsWide = 0;
     int _pixelsHigh = 0;
-    GLuint _name = 0;
+    GLTextureHandle _name;
     GLfloat _maxS = 0;
     GLfloat _maxT = 0;
     Size _contentSize;
