@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/MallocBuffer.h"
+
 namespace engine {
 
 namespace {
@@ -74,22 +76,19 @@ int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char**
     if (!in || inLength > kMaxInLength) {
         return 0;
     }
-    auto* buffer =
-        static_cast<unsigned char*>(std::malloc(static_cast<size_t>(inLength) * 3 / 4 + 1));
+    MallocBuffer<unsigned char> buffer = mallocBytes(static_cast<size_t>(inLength) * 3 / 4 + 1);
     if (!buffer) {
         return 0;
     }
     size_t written = 0;
-    if (!decodeInto(in, inLength, buffer, &written)) {
+    if (!decodeInto(in, inLength, buffer.get(), &written)) {
         std::fputs("Base64Utils: error decoding", stdout);
-        std::free(buffer);
         return 0;
     }
     if (written == 0) {
-        std::free(buffer);
         return 0;
     }
-    *out = buffer;
+    *out = buffer.release();
     return static_cast<int>(written);
 }
 

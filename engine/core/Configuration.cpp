@@ -47,11 +47,12 @@ void Configuration::destroyInstance() {
     s_sharedConfiguration = nullptr;
 }
 
-Configuration::Configuration() : _loadedEvent(new EventCustom(kLoadedEventName)) {
+Configuration::Configuration()
+    : _loadedEvent(RefPtr<EventCustom>::adopt(new EventCustom(kLoadedEventName))) {
     _valueDict.max_load_factor(1.0f);
 }
 
-Configuration::~Configuration() { _loadedEvent->release(); }
+Configuration::~Configuration() = default;
 
 bool Configuration::init() {
     _valueDict["engine.version"] = Value(engineVersion());

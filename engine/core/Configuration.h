@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 
 namespace engine {
@@ -61,7 +62,7 @@ class Configuration : public Ref {
     // The custom event "config_file_loaded", made with the instance and owned by it. Whoever
     // changes the settings the shaders are built from dispatches it; the GL program cache
     // listens and rebuilds its light programs. The engine itself never sends it.
-    EventCustom* getLoadedEvent() const { return _loadedEvent; }
+    EventCustom* getLoadedEvent() const { return _loadedEvent.get(); }
 
   private:
     Configuration();
@@ -83,7 +84,7 @@ class Configuration : public Ref {
     int _maxPointLightInShader = 1;
     int _maxSpotLightInShader = 1;
     ValueMap _valueDict;
-    EventCustom* _loadedEvent = nullptr;  // owned
+    RefPtr<EventCustom> _loadedEvent;
 
     static Configuration* s_sharedConfiguration;
 };

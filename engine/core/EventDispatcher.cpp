@@ -9,6 +9,7 @@
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/EventTouch.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
@@ -480,6 +481,7 @@ EventDispatcher::ListenerID EventDispatcher::getListenerID(Event* event) const {
 }
 
 void EventDispatcher::dispatchEvent(Event* event) {
+    assertMainThread("EventDispatcher::dispatchEvent");
     if (!_isEnabled || !event) return;
     updateDirtyFlagForSceneGraph();
     DispatchDepth depth(_inDispatch);

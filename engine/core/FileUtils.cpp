@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "engine/core/Log.h"
+#include "engine/core/MallocBuffer.h"
 #include "engine/core/PropertyList.h"
 
 namespace engine {
@@ -33,11 +34,8 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-// Frees a malloc'ed block unless released to the caller.
-struct FreeDeleter {
-    void operator()(unsigned char* block) const { free(block); }
-};
-using Block = std::unique_ptr<unsigned char, FreeDeleter>;
+// Freed unless released to the caller.
+using Block = MallocBuffer<unsigned char>;
 
 // A stream over the regular file at path, or null. The file is opened without waiting, so
 // a named pipe with no writer cannot hold the caller, and its type is taken from the open

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/ScriptEngineManager.h"
 
@@ -23,15 +24,20 @@ Ref::~Ref() {
         engine->removeScriptObjectByObject(this);
 }
 
-void Ref::retain() { ++_referenceCount; }
+void Ref::retain() {
+    assertMainThread("Ref::retain");
+    ++_referenceCount;
+}
 
 void Ref::release() {
+    assertMainThread("Ref::release");
     assert(_referenceCount > 0 && "released more references than were held");
     --_referenceCount;
     if (_referenceCount == 0) delete this;
 }
 
 Ref* Ref::autorelease() {
+    assertMainThread("Ref::autorelease");
     PoolManager::getInstance()->getCurrentPool()->addObject(this);
     return this;
 }

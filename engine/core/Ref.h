@@ -6,7 +6,8 @@
 // objects to the current autorelease pool (autorelease), which owes each one release and is
 // drained at the end of every frame.
 //
-// Main thread only: the count and the id counter are plain integers, not atomics.
+// Main thread only: the count and the id counter are plain integers, not atomics. Debug
+// builds check the thread in retain, release and autorelease (MainThread.h).
 
 namespace engine {
 

@@ -147,51 +147,49 @@ std::string programLog(GLuint program) {
 GLProgram::GLProgram() = default;
 
 GLProgram::~GLProgram() {
+    // The shaders go before the program they were attached to.
     deleteShaders();
-    if (_program != 0) {
-        GL::deleteProgram(_program);
-    }
 }
 
 bool GLProgram::initWithByteArrays(const GLchar* vertexSource, const GLchar* fragmentSource,
                                    const std::string& compileTimeDefines) {
-    _program = gles::createProgram();
+    _program.reset(gles::createProgram());
     const std::string defines = definesText(compileTimeDefines);
-    _vertShader = 0;
-    _fragShader = 0;
     if (!compileShader(&_vertShader, GL_VERTEX_SHADER, vertexSource, defines) ||
         !compileShader(&_fragShader, GL_FRAGMENT_SHADER, fragmentSource, defines)) {
         return false;
     }
-    if (_vertShader != 0) {
-        gles::attachShader(_program, _vertShader);
+    if (_vertShader) {
+        gles::attachShader(_program.get(), _vertShader.get());
     }
-    if (_fragShader != 0) {
-        gles::attachShader(_program, _fragShader);
+    if (_fragShader) {
+        gles::attachShader(_program.get(), _fragShader.get());
     }
     _uniformValueCache.clear();
     return true;
 }
 
-bool GLProgram::compileShader(GLuint* shader, GLenum type, const GLchar* source,
+bool GLProgram::compileShader(GLShaderHandle* handle, GLenum type, const GLchar* source,
                               const std::string& defines) {
+    handle->reset();
     if (!source) {
         return true;
     }
-    *shader = gles::createShader(type);
+    handle->reset(gles::createShader(type));
+    const GLuint shader = handle->get();
     const GLchar* sources[] = {
         type == GL_VERTEX_SHADER ? kVertexPrecision : kFragmentPrecision,
         kBuiltinUniformPrelude,
         defines.c_str(),
         source,
     };
-    gles::shaderSource(*shader, 4, sources, nullptr);
-    gles::compileShader(*shader);
+    gles::shaderSource(shader, 4, sources, nullptr);
+    gles::compileShader(shader);
     GLint status = GL_FALSE;
-    gles::getShaderiv(*shader, GL_COMPILE_STATUS, &status);
+    gles::getShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
         log("GLProgram: cannot compile the %s shader: %s",
-            type == GL_VERTEX_SHADER ? "vertex" : "fragment", shaderLog(*shader).c_str());
+            type == GL_VERTEX_SHADER ? "vertex" : "fragment", shaderLog(shader).c_str());
         return false;
     }
     return true;
@@ -199,16 +197,17 @@ bool GLProgram::compileShader(GLuint* shader, GLenum type, const GLchar* source,
 
 bool GLProgram::link() {
     for (const AttributeBinding& binding : kAttributeBindings) {
-        gles::bindAttribLocation(_program, binding.location, binding.name);
+        gles::bindAttribLocation(_program.get(), binding.location, binding.name);
     }
-    gles::linkProgram(_program);
+    gles::linkProgram(_program.get());
     GLint status = GL_FALSE;
-    gles::getProgramiv(_program, GL_LINK_STATUS, &status);
+    gles::getProgramiv(_program.get(), GL_LINK_STATUS, &status);
     if (status == GL_TRUE) {
         readActiveAttributes();
         readActiveUniforms();
     } else {
-        log("GLProgram: cannot link program %u: %s", _program, programLog(_program).c_str());
+        log("GLProgram: cannot link program %u: %s", _program.get(),
+            programLog(_program.get()).c_str());
     }
     deleteShaders();
     return status == GL_TRUE;
@@ -216,29 +215,29 @@ bool GLProgram::link() {
 
 void GLProgram::readActiveAttributes() {
     GLint count = 0;
-    gles::getProgramiv(_program, GL_ACTIVE_ATTRIBUTES, &count);
+    gles::getProgramiv(_program.get(), GL_ACTIVE_ATTRIBUTES, &count);
     GLint maxLength = 0;
-    gles::getProgramiv(_program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength);
+    gles::getProgramiv(_program.get(), GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength);
     if (count < 1 || maxLength < 1) {
         return;
     }
     std::vector<GLchar> name(static_cast<size_t>(maxLength) + 1);
     for (GLint i = 0; i < count; ++i) {
         VertexAttrib attrib;
-        gles::getActiveAttrib(_program, i, maxLength, nullptr, &attrib.size, &attrib.type,
+        gles::getActiveAttrib(_program.get(), i, maxLength, nullptr, &attrib.size, &attrib.type,
                               name.data());
         name[maxLength] = '\0';
         attrib.name = name.data();
-        attrib.index = gles::getAttribLocation(_program, name.data());
+        attrib.index = gles::getAttribLocation(_program.get(), name.data());
         _vertexAttribs[attrib.name] = attrib;
     }
 }
 
 void GLProgram::readActiveUniforms() {
     GLint count = 0;
-    gles::getProgramiv(_program, GL_ACTIVE_UNIFORMS, &count);
+    gles::getProgramiv(_program.get(), GL_ACTIVE_UNIFORMS, &count);
     GLint maxLength = 0;
-    gles::getProgramiv(_program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
+    gles::getProgramiv(_program.get(), GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
     if (count < 1 || maxLength < 1) {
         return;
     }
@@ -246,7 +245,7 @@ void GLProgram::readActiveUniforms() {
     const size_t prefixLength = std::strlen(kBuiltinUniformPrefix);
     for (GLint i = 0; i < count; ++i) {
         Uniform uniform;
-        gles::getActiveUniform(_program, i, maxLength, nullptr, &uniform.size, &uniform.type,
+        gles::getActiveUniform(_program.get(), i, maxLength, nullptr, &uniform.size, &uniform.type,
                                name.data());
         name[maxLength] = '\0';
         if (std::strncmp(name.data(), kBuiltinUniformPrefix, prefixLength) == 0) {
@@ -259,25 +258,19 @@ void GLProgram::readActiveUniforms() {
             bareName.erase(bracket);
         }
         uniform.name = bareName;
-        uniform.location = gles::getUniformLocation(_program, name.data());
+        uniform.location = gles::getUniformLocation(_program.get(), name.data());
         _userUniforms[uniform.name] = uniform;
     }
 }
 
 void GLProgram::deleteShaders() {
-    if (_vertShader != 0) {
-        gles::deleteShader(_vertShader);
-        _vertShader = 0;
-    }
-    if (_fragShader != 0) {
-        gles::deleteShader(_fragShader);
-        _fragShader = 0;
-    }
+    _vertShader.reset();
+    _fragShader.reset();
 }
 
 void GLProgram::updateUniforms() {
     for (int i = 0; i < UNIFORM_MAX; ++i) {
-        _builtInUniforms[i] = gles::getUniformLocation(_program, kBuiltinUniformNames[i]);
+        _builtInUniforms[i] = gles::getUniformLocation(_program.get(), kBuiltinUniformNames[i]);
     }
     _flags.usesP = _builtInUniforms[UNIFORM_P_MATRIX] != -1;
     _flags.usesMV = _builtInUniforms[UNIFORM_MV_MATRIX] != -1;
@@ -297,7 +290,7 @@ void GLProgram::updateUniforms() {
     }
 }
 
-void GLProgram::use() { GL::useProgram(_program); }
+void GLProgram::use() { GL::useProgram(_program.get()); }
 
 void GLProgram::setUniformsForBuiltins() {
     setUniformsForBuiltins(DirectorServices::get().getModelViewMatrix());
@@ -351,11 +344,11 @@ void GLProgram::setUniformsForBuiltins(const Mat4& projection, const Mat4& model
 }
 
 GLint GLProgram::getUniformLocation(const std::string& name) const {
-    return gles::getUniformLocation(_program, name.c_str());
+    return gles::getUniformLocation(_program.get(), name.c_str());
 }
 
 void GLProgram::bindAttribLocation(const std::string& name, GLuint index) const {
-    gles::bindAttribLocation(_program, index, name.c_str());
+    gles::bindAttribLocation(_program.get(), index, name.c_str());
 }
 
 const Uniform* GLProgram::getUniform(const std::string& name) const {
@@ -471,10 +464,7 @@ void GLProgram::reset() {
     // A rebuild makes new GL objects; the old ones would otherwise stay in the context for
     // the life of the process.
     deleteShaders();
-    if (_program != 0) {
-        GL::deleteProgram(_program);
-        _program = 0;
-    }
+    _program.reset();
     for (GLint& location : _builtInUniforms) {
         location = 0;
     }
@@ -485,8 +475,8 @@ std::string GLProgram::getDescription() const {
     char text[160];
     std::snprintf(text, sizeof text,
                   "<GLProgram = %08zX | Program = %i, VertexShader = %i, FragmentShader = %i>",
-                  reinterpret_cast<size_t>(this), static_cast<int>(_program),
-                  static_cast<int>(_vertShader), static_cast<int>(_fragShader));
+                  reinterpret_cast<size_t>(this), static_cast<int>(_program.get()),
+                  static_cast<int>(_vertShader.get()), static_cast<int>(_fragShader.get()));
     return text;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"
 #include "engine/platform/linux/GLDispatch.h"
+#include "engine/renderer/GLHandle.h"
 
 namespace engine {
 
@@ -176,7 +177,7 @@ class GLProgram : public Ref {
     // locations, and empties the uniform value cache; the object can then be built again.
     void reset();
 
-    GLuint getProgram() const { return _program; }
+    GLuint getProgram() const { return _program.get(); }
 
     // "<GLProgram = address | Program = n, VertexShader = n, FragmentShader = n>"
     std::string getDescription() const;
@@ -186,7 +187,7 @@ class GLProgram : public Ref {
         std::vector<unsigned char> bytes;
     };
 
-    bool compileShader(GLuint* shader, GLenum type, const GLchar* source,
+    bool compileShader(GLShaderHandle* handle, GLenum type, const GLchar* source,
                        const std::string& defines);
     void readActiveAttributes();
     void readActiveUniforms();
@@ -194,9 +195,9 @@ class GLProgram : public Ref {
     // Stores the value for the location and reports whether GL must be told.
     bool updateUniformLocation(GLint location, const void* data, unsigned int bytes);
 
-    GLuint _program = 0;
-    GLuint _vertShader = 0;
-    GLuint _fragShader = 0;
+    GLProgramHandle _program;
+    GLShaderHandle _vertShader;  // kept from compiling to linking only
+    GLShaderHandle _fragShader;
     GLint _builtInUniforms[UNIFORM_MAX] = {};
     std::unordered_map<std::string, Uniform> _userUniforms;
     std::unordered_map<std::string, VertexAttrib> _vertexAttribs;

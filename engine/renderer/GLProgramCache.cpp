@@ -61,11 +61,7 @@ void GLProgramCache::destroyInstance() {
 }
 
 GLProgramCache::~GLProgramCache() {
-    if (_lightsListener) {
-        _lightsDispatcher->removeEventListener(_lightsListener);
-        _lightsListener->release();
-        _lightsDispatcher->release();
-    }
+    if (_lightsListener) _lightsDispatcher->removeEventListener(_lightsListener.get());
     for (auto& entry : _programs) {
         entry.second->release();
     }
@@ -76,10 +72,8 @@ bool GLProgramCache::init() {
     _lightsListener = EventListenerCustom::create(
         kConfigLoadedEvent, [this](EventCustom*) { reloadDefaultGLProgramsRelativeToLights(); });
     if (_lightsListener) {
-        _lightsListener->retain();
         _lightsDispatcher = Director::getInstance()->getEventDispatcher();
-        _lightsDispatcher->retain();
-        _lightsDispatcher->addEventListenerWithFixedPriority(_lightsListener,
+        _lightsDispatcher->addEventListenerWithFixedPriority(_lightsListener.get(),
                                                              kLightsListenerPriority);
     }
     return allBuilt;

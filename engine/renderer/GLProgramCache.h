@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/renderer/GLProgram.h"
 
 namespace engine {
@@ -92,8 +93,8 @@ class GLProgramCache : public Ref {
     std::unordered_map<std::string, GLProgram*> _programs;
     // The dispatcher the light listener is registered with, retained so that the listener
     // can be taken off it even when the director has already let it go.
-    EventDispatcher* _lightsDispatcher = nullptr;
-    EventListenerCustom* _lightsListener = nullptr;  // retained
+    RefPtr<EventDispatcher> _lightsDispatcher;
+    RefPtr<EventListenerCustom> _lightsListener;
 };
 
 }  // namespace engine

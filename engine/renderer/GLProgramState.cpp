@@ -172,17 +172,9 @@ GLProgramState* GLProgramState::getOrCreateWithGLProgram(GLProgram* program) {
     return GLProgramStateCache::getInstance()->getGLProgramState(program);
 }
 
-GLProgramState::~GLProgramState() {
-    if (_glprogram) {
-        _glprogram->release();
-    }
-}
+GLProgramState::~GLProgramState() = default;
 
 bool GLProgramState::init(GLProgram* program) {
-    program->retain();
-    if (_glprogram) {
-        _glprogram->release();
-    }
     _glprogram = program;
     for (const auto& [name, attrib] : program->getVertexAttribs()) {
         _attributes[name] = VertexAttribValue(&attrib);

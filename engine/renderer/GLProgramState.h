@@ -17,6 +17,7 @@
 
 #include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/renderer/GLProgram.h"
 
 namespace engine {
@@ -134,7 +135,7 @@ class GLProgramState : public Ref {
     // Bit i is set for each enabled attribute value at location i.
     uint32_t getVertexAttribsFlags() const { return _vertexAttribsFlags; }
 
-    GLProgram* getGLProgram() const { return _glprogram; }
+    GLProgram* getGLProgram() const { return _glprogram.get(); }
 
     // The value of the user uniform `name`, or null when the program has none.
     UniformValue* getUniformValue(const std::string& name);
@@ -172,8 +173,8 @@ class GLProgramState : public Ref {
     std::unordered_map<GLint, UniformValue> _uniforms;
     std::unordered_map<std::string, VertexAttribValue> _attributes;
     uint32_t _vertexAttribsFlags = 0;
-    GLProgram* _glprogram = nullptr;  // retained
-    Node* _nodeBinding = nullptr;     // not retained
+    RefPtr<GLProgram> _glprogram;
+    Node* _nodeBinding = nullptr;  // not retained
 };
 
 // One shared program state per program, for the whole process.

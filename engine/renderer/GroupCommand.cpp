@@ -10,14 +10,10 @@ GroupCommand::GroupCommand() : GroupCommand(Director::getInstance()->getRenderer
 
 GroupCommand::GroupCommand(Renderer* renderer) : _manager(renderer->getGroupCommandManager()) {
     _type = Type::GROUP_COMMAND;
-    _manager->retain();
     _renderQueueID = _manager->getGroupID();
 }
 
-GroupCommand::~GroupCommand() {
-    _manager->releaseGroupID(_renderQueueID);
-    _manager->release();
-}
+GroupCommand::~GroupCommand() { _manager->releaseGroupID(_renderQueueID); }
 
 void GroupCommand::init(float globalZOrder) {
     _globalOrder = globalZOrder;

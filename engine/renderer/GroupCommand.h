@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "engine/core/RefPtr.h"
 #include "engine/renderer/RenderCommand.h"
 
 namespace engine {
@@ -31,7 +32,7 @@ class GroupCommand : public RenderCommand {
     int getRenderQueueID() const { return _renderQueueID; }
 
   private:
-    GroupCommandManager* _manager;  // retained
+    RefPtr<GroupCommandManager> _manager;
     int _renderQueueID;
 };
 

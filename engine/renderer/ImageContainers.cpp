@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/ByteOrder.h"
+#include "engine/core/MallocBuffer.h"
 #include "engine/renderer/BlockTextureDecoders.h"
 #include "engine/renderer/ETC1Decoder.h"
 #include "engine/renderer/Image.h"
@@ -29,12 +30,9 @@ bool sideInRange(uint32_t side) {
     return side > 0 && side <= static_cast<uint32_t>(Image::getMaxImageSide());
 }
 
-struct FreeDeleter {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<unsigned char, FreeDeleter>;
+using Buffer = MallocBuffer<unsigned char>;
 
-Buffer allocate(size_t bytes) { return Buffer(static_cast<unsigned char*>(std::malloc(bytes))); }
+Buffer allocate(size_t bytes) { return mallocBytes(bytes); }
 
 // Formats the device cannot sample are decoded: PVRTC into RGBA8888, ETC1 into RGB888.
 PixelFormat deviceFormat(PixelFormat format, const Image::TextureSupport& support) {

@@ -111,14 +111,7 @@ Texture2D::PixelFormat Texture2D::convertDataToFormat(const unsigned char* data,
 
 Texture2D::Texture2D() = default;
 
-Texture2D::~Texture2D() {
-    if (_glProgram) {
-        _glProgram->release();
-    }
-    if (_name != 0) {
-        GL::deleteTexture(_name);
-    }
-}
+Texture2D::~Texture2D() = default;
 
 bool Texture2D::initWithMipmaps(const Image::MipmapInfo* mipmaps, int mipmapsNum,
                                 PixelFormat pixelFormat, int pixelsWide, int pixelsHigh) {
@@ -138,12 +131,8 @@ bool Texture2D::initWithMipmaps(const Image::MipmapInfo* mipmaps, int mipmapsNum
         (mipmapsNum == 1 && !info.compressed) ? unpackAlignment(pixelsWide, info.bpp) : 1;
     gles::pixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 
-    if (_name != 0) {
-        GL::deleteTexture(_name);
-        _name = 0;
-    }
-    gles::genTextures(1, &_name);
-    GL::bindTexture2D(_name);
+    gles::genTextures(1, _name.receive());
+    GL::bindTexture2D(_name.get());
     applyFilter(mipmapsNum > 1);
     gles::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gles::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -289,14 +278,14 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 }
 
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
-    if (_name == 0) {
+    if (!_name) {
         return false;
     }
     auto row = uploadTable().find(_pixelFormat);
     if (row == uploadTable().end() || row->second.compressed) {
         return false;
     }
-    GL::bindTexture2D(_name);
+    GL::bindTexture2D(_name.get());
     gles::texSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, row->second.format,
                         row->second.type, data);
     return true;
@@ -319,8 +308,8 @@ void Texture2D::setAntiAliasTexParameters() {
         return;
     }
     _antialiasEnabled = true;
-    if (_name != 0) {
-        GL::bindTexture2D(_name);
+    if (_name) {
+        GL::bindTexture2D(_name.get());
         applyFilter(_hasMipmaps);
     }
 }
@@ -330,8 +319,8 @@ void Texture2D::setAliasTexParameters() {
         return;
     }
     _antialiasEnabled = false;
-    if (_name != 0) {
-        GL::bindTexture2D(_name);
+    if (_name) {
+        GL::bindTexture2D(_name.get());
         applyFilter(_hasMipmaps);
     }
 }
@@ -341,15 +330,7 @@ Size Texture2D::getContentSize() const {
     return Size(_contentSize.width / scale, _contentSize.height / scale);
 }
 
-void Texture2D::setGLProgram(GLProgram* program) {
-    if (program) {
-        program->retain();
-    }
-    if (_glProgram) {
-        _glProgram->release();
-    }
-    _glProgram = program;
-}
+void Texture2D::setGLProgram(GLProgram* program) { _glProgram = program; }
 
 unsigned int Texture2D::getBitsPerPixelForFormat() const {
     return getBitsPerPixelForFormat(_pixelFormat);
@@ -388,7 +369,7 @@ std::string Texture2D::getDescription() const {
     char text[160];
     std::snprintf(text, sizeof text,
                   "<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>",
-                  _name, static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh),
+                  _name.get(), static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh),
                   static_cast<double>(_maxS), static_cast<double>(_maxT));
     return text;
 }

@@ -23,8 +23,10 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/platform/linux/GLDispatch.h"
 #include "engine/renderer/FontDefinition.h"
+#include "engine/renderer/GLHandle.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/PixelFormat.h"
 
@@ -99,7 +101,7 @@ class Texture2D : public Ref {
     PixelFormat getPixelFormat() const { return _pixelFormat; }
     int getPixelsWide() const { return _pixelsWide; }
     int getPixelsHigh() const { return _pixelsHigh; }
-    GLuint getName() const { return _name; }
+    GLuint getName() const { return _name.get(); }
     GLfloat getMaxS() const { return _maxS; }
     GLfloat getMaxT() const { return _maxT; }
     const Size& getContentSizeInPixels() const { return _contentSize; }
@@ -110,7 +112,7 @@ class Texture2D : public Ref {
     bool isAntiAliased() const { return _antialiasEnabled; }
     const std::string& getPath() const { return _filePath; }
 
-    GLProgram* getGLProgram() const { return _glProgram; }
+    GLProgram* getGLProgram() const { return _glProgram.get(); }
     void setGLProgram(GLProgram* program);
 
     // Bits per pixel of the texture's format; 0 for NONE and AUTO.
@@ -133,13 +135,13 @@ class Texture2D : public Ref {
     PixelFormat _pixelFormat = PixelFormat::AUTO;
     int _pixelsWide = 0;
     int _pixelsHigh = 0;
-    GLuint _name = 0;
+    GLTextureHandle _name;
     GLfloat _maxS = 0;
     GLfloat _maxT = 0;
     Size _contentSize;
     bool _hasPremultipliedAlpha = false;
     bool _hasMipmaps = false;
-    GLProgram* _glProgram = nullptr;  // retained
+    RefPtr<GLProgram> _glProgram;  // released before the texture name is deleted
     bool _antialiasEnabled = true;
     std::unique_ptr<NinePatchInfo> _ninePatchInfo;
     std::string _filePath;

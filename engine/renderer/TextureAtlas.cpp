@@ -33,9 +33,6 @@ TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, ptrdiff_t capa
 TextureAtlas::~TextureAtlas() {
     freeArrays();
     deleteGLObjects();
-    if (_texture != nullptr) {
-        _texture->release();
-    }
 }
 
 void TextureAtlas::deleteGLObjects() {
@@ -64,12 +61,6 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ptrdiff_t capacity) {
     }
     _capacity = capacity;
     _totalQuads = 0;
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (_texture != nullptr) {
-        _texture->release();
-    }
     _texture = texture;
 
     freeArrays();
@@ -78,10 +69,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ptrdiff_t capacity) {
     _indices = static_cast<uint16_t*>(std::calloc(slots > 0 ? slots : 1, kIndexBytesPerQuad));
     if (_quads == nullptr || _indices == nullptr) {
         freeArrays();
-        if (_texture != nullptr) {
-            _texture->release();
-            _texture = nullptr;
-        }
+        _texture = nullptr;
         _capacity = 0;
         return false;
     }
@@ -100,15 +88,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ptrdiff_t capacity) {
     return true;
 }
 
-void TextureAtlas::setTexture(Texture2D* texture) {
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (_texture != nullptr) {
-        _texture->release();
-    }
-    _texture = texture;
-}
+void TextureAtlas::setTexture(Texture2D* texture) { _texture = texture; }
 
 V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {
     _dirty = true;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/platform/linux/GLDispatch.h"
 #include "engine/renderer/VertexTypes.h"
 
@@ -39,7 +40,7 @@ class TextureAtlas : public Ref {
 
     ptrdiff_t getTotalQuads() const { return _totalQuads; }
     ptrdiff_t getCapacity() const { return _capacity; }
-    Texture2D* getTexture() const { return _texture; }
+    Texture2D* getTexture() const { return _texture.get(); }
     // Retains the new texture before releasing the old one.
     void setTexture(Texture2D* texture);
     // The quad slots, for writing in place: marks the atlas dirty.
@@ -85,7 +86,7 @@ class TextureAtlas : public Ref {
     bool _dirty = false;
     ptrdiff_t _totalQuads = 0;
     ptrdiff_t _capacity = 0;
-    Texture2D* _texture = nullptr;       // retained
+    RefPtr<Texture2D> _texture;
     V3F_C4B_T2F_Quad* _quads = nullptr;  // malloc'd, owned
 };
 

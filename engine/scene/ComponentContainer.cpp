@@ -1,5 +1,6 @@
 #include "engine/scene/ComponentContainer.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
@@ -65,13 +66,11 @@ void ComponentContainer::removeAll() {
 void ComponentContainer::visit(float dt) {
     if (_components.empty()) return;
     // A component may remove the owner from its parent; it must live to the end of the step.
-    Node* owner = _owner;
-    owner->retain();
+    const RefPtr<Node> owner(_owner);
     Vector<Component*> components = snapshot(_components);
     for (Component* component : components) {
         if (component->getOwner() == owner) component->update(dt);
     }
-    owner->release();
 }
 
 void ComponentContainer::onEnter() {

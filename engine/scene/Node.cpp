@@ -3,6 +3,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/Touch.h"
@@ -63,18 +64,15 @@ int Node::getGlobalOrderOfArrival() { return s_globalOrderOfArrival; }
 
 int Node::nextOrderOfArrival() { return s_globalOrderOfArrival++; }
 
-Node::Node() : _director(Director::getInstance()) {
-    _scheduler = _director->getScheduler();
-    _scheduler->retain();
-    _actionManager = _director->getActionManager();
-    _actionManager->retain();
-    _eventDispatcher = _director->getEventDispatcher();
-    _eventDispatcher->retain();
-}
+Node::Node()
+    : _director(Director::getInstance()),
+      _eventDispatcher(_director->getEventDispatcher()),
+      _scheduler(_director->getScheduler()),
+      _actionManager(_director->getActionManager()) {}
 
 Node::~Node() {
-    if (_userObject) _userObject->release();
-    if (_glProgramState) _glProgramState->release();
+    // The retained fields let go after this body, in the order the header declares them
+    // backwards: user object, program state, action manager, scheduler, event dispatcher.
 
     // Children held elsewhere outlive their parent; they must not point at it.
     for (Node* child : _children) child->_parent = nullptr;
@@ -83,14 +81,8 @@ Node::~Node() {
     delete _componentContainer;
 
     stopAllActions();
-    if (_actionManager) _actionManager->release();
     unscheduleAllCallbacks();
-    if (_scheduler) _scheduler->release();
-
-    if (_eventDispatcher) {
-        _eventDispatcher->removeEventListenersForTarget(this);
-        _eventDispatcher->release();
-    }
+    if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
 }
 
 std::string Node::getDescription() const { return StringUtils::format("<Node | Tag = %d", _tag); }
@@ -98,6 +90,7 @@ std::string Node::getDescription() const { return StringUtils::format("<Node | T
 // ---- Z order ------------------------------------------------------------------------------
 
 void Node::setLocalZOrder(int localZOrder) {
+    assertMainThread("Node::setLocalZOrder");
     if (localZOrder == _localZOrder) return;
     _localZOrder = localZOrder;
     if (_parent) _parent->reorderChild(this, localZOrder);
@@ -107,6 +100,7 @@ void Node::setLocalZOrder(int localZOrder) {
 void Node::assignLocalZOrder(int localZOrder) { _localZOrder = localZOrder; }
 
 void Node::setGlobalZOrder(float globalZOrder) {
+    assertMainThread("Node::setGlobalZOrder");
     if (globalZOrder == _globalZOrder) return;
     _globalZOrder = globalZOrder;
     if (_eventDispatcher) _eventDispatcher->setDirtyForNode(this);
@@ -163,6 +157,7 @@ void Node::setNormalizedPosition(const Vec2& position) {
 }
 
 void Node::setPosition(float x, float y) {
+    assertMainThread("Node::setPosition");
     if (_position.x == x && _position.y == y) return;
     _position.x = x;
     _position.y = y;
@@ -213,6 +208,7 @@ void Node::setAnchorPoint(const Vec2& anchorPoint) {
 }
 
 void Node::setContentSize(const Size& contentSize) {
+    assertMainThread("Node::setContentSize");
     if (_contentSize.equals(contentSize)) return;
     _contentSize = contentSize;
     _anchorPointInPoints.set(_contentSize.width * _anchorPoint.x,
@@ -222,6 +218,7 @@ void Node::setContentSize(const Size& contentSize) {
 }
 
 void Node::setVisible(bool visible) {
+    assertMainThread("Node::setVisible");
     if (visible == _visible) return;
     _visible = visible;
     // The subtree's matrices were not kept up to date while it was hidden.
@@ -324,6 +321,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 bool Node::acceptsChild(Node* child, const char* caller) const {
+    assertMainThread(caller);
     if (!child) {
         log("%s: refused a null child", caller);
         return false;
@@ -467,6 +465,7 @@ bool Node::doEnumerateRecursive(const Node* node, const std::string& pattern,
 }
 
 void Node::setParent(Node* parent) {
+    assertMainThread("Node::setParent");
     _parent = parent;
     markTransformDirty();
 }
@@ -478,6 +477,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
+    assertMainThread("Node::removeChild");
     if (_children.empty()) return;
     const std::ptrdiff_t index = _children.getIndex(child);
     if (index < 0) return;
@@ -495,6 +495,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    assertMainThread("Node::removeAllChildrenWithCleanup");
     for (std::ptrdiff_t i = 0; i < _children.size(); ++i)
         exitRemovedChild(_children.at(i), cleanup);
     _children.clear();
@@ -508,6 +509,7 @@ void Node::detachChild(Node* child, std::ptrdiff_t index, bool doCleanup) {
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
+    assertMainThread("Node::reorderChild");
     if (!child) return;
     _reorderChildDirty = true;
     child->setOrderOfArrival(nextOrderOfArrival());
@@ -527,22 +529,14 @@ void Node::setName(const std::string& name) {
     _hashOfName = std::hash<std::string>{}(name);
 }
 
-void Node::setUserObject(Ref* userObject) {
-    if (userObject) userObject->retain();
-    if (_userObject) _userObject->release();
-    _userObject = userObject;
-}
+void Node::setUserObject(Ref* userObject) { _userObject = userObject; }
 
 // ---- Shader program -----------------------------------------------------------------------
 
 void Node::setGLProgramState(GLProgramState* state) {
     if (state == _glProgramState) return;
-    if (_glProgramState) _glProgramState->release();
     _glProgramState = state;
-    if (_glProgramState) {
-        _glProgramState->retain();
-        _glProgramState->setNodeBinding(this);
-    }
+    if (_glProgramState) _glProgramState->setNodeBinding(this);
 }
 
 void Node::setGLProgram(GLProgram* program) {
@@ -950,8 +944,6 @@ void Node::setCameraMask(unsigned short mask, bool applyChildren) {
 void Node::setActionManager(ActionManager* actionManager) {
     if (actionManager == _actionManager) return;
     if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
-    if (actionManager) actionManager->retain();
-    if (_actionManager) _actionManager->release();
     _actionManager = actionManager;
 }
 
@@ -975,8 +967,6 @@ Action* Node::getActionByTag(int tag) {
 void Node::setScheduler(Scheduler* scheduler) {
     if (scheduler == _scheduler) return;
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
-    if (scheduler) scheduler->retain();
-    if (_scheduler) _scheduler->release();
     _scheduler = scheduler;
 }
 
@@ -1029,8 +1019,6 @@ void Node::pause() {
 void Node::setEventDispatcher(EventDispatcher* dispatcher) {
     if (dispatcher == _eventDispatcher) return;
     if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
-    if (dispatcher) dispatcher->retain();
-    if (_eventDispatcher) _eventDispatcher->release();
     _eventDispatcher = dispatcher;
 }
 

@@ -24,6 +24,7 @@
 #include "engine/core/Mat4.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vec3.h"
@@ -236,8 +237,8 @@ class Node : public Ref {
     virtual const void* getUserData() const { return _userData; }
     virtual void setUserData(void* userData) { _userData = userData; }
     // Retained object.
-    virtual Ref* getUserObject() { return _userObject; }
-    virtual const Ref* getUserObject() const { return _userObject; }
+    virtual Ref* getUserObject() { return _userObject.get(); }
+    virtual const Ref* getUserObject() const { return _userObject.get(); }
     virtual void setUserObject(Ref* userObject);
 
     // ---- Shader program -------------------------------------------------------------------
@@ -247,7 +248,7 @@ class Node : public Ref {
     virtual void setGLProgram(GLProgram* program);
     // Retains state, releases the old one and binds the new one to this node.
     virtual void setGLProgramState(GLProgramState* state);
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    GLProgramState* getGLProgramState() const { return _glProgramState.get(); }
     // The program of the state; null without a state.
     GLProgram* getGLProgram() const;
 
@@ -308,15 +309,15 @@ class Node : public Ref {
     // Replacing a service first withdraws the node from the old one.
 
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
-    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
     virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() { return _actionManager; }
-    virtual const ActionManager* getActionManager() const { return _actionManager; }
+    virtual ActionManager* getActionManager() { return _actionManager.get(); }
+    virtual const ActionManager* getActionManager() const { return _actionManager.get(); }
     // Starts action on this node (paused while the node is not running); returns it.
     virtual Action* runAction(Action* action);
     virtual void setScheduler(Scheduler* scheduler);
-    virtual Scheduler* getScheduler() { return _scheduler; }
-    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    virtual Scheduler* getScheduler() { return _scheduler.get(); }
+    virtual const Scheduler* getScheduler() const { return _scheduler.get(); }
 
     // Resume / pause the node's timers, actions and event listeners (not the children's).
     virtual void resume();
@@ -525,15 +526,18 @@ class Node : public Ref {
     std::string _name;
     size_t _hashOfName = 0;
 
-    void* _userData = nullptr;                  // not owned
-    Ref* _userObject = nullptr;                 // retained
-    GLProgramState* _glProgramState = nullptr;  // retained
+    void* _userData = nullptr;  // not owned
 
     int _orderOfArrival = 0;
 
-    Scheduler* _scheduler = nullptr;              // retained
-    ActionManager* _actionManager = nullptr;      // retained
-    EventDispatcher* _eventDispatcher = nullptr;  // retained
+    // Declared so that the node lets go of them in the order it always has: user object,
+    // program state, action manager, scheduler, then the event dispatcher, which the node's
+    // destructor still uses.
+    RefPtr<EventDispatcher> _eventDispatcher;
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<GLProgramState> _glProgramState;
+    RefPtr<Ref> _userObject;
 
     bool _running = false;
     bool _visible = true;

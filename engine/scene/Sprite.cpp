@@ -16,14 +16,10 @@ Sprite* Sprite::createWithTexture(Texture2D* texture) {
     return nullptr;
 }
 
-Sprite::~Sprite() {
-    if (_texture) _texture->release();
-}
+Sprite::~Sprite() = default;
 
 bool Sprite::initWithTexture(Texture2D* texture) {
     if (texture == nullptr || !Node::init()) return false;
-    texture->retain();
-    if (_texture) _texture->release();
     _texture = texture;
     setContentSize(texture->getContentSize());
     return true;

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -21,14 +22,14 @@ class Sprite : public Node {
     // Retains the texture and takes its size in points as the content size.
     virtual bool initWithTexture(Texture2D* texture);
 
-    Texture2D* getTexture() const { return _texture; }
+    Texture2D* getTexture() const { return _texture.get(); }
 
   protected:
     Sprite() = default;
     ~Sprite() override;
 
   private:
-    Texture2D* _texture = nullptr;  // retained
+    RefPtr<Texture2D> _texture;
 };
 
 }  // namespace engine

@@ -4,8 +4,10 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
+#include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scheduler.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
@@ -16,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -400,6 +404,52 @@ TEST_F(NodeServices, OwnerOutlivesAComponentThatRemovesItFromItsParent) {
                                                  "left", "remove leaver"}));
     EXPECT_EQ(parent->getChildrenCount(), 0);
     parent->onExit();
+}
+
+std::vector<std::string>& offThreadCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+void recordOffThreadCall(const char* where) { offThreadCalls().emplace_back(where); }
+
+// The main-thread-only entry points of the tree and of dispatch report a call from another
+// thread before anything else happens (retains included).
+TEST_F(NodeServices, TreeMutatorsAndDispatchOffTheMainThreadAreReported) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the main-thread check is compiled out of release builds";
+#endif
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    Node* other = Node::create();
+    parent->addChild(other);
+    EventCustom event("off-thread");
+    struct Case {
+        const char* entryPoint;
+        std::function<void()> call;
+    };
+    const std::vector<Case> cases = {
+        {"Node::addChild", [&] { parent->addChild(child); }},
+        {"Node::reorderChild", [&] { parent->reorderChild(child, 3); }},
+        {"Node::removeChild", [&] { parent->removeChild(child); }},
+        {"Node::setPosition", [&] { other->setPosition(Vec2(4.0f, 5.0f)); }},
+        {"Node::setLocalZOrder", [&] { other->setLocalZOrder(2); }},
+        {"Node::setVisible", [&] { other->setVisible(false); }},
+        {"Node::removeAllChildrenWithCleanup", [&] { parent->removeAllChildren(); }},
+        {"EventDispatcher::dispatchEvent",
+         [&] { Director::getInstance()->getEventDispatcher()->dispatchEvent(&event); }},
+    };
+    const MainThreadViolationHandler previous = setMainThreadViolationHandler(&recordOffThreadCall);
+    for (const Case& c : cases) {
+        offThreadCalls().clear();
+        std::thread(c.call).join();
+        ASSERT_FALSE(offThreadCalls().empty()) << c.entryPoint;
+        EXPECT_EQ(offThreadCalls().front(), c.entryPoint);
+    }
+    offThreadCalls().clear();
+    parent->addChild(child);
+    EXPECT_TRUE(offThreadCalls().empty());
+    setMainThreadViolationHandler(previous);
 }
 
 }  // namespace
