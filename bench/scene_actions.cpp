@@ -1,10 +1,11 @@
 // Stepping running actions: the action manager's per-frame update over 10,000 actions on
-// 2,500 nodes (four each), a mix of what the game runs: move sequences going back and forth,
-// eased moves, eased scale-and-fade sequences and plain moves, each repeated for ever so
-// every frame steps them all.
+// 2,500 nodes (four each; the argument is the number of nodes), a mix of what the game runs: move
+// sequences going back and forth, eased moves, eased scale-and-fade sequences and plain moves, each
+// repeated for ever so every frame steps them all.
 //
 // Figure: items_per_second counts actions stepped; 1e9 / items_per_second is the time per
-// action per frame in nanoseconds.
+// action per frame in nanoseconds. The run over 250 nodes fits the caches and shows the cost
+// of the stepping itself; over 2,500 nodes the objects no longer fit and memory waits count.
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kNodes = 2500;
 constexpr int kActionsPerNode = 4;
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -54,10 +54,11 @@ engine::ActionInterval* plainMove(int i) {
 }
 
 void SceneActionsStep(benchmark::State& state) {
+    const int nodeCount = static_cast<int>(state.range(0));
     engine::AutoreleasePool pool("scene actions bench");
     auto* manager = new engine::ActionManager();
     std::vector<engine::Node*> nodes;
-    for (int i = 0; i < kNodes; ++i) {
+    for (int i = 0; i < nodeCount; ++i) {
         engine::Node* node = engine::Node::create();
         node->retain();
         node->setActionManager(manager);
@@ -75,14 +76,13 @@ void SceneActionsStep(benchmark::State& state) {
 
     // Per action stepped: the frame time (real time, as the benchmark reports it) spread over
     // every action of the frame.
-    constexpr int kActions = kNodes * kActionsPerNode;
-    state.SetItemsProcessed(state.iterations() * kActions);
+    state.SetItemsProcessed(state.iterations() * nodeCount * kActionsPerNode);
     for (engine::Node* node : nodes) {
         node->stopAllActions();
         node->release();
     }
     manager->release();
 }
-BENCHMARK(SceneActionsStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SceneActionsStep)->Arg(2500)->Arg(250)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
