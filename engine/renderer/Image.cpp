@@ -123,6 +123,9 @@ struct PngSource {
     size_t offset;
 };
 
+// Room for a library's error message in a failure's log line.
+constexpr size_t kMessageBytes = 200;
+
 struct PngResult {
     unsigned char* pixels = nullptr;  // malloc'd
     png_bytep* rows = nullptr;        // malloc'd
@@ -130,6 +133,7 @@ struct PngResult {
     int width = 0;
     int height = 0;
     PixelFormat format = PixelFormat::NONE;
+    char failure[kMessageBytes] = {};  // libpng's message when decoding fails
 };
 
 void pngRead(png_structp png, png_bytep out, png_size_t count) {
@@ -141,12 +145,45 @@ void pngRead(png_structp png, png_bytep out, png_size_t count) {
     source->offset += count;
 }
 
-[[noreturn]] void pngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void pngFail(png_structp png, png_const_charp message) {
+    auto* result = static_cast<PngResult*>(png_get_error_ptr(png));
+    std::snprintf(result->failure, sizeof(result->failure), "%s", message);
+    png_longjmp(png, 1);
+}
 void pngIgnoreWarning(png_structp, png_const_charp) {}
 
+constexpr size_t kPngChunkHeaderBytes = 8;  // length and type
+constexpr size_t kPngChunkCrcBytes = 4;
+
+// Every chunk up to IEND must fit in the bytes that follow its header. One that declares
+// more cannot be there; libpng only warns about a length above its allocation limit and
+// would allocate what a text chunk declares, up to 2 GB, before finding the bytes missing.
+bool pngChunksFit(const unsigned char* data, size_t length, char* failure, size_t failureSize) {
+    size_t at = sizeof(kPngSignature);
+    while (length - at >= kPngChunkHeaderBytes) {
+        const uint64_t declared = readBigEndian(data + at, 4);
+        const unsigned char* type = data + at + 4;
+        const size_t left = length - at - kPngChunkHeaderBytes;
+        if (declared + kPngChunkCrcBytes > left) {
+            std::snprintf(failure, failureSize, "chunk %.4s declares %llu bytes, %zu left",
+                          reinterpret_cast<const char*>(type),
+                          static_cast<unsigned long long>(declared), left);
+            return false;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        at += kPngChunkHeaderBytes + declared + kPngChunkCrcBytes;
+    }
+    return true;
+}
+
 bool decodePng(const unsigned char* data, size_t length, PngResult* result) {
+    if (!pngChunksFit(data, length, result->failure, sizeof(result->failure))) {
+        return false;
+    }
     png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngIgnoreWarning);
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, result, pngFail, pngIgnoreWarning);
     if (!png) {
         return false;
     }
@@ -160,10 +197,16 @@ bool decodePng(const unsigned char* data, size_t length, PngResult* result) {
         png_destroy_read_struct(&png, &info, nullptr);
         std::free(result->rows);
         std::free(result->pixels);
-        *result = PngResult{};
+        result->rows = nullptr;
+        result->pixels = nullptr;
         return false;
     }
     png_set_read_fn(png, &source, pngRead);
+    // Only the pixels are wanted: every ancillary chunk but tRNS is skipped unread, so text
+    // and profiles that inflate to many times their size cost nothing.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    const auto maxSide = static_cast<png_uint_32>(Image::getMaxImageSide());
+    png_set_user_limits(png, maxSide, maxSide);
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);
@@ -248,76 +291,188 @@ bool decodePng(const unsigned char* data, size_t length, PngResult* result) {
 
 // ---- JPEG ------------------------------------------------------------------------------
 
+// libjpeg's own working memory: the coefficients of a progressive or multi-scan image, kept
+// whole until the last scan. Above this the library fails at the start of decompression
+// instead of building a buffer of gigabytes for a header of a few hundred bytes. Enough for
+// a progressive 4096 x 4096 colour image.
+constexpr long kJpegMaxWorkingMemory = 128L * 1024 * 1024;
+
 struct JpegErrors {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     bool cutShort;
+    char* failure;  // kMessageBytes; the message of the error or warning that failed the image
 };
 
+void jpegKeepMessage(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    if (errors->base.msg_code == JERR_NO_BACKING_STORE) {
+        std::snprintf(errors->failure, kMessageBytes, "needs more than %ld MB of working memory",
+                      kJpegMaxWorkingMemory / (1024 * 1024));
+        return;
+    }
+    char message[JMSG_LENGTH_MAX];
+    errors->base.format_message(info, message);
+    std::snprintf(errors->failure, kMessageBytes, "%s", message);
+}
+
 [[noreturn]] void jpegFail(j_common_ptr info) {
+    jpegKeepMessage(info);
     std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
 }
 
-// Warnings stay quiet, but data that ends early fails the image instead of decoding as grey.
+// Warnings stay quiet, but data that ends early, in the file or in a scan, fails the image
+// instead of decoding the missing part as grey.
 void jpegMessage(j_common_ptr info, int level) {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
-        reinterpret_cast<JpegErrors*>(info->err)->cutShort = true;
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    const int code = errors->base.msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) && !errors->cutShort) {
+        errors->cutShort = true;
+        jpegKeepMessage(info);
     }
+}
+
+void initJpegErrors(jpeg_decompress_struct* info, JpegErrors* errors, char* failure) {
+    info->err = jpeg_std_error(&errors->base);
+    errors->base.error_exit = jpegFail;
+    errors->base.emit_message = jpegMessage;
+    errors->cutShort = false;
+    errors->failure = failure;
 }
 
 struct JpegResult {
     unsigned char* pixels = nullptr;  // malloc'd
+    unsigned char* inkRow = nullptr;  // malloc'd; one CMYK row before its conversion
     size_t length = 0;
     int width = 0;
     int height = 0;
     PixelFormat format = PixelFormat::NONE;
+    char failure[kMessageBytes] = {};
 };
+
+// libjpeg hands over CMYK as stored (and converts YCCK to it). Adobe's files store the inks
+// inverted, 0 for full ink, so red is C * K / 255; files without Adobe's marker store plain
+// amounts of ink.
+void inksToRgb(const unsigned char* cmyk, unsigned char* rgb, size_t pixelCount, bool inverted) {
+    auto product = [](unsigned a, unsigned b) {
+        return static_cast<unsigned char>((a * b + 127) / 255);
+    };
+    for (size_t i = 0; i < pixelCount; ++i, cmyk += 4, rgb += 3) {
+        const unsigned flip = inverted ? 0 : 255;
+        const unsigned k = cmyk[3] ^ flip;
+        for (int c = 0; c < 3; ++c) {
+            rgb[c] = product(cmyk[c] ^ flip, k);
+        }
+    }
+}
 
 bool decodeJpeg(const unsigned char* data, size_t length, JpegResult* result) {
     jpeg_decompress_struct info;
     JpegErrors errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = jpegFail;
-    errors.base.emit_message = jpegMessage;
-    errors.cutShort = false;
+    initJpegErrors(&info, &errors, result->failure);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         std::free(result->pixels);
-        *result = JpegResult{};
+        std::free(result->inkRow);
+        result->pixels = nullptr;
+        result->inkRow = nullptr;
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kJpegMaxWorkingMemory;
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
+    jpeg_read_header(&info, TRUE);
+    if (imageBytes(info.image_width, info.image_height, 3) == 0) {
+        std::snprintf(result->failure, sizeof(result->failure), "%u x %u is too large",
+                      info.image_width, info.image_height);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    const bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    int expectedComponents = 3;
+    if (info.jpeg_color_space == JCS_GRAYSCALE) {
+        result->format = PixelFormat::I8;
+        expectedComponents = 1;
+    } else {
+        info.out_color_space = inks ? JCS_CMYK : JCS_RGB;
+        result->format = PixelFormat::RGB888;
+        expectedComponents = inks ? 4 : 3;
+    }
+    jpeg_start_decompress(&info);
+    // Progressive and multi-scan files are read whole by now: one cut short fails here,
+    // before its pixels are allocated.
+    if (errors.cutShort) {
+        std::longjmp(errors.jump, 1);
+    }
+    if (info.output_components != expectedComponents) {
+        std::snprintf(result->failure, sizeof(result->failure), "%d components where %d expected",
+                      info.output_components, expectedComponents);
+        std::longjmp(errors.jump, 1);
+    }
+    result->width = static_cast<int>(info.output_width);
+    result->height = static_cast<int>(info.output_height);
+    const size_t width = info.output_width;
+    const size_t rowBytes = width * static_cast<size_t>(inks ? 3 : expectedComponents);
+    result->length = rowBytes * info.output_height;
+    result->pixels = static_cast<unsigned char*>(std::malloc(result->length));
+    if (inks) {
+        result->inkRow = static_cast<unsigned char*>(std::malloc(width * 4));
+    }
+    if (!result->pixels || (inks && !result->inkRow)) {
+        std::snprintf(result->failure, sizeof(result->failure), "out of memory");
+        std::longjmp(errors.jump, 1);
+    }
+    while (info.output_scanline < info.output_height) {
+        unsigned char* out = result->pixels + rowBytes * info.output_scanline;
+        JSAMPROW row = inks ? result->inkRow : out;
+        jpeg_read_scanlines(&info, &row, 1);
+        if (errors.cutShort) {
+            std::longjmp(errors.jump, 1);
+        }
+        if (inks) {
+            inksToRgb(result->inkRow, out, width, info.saw_Adobe_marker);
+        }
+    }
+    jpeg_destroy_decompress(&info);
+    std::free(result->inkRow);
+    result->inkRow = nullptr;
+    return true;
+}
+
+// What PNG or JPEG bytes declare about their size, read without decoding them.
+struct DeclaredSize {
+    unsigned width = 0;
+    unsigned height = 0;
+    bool progressive = false;
+};
+
+bool readJpegSize(const unsigned char* data, size_t length, DeclaredSize* size) {
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    char failure[kMessageBytes];
+    initJpegErrors(&info, &errors, failure);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
         return false;
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
     jpeg_read_header(&info, TRUE);
-    if (imageBytes(info.image_width, info.image_height, 3) == 0) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    if (info.jpeg_color_space == JCS_GRAYSCALE) {
-        result->format = PixelFormat::I8;
-    } else {
-        info.out_color_space = JCS_RGB;
-        result->format = PixelFormat::RGB888;
-    }
-    jpeg_start_decompress(&info);
-    result->width = static_cast<int>(info.output_width);
-    result->height = static_cast<int>(info.output_height);
-    const size_t rowBytes =
-        static_cast<size_t>(info.output_width) * static_cast<size_t>(info.output_components);
-    result->length = rowBytes * info.output_height;
-    result->pixels = static_cast<unsigned char*>(std::malloc(result->length));
-    if (!result->pixels) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = result->pixels + rowBytes * info.output_scanline;
-        jpeg_read_scanlines(&info, &row, 1);
-        if (errors.cutShort) {
-            std::longjmp(errors.jump, 1);
-        }
-    }
+    size->width = info.image_width;
+    size->height = info.image_height;
+    size->progressive = info.progressive_mode != 0;
     jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// A PNG's first chunk must be its header.
+bool readPngSize(const unsigned char* data, size_t length, DeclaredSize* size) {
+    constexpr size_t kTypeAt = 12, kWidthAt = 16, kHeightAt = 20;
+    if (length < kHeightAt + 4 || std::memcmp(data + kTypeAt, "IHDR", 4) != 0) {
+        return false;
+    }
+    size->width = static_cast<unsigned>(readBigEndian(data + kWidthAt, 4));
+    size->height = static_cast<unsigned>(readBigEndian(data + kHeightAt, 4));
     return true;
 }
 
@@ -517,11 +672,33 @@ bool Image::initWithPngOrJpegData(const unsigned char* data, ssize_t dataLength)
             static_cast<long long>(dataLength));
         return false;
     }
-    return decode(data, static_cast<size_t>(dataLength));
+    const auto length = static_cast<size_t>(dataLength);
+    DeclaredSize size;
+    const bool sized = format == Format::PNG ? readPngSize(data, length, &size)
+                                             : readJpegSize(data, length, &size);
+    if (!sized) {
+        log("Image: refused %s data from the network whose size cannot be read (%zu bytes)",
+            formatName(format), length);
+        return false;
+    }
+    const auto limit = static_cast<unsigned>(kMaxNetworkImageSide);
+    if (size.width > limit || size.height > limit) {
+        log("Image: refused a %u x %u %s image from the network (sides above %d)", size.width,
+            size.height, formatName(format), kMaxNetworkImageSide);
+        return false;
+    }
+    const auto progressiveLimit = static_cast<unsigned>(kMaxNetworkProgressiveSide);
+    if (size.progressive && (size.width > progressiveLimit || size.height > progressiveLimit)) {
+        log("Image: refused a %u x %u progressive JPEG from the network (sides above %d)",
+            size.width, size.height, kMaxNetworkProgressiveSide);
+        return false;
+    }
+    return decode(data, length);
 }
 
 bool Image::decode(const unsigned char* data, size_t length) {
     _fileType = detectFormat(data, static_cast<ssize_t>(length));
+    _failure.clear();
     bool ok = false;
     switch (_fileType) {
         case Format::PNG:
@@ -553,7 +730,8 @@ bool Image::decode(const unsigned char* data, size_t length) {
             break;
     }
     if (!ok) {
-        log("Image: cannot decode %s image data (%zu bytes)", formatName(_fileType), length);
+        log("Image: cannot decode %s image data (%zu bytes)%s%s", formatName(_fileType), length,
+            _failure.empty() ? "" : ": ", _failure.c_str());
         releaseData();
     }
     return ok;
@@ -588,8 +766,12 @@ void Image::adoptPixels(unsigned char* pixels, size_t length, int width, int hei
 }
 
 bool Image::initWithPngData(const unsigned char* data, size_t length) {
+    if (!isPng(data, length)) {
+        return false;
+    }
     PngResult result;
-    if (!isPng(data, length) || !decodePng(data, length, &result)) {
+    if (!decodePng(data, length, &result)) {
+        _failure = result.failure;
         return false;
     }
     adoptPixels(result.pixels, result.length, result.width, result.height, result.format,
@@ -600,6 +782,7 @@ bool Image::initWithPngData(const unsigned char* data, size_t length) {
 bool Image::initWithJpgData(const unsigned char* data, size_t length) {
     JpegResult result;
     if (!decodeJpeg(data, length, &result)) {
+        _failure = result.failure;
         return false;
     }
     adoptPixels(result.pixels, result.length, result.width, result.height, result.format, false);

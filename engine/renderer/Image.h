@@ -9,7 +9,8 @@
 // levels and a premultiplied-alpha flag.
 //
 // Every reader checks sizes against the bytes it has before reading, and refuses images
-// whose sides exceed the largest texture before allocating. Failures are false results with
+// whose sides exceed the largest texture before allocating. Data that ends before the image
+// is complete fails; JPEGs in CMYK or YCCK come out as RGB. Failures are false results with
 // one log line; a failed image is only released, never used.
 //
 // Threads: an image is filled once by one init call and then read, by one thread at a time.
@@ -53,6 +54,11 @@ class Image : public Ref {
     static constexpr int kMaxMipmaps = 16;
     // Largest width or height decoded: the largest texture side of any GL this runs on.
     static constexpr int kMaxImageSide = 16384;
+    // Images from the network are small (a verification code): larger declared sides are
+    // refused before anything is decompressed.
+    static constexpr int kMaxNetworkImageSide = 2048;
+    // Progressive JPEGs keep every coefficient until their last scan: a lower bound.
+    static constexpr int kMaxNetworkProgressiveSide = 1024;
 
     // What the device's GL can sample directly; compressed data it cannot is decoded in
     // software. A snapshot of the engine configuration, so the loader thread never reads the
@@ -86,6 +92,8 @@ class Image : public Ref {
 
     // Decodes bytes from outside the program (a picture downloaded from a server): only PNG
     // and JPEG are accepted, and nothing is unwrapped, so other readers never see them.
+    // Images declaring sides above kMaxNetworkImageSide (kMaxNetworkProgressiveSide for a
+    // progressive JPEG), or whose size cannot be read, are refused before decoding.
     bool initWithPngOrJpegData(const unsigned char* data, ssize_t dataLength);
 
     // Adopts a copy of width * height RGBA8888 pixels. Fails when the sides are not positive
@@ -171,6 +179,8 @@ class Image : public Ref {
     int _mipmapCount = 0;
     bool _hasPremultipliedAlpha = true;
     std::string _filePath;
+    // Why the decode in progress failed, when a reader can say; for its log line.
+    std::string _failure;
 };
 
 }  // namespace engine

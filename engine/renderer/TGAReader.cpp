@@ -26,10 +26,21 @@ constexpr uint8_t kAlphaBitsMask = 0x0F;
 
 uint16_t read16(const unsigned char* p) { return static_cast<uint16_t>(readLittleEndian(p, 2)); }
 
+// A run-length packet covers at most this many pixels.
+constexpr size_t kMaxPacketPixels = 128;
+
+// Whether `inLength` bytes of run-length packets can cover `pixelCount` pixels at all: each
+// packet is a count byte and at least one pixel value. Refusing before allocating keeps a
+// few bytes of header from costing the memory and time of a full-size image.
+bool runLengthCanCover(size_t inLength, size_t pixelCount, size_t pixelBytes) {
+    const size_t packets = inLength / (1 + pixelBytes);
+    return pixelCount <= packets * kMaxPacketPixels;
+}
+
 // Run-length packets: a count byte (bit 7: one value repeated; clear: literal values), never
-// writing past `pixelCount` pixels or reading past the input. Data that ends early leaves
-// the remaining pixels zero.
-void unpackRunLength(const unsigned char* in, size_t inLength, unsigned char* out,
+// writing past `pixelCount` pixels or reading past the input. False when the data ends
+// before every pixel is written.
+bool unpackRunLength(const unsigned char* in, size_t inLength, unsigned char* out,
                      size_t pixelCount, size_t pixelBytes) {
     size_t read = 0;
     size_t written = 0;
@@ -38,7 +49,7 @@ void unpackRunLength(const unsigned char* in, size_t inLength, unsigned char* ou
         const size_t count = std::min<size_t>((packet & 0x7F) + 1, pixelCount - written);
         if (packet & 0x80) {
             if (inLength - read < pixelBytes) {
-                return;
+                return false;
             }
             for (size_t i = 0; i < count; ++i, ++written) {
                 std::memcpy(out + written * pixelBytes, in + read, pixelBytes);
@@ -50,10 +61,11 @@ void unpackRunLength(const unsigned char* in, size_t inLength, unsigned char* ou
             written += available;
             read += available * pixelBytes;
             if (available < count) {
-                return;
+                return false;
             }
         }
     }
+    return written == pixelCount;
 }
 
 // The file's 16-bit pixels are A1 R5 G5 B5; the engine's RGB5A1 keeps alpha in bit 0. A file
@@ -148,19 +160,24 @@ std::unique_ptr<TgaRecord> readTgaBuffer(const unsigned char* bytes, size_t leng
     const size_t pixelCount = static_cast<size_t>(record->width) * record->height;
     const size_t imageBytes = pixelCount * pixelBytes;
     const size_t available = length > pixelOffset ? length - pixelOffset : 0;
-    if (record->type != kRunLengthTrueColour && available < imageBytes) {
+    const bool runLength = record->type == kRunLengthTrueColour;
+    if (runLength ? !runLengthCanCover(available, pixelCount, pixelBytes)
+                  : available < imageBytes) {
         record->status = TgaRecord::ERROR_READING;
         return record;
     }
-    record->pixels = static_cast<unsigned char*>(std::calloc(imageBytes, 1));
+    record->pixels = static_cast<unsigned char*>(std::malloc(imageBytes));
     if (!record->pixels) {
         record->status = TgaRecord::ERROR_MEMORY;
         return record;
     }
-    if (record->type == kRunLengthTrueColour) {
-        unpackRunLength(bytes + pixelOffset, available, record->pixels, pixelCount, pixelBytes);
-    } else {
+    if (!runLength) {
         std::memcpy(record->pixels, bytes + pixelOffset, imageBytes);
+    } else if (!unpackRunLength(bytes + pixelOffset, available, record->pixels, pixelCount,
+                                pixelBytes)) {
+        std::free(record->releasePixels());
+        record->status = TgaRecord::ERROR_READING;
+        return record;
     }
 
     if (pixelBytes >= 3) {

@@ -14,7 +14,7 @@ struct TgaRecord {
     // Outcome of the read.
     enum Status : int32_t {
         OK = 0,
-        ERROR_READING = 2,  // bad sizes, or uncompressed pixels missing
+        ERROR_READING = 2,  // bad sizes, or pixel data missing or cut short
         ERROR_INDEXED = 3,  // colour-mapped image
         ERROR_MEMORY = 4,   // header cut short, or the pixels cannot be held
         ERROR_UNSUPPORTED = 5,

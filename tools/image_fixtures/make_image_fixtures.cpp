@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
     constexpr uint64_t kPvr3RGBA8888 = 0x0808080861626772ULL;
     constexpr uint32_t kGlAtcInterpolatedAlpha = 0x87EE;
     const Bytes pvrtc = noise(4 * 4 * 8, 1);
+    testimages::JpegOptions progressive{80};
+    progressive.progressive = true;
+    testimages::JpegOptions ycck{80};
+    ycck.ycck = true;
     const struct {
         const char* name;
         Bytes bytes;
@@ -64,7 +68,10 @@ int main(int argc, char** argv) {
         {"rgba.png", png},
         {"rgba.png.gz", testimages::gzip(png)},
         {"rgba.png.ecz", testimages::eczContainer(png)},
-        {"rgb.jpg", testimages::encodeJpeg(kSide, kSide, 3, rgb, 80)},
+        {"rgb.jpg", testimages::encodeJpeg(kSide, kSide, 3, rgb, {80})},
+        {"rgb_progressive.jpg", testimages::encodeJpeg(kSide, kSide, 3, rgb, progressive)},
+        {"cmyk.jpg", testimages::encodeJpeg(kSide, kSide, 4, rgba, {80})},
+        {"ycck.jpg", testimages::encodeJpeg(kSide, kSide, 4, rgba, ycck)},
         {"rgba.tif", testimages::encodeTiff(kSide, kSide, 4, rgba, false)},
         {"rgba.webp", testimages::encodeWebp(kSide, kSide, 4, rgba)},
         {"rgba.tga", tgaTrueColour(rgba)},

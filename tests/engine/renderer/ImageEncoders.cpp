@@ -79,7 +79,8 @@ Bytes encodePng(int width, int height, int colourType, int bitDepth, const Bytes
     return out;
 }
 
-Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality) {
+Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels,
+                 const JpegOptions& options) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -90,9 +91,18 @@ Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
     info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_set_quality(&info, options.quality, TRUE);
+    if (options.ycck) {
+        jpeg_set_colorspace(&info, JCS_YCCK);
+    }
+    if (!options.adobeMarker) {
+        info.write_Adobe_marker = FALSE;
+    }
+    if (options.progressive) {
+        jpeg_simple_progression(&info);
+    }
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(

@@ -20,8 +20,17 @@ struct PngPalette {
 Bytes encodePng(int width, int height, int colourType, int bitDepth, const Bytes& pixels,
                 const PngPalette* palette = nullptr, bool interlaced = false);
 
-// components 1 (grey) or 3 (RGB).
-Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 95);
+struct JpegOptions {
+    int quality = 95;
+    bool progressive = false;
+    bool ycck = false;        // four components stored as YCCK rather than CMYK
+    bool adobeMarker = true;  // libjpeg writes Adobe's marker for four components
+};
+
+// components 1 (grey), 3 (RGB) or 4 (CMYK, written with Adobe's marker, so the values are
+// stored as given: Adobe's inverted inks when the caller passes them).
+Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels,
+                 const JpegOptions& options = {});
 
 // 8-bit samples, channels 3 or 4 (the fourth unassociated alpha); big- or little-endian file.
 Bytes encodeTiff(int width, int height, int channels, const Bytes& pixels, bool bigEndian);

@@ -15,6 +15,7 @@
 
 #include "ImageEncoders.h"
 #include "ImageHolder.h"
+#include "tests/support/StandardOutputCapture.h"
 
 namespace engine {
 namespace {
@@ -61,6 +62,23 @@ Bytes smoothPixels(int channels) {
             for (int c = 0; c < channels; ++c) {
                 out.push_back(static_cast<unsigned char>(100 + x * 4 + y * 3 + c * 20));
             }
+        }
+    }
+    return out;
+}
+
+// Four channels of stored ink values, Adobe's inverted form: 255 is no ink.
+Bytes inkPixels() { return smoothPixels(4); }
+
+// What the stored inks show: with Adobe's marker the values are inverted inks, so red is
+// C * K / 255; without it they are plain amounts of ink.
+Bytes rgbFromInks(const Bytes& cmyk, bool inverted) {
+    Bytes out;
+    for (size_t i = 0; i < cmyk.size(); i += 4) {
+        const int k = inverted ? cmyk[i + 3] : 255 - cmyk[i + 3];
+        for (int c = 0; c < 3; ++c) {
+            const int ink = inverted ? cmyk[i + c] : 255 - cmyk[i + c];
+            out.push_back(static_cast<unsigned char>((ink * k + 127) / 255));
         }
     }
     return out;
@@ -127,9 +145,35 @@ const FixtureCase kFixtures[] = {
     {"PngInterlacedRgba",
      [] { return testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGBA, 8, kRgba, nullptr, true); },
      Image::Format::PNG, PixelFormat::RGBA8888, 5, 3, true, [] { return premultiplied(kRgba); }, 0},
-    {"JpegGrey", [] { return testimages::encodeJpeg(5, 3, 1, smoothPixels(1), 100); },
+    {"JpegGrey", [] { return testimages::encodeJpeg(5, 3, 1, smoothPixels(1), {100}); },
      Image::Format::JPG, PixelFormat::I8, 5, 3, false, [] { return smoothPixels(1); }, 4},
-    {"JpegColour", [] { return testimages::encodeJpeg(5, 3, 3, smoothPixels(3), 100); },
+    {"JpegColour", [] { return testimages::encodeJpeg(5, 3, 3, smoothPixels(3), {100}); },
+     Image::Format::JPG, PixelFormat::RGB888, 5, 3, false, [] { return smoothPixels(3); }, 8},
+    {"JpegAdobeCmyk", [] { return testimages::encodeJpeg(5, 3, 4, inkPixels(), {100}); },
+     Image::Format::JPG, PixelFormat::RGB888, 5, 3, false,
+     [] { return rgbFromInks(inkPixels(), true); }, 8},
+    {"JpegAdobeYcck",
+     [] {
+         testimages::JpegOptions ycck{100};
+         ycck.ycck = true;
+         return testimages::encodeJpeg(5, 3, 4, inkPixels(), ycck);
+     },
+     Image::Format::JPG, PixelFormat::RGB888, 5, 3, false,
+     [] { return rgbFromInks(inkPixels(), true); }, 8},
+    {"JpegPlainCmyk",
+     [] {
+         testimages::JpegOptions plain{100};
+         plain.adobeMarker = false;
+         return testimages::encodeJpeg(5, 3, 4, inkPixels(), plain);
+     },
+     Image::Format::JPG, PixelFormat::RGB888, 5, 3, false,
+     [] { return rgbFromInks(inkPixels(), false); }, 8},
+    {"JpegProgressive",
+     [] {
+         testimages::JpegOptions progressive{100};
+         progressive.progressive = true;
+         return testimages::encodeJpeg(5, 3, 3, smoothPixels(3), progressive);
+     },
      Image::Format::JPG, PixelFormat::RGB888, 5, 3, false, [] { return smoothPixels(3); }, 8},
     {"TiffLittleEndianRgba", [] { return testimages::encodeTiff(5, 3, 4, kRgba, false); },
      Image::Format::TIFF, PixelFormat::RGBA8888, 5, 3, true, [] { return premultiplied(kRgba); },
@@ -182,7 +226,7 @@ TEST_P(ImageFixtures, TruncatedFilesFailWithoutReadingPastTheirEnd) {
     const FixtureCase& c = GetParam();
     const Bytes file = c.make();
     // Every prefix is decoded (under the sanitizers a stray read shows); a file cut in half
-    // must fail, except run-length TGA, whose data may legitimately end early.
+    // must fail.
     for (size_t length = 1; length < file.size(); ++length) {
         std::vector<unsigned char> prefix(file.begin(), file.begin() + length);
         const bool ok = decodes(prefix);
@@ -190,14 +234,14 @@ TEST_P(ImageFixtures, TruncatedFilesFailWithoutReadingPastTheirEnd) {
             EXPECT_FALSE(ok) << "length " << length;
         }
     }
-    if (c.type == Image::Format::TGA && std::string(c.name) != "TgaRunLength") {
+    if (c.type == Image::Format::TGA) {
         EXPECT_FALSE(decodes(Bytes(file.begin(), file.end() - 1)));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ImageFixtures, ::testing::ValuesIn(kFixtures),
-                         [](const ::testing::TestParamInfo<FixtureCase>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<FixtureCase>& fixture) {
+                             return fixture.param.name;
                          });
 
 TEST(ImagePremultiply, ScalesColourByAlphaPlusOne) {
@@ -396,6 +440,9 @@ TEST(ImageFiles, EveryFixtureFileDecodes) {
     } files[] = {
         {"rgba.png", Image::Format::PNG, 16, 16},
         {"rgb.jpg", Image::Format::JPG, 16, 16},
+        {"rgb_progressive.jpg", Image::Format::JPG, 16, 16},
+        {"cmyk.jpg", Image::Format::JPG, 16, 16},
+        {"ycck.jpg", Image::Format::JPG, 16, 16},
         {"rgba.tif", Image::Format::TIFF, 16, 16},
         {"rgba.webp", Image::Format::WEBP, 16, 16},
         {"rgba.tga", Image::Format::TGA, 16, 16},
@@ -422,6 +469,204 @@ TEST(ImageFiles, EveryFixtureFileDecodes) {
     EXPECT_EQ(resolved->getFilePath(), png);
     ImageHolder missing;
     EXPECT_FALSE(missing->initWithImageFileThreadSafe(std::string(root) + "/images/none.png"));
+}
+
+// What the engine logs while `run` runs.
+std::string logOf(const std::function<void()>& run) {
+    test_support::StandardOutputCapture capture;
+    run();
+    return capture.text();
+}
+
+Bytes bigEndian32(uint32_t value) {
+    return Bytes{static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+                 static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+}
+
+// A PNG chunk with its CRC.
+Bytes pngChunk(const char* type, const std::string& body) {
+    Bytes typed(type, type + 4);
+    typed.insert(typed.end(), body.begin(), body.end());
+    Bytes chunk = bigEndian32(static_cast<uint32_t>(body.size()));
+    chunk.insert(chunk.end(), typed.begin(), typed.end());
+    const Bytes crc = bigEndian32(static_cast<uint32_t>(crc32(0, typed.data(), typed.size())));
+    chunk.insert(chunk.end(), crc.begin(), crc.end());
+    return chunk;
+}
+
+// `png` with `chunk` inserted at `offset`: 8 is before the header chunk, 33 just after it.
+Bytes withChunkAt(const Bytes& png, size_t offset, const Bytes& chunk) {
+    Bytes out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(offset));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(offset), png.end());
+    return out;
+}
+constexpr size_t kAfterPngHeader = 33;
+
+TEST(ImagePng, ChunkDeclaringMoreThanTheDataFailsAtOnce) {
+    const Bytes png = testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
+    // Text and other ancillary chunks libpng would allocate in full (about 2 GB) before
+    // finding the bytes missing; the critical IDAT alike.
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "iCCP", "prVt", "IDAT"}) {
+        Bytes huge = bigEndian32(0x7FFFFF00);
+        huge.insert(huge.end(), type, type + 4);
+        huge.insert(huge.end(), 300, 'a');
+        const Bytes file = withChunkAt(png, kAfterPngHeader, huge);
+        const std::string expected = std::string("chunk ") + type + " declares 2147483392 bytes";
+        ImageHolder fromFile, fromNetwork;
+        bool fileOk = true, networkOk = true;
+        const std::string log = logOf([&] {
+            fileOk = fromFile->initWithImageData(file.data(), static_cast<ssize_t>(file.size()));
+            networkOk =
+                fromNetwork->initWithPngOrJpegData(file.data(), static_cast<ssize_t>(file.size()));
+        });
+        EXPECT_FALSE(fileOk) << type;
+        EXPECT_FALSE(networkOk) << type;
+        EXPECT_NE(log.find(expected), std::string::npos) << log;
+    }
+}
+
+TEST(ImagePng, AncillaryChunksLeaveThePixelsAsTheyAre) {
+    const Bytes png = testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
+    const Bytes text = pngChunk("tEXt", std::string("Comment\0hello", 13));
+    const Bytes file = withChunkAt(withChunkAt(png, kAfterPngHeader, text), kAfterPngHeader,
+                                   pngChunk("prVt", "private data"));
+    ImageHolder image;
+    ASSERT_TRUE(image->initWithImageData(file.data(), static_cast<ssize_t>(file.size())));
+    EXPECT_EQ(Bytes(image->getData(), image->getData() + image->getDataLen()), kRgb);
+}
+
+// Noise keeps the scan data of a JPEG long enough to cut.
+Bytes noisePixels(int width, int height) {
+    Bytes out(static_cast<size_t>(width) * height);
+    uint32_t state = 12345;
+    for (unsigned char& value : out) {
+        state = state * 1103515245u + 12345u;
+        value = static_cast<unsigned char>(state >> 16);
+    }
+    return out;
+}
+
+size_t findMarker(const Bytes& jpeg, unsigned char marker) {
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == marker) {
+            return i;
+        }
+    }
+    ADD_FAILURE() << "marker " << int(marker) << " not found";
+    return 0;
+}
+
+constexpr unsigned char kStartOfScan = 0xDA;
+const Bytes kEndOfImage = {0xFF, 0xD9};
+
+// The file up to the end of its first scan header, then the end-of-image marker: a scan
+// without data.
+Bytes firstScanHeaderOnly(const Bytes& jpeg) {
+    const size_t scan = findMarker(jpeg, kStartOfScan);
+    const size_t headerEnd = scan + 2 + (jpeg[scan + 2] << 8 | jpeg[scan + 3]);
+    Bytes out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(headerEnd));
+    out.insert(out.end(), kEndOfImage.begin(), kEndOfImage.end());
+    return out;
+}
+
+Bytes greyJpeg(int width, int height, bool progressive) {
+    testimages::JpegOptions options;
+    options.progressive = progressive;
+    return testimages::encodeJpeg(width, height, 1, noisePixels(width, height), options);
+}
+
+TEST(ImageJpeg, DataEndingBeforeTheImageIsCompleteFails) {
+    const Bytes progressive = greyJpeg(64, 64, true);
+    const Bytes baseline = greyJpeg(64, 64, false);
+    ASSERT_TRUE(decodes(progressive));
+    ASSERT_TRUE(decodes(baseline));
+    auto halfScanThenEnd = [](const Bytes& jpeg) {
+        const size_t scan = findMarker(jpeg, kStartOfScan);
+        Bytes out(jpeg.begin(),
+                  jpeg.begin() + static_cast<std::ptrdiff_t>(scan + (jpeg.size() - scan) / 2));
+        out.insert(out.end(), kEndOfImage.begin(), kEndOfImage.end());
+        return out;
+    };
+    const struct {
+        const char* what;
+        Bytes data;
+    } cases[] = {
+        {"progressive scan without data", firstScanHeaderOnly(progressive)},
+        {"progressive cut in its scans", halfScanThenEnd(progressive)},
+        {"progressive cut without an end", Bytes(progressive.begin(), progressive.end() - 40)},
+        {"baseline scan cut", halfScanThenEnd(baseline)},
+        {"baseline cut without an end", Bytes(baseline.begin(), baseline.end() - 40)},
+    };
+    for (const auto& c : cases) {
+        bool ok = true;
+        const std::string log = logOf([&] { ok = decodes(c.data); });
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_NE(log.find("remature end"), std::string::npos) << c.what << ": " << log;
+    }
+}
+
+TEST(ImageJpeg, WorkingMemoryIsBoundedBeforeDecompressing) {
+    // A progressive header declaring 16384 x 16384: its coefficients alone would take 512 MB.
+    Bytes file = firstScanHeaderOnly(greyJpeg(8, 8, true));
+    constexpr unsigned char kProgressiveFrame = 0xC2;
+    const size_t frame = findMarker(file, kProgressiveFrame);
+    const Bytes side = bigEndian32(16384);
+    for (size_t at : {frame + 5, frame + 7}) {  // height, then width
+        file[at] = side[2], file[at + 1] = side[3];
+    }
+    bool ok = true;
+    const std::string log = logOf([&] { ok = decodes(file); });
+    EXPECT_FALSE(ok);
+    EXPECT_NE(log.find("working memory"), std::string::npos) << log;
+}
+
+TEST(ImageNetworkEntry, DeclaredSizesAboveTheNetworkLimitsAreRefused) {
+    const int side = Image::kMaxNetworkImageSide;
+    const int progressiveSide = Image::kMaxNetworkProgressiveSide;
+    auto png = [](int width, int height) {
+        return testimages::encodePng(width, height, PNG_COLOR_TYPE_GRAY, 8,
+                                     Bytes(static_cast<size_t>(width) * height));
+    };
+    const struct {
+        const char* what;
+        Bytes data;
+        const char* refusal;  // null: accepted
+    } cases[] = {
+        {"png at the limit", png(side, 1), nullptr},
+        {"png too wide", png(side + 1, 1), "refused a 2049 x 1 PNG image from the network"},
+        {"png too tall", png(1, side + 1), "refused a 1 x 2049 PNG image from the network"},
+        {"jpeg too wide", greyJpeg(side + 1, 8, false),
+         "refused a 2049 x 8 JPEG image from the network"},
+        {"baseline jpeg above the progressive limit", greyJpeg(progressiveSide + 1, 8, false),
+         nullptr},
+        {"progressive jpeg at its limit", greyJpeg(progressiveSide, 8, true), nullptr},
+        {"progressive jpeg too wide", greyJpeg(progressiveSide + 1, 8, true),
+         "refused a 1025 x 8 progressive JPEG from the network"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(decodes(c.data)) << c.what;  // files of any of these sizes are fine
+        ImageHolder image;
+        bool ok = false;
+        const std::string log = logOf([&] {
+            ok = image->initWithPngOrJpegData(c.data.data(), static_cast<ssize_t>(c.data.size()));
+        });
+        EXPECT_EQ(ok, c.refusal == nullptr) << c.what;
+        if (c.refusal) {
+            EXPECT_NE(log.find(c.refusal), std::string::npos) << c.what << ": " << log;
+        }
+    }
+}
+
+TEST(ImageNetworkEntry, PngWhoseFirstChunkIsNotItsHeaderIsRefused) {
+    const Bytes png = testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
+    const Bytes file = withChunkAt(png, 8, pngChunk("prVt", "before the header"));
+    ImageHolder image;
+    bool ok = true;
+    const std::string log = logOf(
+        [&] { ok = image->initWithPngOrJpegData(file.data(), static_cast<ssize_t>(file.size())); });
+    EXPECT_FALSE(ok);
+    EXPECT_NE(log.find("size cannot be read"), std::string::npos) << log;
 }
 
 }  // namespace

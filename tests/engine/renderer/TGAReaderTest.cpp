@@ -67,20 +67,6 @@ TEST(TGAReader, RunLengthPacketsAreClampedToThePixels) {
     EXPECT_EQ(pixels(*tga), (Bytes{3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1}));
 }
 
-TEST(TGAReader, RunLengthDataEndingEarlyLeavesTheRestZero) {
-    const Bytes cases[] = {
-        // A literal packet of 4 with only one pixel present.
-        makeTga(10, 2, 2, 24, kTopOrigin, Bytes{0x03, 1, 2, 3, 4, 5}),
-        // A run header without its pixel after one literal pixel.
-        makeTga(10, 2, 2, 24, kTopOrigin, Bytes{0x00, 1, 2, 3, 0x82, 7}),
-    };
-    for (const Bytes& file : cases) {
-        const auto tga = read(file);
-        ASSERT_EQ(tga->status, TgaRecord::OK);
-        EXPECT_EQ(pixels(*tga), (Bytes{3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    }
-}
-
 TEST(TGAReader, SixteenBitPixelsBecomeRGB5A1) {
     // A1 R5 G5 B5: alpha set, blue 31 -> RGB5A1 word 0x003F; without alpha bits in the
     // descriptor the pixel is opaque anyway.
@@ -104,6 +90,19 @@ TEST(TGAReader, Refusals) {
         {"odd depth", makeTga(2, 1, 1, 15, 0, Bytes{0, 0}), TgaRecord::ERROR_UNSUPPORTED},
         {"pixels missing", makeTga(2, 2, 2, 32, 0, Bytes(15, 0)), TgaRecord::ERROR_READING},
         {"huge sides", makeTga(2, 65535, 65535, 32, 0, {}), TgaRecord::ERROR_READING},
+        // Run-length data that ends before the last pixel: a literal packet of 4 with one
+        // pixel present, and a run header without its value after one literal pixel.
+        {"run-length literal cut short", makeTga(10, 2, 2, 24, 0, Bytes{0x03, 1, 2, 3, 4, 5}),
+         TgaRecord::ERROR_READING},
+        {"run-length run cut short", makeTga(10, 2, 2, 24, 0, Bytes{0x00, 1, 2, 3, 0x82, 7}),
+         TgaRecord::ERROR_READING},
+        {"run-length packets ending early",
+         makeTga(10, 2, 2, 24, 0, Bytes{0x80, 1, 2, 3, 0x80, 4, 5, 6}), TgaRecord::ERROR_READING},
+        // A header alone cannot cover a 16384 x 16384 image; nor can a packet of 128 pixels
+        // cover 129 of them.
+        {"run-length without data", makeTga(10, 16384, 16384, 32, 0, {}), TgaRecord::ERROR_READING},
+        {"run-length too short to cover", makeTga(10, 129, 1, 24, 0, Bytes{0xFF, 1, 2, 3}),
+         TgaRecord::ERROR_READING},
     };
     for (const auto& c : cases) {
         const auto tga = read(c.file);
