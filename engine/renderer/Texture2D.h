@@ -23,7 +23,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 #include "engine/renderer/FontDefinition.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/PixelFormat.h"

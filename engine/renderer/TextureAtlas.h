@@ -16,7 +16,7 @@
 #include <string>
 
 #include "engine/core/Ref.h"
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 #include "engine/renderer/VertexTypes.h"
 
 namespace engine {

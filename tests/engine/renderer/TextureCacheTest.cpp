@@ -1,4 +1,5 @@
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene/SpriteFromBase64.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Director.h"
+#include "engine/app/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Scheduler.h"
 #include "engine/renderer/Image.h"
@@ -34,6 +35,9 @@ using engine::TextureCache;
 // that is on the file service's search path.
 class TextureCacheTest : public rendertest::RendererGLTest {
   protected:
+    // Sprites and the director's own cache need the director.
+    bool withDirector() const override { return true; }
+
     void SetUp() override {
         RendererGLTest::SetUp();
         char pattern[] = "/tmp/ddz-texture-cache-XXXXXX";
@@ -51,7 +55,6 @@ class TextureCacheTest : public rendertest::RendererGLTest {
             _cache->release();
         }
         _scheduler->release();
-        engine::FileUtils::destroyInstance();
         fs::remove_all(_dir);
         RendererGLTest::TearDown();
     }

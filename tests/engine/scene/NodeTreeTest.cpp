@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/EngineContext.h"
+
 #include <string>
 #include <vector>
 
@@ -53,7 +55,7 @@ class JournalNode : public Node {
     std::vector<std::string>* _journal;
 };
 
-class NodeTree : public ::testing::Test {
+class NodeTree : public testsupport::EngineTest {
   protected:
     // Children's names in their current order, after sorting.
     static std::string order(Node* parent) {
@@ -163,6 +165,7 @@ class NamePatterns : public NodeTree {
     //   r10 -> x -> x
     //   x
     void SetUp() override {
+        NodeTree::SetUp();
         root = Node::create();
         Node* r1 = named("r1");
         Node* r10 = named("r10");
