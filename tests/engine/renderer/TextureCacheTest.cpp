@@ -330,6 +330,21 @@ TEST_F(TextureCacheTest, DirectorsCacheIsCollectedByTheDirectorsScheduler) {
     engine::Director::destroyInstance();
 }
 
+TEST_F(TextureCacheTest, ACacheWithoutASchedulerRefusesAsynchronousLoadsWithoutADirector) {
+    writeImage("ui/card.png", 4, 4);
+    engine::Director::destroyInstance();
+    auto* cache = new TextureCache();
+    int calls = 0;
+    Texture2D* loaded = nullptr;
+    cache->addImageAsync("ui/card.png", [&](Texture2D* t) {
+        ++calls;
+        loaded = t;
+    });
+    EXPECT_EQ(calls, 1) << "answered at once";
+    EXPECT_EQ(loaded, nullptr);
+    cache->release();
+}
+
 TEST_F(TextureCacheTest, DebugInfoListsEachTextureAndTheTotal) {
     EXPECT_EQ(_cache->dumpDebugInfo(),
               "TextureCache dumpDebugInfo: 0 textures, for 0 KB (0.00 MB)\n");

@@ -4,6 +4,7 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneServices.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,15 @@ class NodeTree : public testsupport::EngineTest {
 
     AutoreleasePool _pool{"scene test"};
 };
+
+#ifndef NDEBUG
+// Nodes take their scheduler and dispatcher from the director: making one first is a misuse
+// that stops at once, not a null pointer followed later.
+TEST(NodeWithoutDirector, StopsAtTheAssertion) {
+    ASSERT_EQ(SceneServices::get(), nullptr);
+    EXPECT_DEATH(Node::create(), "made before the director");
+}
+#endif
 
 TEST_F(NodeTree, ChildrenRunByLocalZThenArrival) {
     struct Step {
