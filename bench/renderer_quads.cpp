@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "engine/core/Configuration.h"
+#include "engine/gl/GLDispatch.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/platform/linux/ES2Renderer.h"
-#include "engine/platform/linux/GLDispatch.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Vec2.h"
 #include "engine/scene/ActionManager.h"
@@ -55,6 +56,7 @@ engine::ActionInterval* plainMove(int i) {
 
 void SceneActionsStep(benchmark::State& state) {
     const int nodeCount = static_cast<int>(state.range(0));
+    engine::Director::getInstance();  // nodes take their services from it
     engine::AutoreleasePool pool("scene actions bench");
     auto* manager = new engine::ActionManager();
     std::vector<engine::Node*> nodes;
@@ -82,6 +84,8 @@ void SceneActionsStep(benchmark::State& state) {
         node->release();
     }
     manager->release();
+    pool.clear();
+    engine::Director::destroyInstance();
 }
 BENCHMARK(SceneActionsStep)->Arg(2500)->Arg(250)->Unit(benchmark::kMicrosecond);
 

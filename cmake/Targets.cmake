@@ -14,7 +14,7 @@ endfunction()
 
 # ddz_engine_module(<name> [DEPS targets...] [EXCLUDE files...])
 # An object library engine_<name> of this directory's sources, folded into the one `engine`
-# library. The engine's subsystems call each other both ways, so they link as one archive.
+# library. The layers' objects go into one archive, so the program links one engine library.
 function(ddz_engine_module name)
   cmake_parse_arguments(A "" "" "DEPS;EXCLUDE" ${ARGN})
   _ddz_dir_sources(srcs EXCLUDE ${A_EXCLUDE})

@@ -2,7 +2,8 @@
 
 #include "engine/core/EventCustom.h"
 
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
+#include "engine/gl/GLStateCache.h"
 
 namespace engine {
 
@@ -52,7 +53,7 @@ Configuration::Configuration()
     _valueDict.max_load_factor(1.0f);
 }
 
-Configuration::~Configuration() = default;
+Configuration::~Configuration() { GL::setVAOSupported(false); }
 
 bool Configuration::init() {
     _valueDict["engine.version"] = Value(engineVersion());
@@ -101,6 +102,7 @@ void Configuration::gatherGPUInfo() {
     // Without a vendor prefix: matches the OES, APPLE and ARB names alike.
     _supportsShareableVAO =
         gatherExtension("gl.supports_vertex_array_object", "vertex_array_object");
+    GL::setVAOSupported(_supportsShareableVAO);
     gatherExtension("gl.supports_OES_depth24", "GL_OES_depth24");
     gatherExtension("gl.supports_OES_packed_depth_stencil", "GL_OES_packed_depth_stencil");
 

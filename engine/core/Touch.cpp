@@ -1,6 +1,6 @@
 #include "engine/core/Touch.h"
 
-#include "engine/core/Director.h"
+#include "engine/core/DirectorServices.h"
 
 namespace engine {
 
@@ -20,11 +20,11 @@ void Touch::setTouchInfo(int id, float x, float y, float force, float maxForce) 
     }
 }
 
-Vec2 Touch::getLocation() const { return Director::getInstance()->convertToGL(_point); }
+Vec2 Touch::getLocation() const { return DirectorServices::get().convertToGL(_point); }
 
-Vec2 Touch::getPreviousLocation() const { return Director::getInstance()->convertToGL(_prevPoint); }
+Vec2 Touch::getPreviousLocation() const { return DirectorServices::get().convertToGL(_prevPoint); }
 
-Vec2 Touch::getStartLocation() const { return Director::getInstance()->convertToGL(_startPoint); }
+Vec2 Touch::getStartLocation() const { return DirectorServices::get().convertToGL(_startPoint); }
 
 Vec2 Touch::getDelta() const { return getLocation() - getPreviousLocation(); }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A flat, growable array of retained Ref pointers with C-style helpers, used directly by the
-// scheduler and the action manager and underneath __Array.
+// A flat, growable array of retained Ref pointers with C-style helpers: the storage underneath
+// __Array.
 //
 // Elements 0 to count-1 are in use and each holds one reference (retained on entry, released
 // on removal). The block is malloc'ed and grows by doubling (7, 14, 28 ... from the default);

@@ -1,7 +1,7 @@
 #include "engine/renderer/BatchCommand.h"
 
+#include "engine/gl/GLStateCache.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 

@@ -13,7 +13,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Ref.h"
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 
 namespace engine {
 

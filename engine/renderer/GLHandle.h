@@ -14,8 +14,8 @@
 //
 // Main thread only, like the GL context.
 
-#include "engine/platform/linux/GLDispatch.h"
-#include "engine/renderer/GLStateCache.h"
+#include "engine/gl/GLDispatch.h"
+#include "engine/gl/GLStateCache.h"
 
 namespace engine {
 

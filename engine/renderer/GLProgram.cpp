@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/DirectorServices.h"
 #include "engine/core/Log.h"
-#include "engine/renderer/DirectorServices.h"
-#include "engine/renderer/GLStateCache.h"
+#include "engine/gl/GLStateCache.h"
 
 namespace engine {
 

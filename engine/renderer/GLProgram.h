@@ -19,7 +19,7 @@
 
 #include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 #include "engine/renderer/GLHandle.h"
 
 namespace engine {

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
+#include "engine/core/DirectorServices.h"
 #include "engine/core/EventListenerCustom.h"
+#include "engine/core/EventListenerRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/BuiltinShaders.h"
 
@@ -69,10 +69,14 @@ GLProgramCache::~GLProgramCache() {
 
 bool GLProgramCache::init() {
     const bool allBuilt = loadDefaultGLPrograms();
+    EventListenerRegistry* dispatcher = DirectorServices::get().getEventListenerRegistry();
+    if (!dispatcher) {
+        return allBuilt;
+    }
     _lightsListener = EventListenerCustom::create(
         kConfigLoadedEvent, [this](EventCustom*) { reloadDefaultGLProgramsRelativeToLights(); });
     if (_lightsListener) {
-        _lightsDispatcher = Director::getInstance()->getEventDispatcher();
+        _lightsDispatcher = dispatcher;
         _lightsDispatcher->addEventListenerWithFixedPriority(_lightsListener.get(),
                                                              kLightsListenerPriority);
     }

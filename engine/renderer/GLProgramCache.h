@@ -6,7 +6,8 @@
 // light counts; `reloadDefaultGLProgramsRelativeToLights` rebuilds them in place (same
 // objects, so states and commands pointing at them stay valid). The cache listens for the
 // configuration's "config_file_loaded" event on the director's event dispatcher (fixed
-// priority -1, so before the default custom listeners) and rebuilds them when it comes.
+// priority -1, so before the default custom listeners) and rebuilds them when it comes; a
+// cache made while no director runs (a test of the programs alone) does not listen.
 //
 // Main thread only (the GL context's thread).
 
@@ -19,7 +20,7 @@
 
 namespace engine {
 
-class EventDispatcher;
+class EventListenerRegistry;
 class EventListenerCustom;
 
 class GLProgramCache : public Ref {
@@ -93,7 +94,7 @@ class GLProgramCache : public Ref {
     std::unordered_map<std::string, GLProgram*> _programs;
     // The dispatcher the light listener is registered with, retained so that the listener
     // can be taken off it even when the director has already let it go.
-    RefPtr<EventDispatcher> _lightsDispatcher;
+    RefPtr<EventListenerRegistry> _lightsDispatcher;
     RefPtr<EventListenerCustom> _lightsListener;
 };
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "engine/gl/GLStateCache.h"
 #include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLStateCache.h"
 
 namespace engine {
 

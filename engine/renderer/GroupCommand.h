@@ -18,7 +18,7 @@ class Renderer;
 
 class GroupCommand : public RenderCommand {
   public:
-    // Takes an id from the director's renderer.
+    // Takes an id from the default renderer (the director's); one must be set.
     GroupCommand();
     // Takes an id from `renderer`.
     explicit GroupCommand(Renderer* renderer);
@@ -30,6 +30,11 @@ class GroupCommand : public RenderCommand {
     void init(float globalZOrder);
 
     int getRenderQueueID() const { return _renderQueueID; }
+
+    // The renderer the default constructor takes ids from: the director sets its own while it
+    // exists (not owned); null when none is set.
+    static Renderer* getDefaultRenderer();
+    static void setDefaultRenderer(Renderer* renderer);
 
   private:
     RefPtr<GroupCommandManager> _manager;

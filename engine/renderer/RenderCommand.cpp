@@ -1,14 +1,14 @@
 #include "engine/renderer/RenderCommand.h"
 
-#include "engine/scene/Camera.h"
+#include "engine/renderer/RenderView.h"
 
 namespace engine {
 
 void RenderCommand::init(float globalZOrder, const Mat4& modelView, uint32_t flags) {
     _globalOrder = globalZOrder;
     if ((flags & FLAGS_RENDER_AS_3D) != 0) {
-        if (const Camera* camera = Camera::getVisitingCamera()) {
-            _depth = camera->getDepthInView(modelView);
+        if (const RenderView* view = RenderView::getVisiting()) {
+            _depth = view->getDepthInView(modelView);
         }
         _is3D = true;
     } else {

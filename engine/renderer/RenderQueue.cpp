@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 #include "engine/renderer/RenderState.h"
 
 namespace engine {

@@ -1,12 +1,27 @@
 #include "engine/renderer/RenderState.h"
 
-#include "engine/renderer/GLStateCache.h"
+#include "engine/gl/GLStateCache.h"
 
 namespace engine {
 namespace {
 
 // Retained while it exists.
 RenderState::StateBlock* g_defaultState = nullptr;
+
+// The GL state cache's blending changes, recorded in the default block so that restoring it
+// knows what GL holds.
+void mirrorBlending(GLenum sfactor, GLenum dfactor) {
+    if (!g_defaultState) {
+        return;
+    }
+    if (sfactor == GL_ONE && dfactor == GL_ZERO) {
+        g_defaultState->setBlend(false);
+        return;
+    }
+    g_defaultState->setBlend(true);
+    g_defaultState->setBlendFunc({sfactor, dfactor});
+}
+
 }  // namespace
 
 void RenderState::initialize() {
@@ -14,9 +29,11 @@ void RenderState::initialize() {
         g_defaultState = StateBlock::create();
         g_defaultState->retain();
     }
+    GL::setBlendingListener(&mirrorBlending);
 }
 
 void RenderState::finalize() {
+    GL::setBlendingListener(nullptr);
     if (g_defaultState) {
         g_defaultState->release();
         g_defaultState = nullptr;

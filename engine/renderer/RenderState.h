@@ -15,7 +15,7 @@
 
 #include "engine/core/BlendFunc.h"
 #include "engine/core/Ref.h"
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 
 namespace engine {
 

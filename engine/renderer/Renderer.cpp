@@ -5,18 +5,16 @@
 #include <cstring>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/CustomCommand.h"
-#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/GroupCommandManager.h"
 #include "engine/renderer/MeshCommand.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/RenderView.h"
 #include "engine/renderer/TrianglesCommand.h"
-#include "engine/scene/Camera.h"
-#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -303,24 +301,19 @@ void Renderer::flush3D() {
 // ---- Culling --------------------------------------------------------------------------------
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
-    Director* director = Director::getInstance();
-    Scene* scene = director->getRunningScene();
+    const RenderView* view = RenderView::getVisiting();
     // Only the default camera culls.
-    if (scene == nullptr || Camera::getVisitingCamera() != scene->getDefaultCamera()) {
+    if (view == nullptr || !view->culls) {
         return true;
     }
-
-    // The game shows the whole design area (exact fit), so the visible rectangle is the
-    // window in design points.
-    const Size& winSize = director->getWinSize();
-    Rect visibleRect(0, 0, winSize.width, winSize.height);
+    Rect visibleRect = view->visibleRect;
 
     // The centre of the node's rectangle, projected to window points.
     const float halfWidth = size.width / 2;
     const float halfHeight = size.height / 2;
     Vec3 centre;
     transform.transformPoint(Vec3(halfWidth, halfHeight, 0), &centre);
-    const Vec2 projected = scene->getDefaultCamera()->project(centre);
+    const Vec2 projected = view->project(centre);
 
     // Half extents of the transformed rectangle in world space.
     const float* m = transform.m;

@@ -25,7 +25,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 #include "engine/renderer/RenderQueue.h"
 #include "engine/renderer/VertexTypes.h"
 

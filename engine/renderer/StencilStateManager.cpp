@@ -1,10 +1,10 @@
 #include "engine/renderer/StencilStateManager.h"
 
+#include "engine/core/DirectorServices.h"
 #include "engine/core/Mat4.h"
-#include "engine/renderer/DirectorServices.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
 
 namespace engine {

@@ -14,7 +14,7 @@
 //
 // Main thread only; the nesting level is process-wide.
 
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 
 namespace engine {
 

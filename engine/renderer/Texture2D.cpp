@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/DirectorServices.h"
 #include "engine/core/Log.h"
-#include "engine/platform/linux/Device.h"
-#include "engine/renderer/DirectorServices.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/PixelFormatConversion.h"
+#include "engine/renderer/SystemTextDrawer.h"
 
 namespace engine {
 namespace {
@@ -67,8 +67,8 @@ bool compressedTexturesSupported() {
 
 // The platform's alignment code for the definition's alignments; false for an unknown
 // vertical alignment.
-bool textAlignFor(const FontDefinition& definition, Device::TextAlign* align) {
-    using A = Device::TextAlign;
+bool textAlignFor(const FontDefinition& definition, SystemTextDrawer::TextAlign* align) {
+    using A = SystemTextDrawer::TextAlign;
     const int horizontal = static_cast<int>(definition._alignment);
     auto pick = [horizontal](A left, A centre, A right) {
         return horizontal == 0 ? left : horizontal == 1 ? centre : right;
@@ -235,7 +235,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     if (!text || !*text) {
         return false;
     }
-    Device::TextAlign align;
+    SystemTextDrawer::TextAlign align;
     if (!textAlignFor(textDefinition, &align)) {
         return false;
     }
@@ -251,8 +251,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     int width = 0;
     int height = 0;
     bool premultiplied = false;
-    Data pixels =
-        Device::getTextureDataForText(text, definition, align, width, height, premultiplied);
+    Data pixels = SystemTextDrawer::drawText(text, definition, align, width, height, premultiplied);
     const long long bytes = static_cast<long long>(width) * height * 4;
     if (pixels.isNull() || width < 1 || height < 1 || pixels.getSize() < bytes) {
         return false;

@@ -24,7 +24,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 #include "engine/renderer/FontDefinition.h"
 #include "engine/renderer/GLHandle.h"
 #include "engine/renderer/Image.h"

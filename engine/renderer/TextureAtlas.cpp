@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/DirectorServices.h"
 #include "engine/core/StringUtils.h"
-#include "engine/renderer/DirectorServices.h"
-#include "engine/renderer/GLStateCache.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 
 namespace engine {

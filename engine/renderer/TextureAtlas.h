@@ -17,7 +17,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 #include "engine/renderer/VertexTypes.h"
 
 namespace engine {

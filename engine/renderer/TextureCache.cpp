@@ -1,19 +1,15 @@
 #include "engine/renderer/TextureCache.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 
-#include "engine/core/Base64.h"
-#include "engine/core/Director.h"
+#include "engine/core/DirectorServices.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/scene/Sprite.h"
 
 namespace engine {
 
@@ -26,14 +22,14 @@ TextureCache::TextureCache(Scheduler* scheduler) : _scheduler(scheduler) {}
 
 TextureCache::~TextureCache() {
     waitForQuit();
-    if (_asyncRefCount > 0) {
+    if (_asyncRefCount > 0 && scheduler() != nullptr) {
         scheduler()->unschedule(scheduleSelector(&TextureCache::addImageAsyncCallBack), this);
     }
     removeAllTextures();
 }
 
 Scheduler* TextureCache::scheduler() const {
-    return _scheduler != nullptr ? _scheduler : Director::getInstance()->getScheduler();
+    return _scheduler != nullptr ? _scheduler : DirectorServices::get().getScheduler();
 }
 
 std::string TextureCache::getDescription() const {
@@ -105,6 +101,14 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
         return;
     }
     if (fullPath.empty() || !files->isFileExist(fullPath) || _threadEnded) {
+        if (callback) {
+            callback(nullptr);
+        }
+        return;
+    }
+    if (_asyncRefCount == 0 && scheduler() == nullptr) {
+        // Only a cache made before the director, with no scheduler of its own, gets here.
+        log("TextureCache: no scheduler to collect the asynchronous load of %s", path.c_str());
         if (callback) {
             callback(nullptr);
         }
@@ -280,41 +284,5 @@ std::string TextureCache::dumpDebugInfo() const {
     info += line;
     return info;
 }
-
-namespace utils {
-
-Sprite* createSpriteFromBase64(const char* base64String) {
-    if (base64String == nullptr) return nullptr;
-    unsigned char* decoded = nullptr;
-    const int length = base64Decode(reinterpret_cast<const unsigned char*>(base64String),
-                                    static_cast<unsigned int>(strlen(base64String)), &decoded);
-    if (length <= 0 || decoded == nullptr) {
-        free(decoded);
-        return nullptr;
-    }
-
-    Image* image = new (std::nothrow) Image();
-    const bool decodedImage = image && image->initWithImageData(decoded, length);
-    free(decoded);
-
-    Texture2D* texture = nullptr;
-    if (decodedImage) {
-        texture = new (std::nothrow) Texture2D();
-        if (texture && texture->initWithImage(image)) {
-            texture->setAliasTexParameters();
-        } else if (texture) {
-            texture->release();
-            texture = nullptr;
-        }
-    }
-    if (image) image->release();
-    if (texture == nullptr) return nullptr;
-
-    Sprite* sprite = Sprite::createWithTexture(texture);
-    texture->release();
-    return sprite;
-}
-
-}  // namespace utils
 
 }  // namespace engine

@@ -31,14 +31,14 @@
 namespace engine {
 
 class Scheduler;
-class Sprite;
 class Texture2D;
 
 class TextureCache : public Ref {
   public:
     using Callback = std::function<void(Texture2D*)>;
 
-    // Asynchronous loads are collected by `scheduler`'s ticks; by default the director's.
+    // Asynchronous loads are collected by `scheduler`'s ticks; by default the director's
+    // (DirectorServices). While no director runs such a cache refuses them with a log line.
     explicit TextureCache(Scheduler* scheduler = nullptr);
     // Ends the loader thread (waitForQuit) and releases every cached texture.
     ~TextureCache() override;
@@ -114,14 +114,5 @@ class TextureCache : public Ref {
     int _asyncRefCount = 0;
     std::unordered_map<std::string, Texture2D*> _textures;  // one reference each
 };
-
-namespace utils {
-
-// An autoreleased sprite showing the image encoded as base64 in `base64String` (any format
-// Image detects), drawn with nearest-neighbour filtering. The texture is made outside the
-// cache. Null when the text does not decode to an image.
-Sprite* createSpriteFromBase64(const char* base64String);
-
-}  // namespace utils
 
 }  // namespace engine

@@ -2,9 +2,9 @@
 
 #include <xxhash.h>
 
+#include "engine/gl/GLStateCache.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/GLStateCache.h"
 
 namespace engine {
 

@@ -15,7 +15,7 @@
 
 #include "engine/core/BlendFunc.h"
 #include "engine/core/Mat4.h"
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 #include "engine/renderer/RenderCommand.h"
 #include "engine/renderer/VertexTypes.h"
 

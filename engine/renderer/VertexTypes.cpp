@@ -1,6 +1,6 @@
 #include "engine/renderer/VertexTypes.h"
 
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 #include "engine/renderer/GLProgram.h"
 
 namespace engine {

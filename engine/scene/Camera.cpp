@@ -1,9 +1,10 @@
 #include "engine/scene/Camera.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vec4.h"
+#include "engine/renderer/RenderView.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneServices.h"
 
 #include <cstring>
 #include <new>
@@ -32,7 +33,26 @@ Camera* Camera::create() {
 }
 
 Camera::~Camera() {
-    if (_visitingCamera == this) _visitingCamera = nullptr;
+    if (_visitingCamera == this) setVisitingCamera(nullptr);
+}
+
+void Camera::setVisitingCamera(Camera* camera) {
+    _visitingCamera = camera;
+    if (!camera) {
+        RenderView::setVisiting(nullptr);
+        return;
+    }
+    RenderView view;
+    view.viewMatrix = camera->getViewMatrix();
+    view.viewProjectionMatrix = camera->getViewProjectionMatrix();
+    // The game shows the whole design area (exact fit), so the visible rectangle is the
+    // window in design points.
+    const Size& winSize = camera->_services->getWinSize();
+    view.visibleRect = Rect(0, 0, winSize.width, winSize.height);
+    view.cameraFlag = camera->_cameraFlag;
+    const Scene* running = camera->_services->getRunningScene();
+    view.culls = running != nullptr && running->getDefaultCamera() == camera;
+    RenderView::setVisiting(&view);
 }
 
 void Camera::setDepth(int8_t depth) {
@@ -70,10 +90,10 @@ void Camera::onExit() {
 }
 
 bool Camera::initDefault() {
-    const Size& size = _director->getWinSize();
-    switch (_director->getProjection()) {
-        case Director::Projection::_3D: {
-            const float eyeZ = _director->getDefaultEyeZ();
+    const Size& size = _services->getWinSize();
+    switch (_services->getProjection()) {
+        case SceneServices::Projection::_3D: {
+            const float eyeZ = _services->getDefaultEyeZ();
             Mat4::createPerspective(kFieldOfView, size.width / size.height, kNearPlane,
                                     eyeZ + size.height / 2.0f, &_projection);
             _viewProjectionDirty = true;
@@ -81,7 +101,7 @@ bool Camera::initDefault() {
             lookAt(Vec3(size.width / 2.0f, size.height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
             break;
         }
-        case Director::Projection::_2D:
+        case SceneServices::Projection::_2D:
             Mat4::createOrthographicOffCenter(0.0f, size.width, 0.0f, size.height,
                                               -kOrthographicDepth, kOrthographicDepth,
                                               &_projection);
@@ -146,7 +166,7 @@ const Mat4& Camera::getViewProjectionMatrix() const {
 }
 
 Vec2 Camera::project(const Vec3& worldPoint) const {
-    const Size& size = _director->getWinSize();
+    const Size& size = _services->getWinSize();
     Vec4 clip;
     getViewProjectionMatrix().transformVector(Vec4(worldPoint.x, worldPoint.y, worldPoint.z, 1.0f),
                                               &clip);
@@ -155,7 +175,7 @@ Vec2 Camera::project(const Vec3& worldPoint) const {
 }
 
 Vec3 Camera::unproject(const Vec3& screenPoint) const {
-    const Size& size = _director->getWinSize();
+    const Size& size = _services->getWinSize();
     Vec4 v(screenPoint.x / size.width, screenPoint.y / size.height, screenPoint.z, 1.0f);
     v.x = v.x * 2.0f - 1.0f;
     v.y = v.y * 2.0f - 1.0f;

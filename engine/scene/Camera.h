@@ -55,7 +55,8 @@ class Camera : public Node {
 
     // The camera being rendered (or walked by touch delivery), null outside those.
     static Camera* getVisitingCamera() { return _visitingCamera; }
-    static void setVisitingCamera(Camera* camera) { _visitingCamera = camera; }
+    // Also hands the renderer the camera's view (RenderView), or clears it for null.
+    static void setVisitingCamera(Camera* camera);
 
     unsigned short getCameraFlag() const { return _cameraFlag; }
     void setCameraFlag(unsigned short flag) { _cameraFlag = flag; }

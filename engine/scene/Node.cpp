@@ -1,7 +1,5 @@
 #include "engine/scene/Node.h"
 
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Scheduler.h"
@@ -12,10 +10,13 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentContainer.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/NamePattern.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneServices.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <new>
 
@@ -64,11 +65,16 @@ int Node::getGlobalOrderOfArrival() { return s_globalOrderOfArrival; }
 
 int Node::nextOrderOfArrival() { return s_globalOrderOfArrival++; }
 
-Node::Node()
-    : _director(Director::getInstance()),
-      _eventDispatcher(_director->getEventDispatcher()),
-      _scheduler(_director->getScheduler()),
-      _actionManager(_director->getActionManager()) {}
+Node::Node() : _services(SceneServices::get()) {
+    if (!_services) {
+        log("Node: made before the director; make the director first");
+        assert(!"Node: made before the director");
+        return;
+    }
+    _scheduler = _services->getScheduler();
+    _actionManager = _services->getActionManager();
+    _eventDispatcher = _services->getEventDispatcher();
+}
 
 Node::~Node() {
     // The retained fields let go after this body, in the order the header declares them
@@ -591,12 +597,12 @@ void Node::cleanup() {
 
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}
 
-void Node::draw() { draw(_director->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
+void Node::draw() { draw(_services->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
 
 void Node::visit() {
     const Mat4& parentTransform =
-        _director->getMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    visit(_director->getRenderer(), parentTransform, FLAGS_TRANSFORM_DIRTY);
+        _services->getMatrix(SceneServices::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    visit(_services->getRenderer(), parentTransform, FLAGS_TRANSFORM_DIRTY);
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
@@ -634,12 +640,13 @@ void Node::visitFrom(const Vector<Node*>& list, std::ptrdiff_t first, Renderer* 
 }
 
 void Node::pushModelView() {
-    _director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    _director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    _services->pushMatrix(SceneServices::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    _services->loadMatrix(SceneServices::MatrixStackType::MATRIX_STACK_MODELVIEW,
+                          _modelViewTransform);
 }
 
 void Node::popModelView() {
-    _director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    _services->popMatrix(SceneServices::MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {

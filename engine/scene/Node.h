@@ -41,7 +41,7 @@ class ActionManager;
 class Camera;
 class Component;
 class ComponentContainer;
-class Director;
+class SceneServices;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
@@ -518,9 +518,9 @@ class Node : public Ref {
     int _localZOrder = 0;
     float _globalZOrder = 0.0f;
 
-    Vector<Node*> _children;        // retained
-    Node* _parent = nullptr;        // not retained
-    Director* _director = nullptr;  // not retained
+    Vector<Node*> _children;             // retained
+    Node* _parent = nullptr;             // not retained
+    SceneServices* _services = nullptr;  // the director's; not retained
 
     int _tag = INVALID_TAG;
     std::string _name;

@@ -1,8 +1,8 @@
 #include "engine/scene/Scene.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/SceneServices.h"
 
 #include <algorithm>
 #include <new>
@@ -28,7 +28,7 @@ Scene::Scene() {
 }
 
 bool Scene::init() {
-    setContentSize(_director->getWinSize());
+    setContentSize(_services->getWinSize());
     return true;
 }
 

@@ -23,6 +23,9 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
     return drawer(text, definition, align, width, height, hasPremultipliedAlpha);
 }
 
-void Device::setTextDrawer(TextDrawer drawer) { installedDrawer() = std::move(drawer); }
+void Device::setTextDrawer(TextDrawer drawer) {
+    installedDrawer() = std::move(drawer);
+    SystemTextDrawer::install(&Device::getTextureDataForText);
+}
 
 }  // namespace engine

@@ -1,10 +1,14 @@
 #pragma once
 // Device services of the platform: for now only the drawing of system-font text.
 //
-// getTextureDataForText is the one entry point textures use for system-font labels. The
-// drawing behind it (FreeType and fontconfig) belongs to the platform layer and is not in
-// place yet: until it is, the call draws nothing (empty result) unless a drawer has been
-// installed with setTextDrawer, which is how tests stand in for the platform.
+// getTextureDataForText is the platform's side of the renderer's SystemTextDrawer, the one
+// entry point textures use for system-font labels; the director installs it, and so does
+// setTextDrawer. The drawing behind it (FreeType and fontconfig) belongs to the platform layer
+// and is not in place yet: until it is, the call draws nothing (empty result) unless a drawer
+// has been installed with setTextDrawer, which is how tests stand in for the platform.
+//
+// INTERIM: only the entry point and the drawer hook; the text drawing itself (FreeType,
+// fontconfig and the CJK fallback) arrives with the fonts, under the same names.
 //
 // Main thread only.
 
@@ -13,24 +17,13 @@
 
 #include "engine/core/Data.h"
 #include "engine/renderer/FontDefinition.h"
+#include "engine/renderer/SystemTextDrawer.h"
 
 namespace engine {
 
 class Device {
   public:
-    // High nibble vertical (1 top, 2 bottom, 3 centre), low nibble horizontal (1 left,
-    // 2 right, 3 centre).
-    enum class TextAlign : uint8_t {
-        CENTER = 0x33,
-        TOP = 0x13,
-        TOP_RIGHT = 0x12,
-        RIGHT = 0x32,
-        BOTTOM_RIGHT = 0x22,
-        BOTTOM = 0x23,
-        BOTTOM_LEFT = 0x21,
-        LEFT = 0x31,
-        TOP_LEFT = 0x11,
-    };
+    using TextAlign = SystemTextDrawer::TextAlign;
 
     using TextDrawer =
         std::function<Data(const char* text, const FontDefinition& definition, TextAlign align,
@@ -43,7 +36,8 @@ class Device {
                                       TextAlign align, int& width, int& height,
                                       bool& hasPremultipliedAlpha);
 
-    // Installs the drawing used by getTextureDataForText; an empty function removes it.
+    // Installs the drawing used by getTextureDataForText, and getTextureDataForText as the
+    // renderer's system-text drawing; an empty function removes the former.
     static void setTextDrawer(TextDrawer drawer);
 };
 

@@ -13,8 +13,8 @@
 
 #include <memory>
 
+#include "engine/gl/GLDispatch.h"
 #include "engine/platform/linux/GLContextEGL.h"
-#include "engine/platform/linux/GLDispatch.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 
 namespace engine {
 namespace {
@@ -105,7 +105,7 @@ bool GLContextEGL::makeCurrent() {
         log("EGL: cannot make the context current (error 0x%04X)", eglGetError());
         return false;
     }
-    GLDispatch::loadExtensions();
+    GLDispatch::loadExtensions(&eglGetProcAddress);
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/EventCustom.h"
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 #include "tests/support/gl/GLTestContext.h"
 
 namespace {

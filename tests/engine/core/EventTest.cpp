@@ -1,5 +1,5 @@
+#include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/core/EventAcceleration.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventFocus.h"
@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/EngineContext.h"
+
 #include <string>
 #include <vector>
 
@@ -23,13 +25,7 @@ using namespace engine;
 namespace {
 
 // Every test gets a fresh director and drains what its factories autoreleased.
-class Events : public ::testing::Test {
-  protected:
-    void TearDown() override {
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        Director::destroyInstance();
-    }
-};
+class Events : public testsupport::EngineTest {};
 
 TEST_F(Events, NewEventsAreNotStoppedAndHaveNoTarget) {
     EventTouch touch;

@@ -3,9 +3,9 @@
 
 #include <functional>
 
+#include "engine/gl/GLStateCache.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "tests/support/gl/GLTestContext.h"
 #include "tests/support/gl/PixelImage.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/PoolManager.h"
-#include "engine/platform/linux/GLRecorder.h"
+#include "engine/gl/GLRecorder.h"
 #include "tests/support/gl/GLTestContext.h"
 #include "tests/support/gl/PixelImage.h"
 

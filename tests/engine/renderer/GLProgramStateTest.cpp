@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/linux/GLRecorder.h"
+#include "engine/gl/GLRecorder.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLStateCache.h"
+#include "tests/support/EngineContext.h"
 #include "tests/support/gl/GLTestContext.h"
 
 namespace {
@@ -21,11 +22,7 @@ class GLProgramStateTest : public testsupport::GLTest {
         GLTest::SetUp();
         engine::GL::invalidateStateCache();
     }
-    void TearDown() override {
-        engine::GL::enableVertexAttribs(0);
-        GLProgramStateCache::destroyInstance();
-        GLProgramCache::destroyInstance();
-    }
+    void TearDown() override { testsupport::EngineContext::tearDown(true); }
 };
 
 TEST_F(GLProgramStateTest, OneSharedStatePerProgram) {

@@ -6,17 +6,19 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
+#include "engine/app/Director.h"
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
+#include "engine/core/DirectorServices.h"
 #include "engine/core/EventCustom.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
-#include "engine/platform/linux/GLRecorder.h"
+#include "engine/gl/GLRecorder.h"
 #include "engine/renderer/BuiltinShaders.h"
-#include "engine/renderer/DirectorServices.h"
 #include "engine/renderer/GLProgramCache.h"
+#include "engine/scene/EventDispatcher.h"
+#include "tests/support/EngineContext.h"
 #include "tests/support/gl/GLTestContext.h"
 
 namespace {
@@ -26,9 +28,14 @@ using engine::GLProgramCache;
 using engine::GLRecorder;
 using testsupport::GLTest;
 
+// The director comes first, as in the program, so the program cache finds its dispatcher.
 class GLProgramTest : public GLTest {
   protected:
-    void TearDown() override { GLProgramCache::destroyInstance(); }
+    void SetUp() override {
+        GLTest::SetUp();
+        _context.emplace(testsupport::EngineContext::Options{true, true});
+    }
+    void TearDown() override { _context.reset(); }
 
     // A program of our own, built and linked, released at the end of the test.
     GLProgram* build(const char* vertex, const char* fragment, const std::string& defines = "") {
@@ -46,6 +53,7 @@ class GLProgramTest : public GLTest {
         void operator()(GLProgram* p) const { p->release(); }
     };
     std::vector<std::unique_ptr<GLProgram, Releaser>> _owned;
+    std::optional<testsupport::EngineContext> _context;
 };
 
 const char* const kColourVert = R"(
@@ -456,10 +464,6 @@ TEST_F(GLProgramTest, ConfigLoadedRebuildsTheLightProgramsOneAtATimeInTheirOrder
         EXPECT_NE(cache->getGLProgram(name)->getProgram(), before[name]) << name;
     }
     EXPECT_EQ(deleted, expectedDeleted) << "old programs deleted, one rebuild at a time, in order";
-
-    GLProgramCache::destroyInstance();
-    engine::Director::destroyInstance();
-    engine::Configuration::destroyInstance();
 }
 
 TEST_F(GLProgramTest, LoadingABuiltinTypeBuildsOnlyTypesOfTheTable) {
@@ -511,8 +515,6 @@ TEST_F(GLProgramTest, TheConfigLoadedEventRebuildsTheLightProgramsAheadOfDefault
     GLProgramCache::destroyInstance();
     EXPECT_FALSE(dispatcher->hasEventListener("config_file_loaded"));
     dispatcher->dispatchEvent(engine::Configuration::getInstance()->getLoadedEvent());
-    engine::Director::destroyInstance();
-    engine::Configuration::destroyInstance();
 }
 
 TEST_F(GLProgramTest, ACacheOutlivingTheDirectorLeavesItsDispatcherSafely) {
@@ -525,10 +527,6 @@ TEST_F(GLProgramTest, ACacheOutlivingTheDirectorLeavesItsDispatcherSafely) {
     const auto before = builtinPrograms(cache);
     dispatcher->dispatchEvent(engine::Configuration::getInstance()->getLoadedEvent());
     EXPECT_TRUE(rebuiltSince(cache, before).empty());
-
-    GLProgramCache::destroyInstance();
-    engine::Director::destroyInstance();
-    engine::Configuration::destroyInstance();
 }
 
 TEST_F(GLProgramTest, LightMacrosCarryTheConfiguredCounts) {

@@ -4,8 +4,9 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/PoolManager.h"
-#include "engine/platform/linux/GLRecorder.h"
-#include "engine/renderer/GLStateCache.h"
+#include "engine/gl/GLRecorder.h"
+#include "engine/gl/GLStateCache.h"
+#include "tests/support/EngineContext.h"
 #include "tests/support/gl/GLTestContext.h"
 
 namespace {
@@ -25,8 +26,7 @@ class RenderStateTest : public testsupport::GLTest {
     void TearDown() override {
         Block::restore(0);
         engine::GL::setBlending(GL_ONE, GL_ZERO);
-        RenderState::finalize();
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        testsupport::EngineContext::tearDown(true);
     }
     Block* defaults = nullptr;
 };

@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/app/Director.h"
 #include "engine/core/Configuration.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
+#include "tests/support/EngineContext.h"
 
 namespace rendertest {
 
@@ -16,6 +18,9 @@ namespace gles = engine::gles;
 
 void RendererGLTest::SetUp() {
     testsupport::GLTest::SetUp();
+    if (withDirector()) {
+        engine::Director::getInstance();
+    }
     engine::GLProgramCache::getInstance();
     engine::RenderState::initialize();
     engine::GL::invalidateStateCache();
@@ -26,7 +31,7 @@ void RendererGLTest::TearDown() {
     if (!_textures.empty()) {
         gles::deleteTextures(static_cast<GLsizei>(_textures.size()), _textures.data());
     }
-    engine::GL::invalidateStateCache();
+    testsupport::EngineContext::tearDown(true);
 }
 
 engine::GLProgramState* RendererGLTest::spriteState() {

@@ -9,19 +9,23 @@
 #include <vector>
 
 #include "engine/core/Color.h"
-#include "engine/platform/linux/GLDispatch.h"
-#include "engine/platform/linux/GLRecorder.h"
+#include "engine/gl/GLDispatch.h"
+#include "engine/gl/GLRecorder.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/VertexTypes.h"
 #include "tests/support/gl/GLTestContext.h"
 
 namespace rendertest {
 
-// GLTest plus the program cache, the default render-state block and a fresh GL state cache.
+// GLTest plus the program cache, the default render-state block and a fresh GL state cache;
+// the engine context (tests/support/EngineContext) tears everything down afterwards.
 class RendererGLTest : public testsupport::GLTest {
   protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Whether the director is made first (tests of what the director owns).
+    virtual bool withDirector() const { return false; }
 
     // The shared state of the sprite program that uses only the projection.
     static engine::GLProgramState* spriteState();

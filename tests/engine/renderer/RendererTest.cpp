@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Director.h"
 #include "engine/core/BlendFunc.h"
-#include "engine/core/Director.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/renderer/CustomCommand.h"
-#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/MeshCommand.h"
 #include "engine/renderer/QuadCommand.h"
@@ -18,6 +18,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/renderer/RenderTestSupport.h"
+#include "tests/support/EngineContext.h"
 #include "tests/support/gl/PixelImage.h"
 
 namespace {
@@ -432,17 +433,14 @@ TEST_F(RendererTest, MeshCommandsOfEqualMaterialShareOneMeshBatch) {
 }
 
 // The culling test against a running scene on a 960 × 640 window.
-class VisibilityTest : public ::testing::Test {
+class VisibilityTest : public testsupport::EngineTest {
   protected:
     void SetUp() override {
+        EngineTest::SetUp();
         engine::Director* director = engine::Director::getInstance();
         director->attachView(engine::Size(960, 640));
         _scene = engine::Scene::create();
         director->runWithScene(_scene);
-    }
-    void TearDown() override {
-        engine::Camera::setVisitingCamera(nullptr);
-        engine::Director::destroyInstance();
     }
 
     static Mat4 at(float x, float y, float scale = 1) {

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/DirectorServices.h"
 #include "engine/core/PoolManager.h"
-#include "engine/platform/linux/GLRecorder.h"
-#include "engine/renderer/DirectorServices.h"
+#include "engine/gl/GLRecorder.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
+#include "tests/support/EngineContext.h"
 #include "tests/support/gl/CountingDirectorServices.h"
 #include "tests/support/gl/GLTestContext.h"
 #include "tests/support/gl/PixelImage.h"
@@ -34,12 +35,7 @@ class StencilStateManagerTest : public testsupport::GLTest {
         engine::GL::invalidateStateCache();
         engine::GL::blendFunc(GL_ONE, GL_ZERO);
     }
-    void TearDown() override {
-        engine::GL::enableVertexAttribs(0);
-        engine::GLProgramCache::destroyInstance();
-        engine::RenderState::finalize();
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
-    }
+    void TearDown() override { testsupport::EngineContext::tearDown(true); }
 
     // A rectangle in pixels [x0, x1) × [y0, y1) of the surface, in a flat colour.
     void drawRect(int x0, int y0, int x1, int y1, Rgba colour) {

@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/gl/GLRecorder.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/platform/linux/Device.h"
-#include "engine/platform/linux/GLRecorder.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Image.h"
+#include "tests/support/EngineContext.h"
 #include "tests/support/gl/GLTestContext.h"
 #include "tests/support/gl/PixelImage.h"
 
@@ -33,7 +34,6 @@ using TexturePtr = std::unique_ptr<Texture2D, TextureReleaser>;
 class Texture2DTest : public testsupport::GLDrawTest {
   protected:
     void TearDown() override {
-        engine::Device::setTextDrawer(nullptr);
         Texture2D::setDefaultAlphaPixelFormat(PF::AUTO);
         GLDrawTest::TearDown();
     }

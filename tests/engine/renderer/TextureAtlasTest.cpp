@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/BlendFunc.h"
+#include "engine/core/DirectorServices.h"
 #include "engine/renderer/BatchCommand.h"
-#include "engine/renderer/DirectorServices.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/Renderer.h"

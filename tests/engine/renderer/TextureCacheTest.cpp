@@ -1,4 +1,5 @@
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene/SpriteFromBase64.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Director.h"
+#include "engine/app/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Scheduler.h"
 #include "engine/renderer/Image.h"
@@ -34,6 +35,9 @@ using engine::TextureCache;
 // that is on the file service's search path.
 class TextureCacheTest : public rendertest::RendererGLTest {
   protected:
+    // Sprites and the director's own cache need the director.
+    bool withDirector() const override { return true; }
+
     void SetUp() override {
         RendererGLTest::SetUp();
         char pattern[] = "/tmp/ddz-texture-cache-XXXXXX";
@@ -51,7 +55,6 @@ class TextureCacheTest : public rendertest::RendererGLTest {
             _cache->release();
         }
         _scheduler->release();
-        engine::FileUtils::destroyInstance();
         fs::remove_all(_dir);
         RendererGLTest::TearDown();
     }
@@ -325,6 +328,21 @@ TEST_F(TextureCacheTest, DirectorsCacheIsCollectedByTheDirectorsScheduler) {
     // Tearing the director down with a load pending ends the loader thread and calls nobody.
     cache->addImageAsync("ui/late.png", [](Texture2D*) { FAIL(); });
     engine::Director::destroyInstance();
+}
+
+TEST_F(TextureCacheTest, ACacheWithoutASchedulerRefusesAsynchronousLoadsWithoutADirector) {
+    writeImage("ui/card.png", 4, 4);
+    engine::Director::destroyInstance();
+    auto* cache = new TextureCache();
+    int calls = 0;
+    Texture2D* loaded = nullptr;
+    cache->addImageAsync("ui/card.png", [&](Texture2D* t) {
+        ++calls;
+        loaded = t;
+    });
+    EXPECT_EQ(calls, 1) << "answered at once";
+    EXPECT_EQ(loaded, nullptr);
+    cache->release();
 }
 
 TEST_F(TextureCacheTest, DebugInfoListsEachTextureAndTheTotal) {

@@ -2,10 +2,9 @@
 // scheduler, actions through the action manager, listeners through the event dispatcher, all
 // paused while the node is not running and dropped by cleanup; and components.
 
+#include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/core/EventCustom.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Scheduler.h"
@@ -13,6 +12,7 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ProtectedNode.h"
 
@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/EngineContext.h"
 
 namespace engine {
 namespace {
@@ -62,13 +64,17 @@ class TickingNode : public Node {
     int updates = 0;
 };
 
-class NodeServices : public ::testing::Test {
+class NodeServices : public testsupport::EngineTest {
   protected:
     void SetUp() override {
+        EngineTest::SetUp();
         scheduler = Director::getInstance()->getScheduler();
         actions = new RecordingActionManager();
     }
-    void TearDown() override { actions->release(); }
+    void TearDown() override {
+        actions->release();
+        EngineTest::TearDown();
+    }
 
     void frame() { scheduler->update(1.0f / 60.0f); }
 

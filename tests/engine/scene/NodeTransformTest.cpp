@@ -2,13 +2,15 @@
 // rotation angles and quaternion, normalized positions, bounding boxes, space conversions,
 // and the screen hit test through a camera.
 
+#include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/core/Quaternion.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/EngineContext.h"
 
 #include <cmath>
 
@@ -30,7 +32,7 @@ Vec2 toParent(const Node* node, const Vec2& local) {
         EXPECT_NEAR(v_.y, (ey), kTolerance); \
     } while (0)
 
-class NodeTransform : public ::testing::Test {
+class NodeTransform : public testsupport::EngineTest {
   protected:
     AutoreleasePool _pool{"transform test"};
 };
@@ -222,6 +224,7 @@ TEST_F(NodeTransform, UnchangedValuesLeaveTheMatrixAlone) {
 class ScreenHitTest : public NodeTransform {
   protected:
     void SetUp() override {
+        NodeTransform::SetUp();
         Director* director = Director::getInstance();
         director->attachView(Size(960.0f, 640.0f));
         director->setProjection(Director::Projection::_2D);
@@ -229,6 +232,7 @@ class ScreenHitTest : public NodeTransform {
     }
     void TearDown() override {
         Director::getInstance()->setProjection(Director::Projection::DEFAULT);
+        NodeTransform::TearDown();
     }
 
     Camera* camera = nullptr;

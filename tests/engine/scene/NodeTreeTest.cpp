@@ -4,8 +4,11 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneServices.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/EngineContext.h"
 
 #include <string>
 #include <vector>
@@ -53,7 +56,7 @@ class JournalNode : public Node {
     std::vector<std::string>* _journal;
 };
 
-class NodeTree : public ::testing::Test {
+class NodeTree : public testsupport::EngineTest {
   protected:
     // Children's names in their current order, after sorting.
     static std::string order(Node* parent) {
@@ -72,6 +75,15 @@ class NodeTree : public ::testing::Test {
 
     AutoreleasePool _pool{"scene test"};
 };
+
+#ifndef NDEBUG
+// Nodes take their scheduler and dispatcher from the director: making one first is a misuse
+// that stops at once, not a null pointer followed later.
+TEST(NodeWithoutDirector, StopsAtTheAssertion) {
+    ASSERT_EQ(SceneServices::get(), nullptr);
+    EXPECT_DEATH(Node::create(), "made before the director");
+}
+#endif
 
 TEST_F(NodeTree, ChildrenRunByLocalZThenArrival) {
     struct Step {
@@ -163,6 +175,7 @@ class NamePatterns : public NodeTree {
     //   r10 -> x -> x
     //   x
     void SetUp() override {
+        NodeTree::SetUp();
         root = Node::create();
         Node* r1 = named("r1");
         Node* r10 = named("r10");

@@ -2,13 +2,15 @@
 // rest after; protected children between), camera masks, hidden subtrees, the visit flags
 // and model-view matrices handed to draw, and the colour and opacity cascade.
 
+#include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ProtectedNode.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/EngineContext.h"
 
 #include <string>
 #include <vector>
@@ -73,7 +75,7 @@ class ReportedZNode : public RecordingNode {
     int _reportedZ;
 };
 
-class NodeVisit : public ::testing::Test {
+class NodeVisit : public testsupport::EngineTest {
   protected:
     RecordingNode* node(const std::string& label) { return RecordingNode::create(label, &journal); }
 
@@ -88,7 +90,10 @@ class NodeVisit : public ::testing::Test {
         root->visit(nullptr, Mat4::IDENTITY, flags);
     }
 
-    void TearDown() override { Camera::setVisitingCamera(nullptr); }
+    void TearDown() override {
+        Camera::setVisitingCamera(nullptr);
+        EngineTest::TearDown();
+    }
 
     AutoreleasePool _pool{"visit test"};
     std::vector<DrawRecord> journal;

@@ -1,19 +1,21 @@
 // The stand-in scene and camera: a scene's default camera, cameras registering as they
 // enter and leave, their render order, and removeAllChildren keeping the default camera.
 
+#include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/EngineContext.h"
 
 #include <vector>
 
 namespace engine {
 namespace {
 
-class SceneCameras : public ::testing::Test {
+class SceneCameras : public testsupport::EngineTest {
   protected:
     AutoreleasePool _pool{"scene test"};
 };

@@ -3,7 +3,7 @@
 // the matrices on to whatever services were installed before (the director, or the stand-in).
 // Installs itself when made and puts the previous services back when it goes.
 
-#include "engine/renderer/DirectorServices.h"
+#include "engine/core/DirectorServices.h"
 
 namespace testsupport {
 

@@ -2,11 +2,9 @@
 
 #include <cstdlib>
 
-#include "engine/core/AutoreleasePool.h"
 #include "engine/core/Configuration.h"
-#include "engine/core/PoolManager.h"
-#include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLStateCache.h"
+#include "engine/gl/GLStateCache.h"
+#include "tests/support/EngineContext.h"
 
 namespace testsupport {
 namespace {
@@ -54,11 +52,6 @@ void GLDrawTest::SetUp() {
     engine::GL::blendFunc(GL_ONE, GL_ZERO);
 }
 
-void GLDrawTest::TearDown() {
-    engine::GL::enableVertexAttribs(0);
-    engine::GLProgramCache::destroyInstance();
-    engine::Configuration::destroyInstance();
-    engine::PoolManager::getInstance()->getCurrentPool()->clear();
-}
+void GLDrawTest::TearDown() { EngineContext::tearDown(true); }
 
 }  // namespace testsupport

@@ -32,9 +32,9 @@ class GLTest : public ::testing::Test {
 };
 
 // GLTest for tests that draw through the built-in programs: the configuration knows the
-// context, the GL state cache starts fresh with blending off, and afterwards the attribute
-// arrays are off, the program cache and the configuration are gone and the autorelease pool
-// is drained.
+// context, the GL state cache starts fresh with blending off, and afterwards the engine's
+// services are torn down (EngineContext::tearDown: attribute arrays off, caches and
+// configuration gone, autorelease pool drained).
 class GLDrawTest : public GLTest {
   protected:
     void SetUp() override;

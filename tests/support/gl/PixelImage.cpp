@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 
 namespace testsupport {
 

@@ -4,7 +4,7 @@
 
 #include "ActionProbe.h"
 
-#include "engine/core/Director.h"
+#include "engine/app/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/actions/MoveActions.h"

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/EngineContext.h"
+
 namespace engine {
 namespace testing_actions {
 
@@ -75,14 +77,15 @@ class ProbeInstant : public ActionInstant {
     Journal* _journal;
 };
 
-// A pool per test, and nodes that outlive its clearing.
-class ActionTest : public ::testing::Test {
+// A pool per test inside the engine's services, and nodes that outlive its clearing.
+class ActionTest : public testsupport::EngineTest {
   protected:
     // Actions still running hold their nodes (and the nodes their manager): end them first.
     void TearDown() override {
         for (Node* node : _kept) node->stopAllActions();
         for (Node* node : _kept) node->release();
         _kept.clear();
+        EngineTest::TearDown();
     }
 
     Node* keptNode() {

@@ -1,4 +1,4 @@
-#include "engine/platform/linux/GLRecorder.h"
+#include "engine/gl/GLRecorder.h"
 
 #include <cinttypes>
 #include <cstdio>

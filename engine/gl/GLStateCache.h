@@ -5,14 +5,16 @@
 // through here, never directly, so the cache stays true.
 //
 // State changed by direct GL calls that bypass the cache leaves it stale until
-// `invalidateStateCache`. Blending changes made here are mirrored into the default
-// render-state block (RenderState).
+// `invalidateStateCache`. The layers above tell the cache what it cannot know from down here:
+// whether vertex array objects may be bound (the configuration, once it has read the driver's
+// extensions), who resets the frame's matrices on invalidation (the director's services) and
+// who mirrors blending changes (the renderer's default render-state block).
 //
 // Main thread only: unsynchronised process-wide state, like the GL context.
 
 #include <cstdint>
 
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 
 namespace engine {
 namespace GL {
@@ -30,9 +32,19 @@ enum VertexAttribFlag : uint32_t {
         VERTEX_ATTRIB_FLAG_POSITION | VERTEX_ATTRIB_FLAG_COLOR | VERTEX_ATTRIB_FLAG_TEX_COORD,
 };
 
-// Forgets everything but the active texture unit (after the director resets its matrix
-// stacks): the next call of each kind reaches GL.
+// Forgets everything but the active texture unit (after the invalidation listener, if any, has
+// run): the next call of each kind reaches GL.
 void invalidateStateCache();
+
+// Runs first in every invalidateStateCache; null removes it. Installed by the director's
+// services, which reset their matrix stacks there.
+void setInvalidationListener(void (*listener)());
+// Told every blending change setBlending makes ({GL_ONE, GL_ZERO} means blending off); null
+// removes it. Installed by the render state while its default block exists.
+void setBlendingListener(void (*listener)(GLenum sfactor, GLenum dfactor));
+// Whether bindVAO may bind vertex array objects; false until the configuration has read the
+// driver's extensions, and again once that configuration is gone.
+void setVAOSupported(bool supported);
 
 // glUseProgram when `program` is not the current one.
 void useProgram(GLuint program);
@@ -42,7 +54,7 @@ void deleteProgram(GLuint program);
 // When the pair differs from the cached one: caches it and applies it with setBlending.
 void blendFunc(GLenum sfactor, GLenum dfactor);
 // {GL_ONE, GL_ZERO} disables blending; any other pair enables it with glBlendFunc. The
-// default render-state block records what was set.
+// blending listener hears what was set.
 void setBlending(GLenum sfactor, GLenum dfactor);
 
 // Binds `texture` to GL_TEXTURE_2D on unit 0.
@@ -55,8 +67,8 @@ void bindTextureN(GLuint unit, GLuint texture, GLenum target);
 // Forgets `texture` on every unit holding it, then glDeleteTextures.
 void deleteTexture(GLuint texture);
 
-// Binds a vertex array object when the configuration reports shareable ones and `vao` is not
-// bound already. Without support it does nothing at all.
+// Binds a vertex array object when shareable ones are supported (setVAOSupported) and `vao` is
+// not bound already. Without support it does nothing at all.
 void bindVAO(GLuint vao);
 
 // Unbinds any vertex array object, then enables exactly the attribute arrays whose bits are
@@ -65,9 +77,6 @@ void enableVertexAttribs(uint32_t flags);
 
 // glEnable or glDisable of `capability` (blend, cull face, depth test...), uncached.
 void setCapability(GLenum capability, bool enabled);
-
-// Kept for callers that report projection changes; the cache holds no matrix.
-void setProjectionMatrixDirty();
 
 }  // namespace GL
 }  // namespace engine

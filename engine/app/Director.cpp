@@ -1,10 +1,13 @@
-#include "engine/core/Director.h"
+#include "engine/app/Director.h"
 
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
+#include "engine/platform/linux/Device.h"
+#include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/SystemTextDrawer.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -42,10 +45,16 @@ Director::Director() {
     _textureCache = new TextureCache(_scheduler);
     resetMatrixStack();
     DirectorServices::install(this);
+    SceneServices::install(this);
+    GroupCommand::setDefaultRenderer(_renderer);
+    SystemTextDrawer::install(&Device::getTextureDataForText);
 }
 
 Director::~Director() {
+    // Nothing made while the director goes may find it.
     DirectorServices::install(nullptr);
+    SceneServices::install(nullptr);
+    GroupCommand::setDefaultRenderer(nullptr);
     runWithScene(nullptr);
     _textureCache->waitForQuit();
     _textureCache->release();
@@ -164,6 +173,8 @@ void Director::addDrawnBatches(int batches, int vertices) {
     _renderer->addDrawnBatches(batches);
     _renderer->addDrawnVertices(vertices);
 }
+
+EventListenerRegistry* Director::getEventListenerRegistry() const { return _eventDispatcher; }
 
 void Director::resetMatrixStack() {
     _modelViewMatrixStack.assign(1, Mat4::IDENTITY);

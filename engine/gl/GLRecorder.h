@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/platform/linux/GLDispatch.h"
+#include "engine/gl/GLDispatch.h"
 
 namespace engine {
 

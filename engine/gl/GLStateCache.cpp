@@ -1,9 +1,6 @@
-#include "engine/renderer/GLStateCache.h"
+#include "engine/gl/GLStateCache.h"
 
-#include "engine/core/Configuration.h"
 #include "engine/core/Log.h"
-#include "engine/renderer/DirectorServices.h"
-#include "engine/renderer/RenderState.h"
 
 namespace engine {
 namespace GL {
@@ -25,11 +22,22 @@ struct Cache {
 };
 
 Cache g_cache;
+void (*g_invalidationListener)() = nullptr;
+void (*g_blendingListener)(GLenum, GLenum) = nullptr;
+bool g_vaoSupported = false;
 
 }  // namespace
 
+void setInvalidationListener(void (*listener)()) { g_invalidationListener = listener; }
+
+void setBlendingListener(void (*listener)(GLenum, GLenum)) { g_blendingListener = listener; }
+
+void setVAOSupported(bool supported) { g_vaoSupported = supported; }
+
 void invalidateStateCache() {
-    DirectorServices::get().resetMatrixStack();
+    if (g_invalidationListener) {
+        g_invalidationListener();
+    }
     g_cache.attributeFlags = 0;
     g_cache.currentProgram = kUnknown;
     for (GLuint& texture : g_cache.boundTextures) {
@@ -55,19 +63,14 @@ void deleteProgram(GLuint program) {
 }
 
 void setBlending(GLenum sfactor, GLenum dfactor) {
-    RenderState::StateBlock* defaultBlock = RenderState::StateBlock::getDefaultState();
     if (sfactor == GL_ONE && dfactor == GL_ZERO) {
         gles::disable(GL_BLEND);
-        if (defaultBlock) {
-            defaultBlock->setBlend(false);
-        }
-        return;
+    } else {
+        gles::enable(GL_BLEND);
+        gles::blendFunc(sfactor, dfactor);
     }
-    gles::enable(GL_BLEND);
-    gles::blendFunc(sfactor, dfactor);
-    if (defaultBlock) {
-        defaultBlock->setBlend(true);
-        defaultBlock->setBlendFunc({sfactor, dfactor});
+    if (g_blendingListener) {
+        g_blendingListener(sfactor, dfactor);
     }
 }
 
@@ -110,7 +113,7 @@ void deleteTexture(GLuint texture) {
 }
 
 void bindVAO(GLuint vao) {
-    if (Configuration::getInstance()->supportsShareableVAO() && g_cache.vao != vao) {
+    if (g_vaoSupported && g_cache.vao != vao) {
         g_cache.vao = vao;
         gles::bindVertexArrayOES(vao);
     }
@@ -139,8 +142,6 @@ void setCapability(GLenum capability, bool enabled) {
         gles::disable(capability);
     }
 }
-
-void setProjectionMatrixDirty() {}
 
 }  // namespace GL
 }  // namespace engine

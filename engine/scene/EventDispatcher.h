@@ -20,7 +20,7 @@
 // Main thread only, no lock; re-entry from callbacks is expected.
 
 #include "engine/core/EventListener.h"
-#include "engine/core/Ref.h"
+#include "engine/core/EventListenerRegistry.h"
 
 #include <functional>
 #include <memory>
@@ -38,7 +38,7 @@ class EventTouch;
 class Node;
 class Touch;
 
-class EventDispatcher : public Ref {
+class EventDispatcher : public EventListenerRegistry {
   public:
     using ListenerID = EventListener::ListenerID;
 
@@ -64,14 +64,14 @@ class EventDispatcher : public Ref {
     // Registers listener at a fixed priority (lower first; negative ones come before the
     // scene-graph listeners). Priority 0 is refused with a log line: it marks scene-graph
     // listeners.
-    void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
+    void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) override;
     // Creates a custom listener for eventName, registers it at fixed priority 1 and returns it
     // (autoreleased; the dispatcher keeps it alive).
     EventListenerCustom* addCustomEventListener(const std::string& eventName,
                                                 const std::function<void(EventCustom*)>& callback);
 
     // Unregisters one listener; nothing for null or a listener the dispatcher does not hold.
-    void removeEventListener(EventListener* listener);
+    void removeEventListener(EventListener* listener) override;
     // Unregisters the listeners of node, and of its descendants when recursive.
     void removeEventListenersForTarget(Node* target, bool recursive = false);
     // Unregisters every listener filed under listenerID.

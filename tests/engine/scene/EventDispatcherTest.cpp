@@ -1,8 +1,7 @@
+#include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/core/EventAcceleration.h"
 #include "engine/core/EventCustom.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/EventListenerAcceleration.h"
 #include "engine/core/EventListenerCustom.h"
@@ -12,8 +11,11 @@
 #include "engine/core/EventTouch.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/Touch.h"
+#include "engine/scene/EventDispatcher.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/EngineContext.h"
 
 #include <functional>
 #include <string>
@@ -25,16 +27,16 @@ namespace {
 
 // A dispatcher of its own, enabled, with helpers that keep what the factories autorelease
 // alive for the test (as a frame would) and drain it afterwards.
-class Dispatcher : public ::testing::Test {
+class Dispatcher : public testsupport::EngineTest {
   protected:
     void SetUp() override {
+        EngineTest::SetUp();
         dispatcher = new EventDispatcher();
         dispatcher->setEnabled(true);
     }
     void TearDown() override {
         dispatcher->release();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        Director::destroyInstance();
+        EngineTest::TearDown();
     }
 
     EventListenerCustom* custom(const std::string& name,

@@ -1,7 +1,6 @@
+#include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/core/EventCustom.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
@@ -9,10 +8,13 @@
 #include "engine/core/PoolManager.h"
 #include "engine/core/Touch.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/EngineContext.h"
 
 #include <functional>
 #include <string>
@@ -25,9 +27,10 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // The director's dispatcher with a running scene, as in the game.
-class SceneGraph : public ::testing::Test {
+class SceneGraph : public testsupport::EngineTest {
   protected:
     void SetUp() override {
+        EngineTest::SetUp();
         director = Director::getInstance();
         director->attachView(Size(960, 640));
         dispatcher = director->getEventDispatcher();
@@ -36,8 +39,7 @@ class SceneGraph : public ::testing::Test {
     }
     void TearDown() override {
         director->runWithScene(nullptr);
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        Director::destroyInstance();
+        EngineTest::TearDown();
     }
 
     Node* node(Node* parent, int localZ = 0, const std::string& name = "") {

@@ -1,4 +1,6 @@
-#include "engine/renderer/DirectorServices.h"
+#include "engine/core/DirectorServices.h"
+
+#include "engine/gl/GLStateCache.h"
 
 namespace engine {
 namespace {
@@ -19,10 +21,16 @@ class NoDirector final : public DirectorServices {
 NoDirector g_noDirector;
 DirectorServices* g_installed = nullptr;
 
+void resetInstalledMatrixStack() { DirectorServices::get().resetMatrixStack(); }
+
 }  // namespace
 
 DirectorServices& DirectorServices::get() { return g_installed ? *g_installed : g_noDirector; }
 
-void DirectorServices::install(DirectorServices* services) { g_installed = services; }
+void DirectorServices::install(DirectorServices* services) {
+    g_installed = services;
+    // The stand-in has no stacks to reset.
+    GL::setInvalidationListener(services ? &resetInstalledMatrixStack : nullptr);
+}
 
 }  // namespace engine

@@ -1,12 +1,13 @@
-#include "engine/renderer/GLStateCache.h"
+#include "engine/gl/GLStateCache.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/PoolManager.h"
-#include "engine/platform/linux/GLRecorder.h"
+#include "engine/gl/GLRecorder.h"
 #include "engine/renderer/RenderState.h"
+#include "tests/support/EngineContext.h"
 #include "tests/support/gl/GLTestContext.h"
 
 namespace {
@@ -35,10 +36,7 @@ class GLStateCacheTest : public testsupport::GLTest {
         GL::deleteTexture(_textures[0]);
         GL::deleteTexture(_textures[1]);
         GL::setBlending(GL_ONE, GL_ZERO);
-        GL::enableVertexAttribs(0);
-        engine::Configuration::destroyInstance();
-        RenderState::finalize();
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        testsupport::EngineContext::tearDown(true);
     }
 
     GLuint _textures[2] = {};

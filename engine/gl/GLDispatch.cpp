@@ -1,6 +1,4 @@
-#include "engine/platform/linux/GLDispatch.h"
-
-#include <EGL/egl.h>
+#include "engine/gl/GLDispatch.h"
 
 namespace engine {
 namespace {
@@ -38,14 +36,14 @@ const GLDispatch* GLDispatch::install(const GLDispatch* table) {
     return previous;
 }
 
-void GLDispatch::loadExtensions() {
+void GLDispatch::loadExtensions(ProcLookup lookup) {
     static bool loaded = false;
     if (loaded) {
         return;
     }
     loaded = true;
 #define ENGINE_GL_LOAD(ret, name, glName, params, args)                   \
-    if (auto entry = eglGetProcAddress(#glName)) {                        \
+    if (auto entry = lookup(#glName)) {                                   \
         g_native.name = reinterpret_cast<decltype(g_native.name)>(entry); \
     }
     ENGINE_GL_EXTENSION_FUNCTIONS(ENGINE_GL_LOAD)

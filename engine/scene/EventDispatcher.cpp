@@ -1,6 +1,5 @@
-#include "engine/core/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventListenerAcceleration.h"
 #include "engine/core/EventListenerCustom.h"
@@ -14,10 +13,21 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneServices.h"
 
 #include <algorithm>
 
 namespace engine {
+
+namespace {
+
+// The director's running scene; none while no director runs.
+Scene* runningScene() {
+    const SceneServices* services = SceneServices::get();
+    return services ? services->getRunningScene() : nullptr;
+}
+
+}  // namespace
 
 const EventDispatcher::ListenerID EventDispatcher::MOUSE_LISTENER_ID = "__engine_mouse";
 const EventDispatcher::ListenerID EventDispatcher::FOCUS_LISTENER_ID = "__engine_focus_event";
@@ -377,7 +387,7 @@ void EventDispatcher::sortEventListeners(const ListenerID& listenerID) {
 
     if (flag & kDirtyFixedPriority) sortEventListenersOfFixedPriority(listenerID);
     if (flag & kDirtySceneGraphPriority) {
-        Node* rootNode = Director::getInstance()->getRunningScene();
+        Node* rootNode = runningScene();
         if (rootNode) {
             sortEventListenersOfSceneGraphPriority(listenerID, rootNode);
         } else {
@@ -559,7 +569,7 @@ void EventDispatcher::dispatchEventToListenersPerCamera(EventListenerVector* lis
     size_t next = 0;
     if (callNegativeFixedListeners(listeners, fixed, &next, onEvent)) return;
 
-    Scene* scene = Director::getInstance()->getRunningScene();
+    Scene* scene = runningScene();
     if (sceneGraph && scene) {
         ListenerList callable;
         for (EventListener* listener : *sceneGraph) {

@@ -1,5 +1,5 @@
-#include "engine/core/Director.h"
-#include "engine/renderer/DirectorServices.h"
+#include "engine/app/Director.h"
+#include "engine/core/DirectorServices.h"
 #include "engine/renderer/Renderer.h"
 
 #include <gtest/gtest.h>

@@ -5,12 +5,12 @@
 // gles::activeTexture), which forwards to the active dispatch table. The native table holds the
 // driver's entry points; a test can install another table (see GLRecorder) to count and order
 // the calls the engine makes while they still reach the driver. Extension entry points (vertex
-// array objects, buffer mapping, frame-buffer discard) are looked up through eglGetProcAddress
-// when the first context is made current.
+// array objects, buffer mapping, frame-buffer discard) are looked up by the platform's context
+// (through its own lookup function) when the first context is made current.
 //
 // Main thread only, like the GL context itself.
 
-#include "engine/platform/linux/GLFunctionList.h"
+#include "engine/gl/GLFunctionList.h"
 
 namespace engine {
 
@@ -30,9 +30,12 @@ struct GLDispatch {
     // Returns the table that was active, so a caller can put it back.
     static const GLDispatch* install(const GLDispatch* table);
 
-    // Looks the extension entry points up with eglGetProcAddress and stores those the driver
-    // has in the native table. Idempotent; called by the EGL context when first made current.
-    static void loadExtensions();
+    // The platform's lookup of an entry point by its GL name; null when the driver lacks it.
+    using ProcLookup = void (*(*)(const char* name))();
+
+    // Looks the extension entry points up with `lookup` and stores those the driver has in the
+    // native table. Idempotent; called by the platform's context when first made current.
+    static void loadExtensions(ProcLookup lookup);
 
   private:
     static const GLDispatch* s_active;
