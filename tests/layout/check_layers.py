@@ -46,11 +46,7 @@ STANDALONE_GAME = ("game/Rules", "game/Net")
 
 # Edges still to remove: (including file, included header) -> why it is still there. An entry
 # whose edge is gone fails the check, so the list only shrinks.
-ALLOWED_EDGES = {
-    ("engine/core/UserDefault.cpp", "engine/platform/linux/FileUtilsLinux.h"):
-        "the user-defaults store asks the Linux file utilities for the config and caches "
-        "directories; the file-utilities work moves that behind FileUtils",
-}
+ALLOWED_EDGES = {}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"((?:engine|game)/[^"]+)"')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inl")

@@ -2,8 +2,6 @@
 
 #include "engine/core/Log.h"
 
-#include <cstdarg>
-
 namespace engine {
 
 namespace {
@@ -28,21 +26,14 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeActi
     return sequence;
 }
 
-Sequence* Sequence::create(FiniteTimeAction* first, ...) {
+Sequence* Sequence::createFromList(std::initializer_list<FiniteTimeAction*> actions) {
+    auto it = actions.begin();
+    FiniteTimeAction* first = *it;
     if (!first) return nullptr;
-    va_list args;
-    va_start(args, first);
+    ++it;
+    if (it == actions.end() || !*it) return createWithTwoActions(first, ExtraAction::create());
     FiniteTimeAction* result = first;
-    FiniteTimeAction* next = va_arg(args, FiniteTimeAction*);
-    if (!next) {
-        va_end(args);
-        return createWithTwoActions(first, ExtraAction::create());
-    }
-    while (next) {
-        result = createWithTwoActions(result, next);
-        next = va_arg(args, FiniteTimeAction*);
-    }
-    va_end(args);
+    for (; it != actions.end() && *it; ++it) result = createWithTwoActions(result, *it);
     return static_cast<Sequence*>(result);
 }
 

@@ -7,6 +7,8 @@
 // first step (update with 1, then stop) before the second starts, so no step is ever skipped;
 // an instant step, done after its one update, is never applied twice.
 
+#include <initializer_list>
+
 #include "engine/core/Vector.h"
 #include "engine/scene/actions/ActionInterval.h"
 
@@ -16,9 +18,14 @@ class Sequence : public ActionInterval {
   public:
     // The two steps in order; null (logged) when either is null.
     static Sequence* createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second);
-    // A null-terminated list folded from the left. A single action is completed with an
-    // ExtraAction; a null first argument gives null.
-    static Sequence* create(FiniteTimeAction* first, ...) __attribute__((sentinel));
+    // A list folded from the left, ending at the first null (callers end it with nullptr).
+    // A single action is completed with an ExtraAction; a null first argument gives null.
+    // Each argument converts to FiniteTimeAction* here, at the call, so any action type can be
+    // passed safely.
+    template <typename... Actions>
+    static Sequence* create(FiniteTimeAction* first, Actions... rest) {
+        return createFromList({first, static_cast<FiniteTimeAction*>(rest)...});
+    }
     // The same fold over a vector; null (logged) when it is empty.
     static Sequence* create(const Vector<FiniteTimeAction*>& actions);
 
@@ -32,6 +39,8 @@ class Sequence : public ActionInterval {
     void update(float t) override;
 
   private:
+    static Sequence* createFromList(std::initializer_list<FiniteTimeAction*> actions);
+
     // Which step received the last update.
     static constexpr int kNoStep = -1;
 

@@ -57,10 +57,13 @@ class MortalNode : public Node {
 
 class ActionManagerTest : public ActionTest {
   protected:
-    void SetUp() override { manager = new ActionManager(); }
+    void SetUp() override {
+        ActionTest::SetUp();
+        manager = new ActionManager();
+    }
     void TearDown() override {
-        ActionTest::TearDown();
         manager->release();
+        ActionTest::TearDown();
     }
 
     // Nodes that act only through this manager.
