@@ -740,7 +740,10 @@ TEST_F(NetSocketTest, TimeSpentNotReadingAFullQueueIsNotTheServersSilence) {
     EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
     EXPECT_EQ(PeerFlood::Ending::AllSent, flood.wait());
 
-    // Silence after the flood still counts.
+    // Silence after the last read still counts. (The last packet is read only once the
+    // receive thread has stopped waiting for room, so no late restart of the clock remains.)
+    ASSERT_TRUE(peer->send(6, 6, bytesOf(3, 0)));
+    ASSERT_TRUE(pumpUntilReceived(kPackets + 1));
     now += 31000;
     socket.processMessages();
     EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
