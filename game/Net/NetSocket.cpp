@@ -324,11 +324,17 @@ bool NetSocket::queueFullLocked() const {
     return _queuedBytes >= _limits.queueBytes || _packets.size() >= _limits.queuePackets;
 }
 
+bool NetSocket::queueHalfEmptyLocked() const {
+    return _queuedBytes <= _limits.queueBytes / 2 && _packets.size() <= _limits.queuePackets / 2;
+}
+
 void NetSocket::waitForQueueRoom(engine::MutexLock& lock) {
     if (!queueFullLocked()) return;
     // Not reading lets the kernel's buffers fill, and TCP then holds the server back.
     _receivePaused = true;
-    while (!_closed && queueFullLocked()) lock.wait(_queueRoomCondition);
+    // Reading resumes at half the bound, not at the first packet taken: otherwise the two
+    // threads would hand the lock back and forth once per packet while a flood lasts.
+    while (!_closed && !queueHalfEmptyLocked()) lock.wait(_queueRoomCondition);
     _receivePaused = false;
     // The silence rule measures the server's silence, not the time spent not listening.
     _lastReceiveMs = _clock();
@@ -363,11 +369,10 @@ void NetSocket::processMessages() {
 bool NetSocket::takePacket(QueuedPacket* packet) {
     engine::MutexLock lock(_mutex);
     if (_packets.empty()) return false;
-    const bool wasFull = queueFullLocked();
     *packet = std::move(_packets.front());
     _packets.pop_front();
     _queuedBytes -= packet->bytes.size();
-    if (wasFull && !queueFullLocked()) _queueRoomCondition.notify_all();
+    if (_receivePaused && queueHalfEmptyLocked()) _queueRoomCondition.notify_all();
     return true;
 }
 

@@ -72,7 +72,7 @@ class NetSocket {
         // takes nothing for this long is not reading: the connection closes with notice.
         std::chrono::milliseconds sendDeadline{3000};
         // The receive thread stops reading while the queue holds this many bytes (heads and
-        // bodies) or this many packets, and goes on once the pump has drained below both.
+        // bodies) or this many packets, and goes on once the pump has drained it to half.
         // A game's burst of tables and users is a few hundred small packets.
         std::size_t queueBytes = 4 * 1024 * 1024;
         std::size_t queuePackets = 4096;
@@ -154,6 +154,7 @@ class NetSocket {
     bool isRegistered(const std::uint8_t* head) const REQUIRES(_mutex);
     void queuePacketLocked(QueuedPacket packet) REQUIRES(_mutex);
     bool queueFullLocked() const REQUIRES(_mutex);
+    bool queueHalfEmptyLocked() const REQUIRES(_mutex);
     void waitForQueueRoom(engine::MutexLock& lock) REQUIRES(_mutex);
     bool takePacket(QueuedPacket* packet) EXCLUDES(_mutex);
     bool silentTooLongLocked() const REQUIRES(_mutex);
