@@ -2,7 +2,8 @@
 # The project's test command: installs the dependencies, then builds and runs every test.
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer build, every test (CTest);
 #   2. ThreadSanitizer build, the tests of threaded code (label "tsan");
-#   3. clang libFuzzer build, every fuzz target briefly over its seeds (label "fuzz").
+#   3. clang build with the thread-safety analysis as errors, the code with annotated locks;
+#   4. clang libFuzzer build, every fuzz target briefly over its seeds (label "fuzz").
 # Exits non-zero on the first failing stage.
 set -euo pipefail
 
@@ -38,6 +39,14 @@ stage "ThreadSanitizer build: threaded code"
 configure "$build/tsan" -DDDZ_SANITIZE=thread -DDDZ_BENCH=OFF
 cmake --build "$build/tsan" --target ddz_tests -j "$jobs"
 ctest --test-dir "$build/tsan" --output-on-failure -j "$jobs" -L tsan
+
+stage "clang thread-safety analysis: the code with annotated locks"
+# GUARDED_BY/REQUIRES (engine/core/ThreadSafety.h) are checked by clang alone. The annotated
+# code is in these libraries, and the threaded tests (label tsan) are the ones that use it.
+CC=clang CXX=clang++ configure "$build/threadsafety" -DDDZ_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-Wthread-safety -Werror=thread-safety"
+mapfile -t threaded < <(ctest --test-dir "$build/threadsafety" -N -L tsan | sed -n 's/^ *Test *#[0-9]*: //p')
+cmake --build "$build/threadsafety" --target engine game_net test_support "${threaded[@]}" -j "$jobs"
 
 stage "libFuzzer build: every fuzz target, briefly"
 CC=clang CXX=clang++ configure "$build/fuzz" -DDDZ_FUZZ=ON -DDDZ_TESTS=OFF -DDDZ_BENCH=OFF

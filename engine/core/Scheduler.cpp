@@ -197,14 +197,14 @@ bool Scheduler::isTargetPaused(void* target) const {
 // ---- Other threads ----
 
 void Scheduler::performFunctionInEngineThread(std::function<void()> function) {
-    std::lock_guard<std::mutex> lock(_performMutex);
+    MutexLock lock(_performMutex);
     _functionsToPerform.push_back(std::move(function));
 }
 
 void Scheduler::runPerformedFunctions() {
     std::vector<std::function<void()>> functions;
     {
-        std::lock_guard<std::mutex> lock(_performMutex);
+        MutexLock lock(_performMutex);
         if (_functionsToPerform.empty()) return;
         functions.swap(_functionsToPerform);
         _functionsToPerform.reserve(kFunctionCapacity);

@@ -14,13 +14,13 @@
 // thread may call; _performMutex guards _functionsToPerform and nothing else.
 
 #include "engine/core/Ref.h"
+#include "engine/core/ThreadSafety.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Vector.h"
 
 #include <climits>
 #include <functional>
 #include <list>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -88,7 +88,7 @@ class Scheduler : public Ref {
 
     // Any thread: function runs on the main thread at the end of the next tick, after the
     // timers, in the order functions were handed over.
-    void performFunctionInEngineThread(std::function<void()> function);
+    void performFunctionInEngineThread(std::function<void()> function) EXCLUDES(_performMutex);
 
   private:
     struct UpdateEntry {
@@ -122,7 +122,7 @@ class Scheduler : public Ref {
     void tickPerFrame(UpdateList& list, float dt);
     void tickTimers(float dt);
     void purgeMarked(UpdateList& list);
-    void runPerformedFunctions();
+    void runPerformedFunctions() EXCLUDES(_performMutex);
     // Drops an emptied timer entry, or leaves it to the tick when it is being ticked.
     void releaseTimerEntryIfEmpty(TimerList::iterator entry);
     // Takes timer out of entry's array, keeping the tick's index and the timer alive if needed.
@@ -145,8 +145,8 @@ class Scheduler : public Ref {
     bool _currentTargetSalvaged = false;
     bool _updateHashLocked = false;
 
-    std::mutex _performMutex;
-    std::vector<std::function<void()>> _functionsToPerform;  // guarded by _performMutex
+    Mutex _performMutex;
+    std::vector<std::function<void()>> _functionsToPerform GUARDED_BY(_performMutex);
 };
 
 }  // namespace engine

@@ -129,7 +129,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
     AsyncStruct* taken = request.get();
     _asyncStructQueue.push_back(std::move(request));
     {
-        std::lock_guard<std::mutex> lock(_requestMutex);
+        MutexLock lock(_requestMutex);
         _requestQueue.push_back(taken);
     }
     _sleepCondition.notify_one();
@@ -157,10 +157,12 @@ void TextureCache::loadImage() {
     while (true) {
         AsyncStruct* request = nullptr;
         {
-            std::unique_lock<std::mutex> lock(_requestMutex);
+            MutexLock lock(_requestMutex);
             // The emptiness check and the wait share one lock, so a request queued in between
             // cannot be missed.
-            _sleepCondition.wait(lock, [this] { return _needQuit || !_requestQueue.empty(); });
+            while (!_needQuit && _requestQueue.empty()) {
+                lock.wait(_sleepCondition);
+            }
             if (_needQuit) {
                 break;
             }
@@ -170,7 +172,7 @@ void TextureCache::loadImage() {
 
         request->loadSuccess = request->image.initWithImageFileThreadSafe(request->filename);
 
-        std::lock_guard<std::mutex> lock(_responseMutex);
+        MutexLock lock(_responseMutex);
         _responseQueue.push_back(request);
     }
 }
@@ -178,7 +180,7 @@ void TextureCache::loadImage() {
 void TextureCache::addImageAsyncCallBack(float /*dt*/) {
     while (true) {
         {
-            std::lock_guard<std::mutex> lock(_responseMutex);
+            MutexLock lock(_responseMutex);
             if (_responseQueue.empty()) {
                 break;
             }
@@ -213,7 +215,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
 
 void TextureCache::waitForQuit() {
     {
-        std::lock_guard<std::mutex> lock(_requestMutex);
+        MutexLock lock(_requestMutex);
         _needQuit = true;
     }
     _sleepCondition.notify_one();

@@ -20,12 +20,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
 
 #include "engine/core/Ref.h"
+#include "engine/core/ThreadSafety.h"
 #include "engine/renderer/Image.h"
 
 namespace engine {
@@ -92,9 +92,9 @@ class TextureCache : public Ref {
     };
 
     // The loader thread's body.
-    void loadImage();
+    void loadImage() EXCLUDES(_requestMutex, _responseMutex);
     // The per-frame main-thread step that finishes decoded requests.
-    void addImageAsyncCallBack(float dt);
+    void addImageAsyncCallBack(float dt) EXCLUDES(_requestMutex, _responseMutex);
     // Records a nine-patch file's cap insets on its texture.
     void parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path);
     Scheduler* scheduler() const;
@@ -104,10 +104,10 @@ class TextureCache : public Ref {
     bool _threadEnded = false;
 
     std::deque<std::unique_ptr<AsyncStruct>> _asyncStructQueue;  // main thread; owns requests
-    std::deque<AsyncStruct*> _requestQueue;                      // guarded by _requestMutex
-    std::deque<AsyncStruct*> _responseQueue;                     // guarded by _responseMutex
-    std::mutex _requestMutex;
-    std::mutex _responseMutex;
+    Mutex _requestMutex;
+    Mutex _responseMutex;
+    std::deque<AsyncStruct*> _requestQueue GUARDED_BY(_requestMutex);
+    std::deque<AsyncStruct*> _responseQueue GUARDED_BY(_responseMutex);
     std::condition_variable _sleepCondition;
     std::atomic<bool> _needQuit{false};
 

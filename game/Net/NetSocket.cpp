@@ -26,6 +26,8 @@ constexpr std::int64_t kSilenceLimitMs = 31000;
 constexpr auto kPreviousThreadWait = std::chrono::seconds(3);
 // _lastReceiveMs before the first read of a connection: the silence rule does not apply yet.
 constexpr std::int64_t kNeverReceived = INT64_MIN;
+// The owner hears of every failed send with this text.
+constexpr const char* kSendErrorText = "NetLib: sendData error";
 
 std::int64_t steadyMilliseconds() {
     using namespace std::chrono;
@@ -104,6 +106,19 @@ ssize_t receiveAll(int fd, std::uint8_t* buffer, std::size_t wanted) {
     return static_cast<ssize_t>(done);
 }
 
+// Waits until the descriptor can take more bytes or the deadline passes; false on time-out.
+// Readiness for an error counts as writable: the next send reports it.
+bool waitWritable(int fd, std::int64_t deadlineMs) {
+    for (;;) {
+        const std::int64_t left = deadlineMs - steadyMilliseconds();
+        if (left <= 0) return false;
+        pollfd waiting{fd, POLLOUT, 0};
+        const int ready = poll(&waiting, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        return ready != 0;
+    }
+}
+
 std::string commandKey(int mainCmd, int subCmd) {
     char key[24];
     std::snprintf(key, sizeof key, "%d-%d", mainCmd, subCmd);
@@ -134,8 +149,23 @@ void NetSocket::setDelegate(Delegate* delegate) { _delegate = delegate; }
 
 void NetSocket::setClock(Clock clock) { _clock = std::move(clock); }
 
+void NetSocket::setLimits(const Limits& limits) {
+    engine::MutexLock lock(_mutex);
+    _limits = limits;
+}
+
+NetSocket::QueueStats NetSocket::queueStats() const {
+    engine::MutexLock lock(_mutex);
+    QueueStats stats;
+    stats.packets = _packets.size();
+    stats.bytes = _queuedBytes;
+    stats.peakPackets = _peakPackets;
+    stats.peakBytes = _peakBytes;
+    return stats;
+}
+
 void NetSocket::registerCommand(int mainCmd, int subCmd) {
-    std::lock_guard<std::mutex> lock(_mutex);
+    engine::MutexLock lock(_mutex);
     _registered.push_back(commandKey(mainCmd, subCmd));
 }
 
@@ -167,15 +197,17 @@ int NetSocket::connect(const char* host, std::uint16_t port) {
     if (fd < 0) return CONNECT_FAILED;
 
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        engine::MutexLock lock(_mutex);
         _fd = fd;
         _cipher.reset();
         _framer.reset();
+        _peakPackets = _packets.size();
+        _peakBytes = _queuedBytes;
     }
     netLog("connected\n");
     if (_delegate) _delegate->OnConnectSuccess();
 
-    std::lock_guard<std::mutex> lock(_mutex);
+    engine::MutexLock lock(_mutex);
     if (_fd != fd) {
         // The owner closed the connection from OnConnectSuccess; no thread will release it.
         ::close(fd);
@@ -198,7 +230,7 @@ int NetSocket::connect(const char* host, std::uint16_t port) {
 
 bool NetSocket::retirePreviousConnection() {
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        engine::MutexLock lock(_mutex);
         if (_fd >= 0) {
             netLog("connect: closing the connection still open\n");
             closeLocked(false);
@@ -212,12 +244,14 @@ bool NetSocket::retirePreviousConnection() {
 bool NetSocket::waitForReceiveThread(bool bounded) {
     if (_thread.joinable() && _thread.get_id() == std::this_thread::get_id()) return false;
     {
-        std::unique_lock<std::mutex> lock(_mutex);
-        auto exited = [this] { return _threadExited.load(); };
-        if (bounded) {
-            if (!_threadExitedCondition.wait_for(lock, kPreviousThreadWait, exited)) return false;
-        } else {
-            _threadExitedCondition.wait(lock, exited);
+        engine::MutexLock lock(_mutex);
+        const auto deadline = std::chrono::steady_clock::now() + kPreviousThreadWait;
+        while (!_threadExited) {
+            if (!bounded) {
+                lock.wait(_threadExitedCondition);
+            } else if (!lock.waitUntil(_threadExitedCondition, deadline) && !_threadExited) {
+                return false;
+            }
         }
     }
     if (_thread.joinable()) _thread.join();
@@ -229,7 +263,7 @@ void NetSocket::recvThread(int fd) {
     }
     ::close(fd);
     netLog("net thread exit!\n");
-    std::lock_guard<std::mutex> lock(_mutex);
+    engine::MutexLock lock(_mutex);
     _threadExited = true;
     _threadExitedCondition.notify_all();
 }
@@ -253,12 +287,12 @@ bool NetSocket::recvData(int fd) {
 }
 
 void NetSocket::closeAfterReadFailure() {
-    std::lock_guard<std::mutex> lock(_mutex);
+    engine::MutexLock lock(_mutex);
     if (!_closed) closeLocked(true);
 }
 
 bool NetSocket::data_readed(const std::uint8_t* bytes, std::size_t length) {
-    std::lock_guard<std::mutex> lock(_mutex);
+    engine::MutexLock lock(_mutex);
     // Bytes read after a close are dropped: the close has already reset the scrambler.
     if (_closed) return false;
     switch (_framer.consume(bytes, length, _cipher)) {
@@ -274,8 +308,36 @@ bool NetSocket::data_readed(const std::uint8_t* bytes, std::size_t length) {
     const std::uint8_t* packet = _framer.packet();
     const std::uint16_t size = _framer.packetSize();
     if (size == PACKET_HEAD_SIZE && !isRegistered(packet)) return true;
-    _packets.emplace_back(packet, packet + size);
-    return true;
+    queuePacketLocked(QueuedPacket{std::vector<std::uint8_t>(packet, packet + size), false});
+    waitForQueueRoom(lock);
+    return !_closed;
+}
+
+void NetSocket::queuePacketLocked(QueuedPacket packet) {
+    _queuedBytes += packet.bytes.size();
+    _packets.push_back(std::move(packet));
+    if (_packets.size() > _peakPackets) _peakPackets = _packets.size();
+    if (_queuedBytes > _peakBytes) _peakBytes = _queuedBytes;
+}
+
+bool NetSocket::queueFullLocked() const {
+    return _queuedBytes >= _limits.queueBytes || _packets.size() >= _limits.queuePackets;
+}
+
+bool NetSocket::queueHalfEmptyLocked() const {
+    return _queuedBytes <= _limits.queueBytes / 2 && _packets.size() <= _limits.queuePackets / 2;
+}
+
+void NetSocket::waitForQueueRoom(engine::MutexLock& lock) {
+    if (!queueFullLocked()) return;
+    // Not reading lets the kernel's buffers fill, and TCP then holds the server back.
+    _receivePaused = true;
+    // Reading resumes at half the bound, not at the first packet taken: otherwise the two
+    // threads would hand the lock back and forth once per packet while a flood lasts.
+    while (!_closed && !queueHalfEmptyLocked()) lock.wait(_queueRoomCondition);
+    _receivePaused = false;
+    // The silence rule measures the server's silence, not the time spent not listening.
+    _lastReceiveMs = _clock();
 }
 
 bool NetSocket::isRegistered(const std::uint8_t* head) const {
@@ -287,56 +349,86 @@ bool NetSocket::isRegistered(const std::uint8_t* head) const {
     return false;
 }
 
-void NetSocket::processMessages() {
+bool NetSocket::silentTooLongLocked() const {
+    if (_receivePaused) return false;
     const std::int64_t last = _lastReceiveMs;
-    if (last != kNeverReceived && _clock() - last >= kSilenceLimitMs) close(true, false);
-
-    for (;;) {
-        std::vector<std::uint8_t> packet;
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            if (_packets.empty()) return;
-            packet = std::move(_packets.front());
-            _packets.pop_front();
-        }
-        dispatchPacket(packet);
-    }
+    return last != kNeverReceived && _clock() - last >= kSilenceLimitMs;
 }
 
-void NetSocket::dispatchPacket(std::vector<std::uint8_t>& packet) {
+void NetSocket::processMessages() {
+    std::size_t budget;
+    {
+        engine::MutexLock lock(_mutex);
+        if (silentTooLongLocked()) closeLocked(true);
+        budget = _packets.size() + _limits.extraPacketsPerPump;
+    }
+    QueuedPacket packet;
+    for (; budget > 0 && takePacket(&packet); --budget) dispatchPacket(packet);
+}
+
+bool NetSocket::takePacket(QueuedPacket* packet) {
+    engine::MutexLock lock(_mutex);
+    if (_packets.empty()) return false;
+    *packet = std::move(_packets.front());
+    _packets.pop_front();
+    _queuedBytes -= packet->bytes.size();
+    if (_receivePaused && queueHalfEmptyLocked()) _queueRoomCondition.notify_all();
+    return true;
+}
+
+void NetSocket::dispatchPacket(QueuedPacket& packet) {
     tagPacketHead head;
-    std::memcpy(&head, packet.data(), sizeof head);
-    if (head.wMainCmdID == MAIN_NET_CONTROL && head.wSubCmdID == SUB_NET_CLOSED) {
+    std::memcpy(&head, packet.bytes.data(), sizeof head);
+    if (packet.closeNotice) {
         if (_delegate) _delegate->OnClose(&head);
         return;
     }
+    // A (0, 0) from the server is not a close: only our own close block is. It goes to the
+    // owner like any other command, and owners drop commands they do not know.
     if (head.wMainCmdID == MAIN_NET_CONTROL && head.wSubCmdID == SUB_NET_HEARTBEAT) {
-        sendData(MAIN_NET_CONTROL, SUB_NET_HEARTBEAT, nullptr, 0);
+        answerHeartbeat();
         return;
     }
     if (_delegate) {
-        const int bodySize = static_cast<int>(packet.size()) - PACKET_HEAD_SIZE;
-        _delegate->OnRecv(&head, packet.data() + PACKET_HEAD_SIZE, bodySize);
+        const int bodySize = static_cast<int>(packet.bytes.size()) - PACKET_HEAD_SIZE;
+        _delegate->OnRecv(&head, packet.bytes.data() + PACKET_HEAD_SIZE, bodySize);
     }
+}
+
+void NetSocket::answerHeartbeat() {
+    SendResult result;
+    {
+        engine::MutexLock lock(_mutex);
+        // Heartbeats still queued when the connection closed are not answered: there is no
+        // one left to answer, and the owner has its close notice coming.
+        if (_fd < 0) return;
+        result = sendPacketLocked(MAIN_NET_CONTROL, SUB_NET_HEARTBEAT, nullptr, 0);
+        // A client that cannot answer the heartbeat is dropped by the server anyway; closing
+        // now also keeps a flood of queued heartbeats from failing one by one.
+        if (result != SendResult::Sent) closeLocked(true);
+    }
+    if (result != SendResult::Sent && _delegate) _delegate->OnError(kSendErrorText);
 }
 
 bool NetSocket::sendData(int mainCmd, int subCmd, const void* data, int size) {
     const int bodySize = data != nullptr && size > 0 ? size : 0;
-    bool sent;
+    SendResult result = SendResult::Failed;
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        engine::MutexLock lock(_mutex);
         const int limit = _cipher.packetsSent() == 0 ? MAX_FIRST_BODY_SIZE : MAX_BODY_SIZE;
         if (size < 0 || bodySize > limit) {
             netLog("sendData: a body of %d bytes is refused (at most %d)\n", size, limit);
             return false;
         }
-        sent = _fd >= 0 && sendPacketLocked(mainCmd, subCmd, data, bodySize);
+        if (_fd >= 0) result = sendPacketLocked(mainCmd, subCmd, data, bodySize);
+        if (result == SendResult::TimedOut) closeLocked(true);
     }
-    if (!sent && _delegate) _delegate->OnError("NetLib: sendData error");
-    return sent;
+    if (result != SendResult::Sent && _delegate) _delegate->OnError(kSendErrorText);
+    return result == SendResult::Sent;
 }
 
-bool NetSocket::sendPacketLocked(int mainCmd, int subCmd, const void* data, int size) {
+NetSocket::SendResult NetSocket::sendPacketLocked(int mainCmd, int subCmd, const void* data,
+                                                  int size) {
     tagPacketHead head{};
     head.wMainCmdID = static_cast<std::uint16_t>(mainCmd);
     head.wSubCmdID = static_cast<std::uint16_t>(subCmd);
@@ -344,24 +436,36 @@ bool NetSocket::sendPacketLocked(int mainCmd, int subCmd, const void* data, int 
     if (size > 0) std::memcpy(_sendBuffer.get() + PACKET_HEAD_SIZE, data, size);
     const std::uint16_t length = _cipher.encryptBuffer(
         _sendBuffer.get(), static_cast<std::uint16_t>(PACKET_HEAD_SIZE + size));
-    return length != 0 && sendBuffer(length);
+    return length != 0 ? sendBuffer(length) : SendResult::Failed;
 }
 
-bool NetSocket::sendBuffer(std::size_t length) {
+NetSocket::SendResult NetSocket::sendBuffer(std::size_t length) {
+    // The mutex is held throughout (the scrambler has moved on for these bytes), so the wait
+    // for room is bounded: the receive thread and the owner may be waiting for the lock.
+    const std::int64_t deadline = steadyMilliseconds() + _limits.sendDeadline.count();
     std::size_t done = 0;
     while (done < length) {
         // MSG_NOSIGNAL: a peer that has gone away must fail the send, not kill the process.
-        const ssize_t put = send(_fd, _sendBuffer.get() + done, length - done, MSG_NOSIGNAL);
+        const ssize_t put =
+            send(_fd, _sendBuffer.get() + done, length - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+            continue;
+        }
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
+        if (put == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return SendResult::Failed;
+        if (!waitWritable(_fd, deadline)) {
+            netLog("sendData: the server took nothing for %lld ms\n",
+                   static_cast<long long>(_limits.sendDeadline.count()));
+            return SendResult::TimedOut;
+        }
     }
-    return true;
+    return SendResult::Sent;
 }
 
 void NetSocket::close(bool notify, bool wait) {
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        engine::MutexLock lock(_mutex);
         closeLocked(notify);
     }
     if (wait) waitForReceiveThread(false);
@@ -373,9 +477,11 @@ void NetSocket::closeLocked(bool notify) {
     _closed = true;
     const int result = shutdown(_fd, SHUT_RDWR);
     netLog("shutdown socket : %d\n", result);
-    // The receive thread, woken by the shutdown, releases the descriptor itself.
+    // The receive thread, woken by the shutdown (or from its wait for queue room), releases
+    // the descriptor itself.
     _fd = -1;
-    if (notify) _packets.emplace_back(PACKET_HEAD_SIZE, std::uint8_t{0});
+    _queueRoomCondition.notify_all();
+    if (notify) queuePacketLocked(QueuedPacket{std::vector<std::uint8_t>(PACKET_HEAD_SIZE), true});
 }
 
 const char* NetSocket::ipToString(std::uint32_t address) {

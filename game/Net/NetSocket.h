@@ -4,28 +4,37 @@
 // frames and unscrambles whole packets into a queue, and offers its owner a per-frame pump
 // that hands the queued packets over on the owner's thread. It answers the server's heartbeat
 // itself and closes a connection that has been silent for 31 s. Every close made with notice
-// reaches the owner as a queued (0, 0) packet, after the packets queued before it.
+// reaches the owner as a close block queued after the packets queued before it; only that
+// block reports a close, whatever the server sends.
+//
+// A server cannot freeze or swamp the owner: a send waits at most a few seconds for room and
+// then closes the connection with notice; the receive thread stops reading while the queue
+// is full (TCP then slows the server down, nothing is dropped); and one pump handles the
+// packets queued when it starts plus a few more, so a frame stays short.
 //
 // Threads: the owner's thread (the main thread) calls everything public; the receive thread
 // of the current connection reads, frames, queues and closes at end of stream or on a read
 // error. _mutex guards the descriptor, the packet queue, the registered commands, the
-// scrambler, the framer and the send buffer; it is never held while a delegate operation runs
-// or while a close waits for the receive thread. The closed flag, the thread-exited flag and
-// the last receive time are atomics read across the two threads.
+// scrambler, the send buffer and the limits; it is never held while a delegate operation runs
+// or while a close waits for the receive thread, and nothing blocks under it without a
+// deadline. The closed flag, the thread-exited flag and the last receive time are atomics read
+// across the two threads.
 //
 // Log lines go to standard output directly. The scrambler's settings are never logged.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/core/ThreadSafety.h"
 #include "game/Net/PacketCipher.h"
 #include "game/Net/PacketCipherSettings.h"
 #include "game/Net/PacketFramer.h"
@@ -57,6 +66,28 @@ class NetSocket {
     // Milliseconds of a monotonic clock; the silence rule measures with it.
     using Clock = std::function<std::int64_t()>;
 
+    // The bounds held against a server that floods the client or stops reading.
+    struct Limits {
+        // Longest one send waits for room in the connection's send buffer. A server that
+        // takes nothing for this long is not reading: the connection closes with notice.
+        std::chrono::milliseconds sendDeadline{3000};
+        // The receive thread stops reading while the queue holds this many bytes (heads and
+        // bodies) or this many packets, and goes on once the pump has drained it to half.
+        // A game's burst of tables and users is a few hundred small packets.
+        std::size_t queueBytes = 4 * 1024 * 1024;
+        std::size_t queuePackets = 4096;
+        // Packets one pump may handle beyond those queued when it starts.
+        std::size_t extraPacketsPerPump = 64;
+    };
+
+    // What the queue holds now and the most it has held since the last connect.
+    struct QueueStats {
+        std::size_t packets = 0;
+        std::size_t bytes = 0;
+        std::size_t peakPackets = 0;
+        std::size_t peakBytes = 0;
+    };
+
     // Uses the settings installed with installPacketCipherSettings; without them every
     // connect fails (CONNECT_FAILED) rather than talk gibberish to the server.
     NetSocket();
@@ -78,20 +109,23 @@ class NetSocket {
     // Frames, scrambles and sends one packet; a null body or size 0 sends a head-only packet.
     // A body over 4088 bytes (4084 on a connection's first packet) or a negative size is
     // refused: nothing is sent and the result is false. A failed send (also on a closed
-    // socket) calls OnError and returns false; it does not close the connection.
-    bool sendData(int mainCmd, int subCmd, const void* data, int size);
+    // socket) calls OnError and returns false; it does not close the connection, unless the
+    // server took nothing for the send deadline: then the connection closes with notice.
+    bool sendData(int mainCmd, int subCmd, const void* data, int size) EXCLUDES(_mutex);
 
     // Head-only packets are queued only when their (main, sub) is registered; (0, 1), the
     // heartbeat, always is. Packets with a body are always queued.
-    void registerCommand(int mainCmd, int subCmd);
+    void registerCommand(int mainCmd, int subCmd) EXCLUDES(_mutex);
 
-    // The owner's per-frame pump: applies the 31 s silence rule, then dispatches and frees
-    // every queued packet in arrival order. Answers heartbeats without telling the owner.
-    void processMessages();
+    // The owner's per-frame pump: applies the 31 s silence rule, then dispatches and frees, in
+    // arrival order, the packets queued when it starts and at most extraPacketsPerPump that
+    // arrive meanwhile; the rest wait for the next pump. Answers heartbeats without telling
+    // the owner (a heartbeat still queued when the connection has closed is not answered).
+    void processMessages() EXCLUDES(_mutex);
 
     // Ends the connection; nothing happens when none is open. With notify the owner later
     // gets OnClose; with wait the call returns once the receive thread has ended.
-    void close(bool notify, bool wait);
+    void close(bool notify, bool wait) EXCLUDES(_mutex);
 
     // Dotted form of an IPv4 address in network byte order; the buffer is overwritten by the
     // next call on the same thread.
@@ -100,33 +134,64 @@ class NetSocket {
     // Replaces the clock (tests); only while no connection is open.
     void setClock(Clock clock);
 
+    // Replaces the limits (tests); only while no connection is open.
+    void setLimits(const Limits& limits) EXCLUDES(_mutex);
+
+    QueueStats queueStats() const EXCLUDES(_mutex);
+
   private:
-    void recvThread(int fd);
-    bool recvData(int fd);
-    bool data_readed(const std::uint8_t* bytes, std::size_t length);
-    bool isRegistered(const std::uint8_t* head) const;
-    void dispatchPacket(std::vector<std::uint8_t>& packet);
-    bool sendBuffer(std::size_t length);
-    bool sendPacketLocked(int mainCmd, int subCmd, const void* data, int size);
-    void closeLocked(bool notify);
-    void closeAfterReadFailure();
-    bool retirePreviousConnection();
-    bool waitForReceiveThread(bool bounded);
+    // One entry of the packet queue.
+    struct QueuedPacket {
+        std::vector<std::uint8_t> bytes;  // head and body, unscrambled
+        bool closeNotice = false;         // queued by a close, not received
+    };
+
+    enum class SendResult { Sent, Failed, TimedOut };
+
+    void recvThread(int fd) EXCLUDES(_mutex);
+    bool recvData(int fd) EXCLUDES(_mutex);
+    bool data_readed(const std::uint8_t* bytes, std::size_t length) EXCLUDES(_mutex);
+    bool isRegistered(const std::uint8_t* head) const REQUIRES(_mutex);
+    void queuePacketLocked(QueuedPacket packet) REQUIRES(_mutex);
+    bool queueFullLocked() const REQUIRES(_mutex);
+    bool queueHalfEmptyLocked() const REQUIRES(_mutex);
+    void waitForQueueRoom(engine::MutexLock& lock) REQUIRES(_mutex);
+    bool takePacket(QueuedPacket* packet) EXCLUDES(_mutex);
+    bool silentTooLongLocked() const REQUIRES(_mutex);
+    void dispatchPacket(QueuedPacket& packet) EXCLUDES(_mutex);
+    void answerHeartbeat() EXCLUDES(_mutex);
+    SendResult sendBuffer(std::size_t length) REQUIRES(_mutex);
+    SendResult sendPacketLocked(int mainCmd, int subCmd, const void* data, int size)
+        REQUIRES(_mutex);
+    void closeLocked(bool notify) REQUIRES(_mutex);
+    void closeAfterReadFailure() EXCLUDES(_mutex);
+    bool retirePreviousConnection() EXCLUDES(_mutex);
+    bool waitForReceiveThread(bool bounded) EXCLUDES(_mutex);
 
     std::atomic<bool> _closed{true};
     std::atomic<bool> _threadExited{true};
     std::atomic<std::int64_t> _lastReceiveMs;
-    int _fd = -1;                   // _mutex; -1 when no connection is open
-    Delegate* _delegate = nullptr;  // owner's thread only; not owned
-    std::thread _thread;            // the current or last receive thread, joined on reuse
-    mutable std::mutex _mutex;
+    mutable engine::Mutex _mutex;
+    int _fd GUARDED_BY(_mutex) = -1;  // -1 when no connection is open
+    Delegate* _delegate = nullptr;    // owner's thread only; not owned
+    std::thread _thread;              // the current or last receive thread, joined on reuse
     std::condition_variable _threadExitedCondition;  // with _mutex
+    std::condition_variable _queueRoomCondition;     // with _mutex; the queue has room again
     const bool _settingsValid;
-    PacketCipher _cipher;                            // _mutex
-    PacketFramer _framer;                            // receive thread, consume() under _mutex
-    std::vector<std::string> _registered;            // _mutex
-    std::deque<std::vector<std::uint8_t>> _packets;  // _mutex; oldest first
+    PacketCipher _cipher GUARDED_BY(_mutex);
+    // The receive thread's alone, but for consume() under _mutex (it advances the scrambler)
+    // and the reset by connect() while no receive thread runs.
+    PacketFramer _framer;
+    std::vector<std::string> _registered GUARDED_BY(_mutex);
+    std::deque<QueuedPacket> _packets GUARDED_BY(_mutex);  // oldest first
+    std::size_t _queuedBytes GUARDED_BY(_mutex) = 0;
+    std::size_t _peakPackets GUARDED_BY(_mutex) = 0;
+    std::size_t _peakBytes GUARDED_BY(_mutex) = 0;
+    // Set while the receive thread waits for room in the queue: the server is not silent
+    // then, the client is not listening.
+    bool _receivePaused GUARDED_BY(_mutex) = false;
+    Limits _limits GUARDED_BY(_mutex);
     std::unique_ptr<std::uint8_t[]> _receiveBuffer;  // receive thread only
-    std::unique_ptr<std::uint8_t[]> _sendBuffer;     // _mutex
-    Clock _clock;
+    std::unique_ptr<std::uint8_t[]> _sendBuffer GUARDED_BY(_mutex);
+    Clock _clock;  // changed only while no receive thread runs
 };

@@ -27,9 +27,13 @@ int bindLoopback(std::uint16_t* port) {
     return fd;
 }
 
-LoopbackServer::LoopbackServer(const PacketCipherSettings& settings) : _settings(settings) {
+LoopbackServer::LoopbackServer(const PacketCipherSettings& settings, int receiveBufferBytes)
+    : _settings(settings) {
     _fd = bindLoopback(&_port);
-    if (_fd >= 0 && listen(_fd, SOMAXCONN) != 0) {
+    const bool sized =
+        receiveBufferBytes <= 0 ||
+        setsockopt(_fd, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes) == 0;
+    if (_fd >= 0 && (!sized || listen(_fd, SOMAXCONN) != 0)) {
         ::close(_fd);
         _fd = -1;
     }

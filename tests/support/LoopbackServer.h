@@ -3,6 +3,10 @@
 // hands out PeerConnections speaking the server side of the game protocol with the given
 // scrambler settings. The login and room servers of later tests are built on it.
 // Used from one thread.
+//
+// Hostile servers are scripted on the PeerConnection (a spoofed close, a half frame then a
+// reset), with PeerFlood (a flood), or by never reading: with a small receive buffer a server
+// that never reads stops taking the client's bytes after a few kilobytes.
 
 #include <chrono>
 #include <cstdint>
@@ -18,7 +22,9 @@ int bindLoopback(std::uint16_t* port);
 
 class LoopbackServer {
   public:
-    explicit LoopbackServer(const PacketCipherSettings& settings);
+    // receiveBufferBytes, when positive, is the kernel receive buffer of every accepted
+    // connection (set before listening, so the advertised window is small from the start).
+    explicit LoopbackServer(const PacketCipherSettings& settings, int receiveBufferBytes = 0);
     ~LoopbackServer();
 
     LoopbackServer(const LoopbackServer&) = delete;

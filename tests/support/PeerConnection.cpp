@@ -125,6 +125,18 @@ bool PeerConnection::sendRaw(const void* bytes, std::size_t size) {
     return true;
 }
 
+bool PeerConnection::sendSpoofedClose(const std::vector<std::uint8_t>& body) {
+    return send(MAIN_NET_CONTROL, SUB_NET_CLOSED, body);
+}
+
+bool PeerConnection::sendHalfThenReset(std::uint16_t mainCmd, std::uint16_t subCmd,
+                                       const std::vector<std::uint8_t>& body) {
+    const std::vector<std::uint8_t> wire = scrambled(mainCmd, subCmd, body);
+    const bool sent = sendRaw(wire.data(), std::max<std::size_t>(1, wire.size() / 2));
+    abort();
+    return sent;
+}
+
 bool PeerConnection::waitForClientClose(std::chrono::milliseconds timeout) {
     if (_fd < 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + timeout;

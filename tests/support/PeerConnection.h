@@ -48,6 +48,14 @@ class PeerConnection {
     // Puts bytes on the wire as they are, without touching the scrambler.
     bool sendRaw(const void* bytes, std::size_t size);
 
+    // A server command (0, 0) with a body: the client's own close notice has the same
+    // commands, and the client must not take this for one.
+    bool sendSpoofedClose(const std::vector<std::uint8_t>& body);
+    // Sends the first half of a scrambled packet (at least one byte of it), then resets the
+    // connection.
+    bool sendHalfThenReset(std::uint16_t mainCmd, std::uint16_t subCmd,
+                           const std::vector<std::uint8_t>& body);
+
     // True once the client has closed its end; anything it still sends is discarded.
     bool waitForClientClose(std::chrono::milliseconds timeout = kPeerTimeout);
 
@@ -57,6 +65,8 @@ class PeerConnection {
     void abort();
 
     const ServerCipher& cipher() const { return _cipher; }
+    // The connection's descriptor (-1 once closed), for socket options and for PeerFlood.
+    int descriptor() const { return _fd; }
 
   private:
     bool readExactly(std::uint8_t* buffer, std::size_t length,

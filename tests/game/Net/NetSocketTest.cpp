@@ -9,13 +9,17 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/LittleEndian.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/PeerFlood.h"
 #include "tests/support/RecordingNetDelegate.h"
 #include "tests/support/StandardOutputCapture.h"
 #include "tests/support/TestCipherSettings.h"
@@ -23,6 +27,7 @@
 using test_support::LoopbackServer;
 using test_support::NetEvent;
 using test_support::PeerConnection;
+using test_support::PeerFlood;
 using test_support::PeerPacket;
 using test_support::RecordingNetDelegate;
 
@@ -77,8 +82,19 @@ class NetSocketTest : public ::testing::Test {
         return owner.pumpUntil(socket, [&] { return owner.received().size() >= count; });
     }
 
-    bool pumpUntilClosed() {
-        return owner.pumpUntil(socket, [&] { return owner.count(NetEvent::Kind::Close) > 0; });
+    bool pumpUntilClosed(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+        return owner.pumpUntil(
+            socket, [&] { return owner.count(NetEvent::Kind::Close) > 0; }, timeout);
+    }
+
+    // Waits, without pumping, until the receive thread has queued `packets` packets.
+    bool waitUntilQueued(std::size_t packets) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (socket.queueStats().packets < packets) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     PacketCipherSettings settings;
@@ -458,6 +474,279 @@ TEST_F(NetSocketTest, DescriptorZeroIsAnOrdinaryConnection) {
     socket.processMessages();
     EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
     EXPECT_TRUE(peer->waitForClientClose());
+}
+
+// Kernel buffers of a hostile server's connection made small, so that a server that stops
+// reading, or a flood the client stops reading, fills them within a few kilobytes. (A tiny
+// receive buffer would crawl on zero-window probes; 64 KiB keeps the stream flowing.)
+constexpr int kTinyBuffer = 1;  // the system rounds it up to its minimum
+constexpr int kSmallReceiveBuffer = 64 * 1024;
+
+bool setBufferSize(int fd, int option, int bytes) {
+    return setsockopt(fd, SOL_SOCKET, option, &bytes, sizeof bytes) == 0;
+}
+
+// A flood packet whose 4-byte body numbers it, padded to bodySize with a pattern of the number.
+PeerFlood::Packet numberedPacket(std::size_t index, int bodySize) {
+    PeerFlood::Packet packet;
+    packet.mainCmd = 3;
+    packet.subCmd = 9;
+    packet.body = bytesOf(bodySize, static_cast<int>(index));
+    test_support::writeLe32(packet.body.data(), static_cast<std::uint32_t>(index));
+    return packet;
+}
+
+PeerFlood::Packet heartbeatPacket(std::size_t) {
+    PeerFlood::Packet packet;
+    packet.mainCmd = MAIN_NET_CONTROL;
+    packet.subCmd = SUB_NET_HEARTBEAT;
+    return packet;
+}
+
+// Runs an action on another thread unless cancelled first (by the destructor at the latest):
+// lets a test end a client that blocks instead of hanging, and tell that it had to.
+class Watchdog {
+  public:
+    Watchdog(std::chrono::milliseconds after, std::function<void()> action)
+        : _thread([this, after, action = std::move(action)] {
+              std::unique_lock<std::mutex> lock(_mutex);
+              if (_condition.wait_for(lock, after, [this] { return _cancelled; })) return;
+              _fired = true;
+              action();
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _cancelled = true;
+        }
+        _condition.notify_all();
+        _thread.join();
+    }
+    bool fired() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _fired;
+    }
+
+  private:
+    std::mutex _mutex;
+    std::condition_variable _condition;
+    bool _cancelled = false;
+    bool _fired = false;
+    std::thread _thread;  // last: starts once the rest is built
+};
+
+TEST_F(NetSocketTest, HeartbeatsFromAServerThatNeverReadsCloseOnceAtTheSendDeadline) {
+    NetSocket::Limits limits;
+    limits.sendDeadline = std::chrono::milliseconds(200);
+    socket.setLimits(limits);
+    LoopbackServer deaf(settings, kTinyBuffer);
+    const int fd = socket.connect("127.0.0.1", deaf.port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(setBufferSize(fd, SO_SNDBUF, kTinyBuffer));
+    std::unique_ptr<PeerConnection> peer = deaf.accept();
+    ASSERT_TRUE(peer);
+    logon(*peer);  // the last thing this server reads: it keys the server's scrambler
+
+    // Heartbeats until the client's answers have nowhere to go. A server that gives up after
+    // 3 s of taking nothing resets the connection: only a client without a deadline waits
+    // that long.
+    PeerFlood::Options options;
+    options.stallLimit = std::chrono::seconds(3);
+    options.resetWhenStalled = true;
+    PeerFlood flood(*peer, 1000000, heartbeatPacket, options);
+    ASSERT_TRUE(pumpUntilClosed(std::chrono::seconds(20)));
+    socket.processMessages();
+
+    EXPECT_EQ(1, owner.count(NetEvent::Kind::Error));
+    EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
+    EXPECT_TRUE(owner.received().empty());
+    EXPECT_NE(PeerFlood::Ending::Stalled, flood.wait(std::chrono::seconds(10)));
+}
+
+TEST_F(NetSocketTest, SendsToAServerThatNeverReadsFailOnceAtTheDeadlineAndClose) {
+    NetSocket::Limits limits;
+    limits.sendDeadline = std::chrono::milliseconds(200);
+    socket.setLimits(limits);
+    LoopbackServer deaf(settings, kTinyBuffer);
+    const int fd = socket.connect("127.0.0.1", deaf.port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(setBufferSize(fd, SO_SNDBUF, kTinyBuffer));
+    std::unique_ptr<PeerConnection> peer = deaf.accept();
+    ASSERT_TRUE(peer);
+
+    bool sent = true;
+    {
+        Watchdog serverGivesUp(std::chrono::seconds(5), [&] { peer->abort(); });
+        const std::vector<std::uint8_t> body = bytesOf(MAX_FIRST_BODY_SIZE, 8);
+        for (int i = 0; i < 10000 && sent; ++i) sent = socket.sendData(1, 1, body.data(), 1000);
+        EXPECT_FALSE(serverGivesUp.fired()) << "the send waited for the server to reset";
+    }
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(1, owner.count(NetEvent::Kind::Error));
+    socket.processMessages();
+    socket.processMessages();
+    EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
+}
+
+TEST_F(NetSocketTest, AFloodIsHeldBackByTheQueueBoundAndNothingIsDropped) {
+    NetSocket::Limits limits;
+    limits.queueBytes = 256 * 1024;
+    socket.setLimits(limits);
+    const int fd = socket.connect("127.0.0.1", server.port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(setBufferSize(fd, SO_RCVBUF, kSmallReceiveBuffer));
+    std::unique_ptr<PeerConnection> peer = server.accept();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(setBufferSize(peer->descriptor(), SO_SNDBUF, kTinyBuffer));
+    logon(*peer);
+
+    // About 4 MB: far more than the queue bound and the kernel buffers of both ends together.
+    constexpr std::size_t kPackets = 4000;
+    constexpr int kBodySize = 1000;
+    auto make = [](std::size_t index) { return numberedPacket(index, kBodySize); };
+    PeerFlood flood(*peer, kPackets, make);
+    ASSERT_TRUE(waitUntilQueued(limits.queueBytes / (PACKET_HEAD_SIZE + kBodySize)));
+    ASSERT_TRUE(flood.waitUntilQuiet(std::chrono::milliseconds(300)));
+    EXPECT_EQ(PeerFlood::Ending::Running, flood.ending()) << "the client kept reading";
+    const NetSocket::QueueStats held = socket.queueStats();
+    EXPECT_LT(held.peakBytes, limits.queueBytes + MAX_PACKET_SIZE);
+
+    ASSERT_TRUE(owner.pumpUntil(
+        socket, [&] { return owner.received().size() >= kPackets; }, std::chrono::seconds(30)));
+    EXPECT_EQ(PeerFlood::Ending::AllSent, flood.wait());
+    const std::vector<NetEvent> received = owner.received();
+    ASSERT_EQ(kPackets, received.size());
+    for (std::size_t i = 0; i < kPackets; ++i)
+        ASSERT_EQ(make(i).body, received[i].body) << "packet " << i;
+    EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
+    EXPECT_LT(socket.queueStats().peakBytes, limits.queueBytes + MAX_PACKET_SIZE);
+}
+
+TEST_F(NetSocketTest, OnePumpHandlesTheQueuedPacketsPlusABoundedNumber) {
+    NetSocket::Limits limits;
+    limits.queuePackets = 256;
+    limits.extraPacketsPerPump = 16;
+    socket.setLimits(limits);
+    std::unique_ptr<PeerConnection> peer = connectPeer();
+    ASSERT_TRUE(peer);
+    logon(*peer);
+
+    constexpr std::size_t kPackets = 5000;
+    auto make = [](std::size_t index) { return numberedPacket(index, 4); };
+    PeerFlood flood(*peer, kPackets, make);
+    ASSERT_TRUE(waitUntilQueued(limits.queuePackets));
+
+    const std::size_t mostPerPump = limits.queuePackets + limits.extraPacketsPerPump;
+    std::size_t pumps = 0;
+    while (owner.received().size() < kPackets && pumps < 100000) {
+        const std::size_t before = owner.events().size();
+        socket.processMessages();
+        ++pumps;
+        const std::size_t handled = owner.events().size() - before;
+        ASSERT_LE(handled, mostPerPump) << "pump " << pumps;
+        if (pumps == 1) {
+            EXPECT_GE(handled, limits.queuePackets);
+        }
+        if (handled == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::vector<NetEvent> received = owner.received();
+    ASSERT_EQ(kPackets, received.size());
+    for (std::size_t i = 0; i < kPackets; ++i)
+        ASSERT_EQ(i, test_support::readLe32(received[i].body.data())) << "packet " << i;
+}
+
+TEST_F(NetSocketTest, ServerCommandZeroZeroIsAnOrdinaryPacketNotAClose) {
+    std::unique_ptr<PeerConnection> peer = connectPeer();
+    ASSERT_TRUE(peer);
+    logon(*peer);
+    ASSERT_TRUE(peer->sendSpoofedClose(bytesOf(6, 1)));
+    ASSERT_TRUE(peer->send(3, 3, bytesOf(4, 2)));
+    ASSERT_TRUE(pumpUntilReceived(2));
+
+    EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
+    const std::vector<NetEvent> received = owner.received();
+    ASSERT_EQ(2u, received.size());
+    EXPECT_EQ(MAIN_NET_CONTROL, received[0].mainCmd);
+    EXPECT_EQ(SUB_NET_CLOSED, received[0].subCmd);
+    EXPECT_EQ(bytesOf(6, 1), received[0].body);
+    EXPECT_EQ(bytesOf(4, 2), received[1].body);
+
+    // The connection is still open both ways.
+    ASSERT_TRUE(socket.sendData(1, 2, "open", 4));
+    std::optional<PeerPacket> packet = peer->receive();
+    ASSERT_TRUE(packet);
+    EXPECT_EQ(2, packet->subCmd);
+}
+
+TEST_F(NetSocketTest, AServerThatBreaksOffMidPacketClosesOnceWithoutThePartialPacket) {
+    struct Case {
+        const char* name;
+        std::function<void(PeerConnection&)> breakOff;
+    };
+    const Case cases[] = {
+        {"half frame then reset",
+         [](PeerConnection& peer) { ASSERT_TRUE(peer.sendHalfThenReset(7, 7, bytesOf(100, 1))); }},
+        {"half a head then close",
+         [](PeerConnection& peer) {
+             const std::vector<std::uint8_t> wire = peer.scrambled(7, 7, bytesOf(100, 1));
+             ASSERT_TRUE(peer.sendRaw(wire.data(), 3));
+             peer.close();
+         }},
+        {"head and half the body then close",
+         [](PeerConnection& peer) {
+             const std::vector<std::uint8_t> wire = peer.scrambled(7, 7, bytesOf(100, 1));
+             ASSERT_TRUE(peer.sendRaw(wire.data(), PACKET_HEAD_SIZE + 50));
+             peer.close();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner = RecordingNetDelegate();
+        std::unique_ptr<PeerConnection> peer = connectPeer();
+        ASSERT_TRUE(peer);
+        logon(*peer);
+        ASSERT_TRUE(peer->send(5, 5, bytesOf(20, 5)));
+        c.breakOff(*peer);
+        ASSERT_TRUE(pumpUntilClosed());
+        socket.close(true, true);  // returns once the receive thread has ended
+        socket.processMessages();
+
+        EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
+        EXPECT_EQ(0, owner.count(NetEvent::Kind::Error));
+        const std::vector<NetEvent> received = owner.received();
+        ASSERT_EQ(1u, received.size());
+        EXPECT_EQ(5, received[0].subCmd);
+    }
+}
+
+TEST_F(NetSocketTest, TimeSpentNotReadingAFullQueueIsNotTheServersSilence) {
+    std::atomic<std::int64_t> now{1000};
+    socket.setClock([&now] { return now.load(); });
+    NetSocket::Limits limits;
+    limits.queuePackets = 8;
+    socket.setLimits(limits);
+    std::unique_ptr<PeerConnection> peer = connectPeer();
+    ASSERT_TRUE(peer);
+    logon(*peer);
+
+    constexpr std::size_t kPackets = 100;
+    PeerFlood flood(*peer, kPackets, [](std::size_t index) { return numberedPacket(index, 4); });
+    ASSERT_TRUE(waitUntilQueued(limits.queuePackets));
+    // The owner left the queue full for 40 s: the server was held back, not silent.
+    now += 40000;
+    socket.processMessages();
+    EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
+    ASSERT_TRUE(pumpUntilReceived(kPackets));
+    EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
+    EXPECT_EQ(PeerFlood::Ending::AllSent, flood.wait());
+
+    // Silence after the last read still counts. (The last packet is read only once the
+    // receive thread has stopped waiting for room, so no late restart of the clock remains.)
+    ASSERT_TRUE(peer->send(6, 6, bytesOf(3, 0)));
+    ASSERT_TRUE(pumpUntilReceived(kPackets + 1));
+    now += 31000;
+    socket.processMessages();
+    EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
 }
 
 TEST(NetSocketAddress, IpToStringGivesTheDottedForm) {
