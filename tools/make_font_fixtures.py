@@ -2,7 +2,7 @@
 """Writes the font fixtures of the text tests into tests/data/fonts.
 
 - gb2312.ttf: a TrueType font whose only character map is GB2312 (platform 3, encoding 3),
-  with box glyphs of distinct widths for 啊 (B0A1), 阿 (B0A2), 中 (D6D0), · (A1A4) and "A".
+  with box glyphs of distinct widths for 啊 (B0A1), 阿 (B0A2), 中 (D6D0), × (A1C1) and "A".
 - compact.ttf: a compact-glyph font (head glyph data format 0x4654, FTFH and FTFG tables,
   no glyf): "A" a square contour set, "B" a reference to "A" moved 300 units right, "C" an
   anchored set, "D" a glyph that references itself.
@@ -54,7 +54,8 @@ def base_font(glyphs, advances, cmap_unicode):
     fb.setupNameTable({"familyName": "DDZ Fixture", "styleName": "Regular"})
     fb.setupOS2(sTypoAscender=ASCENT, sTypoDescender=DESCENT, usWinAscent=ASCENT,
                 usWinDescent=-DESCENT)
-    fb.setupPost()
+    # No glyph names: FreeType would otherwise make a Unicode map of its own from them.
+    fb.setupPost(keepGlyphNames=False)
     fb.font["head"].created = fb.font["head"].modified = 0
     return fb
 
@@ -65,17 +66,17 @@ def make_gb2312_font():
         "a_ah": box_glyph(50, 0, 950, 700),      # 啊: 900 units wide
         "a_a": box_glyph(100, 0, 700, 700),      # 阿: 600
         "zhong": box_glyph(200, -100, 500, 700),  # 中: 300
-        "middot": box_glyph(400, 300, 550, 450),  # ·: 150
+        "times": box_glyph(400, 300, 550, 450),  # ×: 150
         "A": box_glyph(0, 0, 500, 700),           # A: 500
     }
-    advances = {".notdef": 500, "a_ah": 1000, "a_a": 1000, "zhong": 1000, "middot": 1000,
+    advances = {".notdef": 500, "a_ah": 1000, "a_a": 1000, "zhong": 1000, "times": 1000,
                 "A": 600}
     fb = base_font(glyphs, advances, {})
     sub = cmap_format_4(4)
     sub.platformID = 3
     sub.platEncID = 3  # PRC (GB2312)
     sub.language = 0
-    sub.cmap = {0xB0A1: "a_ah", 0xB0A2: "a_a", 0xD6D0: "zhong", 0xA1A4: "middot", 0x41: "A"}
+    sub.cmap = {0xB0A1: "a_ah", 0xB0A2: "a_a", 0xD6D0: "zhong", 0xA1C1: "times", 0x41: "A"}
     cmap = newTable("cmap")
     cmap.tableVersion = 0
     cmap.tables = [sub]

@@ -2,9 +2,11 @@
 
 #include FT_ADVANCES_H
 #include FT_MODULE_H
+#include FT_SYSTEM_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -51,6 +53,14 @@ FT_Error loadTable(FT_Face face, FT_ULong tag, std::vector<uint8_t>& out) {
     return FT_Load_Sfnt_Table(face, tag, 0, out.data(), &length);
 }
 
+// The library's allocator: the C heap, as FreeType's own default would be.
+void* allocate(FT_Memory, long size) { return std::malloc(static_cast<size_t>(size)); }
+void release(FT_Memory, void* block) { std::free(block); }
+void* reallocate(FT_Memory, long, long newSize, void* block) {
+    return std::realloc(block, static_cast<size_t>(newSize));
+}
+FT_MemoryRec_ s_memory = {nullptr, allocate, release, reallocate};
+
 }  // namespace
 
 FT_Error ftf_face_init(FT_Face face) {
@@ -87,7 +97,7 @@ FT_Error ftf_loader_init(FT_Face face) {
 FT_Error CompactGlyphModule::newLibrary(FT_Library* library) {
     *library = nullptr;
     FT_Library made = nullptr;
-    FT_Error error = FT_New_Library(nullptr, &made);
+    FT_Error error = FT_New_Library(&s_memory, &made);
     if (error != 0) return error;
     FT_Add_Default_Modules(made);
     error = FT_Add_Module(made, &moduleClass());

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Data.h"
 #include "engine/core/FileUtils.h"
@@ -35,6 +36,12 @@ bool s_initialised = false;
 // Counts the closings of the library: a font made before the last shutdown belongs to a
 // library (and a font-data cache) that no longer exist.
 unsigned int s_generation = 0;
+// Fonts holding a stroker: the library does not track strokers, so its shutdown finishes
+// them through this list while the library still exists.
+std::unordered_set<FontFreeType*>& strokingFonts() {
+    static std::unordered_set<FontFreeType*> fonts;
+    return fonts;
+}
 std::unordered_map<std::string, FontDataEntry>& fontDataCache() {
     static std::unordered_map<std::string, FontDataEntry> cache;
     return cache;
@@ -253,6 +260,11 @@ FT_Library FontFreeType::getFTLibrary() {
 
 void FontFreeType::shutdownFreeType() {
     if (!s_initialised) return;
+    for (FontFreeType* font : strokingFonts()) {
+        FT_Stroker_Done(font->_stroker);
+        font->_stroker = nullptr;
+    }
+    strokingFonts().clear();
     FT_Done_Library(s_library);
     s_library = nullptr;
     fontDataCache().clear();
@@ -283,6 +295,7 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline)
         _outlineSize = outline * DirectorServices::get().getContentScaleFactor();
         FT_Library library = getFTLibrary();
         if (library != nullptr && FT_Stroker_New(library, &_stroker) == 0) {
+            strokingFonts().insert(this);
             FT_Stroker_Set(_stroker, static_cast<FT_Fixed>(_outlineSize * 64),
                            FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
         }
@@ -290,11 +303,12 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline)
 }
 
 FontFreeType::~FontFreeType() {
-    if (!liveInCurrentLibrary()) return;  // the library and the cache it used are gone
-    if (s_initialised) {
-        if (_stroker != nullptr) FT_Stroker_Done(_stroker);
-        if (_fontRef != nullptr) FT_Done_Face(_fontRef);
+    if (_stroker != nullptr) {
+        FT_Stroker_Done(_stroker);
+        strokingFonts().erase(this);
     }
+    if (!liveInCurrentLibrary()) return;  // the library and the cache it used are gone
+    if (s_initialised && _fontRef != nullptr) FT_Done_Face(_fontRef);
     if (_holdsFontData) {
         auto it = fontDataCache().find(_fontName);
         if (it != fontDataCache().end() && --it->second.referenceCount <= 0) {
