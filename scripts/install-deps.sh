@@ -13,6 +13,8 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev
   # text
   libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core
+  # font fixtures (tools/make_font_fixtures.py)
+  python3-fonttools
   # compression, data formats, hashing
   zlib1g-dev libminizip-dev libtinyxml2-dev rapidjson-dev libxxhash-dev
   # navigation and physics hooks
