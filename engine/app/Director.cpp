@@ -6,6 +6,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/SystemTextDrawer.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/renderer/text/FontTextureSource.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
@@ -47,6 +48,7 @@ Director::Director() {
     DirectorServices::install(this);
     SceneServices::install(this);
     GroupCommand::setDefaultRenderer(_renderer);
+    FontTextureSource::install(_textureCache);
     SystemTextDrawer::install(&Device::getTextureDataForText);
 }
 
@@ -55,6 +57,7 @@ Director::~Director() {
     DirectorServices::install(nullptr);
     SceneServices::install(nullptr);
     GroupCommand::setDefaultRenderer(nullptr);
+    FontTextureSource::install(nullptr);
     runWithScene(nullptr);
     _textureCache->waitForQuit();
     _textureCache->release();

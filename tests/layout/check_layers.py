@@ -41,7 +41,7 @@ EVERYWHERE = {"engine/core/Log.h"}
 
 # What game/Rules and game/Net may use of the engine: the log, and header-only helpers of
 # core that include nothing of the engine.
-GAME_ALLOWED = {"engine/core/Log.h", "engine/core/ByteOrder.h"}
+GAME_ALLOWED = {"engine/core/Log.h", "engine/core/ByteOrder.h", "engine/core/ThreadSafety.h"}
 STANDALONE_GAME = ("game/Rules", "game/Net")
 
 # Edges still to remove: (including file, included header) -> why it is still there. An entry

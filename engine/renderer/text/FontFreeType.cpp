@@ -14,7 +14,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtf8.h"
-#include "engine/renderer/DirectorServices.h"
+#include "engine/core/DirectorServices.h"
 #include "engine/renderer/fontmodule/CompactGlyphModule.h"
 #include "engine/renderer/text/FontAtlas.h"
 

@@ -1,6 +1,10 @@
 #include "engine/app/Director.h"
 #include "engine/core/DirectorServices.h"
+#include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/text/FontTextureSource.h"
+#include "engine/scene/SceneServices.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +38,23 @@ TEST(Director, IsTheGLLayersSourceOfMatricesWhileItExists) {
     director->loadMatrix(Stack::MATRIX_STACK_MODELVIEW, moved);
     Director::destroyInstance();
     EXPECT_EQ(DirectorServices::get().getModelViewMatrix(), Mat4::IDENTITY);
+}
+
+// Every seam a lower layer reaches the director through is filled while the director lives and
+// emptied when it goes, so nothing made afterwards can find a dead director.
+TEST(Director, FillsTheLowerLayersSeamsWhileItExists) {
+    Director* director = Director::getInstance();
+    ASSERT_NE(engine::SceneServices::get(), nullptr);
+    EXPECT_EQ(engine::SceneServices::get()->getEventDispatcher(), director->getEventDispatcher());
+    EXPECT_EQ(engine::GroupCommand::getDefaultRenderer(), director->getRenderer());
+    EXPECT_EQ(engine::FontTextureSource::get(), director->getTextureCache());
+    EXPECT_EQ(DirectorServices::get().getScheduler(), director->getScheduler());
+
+    Director::destroyInstance();
+    EXPECT_EQ(engine::SceneServices::get(), nullptr);
+    EXPECT_EQ(engine::GroupCommand::getDefaultRenderer(), nullptr);
+    EXPECT_EQ(engine::FontTextureSource::get(), nullptr);
+    EXPECT_EQ(DirectorServices::get().getScheduler(), nullptr);
 }
 
 }  // namespace

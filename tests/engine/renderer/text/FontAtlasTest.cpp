@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/linux/GLRecorder.h"
+#include "engine/gl/GLRecorder.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/text/FontAtlasCache.h"
 #include "engine/renderer/text/FontFreeType.h"

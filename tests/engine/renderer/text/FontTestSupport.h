@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/renderer/DirectorServices.h"
+#include "engine/core/DirectorServices.h"
 
 namespace fonttest {
 
