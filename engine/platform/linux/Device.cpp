@@ -1,26 +1,66 @@
 #include "engine/platform/linux/Device.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "engine/core/Log.h"
+#include "engine/platform/linux/AccelerometerDispatcher.h"
+#include "engine/platform/linux/SystemFontRenderer.h"
 
 namespace engine {
 namespace {
+
+constexpr long kMaxDPI = 10000;
 
 Device::TextDrawer& installedDrawer() {
     static Device::TextDrawer drawer;
     return drawer;
 }
 
+SystemFontRenderer& systemFontRenderer() {
+    static SystemFontRenderer renderer;
+    return renderer;
+}
+
+int computeDPI() {
+    const char* text = std::getenv("DDZ_DPI");
+    if (!text || !*text) {
+        return Device::kDefaultDPI;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < 1 || value > kMaxDPI) {
+        log("Device: DDZ_DPI \"%s\" is not a density; using %d", text, Device::kDefaultDPI);
+        return Device::kDefaultDPI;
+    }
+    return static_cast<int>(value);
+}
+
 }  // namespace
+
+int Device::getDPI() {
+    static const int dpi = computeDPI();
+    return dpi;
+}
+
+void Device::setAccelerometerEnabled(bool isEnabled) {
+    AccelerometerDispatcher::getInstance()->setAccelerometerEnabled(isEnabled);
+}
+
+void Device::setAccelerometerInterval(float interval) {
+    AccelerometerDispatcher::getInstance()->setAccelerometerInterval(interval);
+}
 
 Data Device::getTextureDataForText(const char* text, const FontDefinition& definition,
                                    TextAlign align, int& width, int& height,
                                    bool& hasPremultipliedAlpha) {
     const TextDrawer& drawer = installedDrawer();
-    if (!drawer) {
-        log("Device: no system-font text drawing is installed");
-        return Data();
+    if (drawer) {
+        return drawer(text, definition, align, width, height, hasPremultipliedAlpha);
     }
-    return drawer(text, definition, align, width, height, hasPremultipliedAlpha);
+    return systemFontRenderer().drawText(text, definition, align, width, height,
+                                         hasPremultipliedAlpha);
 }
 
 void Device::setTextDrawer(TextDrawer drawer) {

@@ -1,14 +1,11 @@
 #pragma once
-// Device services of the platform: for now only the drawing of system-font text.
+// Device services of the platform: the screen density, the accelerometer switch and
+// interval, and the drawing of system-font text.
 //
 // getTextureDataForText is the platform's side of the renderer's SystemTextDrawer, the one
 // entry point textures use for system-font labels; the director installs it, and so does
-// setTextDrawer. The drawing behind it (FreeType and fontconfig) belongs to the platform layer
-// and is not in place yet: until it is, the call draws nothing (empty result) unless a drawer
+// setTextDrawer. It draws with SystemFontRenderer (FreeType and fontconfig) unless a drawer
 // has been installed with setTextDrawer, which is how tests stand in for the platform.
-//
-// INTERIM: only the entry point and the drawer hook; the text drawing itself (FreeType,
-// fontconfig and the CJK fallback) arrives with the fonts, under the same names.
 //
 // Main thread only.
 
@@ -29,15 +26,29 @@ class Device {
         std::function<Data(const char* text, const FontDefinition& definition, TextAlign align,
                            int& width, int& height, bool& hasPremultipliedAlpha)>;
 
-    // Draws `text` into premultiplied RGBA8888 pixels (red first), width × height × 4 bytes,
-    // and sets the size in pixels and the premultiplied flag. Empty when nothing can be drawn;
-    // the output arguments are then untouched.
+    // A phone's density at scale 1: what a device answers when it tells nothing else.
+    static constexpr int kDefaultDPI = 163;
+
+    // Dots per inch of the screen, worked out on the first call and kept for the process:
+    // $DDZ_DPI when it holds a whole number from 1 to 10000, else kDefaultDPI.
+    static int getDPI();
+
+    // Switches the shared AccelerometerDispatcher on or off.
+    static void setAccelerometerEnabled(bool isEnabled);
+    // The shared AccelerometerDispatcher's sample interval, in seconds.
+    static void setAccelerometerInterval(float interval);
+
+    // Draws `text` into premultiplied RGBA8888 pixels (red first, top row first),
+    // width × height × 4 bytes, and sets the size in pixels and the premultiplied flag.
+    // Empty when nothing can be drawn (null or empty text among others); the output arguments
+    // are then untouched.
     static Data getTextureDataForText(const char* text, const FontDefinition& definition,
                                       TextAlign align, int& width, int& height,
                                       bool& hasPremultipliedAlpha);
 
     // Installs the drawing used by getTextureDataForText, and getTextureDataForText as the
-    // renderer's system-text drawing; an empty function removes the former.
+    // renderer's system-text drawing; an empty function removes the former and brings the
+    // system-font drawing back.
     static void setTextDrawer(TextDrawer drawer);
 };
 
