@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The project's test command: installs the dependencies, then builds and runs every test.
+#   0. format check: every C++ file matches .clang-format (scripts/check-format.sh);
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer build, every test (CTest);
 #   2. ThreadSanitizer build, the tests of threaded code (label "tsan");
 #   3. clang libFuzzer build, every fuzz target briefly over its seeds (label "fuzz").
@@ -28,6 +29,9 @@ configure() {
 }
 
 stage() { printf '\n== %s\n' "$*"; }
+
+stage "Format: clang-format over every tracked source"
+bash "$root/scripts/check-format.sh"
 
 stage "ASan + UBSan build: every test"
 configure "$build/asan" -DDDZ_SANITIZE=address
