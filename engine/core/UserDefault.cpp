@@ -130,10 +130,10 @@ void UserDefault::initXmlFilePath() {
 
 void UserDefault::load() {
     if (!FileUtils::getInstance()->isFileExist(_storePath)) return;
-    const std::string text = FileUtils::getInstance()->getStringFromFile(_storePath);
+    const std::string contents = FileUtils::getInstance()->getStringFromFile(_storePath);
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     const tinyxml2::XMLElement* root = nullptr;
-    if (document.Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS)
+    if (document.Parse(contents.c_str(), contents.size()) == tinyxml2::XML_SUCCESS)
         root = document.RootElement();
     if (!root || strcmp(root->Name(), kStoreRoot) != 0) {
         log("User defaults: %s is damaged; starting from empty settings", _storePath.c_str());

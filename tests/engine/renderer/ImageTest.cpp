@@ -196,8 +196,8 @@ TEST_P(ImageFixtures, TruncatedFilesFailWithoutReadingPastTheirEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ImageFixtures, ::testing::ValuesIn(kFixtures),
-                         [](const ::testing::TestParamInfo<FixtureCase>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<FixtureCase>& paramInfo) {
+                             return paramInfo.param.name;
                          });
 
 TEST(ImagePremultiply, ScalesColourByAlphaPlusOne) {
