@@ -11,6 +11,9 @@
 namespace testsupport {
 namespace {
 
+// GL_INVALID_ENUM, _VALUE, _OPERATION, _FRAMEBUFFER_OPERATION and GL_OUT_OF_MEMORY.
+constexpr int kMaxPendingGLErrors = 5;
+
 engine::ES2Renderer* sharedRenderer() {
     static std::unique_ptr<engine::ES2Renderer> renderer = [] {
         // Tests run without a display; keep EGL off any window system it might find.
@@ -35,6 +38,11 @@ engine::ES2Renderer* useGLTestSurface(int width, int height) {
     }
     engine::gles::bindFramebuffer(GL_FRAMEBUFFER, renderer->defaultFrameBuffer());
     engine::gles::viewport(0, 0, width, height);
+    // The context outlives each test: an error flag an earlier test raised on purpose must not
+    // be read by the next test's glGetError. GL keeps at most one flag per kind of error.
+    for (int flag = 0; flag < kMaxPendingGLErrors; ++flag) {
+        if (engine::gles::getError() == GL_NO_ERROR) break;
+    }
     return renderer;
 }
 
