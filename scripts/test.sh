@@ -15,6 +15,9 @@ bash "$root/scripts/install-deps.sh"
 
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$root
+# The test executables share a precompiled header; ccache caches their compiles only when
+# told to accept one.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1:strict_init_order=1}
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -22,10 +25,11 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/
 # No sound device on test machines: OpenAL Soft's null backend.
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 
+# Each build is a preset of CMakePresets.json, made in $build/<preset>; the build and test
+# commands below match the preset's build and test presets.
 configure() {
-  local dir=$1; shift
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" "$@" >/dev/null
+  local preset=$1; shift
+  cmake -S "$root" --preset "$preset" -B "$build/$preset" "$@" >/dev/null
 }
 
 stage() { printf '\n== %s\n' "$*"; }
@@ -34,17 +38,17 @@ stage "Format: clang-format over every tracked source"
 bash "$root/scripts/check-format.sh"
 
 stage "ASan + UBSan build: every test"
-configure "$build/asan" -DDDZ_SANITIZE=address
+configure asan
 cmake --build "$build/asan" --target ddz_tests -j "$jobs"
 ctest --test-dir "$build/asan" --output-on-failure -j "$jobs" -LE fuzz
 
 stage "ThreadSanitizer build: threaded code"
-configure "$build/tsan" -DDDZ_SANITIZE=thread -DDDZ_BENCH=OFF
+configure tsan
 cmake --build "$build/tsan" --target ddz_tests -j "$jobs"
 ctest --test-dir "$build/tsan" --output-on-failure -j "$jobs" -L tsan
 
 stage "libFuzzer build: every fuzz target, briefly"
-CC=clang CXX=clang++ configure "$build/fuzz" -DDDZ_FUZZ=ON -DDDZ_TESTS=OFF -DDDZ_BENCH=OFF
+configure fuzz
 cmake --build "$build/fuzz" --target ddz_fuzzers -j "$jobs"
 if [ -n "$(ctest --test-dir "$build/fuzz" -N -L fuzz | grep -E '^ +Test +#')" ]; then
   ctest --test-dir "$build/fuzz" --output-on-failure -j "$jobs" -L fuzz
