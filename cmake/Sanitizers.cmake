@@ -1,10 +1,8 @@
-# Compiler flags shared by every target of the project: warnings and the chosen sanitizer.
+# Compiler flags shared by every target of the project: the chosen sanitizer (the warnings
+# are in Warnings.cmake).
 
 add_library(ddz_options INTERFACE)
 target_include_directories(ddz_options INTERFACE ${PROJECT_SOURCE_DIR})
-target_compile_options(ddz_options INTERFACE
-  -Wall -Wextra -Wno-unused-parameter
-  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
 
 if(DDZ_SANITIZE STREQUAL "address")
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

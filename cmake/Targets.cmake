@@ -37,24 +37,98 @@ function(ddz_game_library target)
   set_property(GLOBAL APPEND PROPERTY DDZ_GAME_LIBRARIES ${target})
 endfunction()
 
-# ddz_add_test(<name> LABELS labels... SOURCES files... [LIBS targets...] [TSAN])
-# One GoogleTest executable registered with CTest under the given labels. In the
-# ThreadSanitizer build only tests marked TSAN exist (they exercise threads).
-function(ddz_add_test name)
-  cmake_parse_arguments(A "TSAN" "" "LABELS;SOURCES;LIBS" ${ARGN})
+# ddz_test_sources(<label> [PART <part>] [TSAN] SOURCES files... [LIBS targets...]
+#                  [LABELS more labels...] [DEFINES definitions...])
+# Adds test sources of the calling directory to the test executable of a label: test_<label>,
+# or test_<label>_<part> for a label split in parts. One executable per label (not one per
+# file) keeps the links few and lets one precompiled header serve every test. Sources marked
+# TSAN exercise threads: they go to test_<label>_threads (unless a PART is named), labelled
+# "tsan" too, and are the only tests of the ThreadSanitizer build. A part with DEFINES gets
+# them on all its sources. The executables are made by ddz_create_tests().
+function(ddz_test_sources label)
+  cmake_parse_arguments(A "TSAN" "PART" "SOURCES;LIBS;LABELS;DEFINES" ${ARGN})
   if(DDZ_SANITIZE STREQUAL "thread" AND NOT A_TSAN)
     return()
   endif()
-  add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ddz_options ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(labels ${A_LABELS})
+  set(part ${A_PART})
+  if(A_TSAN AND NOT part)
+    set(part threads)
+  endif()
+  set(name test_${label})
+  if(part)
+    string(APPEND name _${part})
+  endif()
+
+  get_property(known GLOBAL PROPERTY DDZ_TEST_EXECUTABLES)
+  if(name IN_LIST known)
+    get_property(was_tsan GLOBAL PROPERTY DDZ_TEST_${name}_TSAN)
+    if(NOT was_tsan STREQUAL "${A_TSAN}")
+      message(FATAL_ERROR "${name}: mixes sources marked TSAN with sources that are not")
+    endif()
+  else()
+    set_property(GLOBAL APPEND PROPERTY DDZ_TEST_EXECUTABLES ${name})
+    set_property(GLOBAL PROPERTY DDZ_TEST_${name}_TSAN "${A_TSAN}")
+  endif()
+
+  set(sources)
+  foreach(src IN LISTS A_SOURCES)
+    get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND sources ${src})
+  endforeach()
+  set(labels ${label} ${A_LABELS})
   if(A_TSAN)
     list(APPEND labels tsan)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS "${labels}"
-    ENVIRONMENT "DDZ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;DDZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-  add_dependencies(ddz_tests ${name})
+  set_property(GLOBAL APPEND PROPERTY DDZ_TEST_${name}_SOURCES ${sources})
+  set_property(GLOBAL APPEND PROPERTY DDZ_TEST_${name}_LIBS ${A_LIBS})
+  set_property(GLOBAL APPEND PROPERTY DDZ_TEST_${name}_LABELS ${labels})
+  set_property(GLOBAL APPEND PROPERTY DDZ_TEST_${name}_DEFINES ${A_DEFINES})
+endfunction()
+
+# The headers nearly every test includes, compiled once: the test framework and the standard
+# headers the tests use most.
+set(DDZ_TEST_PRECOMPILED_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
+
+# ddz_create_tests()
+# Makes every test executable gathered by ddz_test_sources, each one CTest entry under its
+# labels, built by the `ddz_tests` target. Called once, after every test directory.
+function(ddz_create_tests)
+  get_property(names GLOBAL PROPERTY DDZ_TEST_EXECUTABLES)
+  set(pch_owner "")
+  foreach(name IN LISTS names)
+    get_property(sources GLOBAL PROPERTY DDZ_TEST_${name}_SOURCES)
+    get_property(libs GLOBAL PROPERTY DDZ_TEST_${name}_LIBS)
+    get_property(labels GLOBAL PROPERTY DDZ_TEST_${name}_LABELS)
+    get_property(defines GLOBAL PROPERTY DDZ_TEST_${name}_DEFINES)
+    list(REMOVE_DUPLICATES sources)
+    list(REMOVE_DUPLICATES libs)
+    list(REMOVE_DUPLICATES labels)
+
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE
+      ddz_options ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(defines)
+      # Its own definitions change what the headers say: no shared precompiled header.
+      target_compile_definitions(${name} PRIVATE ${defines})
+    elseif(NOT pch_owner)
+      target_precompile_headers(${name} PRIVATE ${DDZ_TEST_PRECOMPILED_HEADERS})
+      set(pch_owner ${name})
+    else()
+      target_precompile_headers(${name} REUSE_FROM ${pch_owner})
+    endif()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT defines)
+      # Lets ccache see the precompiled header in the preprocessed source and cache the
+      # compile (with CCACHE_SLOPPINESS=pch_defines,time_macros, set by scripts/test.sh).
+      target_compile_options(${name} PRIVATE -fpch-preprocess)
+    endif()
+
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}"
+      ENVIRONMENT "DDZ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;DDZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    add_dependencies(ddz_tests ${name})
+  endforeach()
 endfunction()
 
 # Every library of the project, for fuzz targets and benchmarks.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/Geometry.h"
 #include "engine/core/DirectorServices.h"
+#include "engine/core/Geometry.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/text/Font.h"
 #include "engine/renderer/text/FontFreeType.h"

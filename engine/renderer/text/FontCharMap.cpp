@@ -1,9 +1,9 @@
 #include "engine/renderer/text/FontCharMap.h"
 
+#include "engine/core/DirectorServices.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
-#include "engine/core/DirectorServices.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/renderer/text/FontAtlas.h"

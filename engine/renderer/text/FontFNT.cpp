@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/Log.h"
 #include "engine/core/DirectorServices.h"
+#include "engine/core/Log.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/renderer/text/BMFontConfiguration.h"

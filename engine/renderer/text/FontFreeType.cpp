@@ -11,10 +11,10 @@
 #include <unordered_set>
 
 #include "engine/core/Data.h"
+#include "engine/core/DirectorServices.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtf8.h"
-#include "engine/core/DirectorServices.h"
 #include "engine/renderer/fontmodule/CompactGlyphModule.h"
 #include "engine/renderer/text/FontAtlas.h"
 

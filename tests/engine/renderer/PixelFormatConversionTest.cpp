@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {0xE2, 0x0F}},
         ConversionCase{
             "RGBA8888ToI8", PixelFormat::RGBA8888, PixelFormat::I8, {10, 20, 30, 40}, {18}}),
-    [](const ::testing::TestParamInfo<ConversionCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ConversionCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST(PixelFormatConversionUnchanged, UnsupportedPairsReturnTheInputAndItsFormat) {
     const Bytes input = {1, 2, 3, 4, 5, 6, 7, 8};

@@ -566,8 +566,8 @@ TEST_P(RendererPixelTest, DrawnBatchShowsEveryQuadWhereItsModelViewPutsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UploadPaths, RendererPixelTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "VertexArrayObject" : "PlainBuffers";
+                         [](const ::testing::TestParamInfo<bool>& paramInfo) {
+                             return paramInfo.param ? "VertexArrayObject" : "PlainBuffers";
                          });
 
 }  // namespace

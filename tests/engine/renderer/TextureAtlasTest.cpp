@@ -198,8 +198,8 @@ TEST_P(TextureAtlasUploadTest, OneUploadPerChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UploadPaths, TextureAtlasUploadTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "VertexArrayObject" : "PlainBuffers";
+                         [](const ::testing::TestParamInfo<bool>& paramInfo) {
+                             return paramInfo.param ? "VertexArrayObject" : "PlainBuffers";
                          });
 
 }  // namespace

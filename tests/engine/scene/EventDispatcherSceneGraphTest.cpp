@@ -234,10 +234,10 @@ class SceneTouches : public SceneGraph {
         return listener;
     }
 
-    void touch(EventTouch::EventCode code, Touch* finger) {
+    void touch(EventTouch::EventCode code, Touch* which) {
         EventTouch event;
         event.setEventCode(code);
-        event.setTouches({finger});
+        event.setTouches({which});
         dispatcher->dispatchEvent(&event);
     }
 

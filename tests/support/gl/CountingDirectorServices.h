@@ -20,9 +20,9 @@ class CountingDirectorServices : public engine::DirectorServices {
     float getAnimationInterval() const override { return 1.0f / 60; }
     float getContentScaleFactor() const override { return 1.0f; }
     void resetMatrixStack() override {}
-    void addDrawnBatches(int batches, int vertices) override {
-        this->batches += batches;
-        this->vertices += vertices;
+    void addDrawnBatches(int drawnBatches, int drawnVertices) override {
+        batches += drawnBatches;
+        vertices += drawnVertices;
     }
 
     int batches = 0;

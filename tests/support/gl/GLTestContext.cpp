@@ -9,6 +9,10 @@
 namespace testsupport {
 namespace {
 
+// GL_INVALID_ENUM, _VALUE, _OPERATION, _FRAMEBUFFER_OPERATION and GL_OUT_OF_MEMORY.
+constexpr int kMaxPendingGLErrors = 5;
+constexpr GLuint kAllStencilBits = ~0u;
+
 engine::ES2Renderer* sharedRenderer() {
     static std::unique_ptr<engine::ES2Renderer> renderer = [] {
         // Tests run without a display; keep EGL off any window system it might find.
@@ -33,12 +37,31 @@ engine::ES2Renderer* useGLTestSurface(int width, int height) {
     }
     engine::gles::bindFramebuffer(GL_FRAMEBUFFER, renderer->defaultFrameBuffer());
     engine::gles::viewport(0, 0, width, height);
+    // The context outlives each test: an error flag an earlier test raised on purpose must not
+    // be read by the next test's glGetError. GL keeps at most one flag per kind of error.
+    for (int flag = 0; flag < kMaxPendingGLErrors; ++flag) {
+        if (engine::gles::getError() == GL_NO_ERROR) break;
+    }
     return renderer;
 }
 
 void GLTest::SetUp() {
     _surface = useGLTestSurface();
     ASSERT_NE(_surface, nullptr) << "no headless OpenGL ES context could be made";
+    // The context outlives each test, and an earlier test may leave a write mask, a test or
+    // the scissor on: back to GL's defaults, so that the clear below reaches every buffer and
+    // drawing starts as it would in a fresh context. (Blending, programs and textures go
+    // through the state cache; the fixtures that use it invalidate it.)
+    engine::gles::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    engine::gles::depthMask(GL_TRUE);
+    engine::gles::stencilMask(kAllStencilBits);
+    engine::gles::disable(GL_SCISSOR_TEST);
+    engine::gles::disable(GL_STENCIL_TEST);
+    engine::gles::disable(GL_DEPTH_TEST);
+    engine::gles::disable(GL_CULL_FACE);
+    engine::gles::stencilFunc(GL_ALWAYS, 0, kAllStencilBits);
+    engine::gles::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    engine::gles::depthFunc(GL_LESS);
     engine::gles::clearColor(0, 0, 0, 0);
     engine::gles::clearDepthf(1);
     engine::gles::clearStencil(0);

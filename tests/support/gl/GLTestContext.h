@@ -14,8 +14,8 @@ namespace testsupport {
 
 constexpr int kGLTestSurfaceSize = 64;
 
-// Makes the shared context current with its frame buffer bound, width × height pixels, and
-// the viewport covering all of it. Null when no context can be made.
+// Makes the shared context current with its frame buffer bound, width × height pixels, the
+// viewport covering all of it and no GL error pending. Null when no context can be made.
 engine::ES2Renderer* useGLTestSurface(int width = kGLTestSurfaceSize,
                                       int height = kGLTestSurfaceSize);
 
