@@ -1,21 +1,21 @@
 #!/usr/bin/env python3
 """Writes the sprite-sheet and animation-list fixtures of the sprite tests, and the same lists
-as seeds of the XML property-list fuzz target.
+as seeds of the XML property-list fuzz target and of the sprite-list target.
 
 The sheet image is an 8 x 8 RGBA PNG of four 4 x 4 quadrants (top left red, top right green,
 bottom left blue, bottom right white, all opaque). Every sheet layout (formats 0 to 3) describes
 frames of it; the animation lists (versions 1 and 2) draw from "format1.plist". Run from
-anywhere; files land in tests/data/sprites and fuzz/corpus/core_plist_xml.
+anywhere; files land in tests/data/sprites and fuzz/corpus/{core_plist_xml,scene_sprite_lists}.
 """
 import os
 import plistlib
-import shutil
 import struct
 import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 OUT = os.path.join(ROOT, "tests", "data", "sprites")
-SEEDS = os.path.join(ROOT, "fuzz", "corpus", "core_plist_xml")
+SEEDS = [os.path.join(ROOT, "fuzz", "corpus", name)
+         for name in ("core_plist_xml", "scene_sprite_lists")]
 
 SIDE = 8
 HALF = SIDE // 2
@@ -171,7 +171,8 @@ def animation_lists():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    os.makedirs(SEEDS, exist_ok=True)
+    for seeds in SEEDS:
+        os.makedirs(seeds, exist_ok=True)
     image = png(SIDE, SIDE, quadrant_colour)
     for name in ("sheet.png", "format0.png"):
         with open(os.path.join(OUT, name), "wb") as f:
@@ -180,8 +181,9 @@ def main():
         encoded = plistlib.dumps(data, fmt=plistlib.FMT_XML, sort_keys=True)
         with open(os.path.join(OUT, name + ".plist"), "wb") as f:
             f.write(encoded)
-        with open(os.path.join(SEEDS, "sprites_" + name + ".plist"), "wb") as f:
-            f.write(encoded)
+        for seeds in SEEDS:
+            with open(os.path.join(seeds, "sprites_" + name + ".plist"), "wb") as f:
+                f.write(encoded)
 
 
 if __name__ == "__main__":

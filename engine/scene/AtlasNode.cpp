@@ -34,7 +34,7 @@ AtlasNode::~AtlasNode() = default;
 bool AtlasNode::initWithTileFile(const std::string& tile, int tileWidth, int tileHeight,
                                  int itemsToRender) {
     SceneServices* services = SceneServices::get();
-    TextureCache* cache = services ? services->getTextureCache() : nullptr;
+    TextureCache* cache = services ? services->getSceneTextureCache() : nullptr;
     Texture2D* texture = cache ? cache->addImage(tile) : nullptr;
     if (texture == nullptr) {
         log("AtlasNode: tile image '%s' does not load", tile.c_str());

@@ -37,7 +37,7 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
 bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile,
                                 int itemWidth, int itemHeight, int startCharMap) {
     SceneServices* services = SceneServices::get();
-    TextureCache* cache = services ? services->getTextureCache() : nullptr;
+    TextureCache* cache = services ? services->getSceneTextureCache() : nullptr;
     Texture2D* texture = cache ? cache->addImage(charMapFile) : nullptr;
     if (texture == nullptr) {
         log("LabelAtlas: character map '%s' does not load", charMapFile.c_str());

@@ -9,7 +9,7 @@ SceneServices* g_installed = nullptr;
 
 }  // namespace
 
-TextureCache* SceneServices::getTextureCache() const { return FontTextureSource::get(); }
+TextureCache* SceneServices::getSceneTextureCache() const { return FontTextureSource::get(); }
 
 SceneServices* SceneServices::get() { return g_installed; }
 

@@ -39,7 +39,7 @@ class SceneServices {
     virtual Renderer* getRenderer() const = 0;
     // The texture cache sprites, sprite frames and sheets load their images through. By
     // default the one the director installs for fonts (FontTextureSource): the same cache.
-    virtual TextureCache* getTextureCache() const;
+    virtual TextureCache* getSceneTextureCache() const;
     // The scene drawn every frame, or null.
     virtual Scene* getRunningScene() const = 0;
 

@@ -33,7 +33,7 @@ constexpr float kOpaque = 255.0f;
 
 TextureCache* textureCache() {
     SceneServices* services = SceneServices::get();
-    return services ? services->getTextureCache() : nullptr;
+    return services ? services->getSceneTextureCache() : nullptr;
 }
 
 float contentScale() { return DirectorServices::get().getContentScaleFactor(); }

@@ -50,7 +50,7 @@ bool SpriteBatchNode::init() {
 
 bool SpriteBatchNode::initWithFile(const std::string& fileImage, std::ptrdiff_t capacity) {
     SceneServices* services = SceneServices::get();
-    TextureCache* cache = services ? services->getTextureCache() : nullptr;
+    TextureCache* cache = services ? services->getSceneTextureCache() : nullptr;
     return initWithTexture(cache ? cache->addImage(fileImage) : nullptr, capacity);
 }
 

@@ -103,7 +103,7 @@ Texture2D* SpriteFrame::getTexture() const {
     if (_texture) return _texture.get();
     if (_textureFilename.empty()) return nullptr;
     SceneServices* services = SceneServices::get();
-    TextureCache* cache = services ? services->getTextureCache() : nullptr;
+    TextureCache* cache = services ? services->getSceneTextureCache() : nullptr;
     return cache ? cache->addImage(_textureFilename) : nullptr;
 }
 

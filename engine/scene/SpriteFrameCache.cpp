@@ -52,7 +52,7 @@ constexpr const char* kScalarFrameKeys[] = {"x",
 
 TextureCache* textureCache() {
     SceneServices* services = SceneServices::get();
-    return services ? services->getTextureCache() : nullptr;
+    return services ? services->getSceneTextureCache() : nullptr;
 }
 
 bool isMap(const ValueMap& dict, const char* key) {
