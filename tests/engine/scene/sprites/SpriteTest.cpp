@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/core/DirectorServices.h"
 #include "engine/core/Mat4.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/renderer/Image.h"
@@ -46,6 +47,27 @@ void expectTexCoords(const engine::V3F_C4B_T2F_Quad& quad, const TexCoords& want
 }
 
 using SpriteTest = spritetest::SpriteTest;
+
+// Director services answering a content scale of 2 (a double-density screen), the rest passed
+// on to the services installed before; put back when it goes.
+class DoubleDensity : public engine::DirectorServices {
+  public:
+    DoubleDensity() : _previous(&engine::DirectorServices::get()) { install(this); }
+    ~DoubleDensity() override { install(_previous); }
+    DoubleDensity(const DoubleDensity&) = delete;
+    DoubleDensity& operator=(const DoubleDensity&) = delete;
+
+    engine::Mat4 getProjectionMatrix() const override { return _previous->getProjectionMatrix(); }
+    engine::Mat4 getModelViewMatrix() const override { return _previous->getModelViewMatrix(); }
+    unsigned int getTotalFrames() const override { return 0; }
+    float getAnimationInterval() const override { return _previous->getAnimationInterval(); }
+    float getContentScaleFactor() const override { return 2.0f; }
+    void resetMatrixStack() override {}
+    void addDrawnBatches(int, int) override {}
+
+  private:
+    engine::DirectorServices* _previous;
+};
 using spritetest::makeTexture;
 
 TEST_F(SpriteTest, CreateWithoutTextureDrawsTheSharedWhiteTextureWithNothingToShow) {
@@ -153,6 +175,25 @@ TEST_F(SpriteTest, FramesKeepPixelsAndPointsAndCloneWithoutAnchorOrPolygon) {
     EXPECT_EQ(copy->getOffsetInPixels(), Vec2(4, -2));
     EXPECT_EQ(copy->getTexture(), texture.get());
     EXPECT_FALSE(copy->hasAnchorPoint());
+}
+
+TEST_F(SpriteTest, FramesAndSpritesWorkInPointsOnADoubleDensityScreen) {
+    auto texture = makeTexture(128, 64, true);
+    DoubleDensity density;
+    SpriteFrame* frame = SpriteFrame::createWithTexture(texture.get(), Rect(10, 20, 64, 32), false,
+                                                        Vec2(4, -2), Size(64, 32));
+    EXPECT_EQ(frame->getRect(), Rect(5, 10, 32, 16));
+    EXPECT_EQ(frame->getOffset(), Vec2(2, -1));
+    EXPECT_EQ(frame->getOriginalSize(), Size(32, 16));
+
+    Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+    EXPECT_EQ(sprite->getContentSize(), Size(32, 16));
+    // Texture coordinates come from pixels: 10 / 128 to 74 / 128 across.
+    EXPECT_FLOAT_EQ(sprite->getQuad().bl.texCoords.u, 10 / 128.f);
+    EXPECT_FLOAT_EQ(sprite->getQuad().br.texCoords.u, 74 / 128.f);
+    // A sprite's own frame description is in pixels again.
+    Sprite* plain = Sprite::createWithTexture(texture.get(), Rect(1, 2, 3, 4));
+    EXPECT_EQ(plain->getSpriteFrame()->getRectInPixels(), Rect(2, 4, 6, 8));
 }
 
 TEST_F(SpriteTest, SpriteFromTextureDescribesItselfAsANewFrame) {
