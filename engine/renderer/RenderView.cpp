@@ -7,6 +7,12 @@ namespace {
 
 RenderView g_visitingView;
 bool g_hasVisitingView = false;
+unsigned int g_generation = 0;
+
+bool cullsAlike(const RenderView& a, const RenderView& b) {
+    return a.culls == b.culls && a.visibleRect.equals(b.visibleRect) &&
+           a.viewProjectionMatrix == b.viewProjectionMatrix;
+}
 
 }  // namespace
 
@@ -30,10 +36,13 @@ const RenderView* RenderView::getVisiting() {
 }
 
 void RenderView::setVisiting(const RenderView* view) {
+    if (view && (!g_hasVisitingView || !cullsAlike(*view, g_visitingView))) ++g_generation;
     g_hasVisitingView = view != nullptr;
     if (view) {
         g_visitingView = *view;
     }
 }
+
+unsigned int RenderView::getVisitingGeneration() { return g_generation; }
 
 }  // namespace engine

@@ -35,6 +35,10 @@ class RenderView {
     static const RenderView* getVisiting();
     // Copies `view` as the visiting view; null clears it.
     static void setVisiting(const RenderView* view);
+    // A number that changes whenever a visiting view is set whose culling differs from the
+    // last one's (view-projection, visible rectangle or culling switch): nodes that cache
+    // their visibility recompute it only when the number moved or they did.
+    static unsigned int getVisitingGeneration();
 };
 
 }  // namespace engine

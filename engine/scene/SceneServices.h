@@ -20,6 +20,7 @@ class EventDispatcher;
 class Renderer;
 class Scene;
 class Scheduler;
+class TextureCache;
 
 class SceneServices {
   public:
@@ -36,6 +37,9 @@ class SceneServices {
     virtual ActionManager* getActionManager() const = 0;
     virtual EventDispatcher* getEventDispatcher() const = 0;
     virtual Renderer* getRenderer() const = 0;
+    // The texture cache sprites, sprite frames and sheets load their images through. By
+    // default the one the director installs for fonts (FontTextureSource): the same cache.
+    virtual TextureCache* getSceneTextureCache() const;
     // The scene drawn every frame, or null.
     virtual Scene* getRunningScene() const = 0;
 

@@ -10,7 +10,9 @@
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/scene/AnimationCache.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "tests/support/gl/GLTestContext.h"
 
 namespace testsupport {
@@ -38,6 +40,9 @@ void EngineContext::tearDown(bool glCurrent) {
     // What the test's factories autoreleased goes first, as at the end of a frame, while the
     // services those objects point at still exist.
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    // The director's reset ends the two frame caches; tests end them here.
+    engine::AnimationCache::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
     engine::Director::destroyInstance();
     engine::GLProgramStateCache::destroyInstance();
     engine::GLProgramCache::destroyInstance();

@@ -1,0 +1,16 @@
+#pragma once
+// What every label answers: its text, read and set.
+
+#include <string>
+
+namespace engine {
+
+class LabelProtocol {
+  public:
+    virtual ~LabelProtocol() = default;
+
+    virtual void setString(const std::string& label) = 0;
+    virtual const std::string& getString() const = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+#include "engine/scene/actions/Animate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "engine/core/Log.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/SceneServices.h"
+#include "engine/scene/Sprite.h"
+
+namespace engine {
+
+Animate* Animate::create(Animation* animation) {
+    if (animation == nullptr) {
+        log("Animate: no animation to play");
+        return nullptr;
+    }
+    Animate* action = new (std::nothrow) Animate();
+    if (action == nullptr) return nullptr;
+    action->initWithAnimation(animation);
+    action->autorelease();
+    return action;
+}
+
+Animate::~Animate() = default;
+
+bool Animate::initWithAnimation(Animation* animation) {
+    if (animation == nullptr) return false;
+    const float singleDuration = animation->getDuration();
+    initWithDuration(singleDuration * static_cast<float>(animation->getLoops()));
+    _nextFrame = 0;
+    _animation = animation;
+    _origFrame = nullptr;
+    _executedLoops = 0;
+
+    const Vector<AnimationFrame*>& frames = animation->getFrames();
+    _splitTimes.clear();
+    _splitTimes.reserve(static_cast<size_t>(frames.size()));
+    const float totalUnits = animation->getTotalDelayUnits();
+    const float newUnitOfTimeValue = singleDuration / totalUnits;
+    float accumUnitsOfTime = 0.0f;
+    for (AnimationFrame* frame : frames) {
+        float split = 0.0f;
+        // Without time or delay units every frame starts at once, instead of at 0 / 0.
+        if (singleDuration > 0.0f && totalUnits > 0.0f) {
+            split = (accumUnitsOfTime * newUnitOfTimeValue) / singleDuration;
+        } else if (totalUnits > 0.0f) {
+            split = accumUnitsOfTime / totalUnits;
+        }
+        _splitTimes.push_back(split);
+        accumUnitsOfTime += frame->getDelayUnits();
+    }
+    return true;
+}
+
+Animate* Animate::clone() const { return _animation ? create(_animation->clone()) : nullptr; }
+
+Animate* Animate::reverse() const {
+    if (!_animation) return nullptr;
+    const Vector<AnimationFrame*>& frames = _animation->getFrames();
+    Vector<AnimationFrame*> reversed(frames.size());
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        AnimationFrame* copy = (*it)->clone();
+        if (copy) reversed.pushBack(copy);
+    }
+    Animation* animation =
+        Animation::create(reversed, _animation->getDelayPerUnit(), _animation->getLoops());
+    if (animation == nullptr) return nullptr;
+    animation->setRestoreOriginalFrame(_animation->getRestoreOriginalFrame());
+    return create(animation);
+}
+
+Sprite* Animate::targetSprite() const { return dynamic_cast<Sprite*>(_target); }
+
+void Animate::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    Sprite* sprite = targetSprite();
+    if (sprite == nullptr) log("Animate: the target is not a sprite; nothing is shown");
+    _origFrame = nullptr;
+    if (_animation->getRestoreOriginalFrame() && sprite) _origFrame = sprite->getSpriteFrame();
+    _nextFrame = 0;
+    _executedLoops = 0;
+}
+
+void Animate::stop() {
+    Sprite* sprite = targetSprite();
+    if (_animation->getRestoreOriginalFrame() && sprite && _origFrame)
+        sprite->setSpriteFrame(_origFrame.get());
+    ActionInterval::stop();
+}
+
+void Animate::update(float t) {
+    if (t < 1.0f) {
+        t *= static_cast<float>(_animation->getLoops());
+        const unsigned int loopNumber = static_cast<unsigned int>(t);
+        if (loopNumber > _executedLoops) {
+            _nextFrame = 0;
+            ++_executedLoops;
+        }
+        t = std::fmod(t, 1.0f);
+    }
+
+    Sprite* sprite = targetSprite();
+    if (sprite == nullptr) return;
+    const Vector<AnimationFrame*>& frames = _animation->getFrames();
+    // Frames added after this action was made have no start time and are not reached.
+    const int frameCount =
+        static_cast<int>(std::min(static_cast<size_t>(frames.size()), _splitTimes.size()));
+    for (int i = _nextFrame; i < frameCount; ++i) {
+        if (_splitTimes[static_cast<size_t>(i)] > t) break;
+        AnimationFrame* frame = frames.at(i);
+        _currFrameIndex = i;
+        sprite->setSpriteFrame(frame->getSpriteFrame());
+        if (!frame->getUserInfo().empty()) announce(frame);
+        _nextFrame = i + 1;
+    }
+}
+
+void Animate::announce(AnimationFrame* frame) {
+    SceneServices* services = SceneServices::get();
+    EventDispatcher* dispatcher = services ? services->getEventDispatcher() : nullptr;
+    if (dispatcher == nullptr) return;
+    if (!_frameDisplayedEvent) {
+        _frameDisplayedEvent.reset(new (std::nothrow) EventCustom(kFrameDisplayedEventName));
+        if (!_frameDisplayedEvent) return;
+    }
+    _frameDisplayedEventInfo.target = _target;
+    _frameDisplayedEventInfo.userInfo = &frame->getUserInfo();
+    _frameDisplayedEvent->setUserData(&_frameDisplayedEventInfo);
+    dispatcher->dispatchEvent(_frameDisplayedEvent.get());
+}
+
+}  // namespace engine
