@@ -93,6 +93,8 @@ void Director::attachView(const Size& designSize) {
     _eventDispatcher->setEnabled(true);
 }
 
+void Director::onDesignResolutionChanged(const Size& designSize) { attachView(designSize); }
+
 float Director::getDefaultEyeZ() const { return _winSizeInPoints.height / kEyeZDivisor; }
 
 void Director::setProjection(Projection projection) {

@@ -101,6 +101,8 @@ class Director : public Ref, private DirectorServices, private SceneServices {
     float getContentScaleFactor() const override { return 1.0f; }
     void addDrawnBatches(int batches, int vertices) override;
     EventListenerRegistry* getEventListenerRegistry() const override;
+    // SceneServices
+    void onDesignResolutionChanged(const Size& designSize) override;
 
     // The frame loop's nominal interval until the frame driver arrives.
     static constexpr float kAnimationInterval = 1.0f / 60.0f;

@@ -21,6 +21,7 @@ constexpr float kOrthographicDepth = 1024.0f;
 
 }  // namespace
 
+Viewport Camera::_defaultViewport;
 Camera* Camera::_visitingCamera = nullptr;
 
 Camera* Camera::create() {

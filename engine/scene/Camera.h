@@ -14,6 +14,7 @@
 #include "engine/core/Mat4.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vec3.h"
+#include "engine/core/Viewport.h"
 #include "engine/scene/Node.h"
 
 #include <cstdint>
@@ -58,6 +59,11 @@ class Camera : public Node {
     // Also hands the renderer the camera's view (RenderView), or clears it for null.
     static void setVisitingCamera(Camera* camera);
 
+    // The pixels of the screen that cameras without a frame buffer draw into; the GL view sets
+    // it whenever its viewport changes.
+    static const Viewport& getDefaultViewport() { return _defaultViewport; }
+    static void setDefaultViewport(const Viewport& viewport) { _defaultViewport = viewport; }
+
     unsigned short getCameraFlag() const { return _cameraFlag; }
     void setCameraFlag(unsigned short flag) { _cameraFlag = flag; }
 
@@ -86,6 +92,7 @@ class Camera : public Node {
     ~Camera() override;
 
     static Camera* _visitingCamera;
+    static Viewport _defaultViewport;
 
     Scene* _scene = nullptr;  // not retained: the scene lists the camera, not the reverse
     Mat4 _projection;

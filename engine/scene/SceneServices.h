@@ -51,6 +51,10 @@ class SceneServices {
     virtual void loadMatrix(MatrixStackType type, const Mat4& mat) = 0;
     virtual const Mat4& getMatrix(MatrixStackType type) const = 0;
 
+    // The GL view's design size changed (new frame size, design size or policy): the window
+    // size follows it. Nothing by default.
+    virtual void onDesignResolutionChanged(const Size& designSize) { (void)designSize; }
+
     // The installed services, or null while no director runs.
     static SceneServices* get();
     // Installs `services` (not owned); nullptr removes them.
