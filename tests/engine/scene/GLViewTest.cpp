@@ -5,6 +5,7 @@
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/EventTouch.h"
 #include "engine/core/Touch.h"
+#include "engine/renderer/RenderView.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/GLView.h"
@@ -266,6 +267,27 @@ TEST_F(GLViewTest, LayersAreFullWindowAndTakeTouchesInTheirMode) {
     tap();
     EXPECT_EQ(above->oneByOne, 2);
     EXPECT_EQ(below->oneByOne, 2);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// What is cropped off the screen is not drawn: the default camera culls against the view's
+// visible rectangle, not the whole design area.
+TEST_F(GLViewTest, DefaultCameraCullsAgainstTheVisibleRectangle) {
+    view->setDesignResolutionSize(960, 640, ResolutionPolicy::NO_BORDER);
+    Scene* scene = Scene::create();
+    testsupport::runSceneNow(scene);
+    Camera::setVisitingCamera(scene->getDefaultCamera());
+    const RenderView* visiting = RenderView::getVisiting();
+    ASSERT_NE(visiting, nullptr);
+    EXPECT_TRUE(visiting->culls);
+    EXPECT_EQ(visiting->visibleRect, view->getVisibleRect());
+    EXPECT_LT(visiting->visibleRect.size.height, 640.0f);
+    Camera::setVisitingCamera(nullptr);
 }
 
 }  // namespace
