@@ -37,11 +37,13 @@ function(ddz_game_library target)
   set_property(GLOBAL APPEND PROPERTY DDZ_GAME_LIBRARIES ${target})
 endfunction()
 
-# ddz_add_test(<name> LABELS labels... SOURCES files... [LIBS targets...] [TSAN])
+# ddz_add_test(<name> LABELS labels... SOURCES files... [LIBS targets...] [TSAN]
+#              [LAUNCHER command...])
 # One GoogleTest executable registered with CTest under the given labels. In the
-# ThreadSanitizer build only tests marked TSAN exist (they exercise threads).
+# ThreadSanitizer build only tests marked TSAN exist (they exercise threads). LAUNCHER runs the
+# executable through a command (xvfb-run for the window tests).
 function(ddz_add_test name)
-  cmake_parse_arguments(A "TSAN" "" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "TSAN" "" "LABELS;SOURCES;LIBS;LAUNCHER" ${ARGN})
   if(DDZ_SANITIZE STREQUAL "thread" AND NOT A_TSAN)
     return()
   endif()
@@ -51,7 +53,11 @@ function(ddz_add_test name)
   if(A_TSAN)
     list(APPEND labels tsan)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  if(A_LAUNCHER)
+    add_test(NAME ${name} COMMAND ${A_LAUNCHER} $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}"
     ENVIRONMENT "DDZ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;DDZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   add_dependencies(ddz_tests ${name})

@@ -22,28 +22,21 @@ constexpr GLenum kReadFramebuffer = 0x8CA8;
 constexpr GLenum kDrawFramebuffer = 0x8CA9;
 constexpr int kFirstVersionWithBlit = 3;
 
-// Windows open at once; GLFW is initialised while there is one.
-int g_openWindows = 0;
+// GLFW starts with the first window and stays for the life of the process, like the EGL
+// display of the headless contexts: ending it unloads the GL driver, whose allocations then
+// outlive their code.
+bool g_glfwStarted = false;
 
 void onGlfwError(int code, const char* description) {
     log("GLFW: %s (error 0x%05X)", description, code);
 }
 
-bool acquireGlfw() {
-    if (g_openWindows == 0) {
+bool startGlfw() {
+    if (!g_glfwStarted) {
         glfwSetErrorCallback(&onGlfwError);
-        if (!glfwInit()) {
-            return false;
-        }
+        g_glfwStarted = glfwInit() == GLFW_TRUE;
     }
-    ++g_openWindows;
-    return true;
-}
-
-void releaseGlfw() {
-    if (--g_openWindows == 0) {
-        glfwTerminate();
-    }
+    return g_glfwStarted;
 }
 
 // "OpenGL ES 3.2 Mesa ..." gives 3.
@@ -108,12 +101,11 @@ EAGLView::~EAGLView() {
     _renderer.reset();
     if (_window) {
         glfwDestroyWindow(_window);
-        releaseGlfw();
     }
 }
 
 bool EAGLView::openWindow() {
-    if (!acquireGlfw()) {
+    if (!startGlfw()) {
         log("EAGLView: no window can be opened (GLFW cannot start; is there a display?)");
         return false;
     }
@@ -129,7 +121,6 @@ bool EAGLView::openWindow() {
     _window = glfwCreateWindow(getWidth(), getHeight(), _options.title.c_str(), nullptr, nullptr);
     if (!_window) {
         log("EAGLView: the %d x %d window cannot be opened", getWidth(), getHeight());
-        releaseGlfw();
         return false;
     }
     glfwSetWindowUserPointer(_window, this);
