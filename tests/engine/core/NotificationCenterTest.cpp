@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,6 +79,33 @@ TEST(NotificationCenter, EmptyNameOrCallbackRegistersNothing) {
     EXPECT_EQ(centre.addObserver("name", &owner, nullptr), 0u);
     EXPECT_EQ(centre.observerCount("name"), 0u);
     EXPECT_EQ(centre.observerCount(""), 0u);
+}
+
+// The platform posts from whichever thread the news arrives on while the main thread adds and
+// removes observers; every post reaches the observers registered throughout.
+TEST(NotificationCenter, PostsFromManyThreadsWhileObserversComeAndGo) {
+    NotificationCenter centre;
+    constexpr int kThreads = 4;
+    constexpr int kPostsPerThread = 300;
+    std::atomic<int> calls{0};
+    int owner = 0;
+    int churnOwner = 0;
+    centre.addObserver("news", &owner, [&](const Notification&) { calls.fetch_add(1); });
+
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kThreads; ++t) {
+        posters.emplace_back([&] {
+            for (int i = 0; i < kPostsPerThread; ++i) centre.post("news", i);
+        });
+    }
+    for (int i = 0; i < kPostsPerThread; ++i) {
+        const auto id = centre.addObserver("news", &churnOwner, [](const Notification&) {});
+        centre.removeObserver(id);
+    }
+    for (auto& poster : posters) poster.join();
+
+    EXPECT_EQ(calls.load(), kThreads * kPostsPerThread);
+    EXPECT_EQ(centre.observerCount("news"), 1u);
 }
 
 }  // namespace
