@@ -1,15 +1,39 @@
 #include "engine/app/Director.h"
 
+#include "engine/app/Console.h"
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Configuration.h"
+#include "engine/core/EventCustom.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/PoolManager.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/TaskPool.h"
+#include "engine/core/UserDefault.h"
+#include "engine/core/Vec4.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/platform/linux/Device.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/SystemTextDrawer.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/renderer/text/FontFNT.h"
+#include "engine/renderer/text/FontFreeType.h"
 #include "engine/renderer/text/FontTextureSource.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
 
 namespace engine {
 
@@ -22,34 +46,110 @@ constexpr float kEyeZDivisor = 1.1566f;
 constexpr float kFieldOfView = 60.0f;
 constexpr float kNearPlane = 10.0f;
 constexpr float kOrthoDepth = 1024.0f;
+// The scene stack rarely holds more than one scene.
+constexpr int kSceneStackReserve = 15;
+// One display refresh: the shortest interval the display link can keep.
+constexpr float kRefreshInterval = 1.0f / 60.0f;
+constexpr double kDefaultFps = 60.0;
+
+// Statistics smoothing, one per process like the labels' image.
+float g_prevDeltaTime = 0.016f;
+float g_prevSecondsPerFrame = 0.0f;
+unsigned long g_prevCalls = 0;
+unsigned long g_prevVerts = 0;
+constexpr float kStatsRefreshSeconds = 0.1f;
+
+Director::Projection projectionFromSetting(const std::string& text) {
+    if (text == "2d") return Director::Projection::_2D;
+    if (text == "custom") return Director::Projection::CUSTOM;
+    return Director::Projection::_3D;
+}
 
 }  // namespace
 
 Director* Director::getInstance() {
-    if (!s_sharedDirector) s_sharedDirector = new Director();
+    if (!s_sharedDirector) {
+        DisplayLinkDirector* director = new (std::nothrow) DisplayLinkDirector();
+        if (!director) return nullptr;
+        s_sharedDirector = director;
+        director->init();
+    }
     return s_sharedDirector;
 }
 
 void Director::destroyInstance() {
     if (!s_sharedDirector) return;
     Director* director = s_sharedDirector;
-    s_sharedDirector = nullptr;
     director->release();
 }
 
-Director::Director() {
+Director::Director() = default;
+
+bool Director::init() {
+    setDefaultValues();
+
+    _scenesStack.reserve(kSceneStackReserve);
+    _lastUpdate = std::chrono::steady_clock::now();
+
+    _console = new Console();
     _scheduler = new Scheduler();
     _actionManager = new ActionManager();
-    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    // Actions step before every other per-frame callback.
+    _scheduler->scheduleUpdate(_actionManager, INT_MIN, false);
+
     _eventDispatcher = new EventDispatcher();
+    _eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);
+    _eventAfterDraw->setUserData(this);
+    _eventAfterVisit = new EventCustom(EVENT_AFTER_VISIT);
+    _eventAfterVisit->setUserData(this);
+    _eventBeforeUpdate = new EventCustom(EVENT_BEFORE_UPDATE);
+    _eventBeforeUpdate->setUserData(this);
+    _eventAfterUpdate = new EventCustom(EVENT_AFTER_UPDATE);
+    _eventAfterUpdate->setUserData(this);
+    _eventProjectionChanged = new EventCustom(EVENT_PROJECTION_CHANGED);
+    _eventProjectionChanged->setUserData(this);
+    _eventResetDirector = new EventCustom(EVENT_RESET);
+
+    initTextureCache();
+    initMatrixStack();
     _renderer = new Renderer();
-    _textureCache = new TextureCache(_scheduler);
-    resetMatrixStack();
+    RenderState::initialize();
+
     DirectorServices::install(this);
     SceneServices::install(this);
     GroupCommand::setDefaultRenderer(_renderer);
-    FontTextureSource::install(_textureCache);
     SystemTextDrawer::install(&Device::getTextureDataForText);
+    return true;
+}
+
+void Director::setDefaultValues() {
+    Configuration* conf = Configuration::getInstance();
+
+    double fps = conf->getValue("engine.fps", Value(kDefaultFps)).asDouble();
+    // No frame rate (or a negative one) would make an infinite or negative interval.
+    if (!(fps > 0.0)) {
+        log("Director: engine.fps %g is not a frame rate, %g used", fps, kDefaultFps);
+        fps = kDefaultFps;
+    }
+    _oldAnimationInterval = _animationInterval = static_cast<float>(1.0 / fps);
+
+    _displayStats = conf->getValue("engine.display_fps", Value(false)).asBool();
+
+    _projection =
+        projectionFromSetting(conf->getValue("engine.gl.projection", Value("3d")).asString());
+
+    const std::string pixelFormat =
+        conf->getValue("engine.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA8888);
+    } else if (pixelFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA4444);
+    } else if (pixelFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGB5A1);
+    }
+
+    Image::setPVRImagesHavePremultipliedAlpha(
+        conf->getValue("engine.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
 Director::~Director() {
@@ -58,64 +158,400 @@ Director::~Director() {
     SceneServices::install(nullptr);
     GroupCommand::setDefaultRenderer(nullptr);
     FontTextureSource::install(nullptr);
-    runWithScene(nullptr);
-    _textureCache->waitForQuit();
-    _textureCache->release();
+
+    // The running scene leaves while the scheduler and the dispatcher it unschedules from
+    // still exist.
+    if (_runningScene) {
+        Scene* outgoing = _runningScene;
+        _runningScene = nullptr;
+        if (outgoing->isRunning()) {
+            outgoing->onExitTransitionDidStart();
+            outgoing->onExit();
+        }
+        outgoing->cleanup();
+        outgoing->release();
+    }
+    _nextScene = nullptr;
+    if (_notificationNode) _notificationNode->release();
+    _notificationNode = nullptr;
+    _scenesStack.clear();
+
+    destroyTextureCache();
     _scheduler->unscheduleAll();
     _eventDispatcher->removeAllEventListeners();
     _scheduler->release();
     _actionManager->release();
-    _eventDispatcher->release();
+    if (_defaultFBO) _defaultFBO->release();
+
+    delete _eventBeforeUpdate;
+    delete _eventAfterUpdate;
+    delete _eventAfterDraw;
+    delete _eventAfterVisit;
+    delete _eventProjectionChanged;
+    delete _eventResetDirector;
+
     delete _renderer;
+    delete _console;
+    _eventDispatcher->release();
+    if (_openGLView) _openGLView->release();
+
+    Configuration::destroyInstance();
+    if (s_sharedDirector == this) s_sharedDirector = nullptr;
+}
+
+void Director::initTextureCache() {
+    _textureCache = new (std::nothrow) TextureCache(_scheduler);
+    FontTextureSource::install(_textureCache);
+}
+
+void Director::destroyTextureCache() {
+    if (!_textureCache) return;
+    FontTextureSource::install(nullptr);
+    _textureCache->waitForQuit();
+    _textureCache->release();
+    _textureCache = nullptr;
+}
+
+bool Director::hasGLContext() const { return _openGLView && _openGLView->isOpenGLReady(); }
+
+void Director::setOpenGLView(GLView* openGLView) {
+    if (_openGLView == openGLView) return;
+    const bool glReady = openGLView && openGLView->isOpenGLReady();
+    if (glReady) {
+        Configuration::getInstance()->gatherGPUInfo();
+        Image::setTextureSupportFromConfiguration();
+    }
+    if (openGLView) openGLView->retain();
+    if (_openGLView) _openGLView->release();
+    _openGLView = openGLView;
+    if (!_openGLView) return;
+
+    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    _isStatusLabelUpdated = true;
+    setGLDefaultValues();
+    if (glReady) _renderer->initGLView();
+    _eventDispatcher->setEnabled(true);
+    if (glReady) {
+        // The view's frame buffer is bound now: it becomes the default one.
+        experimental::FrameBuffer* fbo =
+            experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
+        if (fbo) fbo->retain();
+        if (_defaultFBO) _defaultFBO->release();
+        _defaultFBO = fbo;
+    }
+}
+
+void Director::onDesignResolutionChanged(const Size& designSize) {
+    _winSizeInPoints = designSize;
+    _isStatusLabelUpdated = true;
+    setGLDefaultValues();
+}
+
+Rect Director::getCullingRect() const {
+    if (_openGLView) return _openGLView->getVisibleRect();
+    return Rect(Vec2::ZERO, _winSizeInPoints);
+}
+
+void Director::setAccelerometerEnabled(bool enabled) { Device::setAccelerometerEnabled(enabled); }
+
+void Director::setAccelerometerInterval(float seconds) {
+    Device::setAccelerometerInterval(seconds);
+}
+
+// ---- the frame ----
+
+void Director::calculateDeltaTime() {
+    const auto now = std::chrono::steady_clock::now();
+    if (_nextDeltaTimeZero) {
+        _deltaTime = 0.0f;
+        _nextDeltaTimeZero = false;
+    } else {
+        _deltaTime = std::max(0.0f, std::chrono::duration<float>(now - _lastUpdate).count());
+    }
+    _lastUpdate = now;
+}
+
+void Director::dispatchDirectorEvent(EventCustom* event) { _eventDispatcher->dispatchEvent(event); }
+
+void Director::drawScene() {
+    calculateDeltaTime();
+
+    if (_openGLView) _openGLView->pollInputEvents();
+
+    if (!_paused) {
+        dispatchDirectorEvent(_eventBeforeUpdate);
+        _scheduler->update(_deltaTime);
+        dispatchDirectorEvent(_eventAfterUpdate);
+    }
+
+    if (hasGLContext()) {
+        _renderer->clear();
+        experimental::FrameBuffer::clearAllFBOs();
+    }
+
+    if (_nextScene) setNextScene();
+
+    pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+
+    if (_runningScene) {
+        _runningScene->stepPhysicsAndNavigation(_deltaTime);
+        _renderer->clearDrawStats();
+        _runningScene->render(_renderer);
+        dispatchDirectorEvent(_eventAfterVisit);
+    }
+
+    if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+
+    if (_displayStats) showStats();
+
+    _renderer->render();
+
+    dispatchDirectorEvent(_eventAfterDraw);
+
+    popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+
+    _totalFrames++;
+
+    if (_openGLView) _openGLView->swapBuffers();
+
+    if (_displayStats) calculateMPF();
+}
+
+// ---- scenes ----
+
+void Director::setNextScene() {
+    Scene* incoming = _nextScene;
+    if (!incoming) return;
+    if (_runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+    }
+    if (_sendCleanupToScene && _runningScene) _runningScene->cleanup();
+
+    // Retained before the outgoing one is released: the two may be the same scene.
+    incoming->retain();
+    if (_runningScene) _runningScene->release();
+    _runningScene = incoming;
+    _nextScene = nullptr;
+
+    _runningScene->onEnter();
+    _runningScene->onEnterTransitionDidFinish();
 }
 
 void Director::runWithScene(Scene* scene) {
-    if (scene == _runningScene) return;
-    if (scene) scene->retain();
-    Scene* outgoing = _runningScene;
+    if (!scene) {
+        log("Director: runWithScene needs a scene");
+        return;
+    }
+    if (_runningScene) {
+        log("Director: a scene is already running, use replaceScene");
+        return;
+    }
+    pushScene(scene);
+    startAnimation();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        log("Director: replaceScene needs a scene");
+        return;
+    }
+    if (!_runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene) return;
+
+    if (_nextScene) {
+        if (_nextScene->isRunning()) _nextScene->onExit();
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+
+    _sendCleanupToScene = true;
+    // Vector::replace retains the new scene before it releases the old top.
+    _scenesStack.replace(_scenesStack.size() - 1, scene);
+    _nextScene = scene;
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) {
+        log("Director: pushScene needs a scene");
+        return;
+    }
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+}
+
+void Director::popScene() {
+    if (_scenesStack.empty()) return;
+    _scenesStack.popBack();
+    if (_scenesStack.empty()) {
+        end();
+        return;
+    }
+    _sendCleanupToScene = true;
+    _nextScene = _scenesStack.back();
+}
+
+void Director::popToRootScene() { popToSceneStackLevel(1); }
+
+void Director::popToSceneStackLevel(int level) {
+    if (level == 0) {
+        end();
+        return;
+    }
+    if (level < 0 || level >= _scenesStack.size()) return;
+    // The scenes above the level leave; the running one is handled by the switch.
+    while (_scenesStack.size() > level) {
+        Scene* top = _scenesStack.back();
+        if (top != _runningScene) {
+            if (top->isRunning()) {
+                top->onExitTransitionDidStart();
+                top->onExit();
+            }
+            top->cleanup();
+        }
+        _scenesStack.popBack();
+    }
+    _nextScene = _scenesStack.back();
+    _sendCleanupToScene = true;
+}
+
+// ---- pause, end, reset ----
+
+void Director::pause() {
+    if (_paused) return;
+    _oldAnimationInterval = _animationInterval;
+    setAnimationInterval(kPausedAnimationInterval);
+    _paused = true;
+}
+
+void Director::resume() {
+    if (!_paused) return;
+    setAnimationInterval(_oldAnimationInterval);
+    _paused = false;
+    _deltaTime = 0.0f;
+    _nextDeltaTimeZero = true;
+}
+
+void Director::reset() {
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+    }
     _runningScene = nullptr;
-    if (outgoing) {
-        outgoing->onExitTransitionDidStart();
-        outgoing->onExit();
-        outgoing->cleanup();
-        outgoing->release();
-    }
-    _runningScene = scene;
-    if (scene) {
-        scene->onEnter();
-        scene->onEnterTransitionDidFinish();
-    }
+    _nextScene = nullptr;
+
+    dispatchDirectorEvent(_eventResetDirector);
+
+    _scheduler->unscheduleAll();
+    if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
+
+    _scenesStack.clear();
+
+    stopAnimation();
+
+    if (_notificationNode) _notificationNode->release();
+    _notificationNode = nullptr;
+
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    FileUtils::destroyInstance();
+    TaskPool::destroyInstance();
+    UserDefault::destroyInstance();
+    GL::invalidateStateCache();
+    RenderState::finalize();
+    destroyTextureCache();
 }
 
-void Director::attachView(const Size& designSize) {
-    _winSizeInPoints = designSize;
+void Director::purgeDirector() {
+    reset();
+    if (_openGLView) {
+        GLView* view = _openGLView;
+        _openGLView = nullptr;
+        // end releases the view: the director's own reference goes with it.
+        view->end();
+    }
+    release();
+}
+
+void Director::restartDirector() {
+    reset();
+    RenderState::initialize();
+    initTextureCache();
+    _scheduler->scheduleUpdate(_actionManager, INT_MIN, false);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    startAnimation();
+}
+
+// ---- sizes ----
+
+Size Director::getWinSizeInPixels() const {
+    return Size(_winSizeInPoints.width * _contentScaleFactor,
+                _winSizeInPoints.height * _contentScaleFactor);
+}
+
+Size Director::getVisibleSize() const {
+    return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO;
+}
+
+Vec2 Director::getVisibleOrigin() const {
+    return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
+}
+
+void Director::setContentScaleFactor(float scaleFactor) {
+    if (scaleFactor == _contentScaleFactor) return;
+    _contentScaleFactor = scaleFactor;
+    _isStatusLabelUpdated = true;
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (node) node->retain();
+    if (_notificationNode) _notificationNode->release();
+    _notificationNode = node;
+}
+
+// ---- projection and matrices ----
+
+void Director::setGLDefaultValues() {
+    if (hasGLContext()) {
+        GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        _renderer->setDepthTest(false);
+    }
     setProjection(_projection);
-    _eventDispatcher->setEnabled(true);
 }
-
-void Director::onDesignResolutionChanged(const Size& designSize) { attachView(designSize); }
 
 float Director::getDefaultEyeZ() const { return _winSizeInPoints.height / kEyeZDivisor; }
 
+float Director::getZFar() const { return getDefaultEyeZ() + _winSizeInPoints.height / 2.0f; }
+
 void Director::setProjection(Projection projection) {
-    const float w = _winSizeInPoints.width;
-    const float h = _winSizeInPoints.height;
+    const Size size = _winSizeInPoints;
+    if (hasGLContext()) _openGLView->setViewPortInPoints(0, 0, size.width, size.height);
+
     switch (projection) {
-        case Projection::_2D: {
-            Mat4 ortho;
-            Mat4::createOrthographicOffCenter(0, w, 0, h, -kOrthoDepth, kOrthoDepth, &ortho);
-            loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, ortho);
-            loadIdentityMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-            break;
-        }
         case Projection::_3D: {
             const float zeye = getDefaultEyeZ();
             Mat4 perspective;
             Mat4 lookAt;
-            Mat4::createPerspective(kFieldOfView, w / h, kNearPlane, zeye + h / 2, &perspective);
-            Mat4::createLookAt(Vec3(w / 2, h / 2, zeye), Vec3(w / 2, h / 2, 0), Vec3(0, 1, 0),
-                               &lookAt);
+            Mat4::createPerspective(kFieldOfView, size.width / size.height, kNearPlane, getZFar(),
+                                    &perspective);
+            Mat4::createLookAt(Vec3(size.width / 2, size.height / 2, zeye),
+                               Vec3(size.width / 2, size.height / 2, 0), Vec3(0, 1, 0), &lookAt);
             loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, perspective * lookAt);
+            loadIdentityMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+            break;
+        }
+        case Projection::_2D: {
+            Mat4 ortho;
+            Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -kOrthoDepth,
+                                              kOrthoDepth, &ortho);
+            loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, ortho);
             loadIdentityMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
             break;
         }
@@ -123,6 +559,7 @@ void Director::setProjection(Projection projection) {
             break;
     }
     _projection = projection;
+    dispatchDirectorEvent(_eventProjectionChanged);
 }
 
 std::vector<Mat4>* Director::stackFor(MatrixStackType type) {
@@ -135,6 +572,12 @@ std::vector<Mat4>* Director::stackFor(MatrixStackType type) {
             return &_textureMatrixStack;
     }
     return nullptr;
+}
+
+void Director::initMatrixStack() {
+    _modelViewMatrixStack.assign(1, Mat4::IDENTITY);
+    _projectionMatrixStack.assign(1, Mat4::IDENTITY);
+    _textureMatrixStack.assign(1, Mat4::IDENTITY);
 }
 
 void Director::pushMatrix(MatrixStackType type) {
@@ -153,6 +596,11 @@ void Director::loadIdentityMatrix(MatrixStackType type) { loadMatrix(type, Mat4:
 void Director::loadMatrix(MatrixStackType type, const Mat4& mat) {
     std::vector<Mat4>* stack = stackFor(type);
     if (stack) stack->back() = mat;
+}
+
+void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat) {
+    std::vector<Mat4>* stack = stackFor(type);
+    if (stack) stack->back() = stack->back() * mat;
 }
 
 const Mat4& Director::getMatrix(MatrixStackType type) const {
@@ -174,6 +622,11 @@ Mat4 Director::getModelViewMatrix() const {
     return getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
+Mat4 Director::getGLToClipTransform() const {
+    return getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION) *
+           getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
 void Director::addDrawnBatches(int batches, int vertices) {
     _renderer->addDrawnBatches(batches);
     _renderer->addDrawnVertices(vertices);
@@ -181,18 +634,11 @@ void Director::addDrawnBatches(int batches, int vertices) {
 
 EventListenerRegistry* Director::getEventListenerRegistry() const { return _eventDispatcher; }
 
-void Director::resetMatrixStack() {
-    _modelViewMatrixStack.assign(1, Mat4::IDENTITY);
-    _projectionMatrixStack.assign(1, Mat4::IDENTITY);
-    _textureMatrixStack.assign(1, Mat4::IDENTITY);
-}
-
 Vec2 Director::convertToGL(const Vec2& point) const {
-    const Mat4 transform = getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION) *
-                           getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    const Mat4 transform = getGLToClipTransform();
     const Mat4 inverse = transform.getInversed();
     const float zClip = transform.m[14] / transform.m[15];
-    const Size& size = _winSizeInPoints;
+    const Size size = _openGLView ? _openGLView->getDesignResolutionSize() : _winSizeInPoints;
     if (size.width == 0 || size.height == 0) return point;
     const Vec4 clip(2.0f * point.x / size.width - 1.0f, 1.0f - 2.0f * point.y / size.height, zClip,
                     1.0f);
@@ -200,5 +646,82 @@ Vec2 Director::convertToGL(const Vec2& point) const {
     inverse.transformVector(clip, &gl);
     return Vec2(gl.x / gl.w, gl.y / gl.w);
 }
+
+Vec2 Director::convertToUI(const Vec2& point) const {
+    const Mat4 transform = getGLToClipTransform();
+    Vec4 clip;
+    transform.transformVector(Vec4(point.x, point.y, 0.0f, 1.0f), &clip);
+    const Size size = _openGLView ? _openGLView->getDesignResolutionSize() : _winSizeInPoints;
+    if (clip.w == 0.0f) return point;
+    return Vec2(size.width * (clip.x / clip.w + 1.0f) * 0.5f,
+                size.height * (1.0f - (clip.y / clip.w + 1.0f) * 0.5f));
+}
+
+// ---- statistics ----
+
+void Director::showStats() {
+    // The labels are made with the statistics labels issue; until then only the numbers they
+    // would show are kept up to date.
+    _isStatusLabelUpdated = false;
+    _accumDt += _deltaTime;
+    g_prevDeltaTime = _deltaTime * 0.1f + g_prevDeltaTime * 0.9f;
+    _frameRate = 1.0f / g_prevDeltaTime;
+    if (_accumDt > kStatsRefreshSeconds) _accumDt = 0.0f;
+    const auto calls = static_cast<unsigned long>(_renderer->getDrawnBatches());
+    const auto verts = static_cast<unsigned long>(_renderer->getDrawnVertices());
+    if (calls != g_prevCalls) g_prevCalls = calls;
+    if (verts != g_prevVerts) g_prevVerts = verts;
+}
+
+unsigned long Director::getShownDrawCalls() const { return g_prevCalls; }
+unsigned long Director::getShownVertices() const { return g_prevVerts; }
+
+void Director::calculateMPF() {
+    const auto now = std::chrono::steady_clock::now();
+    g_prevSecondsPerFrame = g_prevSecondsPerFrame * 0.9f +
+                            std::chrono::duration<float>(now - _lastUpdate).count() * 0.1f;
+    _secondsPerFrame = g_prevSecondsPerFrame;
+}
+
+// ---- the display-link director ----
+
+void DisplayLinkDirector::mainLoop() {
+    if (_purgeDirectorInNextLoop) {
+        _purgeDirectorInNextLoop = false;
+        purgeDirector();
+        return;
+    }
+    if (_restartDirectorInNextLoop) {
+        _restartDirectorInNextLoop = false;
+        restartDirector();
+        return;
+    }
+    if (_invalid) return;
+    drawScene();
+    // Objects autoreleased during the frame live until it has been presented.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void DisplayLinkDirector::setAnimationInterval(float interval) {
+    _animationInterval = interval;
+    if (!_invalid) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+void DisplayLinkDirector::startAnimation() {
+    _lastUpdate = std::chrono::steady_clock::now();
+    _invalid = false;
+    _engineThreadId = std::this_thread::get_id();
+    // The display link cannot run faster than the display: an interval below one refresh
+    // (0 included) is one refresh, so the loop never spins.
+    if (_animationIntervalListener) {
+        _animationIntervalListener(std::max(_animationInterval, kRefreshInterval));
+    }
+    _nextDeltaTimeZero = true;
+}
+
+void DisplayLinkDirector::stopAnimation() { _invalid = true; }
 
 }  // namespace engine

@@ -1,18 +1,16 @@
 #pragma once
-// The process-wide director: owner of the scheduler and the event dispatcher, keeper of the
-// matrix stacks and the projection, and the converter from view to GL coordinates.
+// The single frame driver of the engine: owner of the scheduler, the action manager, the
+// event dispatcher, the renderer, the texture cache, the debug console, the matrix stacks and
+// the scene stack. It decides which scene runs, and once per display refresh (mainLoop, called
+// by the platform's frame driver) it advances time, ticks the scheduler, renders the running
+// scene, presents the frame and drains the autorelease pool.
 //
-// INTERIM: this is a minimal stand-in for the full director (frame loop, scene stack, action
-// manager, renderer, texture cache, statistics). It carries only the parts the scheduler,
-// the events and the node tree need, with the same names and behaviour, so the full director
-// can replace it without changes to its callers. attachView stands in for receiving the
-// platform's GL view, and runWithScene enters the scene at once instead of at the next frame.
-//
-// While it exists it is the lower layers' DirectorServices (programs read its matrices for
-// their built-in uniforms, drawing code adds to its renderer's counters, touches convert their
-// points through it) and the scene layer's SceneServices (nodes take their scheduler, action
-// manager and dispatcher from it); its renderer is the group commands' default renderer and
-// the platform's Device draws system-font text. Make it before the first node.
+// The concrete director is DisplayLinkDirector. It is the lower layers' DirectorServices
+// (programs read its matrices and frame time, drawing code adds to its counters, touches
+// convert their points through it) and the scene layer's SceneServices (nodes take their
+// scheduler, action manager and dispatcher from it); its renderer is the group commands'
+// default renderer and the platform's Device draws system-font text. Make it before the first
+// node.
 //
 // Main thread only.
 
@@ -21,105 +19,264 @@
 #include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec2.h"
+#include "engine/core/Vector.h"
 #include "engine/scene/SceneServices.h"
 
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace engine {
 
 class ActionManager;
+class Console;
+class EventCustom;
 class EventDispatcher;
+class GLView;
+class Node;
 class Renderer;
 class TextureCache;
 class Scene;
 class Scheduler;
+
+namespace experimental {
+class FrameBuffer;
+}
 
 class Director : public Ref, private DirectorServices, private SceneServices {
   public:
     using MatrixStackType = SceneServices::MatrixStackType;
     using Projection = SceneServices::Projection;
 
-    // The shared director, made on the first call.
+    static constexpr const char* EVENT_PROJECTION_CHANGED = "director_projection_changed";
+    static constexpr const char* EVENT_AFTER_DRAW = "director_after_draw";
+    static constexpr const char* EVENT_AFTER_VISIT = "director_after_visit";
+    static constexpr const char* EVENT_BEFORE_UPDATE = "director_before_update";
+    static constexpr const char* EVENT_AFTER_UPDATE = "director_after_update";
+    static constexpr const char* EVENT_RESET = "director_reset";
+
+    // The animation interval while paused: four frames a second.
+    static constexpr float kPausedAnimationInterval = 0.25f;
+
+    // The shared director (a DisplayLinkDirector), made and initialised on the first call.
     static Director* getInstance();
-    // Destroys the shared director if there is one; the next getInstance makes a new one.
+    // Releases the shared director if there is one; the next getInstance makes a new one.
     static void destroyInstance();
 
+    // Reads the "engine.*" settings and makes the services; true on success.
+    virtual bool init();
+
     Scheduler* getScheduler() const override { return _scheduler; }
-    // Steps every action once per frame, before the other per-frame callbacks.
     ActionManager* getActionManager() const override { return _actionManager; }
     EventDispatcher* getEventDispatcher() const override { return _eventDispatcher; }
-    // The renderer nodes add their render commands to; its GL buffers exist once it has been
-    // given the GL view (Renderer::initGLView).
     Renderer* getRenderer() const override { return _renderer; }
-    // The one texture cache; its asynchronous loads are collected by this director's scheduler.
     TextureCache* getTextureCache() const { return _textureCache; }
+    Console* getConsole() const { return _console; }
     // The scene drawn every frame, or null.
     Scene* getRunningScene() const override { return _runningScene; }
 
-    // Stand-in for receiving the GL view: takes designSize as the window size, applies the
-    // projection and enables the event dispatcher.
-    void attachView(const Size& designSize);
+    // The platform view: retained; its design size becomes the window size. With its GL
+    // context ready, the GPU information is gathered, the renderer gets its buffers and the
+    // default frame buffer is taken from the current binding.
+    void setOpenGLView(GLView* openGLView);
+    GLView* getOpenGLView() const { return _openGLView; }
 
-    // Stand-in for starting the first scene: the scene becomes the running scene at once and
-    // enters (onEnter, then onEnterTransitionDidFinish); a previous running scene exits and is
-    // cleaned up first. Null leaves no scene running.
+    // Seconds between frames; an interval below one display refresh counts as one refresh.
+    float getAnimationInterval() const override { return _animationInterval; }
+    virtual void setAnimationInterval(float interval) = 0;
+    // Starts drawing frames; the first frame after it has a delta time of 0.
+    virtual void startAnimation() = 0;
+    // No frame is drawn (nor the pool drained) until startAnimation.
+    virtual void stopAnimation() = 0;
+    // One frame: what the platform's frame driver calls once per refresh.
+    virtual void mainLoop() = 0;
+
+    // Who turns the animation interval into the display link's frame interval (the
+    // application); told at every startAnimation. None by default.
+    using AnimationIntervalListener = std::function<void(float seconds)>;
+    void setAnimationIntervalListener(AnimationIntervalListener listener) {
+        _animationIntervalListener = std::move(listener);
+    }
+
+    // Draws one frame in the documented order (see Director.cpp).
+    void drawScene();
+
+    // Seconds since the previous frame.
+    float getDeltaTime() const { return _deltaTime; }
+    unsigned int getTotalFrames() const override { return _totalFrames; }
+
+    // Scene stack. runWithScene starts the first scene; replaceScene swaps the top (the old
+    // scene is cleaned up at the switch); pushScene suspends the running scene under a new one
+    // and popScene goes back to it (popping the last scene ends the director). The switch
+    // happens at the next frame's drawing. Null scenes are refused with a log line.
     void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    void pushScene(Scene* scene);
+    void popScene();
+    void popToRootScene();
+    // Pops until `level` scenes remain; level 0 ends the director.
+    void popToSceneStackLevel(int level);
+    // Makes the pending scene the running one now (step 5 of drawScene).
+    void setNextScene();
+    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    // Scenes on the stack, bottom first.
+    const Vector<Scene*>& getSceneStack() const { return _scenesStack; }
 
-    // The window size in design points.
+    // The scheduler stands still while paused; frames are still drawn at 4 a second.
+    void pause();
+    // Back to the interval from before the pause; the next frame's delta time is 0.
+    void resume();
+    bool isPaused() const { return _paused; }
+
+    // The next main-loop call purges the director.
+    void end() { _purgeDirectorInNextLoop = true; }
+    // Leaves the running scene, empties the scene stack and the scheduler, and ends the
+    // engine's caches and services (see Director.cpp for the order).
+    void reset();
+    // reset, then ends the GL view and releases the director.
+    void purgeDirector();
+
+    // The window size in design points (the GL view's design resolution).
     const Size& getWinSize() const override { return _winSizeInPoints; }
+    Size getWinSizeInPixels() const;
+    // The GL view's visible area; zero without a view.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
 
-    // Sets the projection matrix for the window size (2D: orthographic; 3D: perspective of 60
-    // degrees from the default eye distance) and resets the model-view matrix. Custom leaves
-    // both matrices alone.
+    float getContentScaleFactor() const override { return _contentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor);
+
+    // Blending one / one-minus-source-alpha, depth test off, and the current projection.
+    void setGLDefaultValues();
+    // Sets the projection and model-view matrices for the window size (2D: orthographic; 3D:
+    // perspective of 60 degrees from getDefaultEyeZ, far plane eye + h / 2; custom: left
+    // alone), then tells the GL state cache and dispatches "director_projection_changed".
     void setProjection(Projection projection);
     Projection getProjection() const override { return _projection; }
     // Eye distance of the default 3D camera: window height / 1.1566.
     float getDefaultEyeZ() const override;
+    // The far plane of the 3D projection: eye distance + window height / 2.
+    float getZFar() const;
 
-    // Matrix stacks: push duplicates the top, pop drops it, load replaces it.
+    // Matrix stacks: push duplicates the top, pop drops it (the bottom matrix stays), load
+    // replaces it.
     void pushMatrix(MatrixStackType type) override;
     void popMatrix(MatrixStackType type) override;
     void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& mat) override;
+    void multiplyMatrix(MatrixStackType type, const Mat4& mat);
     const Mat4& getMatrix(MatrixStackType type) const override;
-    // Empties the stacks and pushes the identity on each.
-    void resetMatrixStack() override;
+    // Empties the stacks and pushes the identity on each; resetMatrixStack is its alias.
+    void initMatrixStack();
+    void resetMatrixStack() override { initMatrixStack(); }
+    // projection top × model-view top.
+    Mat4 getGLToClipTransform() const;
 
     // View coordinates (origin top left, y down) to GL coordinates (origin bottom left, y up)
-    // through the inverse of the current projection and model-view.
+    // through the current projection and model-view, and back.
     Vec2 convertToGL(const Vec2& point) const override;
+    Vec2 convertToUI(const Vec2& point) const;
 
-  private:
+    // Frame statistics: the counters are kept while shown (the labels come later).
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    bool isDisplayStats() const { return _displayStats; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+    float getFrameRate() const { return _frameRate; }
+    // The draw calls and vertices of the last frame, as the statistics saw them.
+    unsigned long getShownDrawCalls() const;
+    unsigned long getShownVertices() const;
+
+    // Drawn over every scene when set; retained.
+    void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return _notificationNode; }
+
+  protected:
     Director();
     ~Director() override;
 
+    void calculateDeltaTime();
+    void showStats();
+    void calculateMPF();
+    void restartDirector();
+    void initTextureCache();
+    void destroyTextureCache();
+    // Whether the GL view's context is there to take GL calls.
+    bool hasGLContext() const;
+
+    bool _purgeDirectorInNextLoop = false;
+    bool _restartDirectorInNextLoop = false;
+    bool _invalid = false;
+    float _animationInterval = 1.0f / 60.0f;
+    float _oldAnimationInterval = 1.0f / 60.0f;
+    bool _nextDeltaTimeZero = false;
+    std::chrono::steady_clock::time_point _lastUpdate;
+    std::thread::id _engineThreadId;
+    AnimationIntervalListener _animationIntervalListener;
+
+  private:
     // DirectorServices
     Mat4 getProjectionMatrix() const override;
     Mat4 getModelViewMatrix() const override;
-    unsigned int getTotalFrames() const override { return 0; }
-    float getAnimationInterval() const override { return kAnimationInterval; }
-    float getContentScaleFactor() const override { return 1.0f; }
     void addDrawnBatches(int batches, int vertices) override;
     EventListenerRegistry* getEventListenerRegistry() const override;
     // SceneServices
     void onDesignResolutionChanged(const Size& designSize) override;
+    Rect getCullingRect() const override;
+    void setAccelerometerEnabled(bool enabled) override;
+    void setAccelerometerInterval(float seconds) override;
 
-    // The frame loop's nominal interval until the frame driver arrives.
-    static constexpr float kAnimationInterval = 1.0f / 60.0f;
-
+    void setDefaultValues();
     std::vector<Mat4>* stackFor(MatrixStackType type);
+    void dispatchDirectorEvent(EventCustom* event);
 
-    Scheduler* _scheduler = nullptr;              // owned
-    ActionManager* _actionManager = nullptr;      // owned
-    EventDispatcher* _eventDispatcher = nullptr;  // owned
-    Renderer* _renderer = nullptr;                // owned
-    TextureCache* _textureCache = nullptr;        // owned; its loader thread ends first
-    Scene* _runningScene = nullptr;               // retained
-    Size _winSizeInPoints;
-    Projection _projection = Projection::DEFAULT;
     std::vector<Mat4> _modelViewMatrixStack;
     std::vector<Mat4> _projectionMatrixStack;
     std::vector<Mat4> _textureMatrixStack;
+    Scheduler* _scheduler = nullptr;              // owned
+    ActionManager* _actionManager = nullptr;      // owned
+    EventDispatcher* _eventDispatcher = nullptr;  // owned
+    EventCustom* _eventProjectionChanged = nullptr;
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventBeforeUpdate = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
+    EventCustom* _eventResetDirector = nullptr;
+    float _deltaTime = 0.0f;
+    GLView* _openGLView = nullptr;          // retained
+    TextureCache* _textureCache = nullptr;  // owned; its loader thread ends first
+    bool _displayStats = false;
+    float _accumDt = 0.0f;
+    float _frameRate = 0.0f;
+    bool _paused = false;
+    unsigned int _totalFrames = 0;
+    float _secondsPerFrame = 1.0f;
+    Scene* _runningScene = nullptr;  // retained
+    Scene* _nextScene = nullptr;     // held by the scene stack
+    bool _sendCleanupToScene = false;
+    Vector<Scene*> _scenesStack;
+    Projection _projection = Projection::DEFAULT;
+    Size _winSizeInPoints;
+    float _contentScaleFactor = 1.0f;
+    Node* _notificationNode = nullptr;                 // retained
+    Renderer* _renderer = nullptr;                     // owned
+    experimental::FrameBuffer* _defaultFBO = nullptr;  // retained
+    Console* _console = nullptr;                       // owned
+    bool _isStatusLabelUpdated = true;
+};
+
+// The director driven by the platform's display link.
+class DisplayLinkDirector : public Director {
+  public:
+    DisplayLinkDirector() = default;
+
+    void mainLoop() override;
+    void setAnimationInterval(float interval) override;
+    void startAnimation() override;
+    void stopAnimation() override;
+
+    // Whether frames are stopped.
+    bool isInvalid() const { return _invalid; }
 };
 
 }  // namespace engine

@@ -45,6 +45,10 @@ class FileUtils {
 
     // Forgets every cached full path.
     virtual void purgeCachedEntries();
+    // Requested names to the full paths found for them (what purgeCachedEntries forgets).
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const {
+        return _fullPathCache;
+    }
 
     // The file's text up to its first NUL byte; empty when it cannot be read.
     virtual std::string getStringFromFile(const std::string& filename);

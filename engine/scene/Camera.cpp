@@ -2,7 +2,10 @@
 
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vec4.h"
+#include "engine/gl/GLDispatch.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/RenderView.h"
+#include "engine/scene/CameraBackgroundDepthBrush.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneServices.h"
 
@@ -33,8 +36,45 @@ Camera* Camera::create() {
     return camera;
 }
 
+Camera::Camera() {
+    // The default camera clears the depth buffer to its far value before its pass.
+    _clearBrush = CameraBackgroundBrush::createDepthBrush(1.0f);
+    if (_clearBrush) _clearBrush->retain();
+}
+
 Camera::~Camera() {
+    if (_clearBrush) _clearBrush->release();
     if (_visitingCamera == this) setVisitingCamera(nullptr);
+}
+
+Camera* Camera::getDefaultCamera() {
+    SceneServices* services = SceneServices::get();
+    Scene* scene = services ? services->getRunningScene() : nullptr;
+    return scene ? scene->getDefaultCamera() : nullptr;
+}
+
+void Camera::setBackgroundBrush(CameraBackgroundBrush* clearBrush) {
+    if (clearBrush) clearBrush->retain();
+    if (_clearBrush) _clearBrush->release();
+    _clearBrush = clearBrush;
+}
+
+void Camera::clearBackground() {
+    if (_clearBrush) _clearBrush->drawBackground(this);
+}
+
+void Camera::applyFrameBufferObject() { experimental::FrameBuffer::applyDefaultFBO(); }
+
+void Camera::applyViewport() {
+    gles::viewport(static_cast<GLint>(_defaultViewport.left),
+                   static_cast<GLint>(_defaultViewport.bottom),
+                   static_cast<GLsizei>(_defaultViewport.width),
+                   static_cast<GLsizei>(_defaultViewport.height));
+}
+
+void Camera::apply() {
+    applyFrameBufferObject();
+    applyViewport();
 }
 
 void Camera::setVisitingCamera(Camera* camera) {
@@ -46,10 +86,9 @@ void Camera::setVisitingCamera(Camera* camera) {
     RenderView view;
     view.viewMatrix = camera->getViewMatrix();
     view.viewProjectionMatrix = camera->getViewProjectionMatrix();
-    // The game shows the whole design area (exact fit), so the visible rectangle is the
-    // window in design points.
-    const Size& winSize = camera->_services->getWinSize();
-    view.visibleRect = Rect(0, 0, winSize.width, winSize.height);
+    // Only what the GL view shows can be seen: with a cropping policy that is less than the
+    // design area.
+    view.visibleRect = camera->_services->getCullingRect();
     view.cameraFlag = camera->_cameraFlag;
     const Scene* running = camera->_services->getRunningScene();
     view.culls = running != nullptr && running->getDefaultCamera() == camera;

@@ -3,11 +3,9 @@
 // the cameras whose flag shares a bit with its camera mask. A scene keeps the cameras that
 // have entered it and renders through them in ascending render order.
 //
-// INTERIM: this carries what the node tree and the event dispatcher need (the flag, the
-// depth and render order, registration with the scene, the camera being visited, the default
-// projection and the conversions between world and screen points). Background brushes,
-// frame buffers and viewports come with the full camera, which replaces this class under the
-// same names.
+// Before its pass a camera clears its background with its brush (a depth brush of depth 1 by
+// default) and draws into the default viewport the GL view set. Cameras draw into the default
+// frame buffer: the game renders into no other.
 //
 // Main thread only; the visiting camera is a global of the render loop.
 
@@ -21,6 +19,7 @@
 
 namespace engine {
 
+class CameraBackgroundBrush;
 class Scene;
 
 class Camera : public Node {
@@ -33,6 +32,9 @@ class Camera : public Node {
     // A new autoreleased camera of depth 0 with the default projection; null when it cannot
     // be allocated.
     static Camera* create();
+
+    // The running scene's default camera, or null without a running scene.
+    static Camera* getDefaultCamera();
 
     // Sets the projection from the director's window size and projection kind (2D:
     // orthographic over the window; 3D: perspective of 60 degrees from the default eye
@@ -67,6 +69,17 @@ class Camera : public Node {
     unsigned short getCameraFlag() const { return _cameraFlag; }
     void setCameraFlag(unsigned short flag) { _cameraFlag = flag; }
 
+    // The brush that clears the background before the camera's pass (retained); null clears
+    // nothing.
+    void setBackgroundBrush(CameraBackgroundBrush* clearBrush);
+    CameraBackgroundBrush* getBackgroundBrush() const { return _clearBrush; }
+    // Clears the background with the brush, when there is one.
+    void clearBackground();
+    // Binds the default frame buffer and sets the GL viewport to the default viewport.
+    void apply();
+    void applyFrameBufferObject();
+    void applyViewport();
+
     // Lower depths render first; changing it re-sorts the scene's cameras.
     int8_t getDepth() const { return _depth; }
     void setDepth(int8_t depth);
@@ -88,7 +101,7 @@ class Camera : public Node {
     bool isViewProjectionUpdated() const { return _viewProjectionUpdated; }
 
   protected:
-    Camera() = default;
+    Camera();
     ~Camera() override;
 
     static Camera* _visitingCamera;
@@ -102,6 +115,7 @@ class Camera : public Node {
     mutable bool _viewProjectionDirty = true;
     bool _viewProjectionUpdated = false;
     unsigned short _cameraFlag = DEFAULT_FLAG;
+    CameraBackgroundBrush* _clearBrush = nullptr;  // retained
     int8_t _depth = -1;
 };
 

@@ -1,13 +1,22 @@
 #include "engine/scene/Scene.h"
 
+#include "engine/core/EventListenerCustom.h"
 #include "engine/core/StringUtils.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Physics3DWorld.h"
 #include "engine/scene/SceneServices.h"
 
 #include <algorithm>
 #include <new>
 
 namespace engine {
+
+namespace {
+constexpr const char* kProjectionChangedEvent = "director_projection_changed";
+}
 
 Scene* Scene::create() {
     Scene* scene = new (std::nothrow) Scene();
@@ -24,7 +33,23 @@ Scene::Scene() {
     Node::setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     _defaultCamera = Camera::create();
     if (_defaultCamera) addChild(_defaultCamera);
+    if (EventDispatcher* dispatcher = _services ? _services->getEventDispatcher() : nullptr) {
+        _projectionChangedListener = dispatcher->addCustomEventListener(
+            kProjectionChangedEvent, [this](EventCustom*) { onProjectionChanged(); });
+        if (_projectionChangedListener) _projectionChangedListener->retain();
+    }
     Camera::setVisitingCamera(nullptr);
+}
+
+Scene::~Scene() {
+    if (_physics3DWorld) _physics3DWorld->release();
+    if (_physics3DDebugCamera) _physics3DDebugCamera->release();
+    if (_projectionChangedListener) {
+        if (EventDispatcher* dispatcher = _services ? _services->getEventDispatcher() : nullptr) {
+            dispatcher->removeEventListener(_projectionChangedListener);
+        }
+        _projectionChangedListener->release();
+    }
 }
 
 bool Scene::init() {
@@ -46,6 +71,10 @@ const std::vector<Camera*>& Scene::getCameras() {
     return _cameras;
 }
 
+void Scene::onProjectionChanged() {
+    if (_defaultCamera) _defaultCamera->initDefault();
+}
+
 void Scene::removeAllChildren() {
     Camera* camera = _defaultCamera;
     if (camera) camera->retain();
@@ -54,6 +83,61 @@ void Scene::removeAllChildren() {
         addChild(camera);
         camera->release();
     }
+}
+
+void Scene::render(Renderer* renderer) {
+    using Stack = SceneServices::MatrixStackType;
+    const Mat4& transform = getNodeToParentTransform();
+    Camera* defaultFlagCamera = nullptr;
+
+    // A copy: a camera may leave or join the scene during a pass.
+    const std::vector<Camera*> cameras = getCameras();
+    for (Camera* camera : cameras) {
+        if (!camera->isVisible()) continue;
+        Camera::setVisitingCamera(camera);
+        if (camera->getCameraFlag() == Camera::DEFAULT_FLAG) defaultFlagCamera = camera;
+
+        _services->pushMatrix(Stack::MATRIX_STACK_PROJECTION);
+        _services->loadMatrix(Stack::MATRIX_STACK_PROJECTION, camera->getViewProjectionMatrix());
+        camera->apply();
+        camera->clearBackground();
+        visit(renderer, transform, 0);
+        renderer->render();
+        _services->popMatrix(Stack::MATRIX_STACK_PROJECTION);
+    }
+
+    if (_physics3DWorld && _physics3DWorld->isDebugDrawEnabled()) {
+        // Without a debug camera the frame's default-flag camera lends its view; without
+        // either there is no view to draw the debug lines in, so the pass is skipped.
+        Camera* debugCamera = _physics3DDebugCamera ? _physics3DDebugCamera : defaultFlagCamera;
+        if (debugCamera) {
+            _services->pushMatrix(Stack::MATRIX_STACK_PROJECTION);
+            _services->loadMatrix(Stack::MATRIX_STACK_PROJECTION,
+                                  debugCamera->getViewProjectionMatrix());
+            _physics3DWorld->debugDraw(renderer);
+            renderer->render();
+            _services->popMatrix(Stack::MATRIX_STACK_PROJECTION);
+        }
+    }
+
+    Camera::setVisitingCamera(nullptr);
+    experimental::FrameBuffer::applyDefaultFBO();
+}
+
+void Scene::stepPhysicsAndNavigation(float deltaTime) {
+    if (_physics3DWorld) _physics3DWorld->stepSimulate(deltaTime);
+}
+
+void Scene::setPhysics3DWorld(Physics3DWorld* world) {
+    if (world) world->retain();
+    if (_physics3DWorld) _physics3DWorld->release();
+    _physics3DWorld = world;
+}
+
+void Scene::setPhysics3DDebugCamera(Camera* camera) {
+    if (camera) camera->retain();
+    if (_physics3DDebugCamera) _physics3DDebugCamera->release();
+    _physics3DDebugCamera = camera;
 }
 
 void Scene::addCamera(Camera* camera) {

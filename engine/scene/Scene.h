@@ -1,11 +1,9 @@
 #pragma once
-// The root of a node tree the director runs. A scene lists the cameras that have entered it
-// and makes one default camera of its own, added as its first child.
-//
-// INTERIM: this carries what the node tree, the director stand-in and the event dispatcher
-// need (the camera list and the default camera). Rendering through the cameras, the
-// projection-change listener and the physics and navigation hooks come with the full scene,
-// which replaces this class under the same names.
+// The root of everything drawn in a frame. The director runs one scene at a time, steps its
+// physics once a frame and renders it once a frame through every visible camera in render
+// order. A scene makes one default camera of its own (its first child), keeps the list of
+// cameras that have entered it, keeps the default camera when all children are removed, and
+// re-initialises it when the director's projection changes.
 //
 // Main thread only.
 
@@ -17,6 +15,8 @@
 namespace engine {
 
 class Camera;
+class EventListenerCustom;
+class Physics3DWorld;
 
 class Scene : public Node {
   public:
@@ -37,6 +37,21 @@ class Scene : public Node {
     // Removes every child but keeps the default camera: it leaves and is added back.
     void removeAllChildren() override;
 
+    // Draws the tree once per visible camera: each pass loads the camera's view-projection,
+    // applies its frame buffer and viewport, clears its background and renders; then the
+    // physics debug view, if any; then the default frame buffer is bound again.
+    virtual void render(Renderer* renderer);
+
+    // Steps the physics world, when there is one.
+    void stepPhysicsAndNavigation(float deltaTime);
+
+    // A physics world to step and debug-draw (retained; null removes it), and the camera whose
+    // view the debug drawing uses (retained; without one, the default-flag camera of the
+    // frame's passes; with neither, the debug view is not drawn).
+    void setPhysics3DWorld(Physics3DWorld* world);
+    Physics3DWorld* getPhysics3DWorld() const { return _physics3DWorld; }
+    void setPhysics3DDebugCamera(Camera* camera);
+
     // Used by cameras as they enter, leave and change depth.
     void addCamera(Camera* camera);
     void removeCamera(Camera* camera);
@@ -44,11 +59,16 @@ class Scene : public Node {
 
   protected:
     Scene();
-    ~Scene() override = default;
+    ~Scene() override;
+
+    void onProjectionChanged();
 
     std::vector<Camera*> _cameras;     // not retained: cameras add and remove themselves
     Camera* _defaultCamera = nullptr;  // held as a child
     bool _cameraOrderDirty = true;
+    EventListenerCustom* _projectionChangedListener = nullptr;  // retained
+    Physics3DWorld* _physics3DWorld = nullptr;                  // retained
+    Camera* _physics3DDebugCamera = nullptr;                    // retained
 };
 
 }  // namespace engine

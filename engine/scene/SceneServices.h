@@ -54,6 +54,12 @@ class SceneServices {
     // The GL view's design size changed (new frame size, design size or policy): the window
     // size follows it. Nothing by default.
     virtual void onDesignResolutionChanged(const Size& designSize) { (void)designSize; }
+    // What the running scene's default camera culls against, in window points: the GL view's
+    // visible rectangle, or the whole window without a view.
+    virtual Rect getCullingRect() const { return Rect(Vec2::ZERO, getWinSize()); }
+    // The device's accelerometer, switched by layers that listen to it. Nothing by default.
+    virtual void setAccelerometerEnabled(bool enabled) { (void)enabled; }
+    virtual void setAccelerometerInterval(float seconds) { (void)seconds; }
 
     // The installed services, or null while no director runs.
     static SceneServices* get();

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/EngineContext.h"
+#include "tests/support/FakeGLView.h"
 
 #include <string>
 #include <vector>
@@ -112,7 +113,7 @@ TEST_F(Events, TouchUpdatesKeepTheStartPointAndMoveTheCurrentIntoThePrevious) {
 
 TEST_F(Events, TouchLocationsConvertThroughTheCurrentProjection) {
     Director* director = Director::getInstance();
-    director->attachView(Size(960, 640));
+    testsupport::FakeGLView::install(960, 640);
     Touch touch;
     touch.setTouchInfo(0, 0, 0);
 

@@ -19,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "tests/engine/renderer/RenderTestSupport.h"
 #include "tests/support/EngineContext.h"
+#include "tests/support/FakeGLView.h"
 #include "tests/support/gl/PixelImage.h"
 
 namespace {
@@ -437,10 +438,9 @@ class VisibilityTest : public testsupport::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        engine::Director* director = engine::Director::getInstance();
-        director->attachView(engine::Size(960, 640));
+        testsupport::FakeGLView::install(960, 640);
         _scene = engine::Scene::create();
-        director->runWithScene(_scene);
+        testsupport::runSceneNow(_scene);
     }
 
     static Mat4 at(float x, float y, float scale = 1) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/EngineContext.h"
+#include "tests/support/FakeGLView.h"
 
 #include <functional>
 #include <string>
@@ -32,15 +33,15 @@ class SceneGraph : public testsupport::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         director = Director::getInstance();
-        director->attachView(Size(960, 640));
+        testsupport::FakeGLView::install(960, 640);
         dispatcher = director->getEventDispatcher();
-        scene = Scene::create();
-        director->runWithScene(scene);
+        if (startsWithScene()) {
+            scene = Scene::create();
+            testsupport::runSceneNow(scene);
+        }
     }
-    void TearDown() override {
-        director->runWithScene(nullptr);
-        EngineTest::TearDown();
-    }
+
+    virtual bool startsWithScene() const { return true; }
 
     Node* node(Node* parent, int localZ = 0, const std::string& name = "") {
         Node* child = Node::create();
@@ -170,8 +171,13 @@ TEST_F(SceneGraph, ListenerOfANodeOutsideTheRunningSceneWaitsUntilItEnters) {
     EXPECT_EQ(calls, (Strings{"loose"}));
 }
 
-TEST_F(SceneGraph, WithoutARunningSceneTheSortWaitsForOne) {
-    director->runWithScene(nullptr);
+// The same, before any scene runs.
+class SceneGraphWithoutScene : public SceneGraph {
+  protected:
+    bool startsWithScene() const override { return false; }
+};
+
+TEST_F(SceneGraphWithoutScene, WithoutARunningSceneTheSortWaitsForOne) {
     Scene* next = Scene::create();
     Node* back = node(next, 1);
     Node* front = node(next, 2);
@@ -179,7 +185,7 @@ TEST_F(SceneGraph, WithoutARunningSceneTheSortWaitsForOne) {
     listen(back, "back");
     send();
     EXPECT_TRUE(calls.empty());
-    director->runWithScene(next);
+    testsupport::runSceneNow(next);
     // Registered before the scene ran: the listeners resumed on entering and the pending sort
     // happens now.
     send();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/EngineContext.h"
+#include "tests/support/FakeGLView.h"
 
 #include <cmath>
 
@@ -226,7 +227,7 @@ class ScreenHitTest : public NodeTransform {
     void SetUp() override {
         NodeTransform::SetUp();
         Director* director = Director::getInstance();
-        director->attachView(Size(960.0f, 640.0f));
+        testsupport::FakeGLView::install(960.0f, 640.0f);
         director->setProjection(Director::Projection::_2D);
         camera = Camera::create();
     }

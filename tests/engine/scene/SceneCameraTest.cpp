@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/EngineContext.h"
+#include "tests/support/FakeGLView.h"
 
 #include <vector>
 
@@ -56,7 +57,7 @@ TEST_F(SceneCameras, RemoveAllChildrenKeepsTheDefaultCamera) {
 }
 
 TEST_F(SceneCameras, SceneTakesTheWindowSizeAndDescribesItself) {
-    Director::getInstance()->attachView(Size(960.0f, 640.0f));
+    testsupport::FakeGLView::install(960.0f, 640.0f);
     Scene* scene = Scene::create();
     EXPECT_EQ(scene->getContentSize(), Size(960.0f, 640.0f));
     scene->setTag(4);

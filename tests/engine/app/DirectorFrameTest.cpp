@@ -1,0 +1,248 @@
+// The director's frame: its order, the scene switch, pause and resume, the animation interval
+// and the purge, driven through a fake GL view on the shared headless context.
+
+#include "engine/app/Director.h"
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/EventCustom.h"
+#include "engine/core/Scheduler.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/EngineContext.h"
+#include "tests/support/FakeGLView.h"
+#include "tests/support/gl/GLTestContext.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Notes what happens to it, and its visits.
+class RecordingScene : public Scene {
+  public:
+    static RecordingScene* create(Log* log, const std::string& name) {
+        auto* scene = new RecordingScene(log, name);
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    void onEnter() override {
+        _log->push_back(_name + " enter");
+        Scene::onEnter();
+    }
+    void onExit() override {
+        _log->push_back(_name + " exit");
+        Scene::onExit();
+    }
+    void cleanup() override {
+        _log->push_back(_name + " cleanup");
+        Scene::cleanup();
+    }
+    void draw(Renderer*, const Mat4&, uint32_t) override {
+        if (_logDraws) _log->push_back("visit");
+    }
+    bool _logDraws = false;
+
+  private:
+    RecordingScene(Log* log, std::string name) : _log(log), _name(std::move(name)) {}
+    Log* _log;
+    std::string _name;
+};
+
+// Notes its own end, to show when the pool let go of it.
+class Tracer : public Ref {
+  public:
+    explicit Tracer(Log* log) : _log(log) {}
+    ~Tracer() override { _log->push_back("drained"); }
+
+  private:
+    Log* _log;
+};
+
+class DirectorFrame : public testsupport::EngineTest {
+  protected:
+    testsupport::EngineContext::Options contextOptions() const override {
+        testsupport::EngineContext::Options options;
+        options.gl = true;
+        return options;
+    }
+    void SetUp() override {
+        EngineTest::SetUp();
+        director = Director::getInstance();
+        view = testsupport::FakeGLView::install(testsupport::kGLTestSurfaceSize,
+                                                testsupport::kGLTestSurfaceSize, true);
+        ASSERT_NE(view, nullptr);
+    }
+    void listen(const char* event, const std::string& name) {
+        director->getEventDispatcher()->addCustomEventListener(
+            event, [this, name](EventCustom*) { log.push_back(name); });
+    }
+    void frame() { director->mainLoop(); }
+
+    Director* director = nullptr;
+    testsupport::FakeGLView* view = nullptr;
+    Log log;
+};
+
+TEST_F(DirectorFrame, RunsEventsUpdateVisitDrawSwapThenDrainsThePool) {
+    RecordingScene* scene = RecordingScene::create(&log, "A");
+    director->runWithScene(scene);
+    frame();  // the scene enters
+    scene->_logDraws = true;
+    log.clear();
+
+    view->onPoll = [this] { log.push_back("events"); };
+    view->onSwap = [this] { log.push_back("swap"); };
+    listen(Director::EVENT_BEFORE_UPDATE, "before update");
+    listen(Director::EVENT_AFTER_UPDATE, "after update");
+    listen(Director::EVENT_AFTER_VISIT, "after visit");
+    listen(Director::EVENT_AFTER_DRAW, "after draw");
+    int key = 0;
+    director->getScheduler()->schedulePerFrame(
+        [this](float) {
+            log.push_back("update");
+            (new Tracer(&log))->autorelease();
+        },
+        &key, 0, false);
+
+    const unsigned int framesBefore = director->getTotalFrames();
+    frame();
+    EXPECT_EQ(log, (Log{"events", "before update", "update", "after update", "visit", "after visit",
+                        "after draw", "swap", "drained"}));
+    EXPECT_EQ(director->getTotalFrames(), framesBefore + 1);
+    director->getScheduler()->unscheduleUpdate(&key);
+}
+
+TEST_F(DirectorFrame, SceneRequestedDuringAFrameRunsFromTheNextFrameOn) {
+    RecordingScene* a = RecordingScene::create(&log, "A");
+    director->runWithScene(a);
+    EXPECT_EQ(director->getRunningScene(), nullptr);
+    frame();
+    EXPECT_EQ(director->getRunningScene(), a);
+    EXPECT_EQ(log, (Log{"A enter"}));
+}
+
+TEST_F(DirectorFrame, ReplacingTwiceInOneFrameCleansTheFirstWithoutRunningIt) {
+    RecordingScene* a = RecordingScene::create(&log, "A");
+    director->runWithScene(a);
+    frame();
+    log.clear();
+    // Made after the frame that drained the pool: they live until the next one.
+    RecordingScene* b = RecordingScene::create(&log, "B");
+    RecordingScene* c = RecordingScene::create(&log, "C");
+    b->retain();  // watched after the switch
+
+    director->replaceScene(b);
+    director->replaceScene(b);  // already pending: nothing
+    director->replaceScene(c);
+    EXPECT_EQ(log, (Log{"B cleanup"}));
+    frame();
+    EXPECT_EQ(director->getRunningScene(), c);
+    EXPECT_EQ(log, (Log{"B cleanup", "A exit", "A cleanup", "C enter"}));
+    EXPECT_FALSE(b->isRunning());
+    EXPECT_EQ(director->getSceneStack().size(), 1);
+    b->release();
+}
+
+TEST_F(DirectorFrame, ReplacingTheRunningSceneByItselfKeepsItAliveAndReentersIt) {
+    RecordingScene* a = RecordingScene::create(&log, "A");
+    director->runWithScene(a);
+    frame();
+    log.clear();
+    const unsigned int references = a->getReferenceCount();
+
+    director->replaceScene(a);
+    frame();
+    EXPECT_EQ(director->getRunningScene(), a);
+    EXPECT_EQ(a->getReferenceCount(), references);
+    EXPECT_EQ(log, (Log{"A exit", "A cleanup", "A enter"}));
+}
+
+TEST_F(DirectorFrame, PushAndPopSuspendAndResumeTheSceneBelow) {
+    RecordingScene* a = RecordingScene::create(&log, "A");
+    director->runWithScene(a);
+    frame();
+    RecordingScene* b = RecordingScene::create(&log, "B");
+    director->pushScene(b);
+    frame();
+    EXPECT_EQ(director->getRunningScene(), b);
+    director->popScene();
+    frame();
+    EXPECT_EQ(director->getRunningScene(), a);
+    EXPECT_EQ(log, (Log{"A enter", "A exit", "B enter", "B exit", "B cleanup", "A enter"}));
+}
+
+TEST_F(DirectorFrame, PausedFramesStillDrawButTheClockStandsStill) {
+    RecordingScene* scene = RecordingScene::create(&log, "A");
+    director->runWithScene(scene);
+    frame();
+    log.clear();
+    listen(Director::EVENT_BEFORE_UPDATE, "before update");
+    listen(Director::EVENT_AFTER_UPDATE, "after update");
+    listen(Director::EVENT_AFTER_VISIT, "after visit");
+    listen(Director::EVENT_AFTER_DRAW, "after draw");
+    int key = 0;
+    director->getScheduler()->schedulePerFrame([this](float) { log.push_back("update"); }, &key, 0,
+                                               false);
+
+    const float interval = director->getAnimationInterval();
+    director->pause();
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), Director::kPausedAnimationInterval);
+    frame();
+    EXPECT_EQ(log, (Log{"after visit", "after draw"}));
+
+    director->resume();
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), interval);
+    log.clear();
+    frame();
+    // The time spent paused is not counted.
+    EXPECT_EQ(director->getDeltaTime(), 0.0f);
+    EXPECT_EQ(log, (Log{"before update", "update", "after update", "after visit", "after draw"}));
+    director->getScheduler()->unscheduleUpdate(&key);
+}
+
+TEST_F(DirectorFrame, FirstFrameAfterStartingHasNoDeltaTimeAndStoppedFramesDrawNothing) {
+    director->runWithScene(RecordingScene::create(&log, "A"));
+    frame();
+    EXPECT_EQ(director->getDeltaTime(), 0.0f);
+    director->stopAnimation();
+    const unsigned int frames = director->getTotalFrames();
+    frame();
+    EXPECT_EQ(director->getTotalFrames(), frames);
+    EXPECT_EQ(view->swaps, static_cast<int>(frames));
+}
+
+// A zero interval would make the display link fire without waiting: it is one refresh.
+TEST_F(DirectorFrame, AnimationIntervalBelowOneRefreshReachesTheLinkAsOneRefresh) {
+    std::vector<float> told;
+    director->setAnimationIntervalListener([&told](float seconds) { told.push_back(seconds); });
+    director->startAnimation();
+    director->setAnimationInterval(0.0f);
+    director->setAnimationInterval(0.5f);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_FLOAT_EQ(told[1], 1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(told[2], 0.5f);
+    director->setAnimationIntervalListener(nullptr);
+}
+
+TEST_F(DirectorFrame, EndPurgesTheDirectorAtTheNextFrameAndEndsTheView) {
+    director->runWithScene(RecordingScene::create(&log, "A"));
+    frame();
+    view->retain();  // to see it ended
+    const unsigned int before = view->getReferenceCount();
+    director->end();
+    frame();
+    EXPECT_EQ(log, (Log{"A enter", "A exit", "A cleanup"}));
+    // The director's reference went with end.
+    EXPECT_EQ(view->getReferenceCount(), before - 1);
+    EXPECT_NE(Director::getInstance(), director);  // a new one
+    view->release();
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,262 @@
+// The full scene on the shared headless context: passes per camera in render order, the
+// background brushes and the GL state they leave, the physics debug pass, and colour layers
+// read back from a real frame.
+
+#include "engine/app/Director.h"
+#include "engine/gl/GLDispatch.h"
+#include "engine/gl/GLStateCache.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/CameraBackgroundColorBrush.h"
+#include "engine/scene/CameraBackgroundDepthBrush.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/LayerGradient.h"
+#include "engine/scene/Physics3DWorld.h"
+#include "engine/scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/EngineContext.h"
+#include "tests/support/FakeGLView.h"
+#include "tests/support/gl/GLTestContext.h"
+#include "tests/support/gl/PixelImage.h"
+
+#include <vector>
+
+namespace engine {
+namespace {
+
+constexpr int kSize = testsupport::kGLTestSurfaceSize;
+
+class SceneRender : public testsupport::EngineTest {
+  protected:
+    testsupport::EngineContext::Options contextOptions() const override {
+        testsupport::EngineContext::Options options;
+        options.gl = true;
+        return options;
+    }
+    void SetUp() override {
+        EngineTest::SetUp();
+        director = Director::getInstance();
+        view = testsupport::FakeGLView::install(kSize, kSize, true);
+        ASSERT_NE(view, nullptr);
+    }
+    Director* director = nullptr;
+    testsupport::FakeGLView* view = nullptr;
+};
+
+// Notes the camera visiting it each time it draws.
+class CameraSpy : public Node {
+  public:
+    static CameraSpy* create(std::vector<Camera*>* seen) {
+        auto* node = new CameraSpy(seen);
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer*, const Mat4&, uint32_t) override {
+        _seen->push_back(Camera::getVisitingCamera());
+    }
+
+  private:
+    explicit CameraSpy(std::vector<Camera*>* seen) : _seen(seen) {}
+    std::vector<Camera*>* _seen;
+};
+
+TEST_F(SceneRender, EachVisibleCameraRendersTheTreeInRenderOrder) {
+    Scene* scene = Scene::create();
+    Camera* late = Camera::create();
+    late->setDepth(1);
+    Camera* early = Camera::create();
+    early->setDepth(-1);
+    Camera* hidden = Camera::create();
+    hidden->setVisible(false);
+    scene->addChild(late);
+    scene->addChild(early);
+    scene->addChild(hidden);
+    std::vector<Camera*> seen;
+    scene->addChild(CameraSpy::create(&seen));
+    testsupport::runSceneNow(scene);
+
+    scene->render(director->getRenderer());
+    EXPECT_EQ(seen, (std::vector<Camera*>{early, scene->getDefaultCamera(), late}));
+    EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
+}
+
+TEST_F(SceneRender, DefaultCameraProjectsAndUnprojectsThe2DWindow) {
+    testsupport::FakeGLView::install(960.0f, 640.0f, true);
+    director->setProjection(Director::Projection::_2D);
+    Scene* scene = Scene::create();
+    testsupport::runSceneNow(scene);
+    Camera* camera = Camera::getDefaultCamera();
+    ASSERT_EQ(camera, scene->getDefaultCamera());
+    const Vec2 screen = camera->project(Vec3(480, 320, 0));
+    EXPECT_NEAR(screen.x, 480.0f, 1e-3f);
+    EXPECT_NEAR(screen.y, 320.0f, 1e-3f);
+    const Vec3 world = camera->unproject(Vec3(480, 320, 0));
+    EXPECT_NEAR(world.x, 480.0f, 1e-3f);
+    EXPECT_NEAR(world.y, 320.0f, 1e-3f);
+
+    director->setProjection(Director::Projection::_3D);
+    const Vec3 eye = camera->getPosition3D();
+    EXPECT_NEAR(eye.z, director->getDefaultEyeZ(), 1e-3f);
+    // A point on the design surface lands where the 2D camera put it.
+    const Vec2 corner = camera->project(Vec3(960, 640, 0));
+    EXPECT_NEAR(corner.x, 960.0f, 2.0f);
+    EXPECT_NEAR(corner.y, 640.0f, 2.0f);
+}
+
+TEST_F(SceneRender, ViewportInPointsBecomesTheCamerasDefaultViewport) {
+    view->setFrameSize(1136, 640);
+    view->setDesignResolutionSize(960, 640, ResolutionPolicy::SHOW_ALL);
+    view->setViewPortInPoints(10, 20, 100, 50);
+    const Viewport& vp = Camera::getDefaultViewport();
+    EXPECT_FLOAT_EQ(vp.left, 98.0f);
+    EXPECT_FLOAT_EQ(vp.bottom, 20.0f);
+    EXPECT_FLOAT_EQ(vp.width, 100.0f);
+    EXPECT_FLOAT_EQ(vp.height, 50.0f);
+    GLint box[4] = {};
+    gles::getIntegerv(GL_VIEWPORT, box);
+    EXPECT_EQ(box[0], 98);
+    EXPECT_EQ(box[2], 100);
+
+    view->setScissorInPoints(10, 20, 100, 50);
+    const Rect scissor = view->getScissorRect();
+    EXPECT_FLOAT_EQ(scissor.origin.x, 10.0f);
+    EXPECT_FLOAT_EQ(scissor.size.width, 100.0f);
+}
+
+struct DepthState {
+    bool test;
+    GLint func;
+    GLboolean mask;
+};
+
+DepthState readDepthState() {
+    DepthState state{gles::isEnabled(GL_DEPTH_TEST) != GL_FALSE, 0, GL_FALSE};
+    gles::getIntegerv(GL_DEPTH_FUNC, &state.func);
+    gles::getBooleanv(GL_DEPTH_WRITEMASK, &state.mask);
+    return state;
+}
+
+TEST_F(SceneRender, DepthBrushLeavesColourAndRestoresTheDepthState) {
+    const DepthState before[] = {{false, GL_LEQUAL, GL_FALSE}, {true, GL_GREATER, GL_TRUE}};
+    for (const DepthState& state : before) {
+        gles::clearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        gles::clear(GL_COLOR_BUFFER_BIT);
+        if (state.test) {
+            gles::enable(GL_DEPTH_TEST);
+        } else {
+            gles::disable(GL_DEPTH_TEST);
+        }
+        gles::depthFunc(static_cast<GLenum>(state.func));
+        gles::depthMask(state.mask);
+        const testsupport::RgbaImage colourBefore = testsupport::readPixels(0, 0, kSize, kSize);
+
+        Camera* camera = Camera::create();
+        ASSERT_EQ(camera->getBackgroundBrush()->getBrushType(),
+                  CameraBackgroundBrush::BrushType::DEPTH);
+        camera->clearBackground();
+
+        const DepthState after = readDepthState();
+        EXPECT_EQ(after.test, state.test);
+        EXPECT_EQ(after.func, state.func);
+        EXPECT_EQ(after.mask, state.mask);
+        EXPECT_EQ(gles::getError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_TRUE(testsupport::pixelsMatch(testsupport::readPixels(0, 0, kSize, kSize),
+                                             colourBefore, 0, "depth_brush_colour"));
+    }
+}
+
+TEST_F(SceneRender, ColourBrushFillsTheViewport) {
+    Camera* camera = Camera::create();
+    camera->setBackgroundBrush(
+        CameraBackgroundBrush::createColorBrush(Color4F(1.0f, 0.0f, 0.0f, 1.0f), 1.0f));
+    camera->clearBackground();
+    const testsupport::Rgba pixel = testsupport::readPixels(0, 0, kSize, kSize).at(5, 5);
+    EXPECT_EQ(pixel.r, 255);
+    EXPECT_EQ(pixel.g, 0);
+    EXPECT_EQ(pixel.b, 0);
+}
+
+class CountingWorld : public Physics3DWorld {
+  public:
+    void stepSimulate(float) override { ++steps; }
+    bool isDebugDrawEnabled() const override { return true; }
+    void debugDraw(Renderer*) override { ++draws; }
+    int steps = 0;
+    int draws = 0;
+};
+
+// No debug camera and no visible default-flag camera: there is no view to draw the debug
+// lines in, so the pass is skipped instead of reading a camera that is not there.
+TEST_F(SceneRender, PhysicsDebugPassWithoutAnyCameraIsSkipped) {
+    Scene* scene = Scene::create();
+    auto* world = new CountingWorld();
+    scene->setPhysics3DWorld(world);
+    world->release();
+    scene->getDefaultCamera()->setVisible(false);
+    testsupport::runSceneNow(scene);
+    scene->stepPhysicsAndNavigation(0.016f);
+    scene->render(director->getRenderer());
+    EXPECT_EQ(world->steps, 1);
+    EXPECT_EQ(world->draws, 0);
+
+    scene->getDefaultCamera()->setVisible(true);
+    scene->render(director->getRenderer());
+    EXPECT_EQ(world->draws, 1);
+}
+
+// A frame of the director with the layers over the whole 64 × 64 surface, 2D projection.
+class LayerFrame : public SceneRender {
+  protected:
+    testsupport::RgbaImage drawFrame(Node* layer) {
+        director->setProjection(Director::Projection::_2D);
+        Scene* scene = Scene::create();
+        scene->addChild(layer);
+        director->runWithScene(scene);
+        director->mainLoop();
+        return testsupport::readPixels(0, 0, kSize, kSize);
+    }
+    static void expectNear(testsupport::Rgba actual, testsupport::Rgba expected, int tolerance) {
+        EXPECT_NEAR(actual.r, expected.r, tolerance);
+        EXPECT_NEAR(actual.g, expected.g, tolerance);
+        EXPECT_NEAR(actual.b, expected.b, tolerance);
+        EXPECT_NEAR(actual.a, expected.a, tolerance);
+    }
+};
+
+TEST_F(LayerFrame, LayerColorFillsTheWindowWithItsColour) {
+    const testsupport::RgbaImage image = drawFrame(LayerColor::create(Color4B(0, 255, 0, 255)));
+    for (auto corner :
+         {std::pair<int, int>{0, 0}, {kSize - 1, 0}, {0, kSize - 1}, {kSize - 1, kSize - 1}}) {
+        expectNear(image.at(corner.first, corner.second), {0, 255, 0, 255}, 0);
+    }
+}
+
+TEST_F(LayerFrame, LayerGradientRunsFromTheStartColourAtTheTopToTheEndAtTheBottom) {
+    const testsupport::RgbaImage image =
+        drawFrame(LayerGradient::create(Color4B(255, 0, 0, 255), Color4B(0, 0, 255, 255)));
+    // Read-back rows start at the bottom of the surface.
+    constexpr int kTolerance = 8;
+    expectNear(image.at(0, 0), {0, 0, 255, 255}, kTolerance);
+    expectNear(image.at(kSize - 1, 0), {0, 0, 255, 255}, kTolerance);
+    expectNear(image.at(0, kSize - 1), {255, 0, 0, 255}, kTolerance);
+    expectNear(image.at(kSize - 1, kSize - 1), {255, 0, 0, 255}, kTolerance);
+    expectNear(image.at(kSize / 2, kSize / 2), {128, 0, 128, 255}, kTolerance);
+}
+
+TEST_F(LayerFrame, DiagonalGradientCornersTakeTheirOwnMixes) {
+    LayerGradient* gradient =
+        LayerGradient::create(Color4B(255, 255, 255, 255), Color4B(0, 0, 0, 255), Vec2(1, 0));
+    const Color4F* corners = gradient->getSquareColors();
+    // Along +x: the left corners show the start colour, the right ones the end colour.
+    EXPECT_NEAR(corners[0].r, 1.0f, 1e-5f);
+    EXPECT_NEAR(corners[1].r, 0.0f, 1e-5f);
+    EXPECT_NEAR(corners[2].r, 1.0f, 1e-5f);
+    EXPECT_NEAR(corners[3].r, 0.0f, 1e-5f);
+    gradient->setVector(Vec2(0, 0));  // no direction: a solid layer in the start colour
+    EXPECT_NEAR(gradient->getSquareColors()[3].r, 1.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace engine
