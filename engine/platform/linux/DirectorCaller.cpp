@@ -13,8 +13,6 @@ constexpr double kRefreshesPerSecond = RunLoop::kRefreshRate;
 DirectorCaller* g_shared = nullptr;
 RunLoop* g_runLoop = nullptr;
 
-RunLoop& runLoop() { return g_runLoop ? *g_runLoop : RunLoop::getMain(); }
-
 }  // namespace
 
 DirectorCaller* DirectorCaller::sharedDirectorCaller() {
@@ -33,6 +31,8 @@ void DirectorCaller::destroy() {
 }
 
 void DirectorCaller::setRunLoop(RunLoop* loop) { g_runLoop = loop; }
+
+RunLoop& DirectorCaller::runLoop() { return g_runLoop ? *g_runLoop : RunLoop::getMain(); }
 
 DirectorCaller::DirectorCaller() : _isAppActive(ApplicationState::isActive()) {
     auto& centre = NotificationCenter::getInstance();

@@ -55,6 +55,7 @@ class DirectorCaller {
 
     // Which run loop new display links go on; the main run loop unless a test says otherwise.
     static void setRunLoop(RunLoop* loop);
+    static RunLoop& runLoop();
 
   private:
     DirectorCaller();

@@ -80,7 +80,7 @@ GLViewImpl::~GLViewImpl() {
 
 void GLViewImpl::end() {
     DirectorCaller::destroy();
-    RunLoop::getMain().stop();
+    DirectorCaller::runLoop().stop();
     _eaglView->hideWindow();
     _eaglView->setTouchTarget(nullptr);
     release();

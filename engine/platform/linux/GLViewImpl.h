@@ -2,7 +2,7 @@
 // The Linux GL view: the platform-neutral GLView over one EAGLView (the GL surface, headless
 // or in a window). It presents frames, polls the window's input, turns the requested GL
 // context attributes into surface formats, and on `end` stops the frame driver, hides the
-// window, stops the main run loop and releases itself.
+// window, stops the frame driver's run loop (the main one) and releases itself.
 //
 // The frame size is the surface in pixels (the screen in points times the content scale), and
 // so is the design resolution until the game sets its own.

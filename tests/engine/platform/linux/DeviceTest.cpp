@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/AutoreleasePool.h"
 #include "engine/app/Director.h"
-#include "engine/scene/EventDispatcher.h"
+#include "engine/core/AutoreleasePool.h"
 #include "engine/core/EventListenerAcceleration.h"
 #include "engine/core/PoolManager.h"
 #include "engine/platform/linux/AccelerometerDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 #include "tests/support/StandardOutputCapture.h"
 
 namespace {

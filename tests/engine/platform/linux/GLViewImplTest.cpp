@@ -144,8 +144,8 @@ TEST_F(GLViewImplTest, EndStopsTheDriverAndTheRunLoopAndReleasesTheView) {
     view->end();
 
     EXPECT_EQ(view->getReferenceCount(), references - 1);
-    EXPECT_TRUE(engine::RunLoop::getMain().isStopRequested());
-    EXPECT_EQ(engine::RunLoop::getMain().getDisplayLinkCount(), 0u);
+    EXPECT_TRUE(engine::DirectorCaller::runLoop().isStopRequested());
+    EXPECT_EQ(engine::DirectorCaller::runLoop().getDisplayLinkCount(), 0u);
     EXPECT_FALSE(engine::DirectorCaller::sharedDirectorCaller()->hasDisplayLink());
     engine::DirectorCaller::destroy();
 }
