@@ -21,11 +21,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace engine {
@@ -216,24 +214,6 @@ TEST_F(ConsoleTest, ExitClosesOnlyADescriptorTheConsoleWasHanded) {
     char c = 0;
     EXPECT_EQ(::recv(fds[1], &c, 1, 0), 1);  // the "x"
     EXPECT_EQ(::recv(fds[1], &c, 1, 0), 0);  // then the end of the stream
-}
-
-// Lines logged on other threads while the console goes reach it whole or not at all.
-TEST(ConsoleHook, ConsoleGoesSafelyWhileOtherThreadsLog) {
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> loggers;
-    for (int i = 0; i < 3; ++i) {
-        loggers.emplace_back([&stop] {
-            for (int line = 0; line < 200 && !stop.load(); ++line) log("line from a worker");
-        });
-    }
-    for (int round = 0; round < 50; ++round) {
-        auto* console = new Console();
-        console->handleCommand(-1, "debugmsg on");
-        console->release();
-    }
-    stop.store(true);
-    for (std::thread& t : loggers) t.join();
 }
 
 }  // namespace

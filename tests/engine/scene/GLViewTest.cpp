@@ -1,13 +1,16 @@
-// The platform-neutral GL view: the design-resolution policies, the visible area, the
-// viewport in points, and the touch slots.
+// The platform-neutral GL view: the design-resolution policies, the visible area and the
+// touch slots; and the layers that receive its touches.
 
 #include "engine/app/Director.h"
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/EventTouch.h"
 #include "engine/core/Touch.h"
+#include "engine/renderer/RenderView.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/GLView.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +198,96 @@ TEST_F(GLViewTouches, AFingerAlreadyDownBeginsNothingAndKeepsItsStartPoint) {
     end(1, 35, 45);
     EXPECT_EQ(seen[2].points[0], Vec2(35, 45));
     EXPECT_EQ(seen[2].starts[0], Vec2(10, 20));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A layer that counts the touches its handlers see.
+class CountingLayer : public Layer {
+  public:
+    static CountingLayer* create() {
+        auto* layer = new CountingLayer();
+        layer->init();
+        layer->autorelease();
+        return layer;
+    }
+    bool onTouchBegan(Touch* touch, Event* event) override {
+        ++oneByOne;
+        return Layer::onTouchBegan(touch, event);
+    }
+    void onTouchesBegan(const std::vector<Touch*>& touches, Event*) override {
+        allAtOnce += static_cast<int>(touches.size());
+    }
+    int oneByOne = 0;
+    int allAtOnce = 0;
+};
+
+TEST_F(GLViewTest, LayersAreFullWindowAndTakeTouchesInTheirMode) {
+    view->setDesignResolutionSize(1136, 640, ResolutionPolicy::EXACT_FIT);
+    Scene* scene = Scene::create();
+    CountingLayer* below = CountingLayer::create();
+    CountingLayer* above = CountingLayer::create();
+    scene->addChild(below);
+    scene->addChild(above);
+    testsupport::runSceneNow(scene);
+    EXPECT_EQ(above->getContentSize(), Size(1136, 640));
+    EXPECT_TRUE(above->isIgnoreAnchorPointForPosition());
+    EXPECT_EQ(above->getAnchorPoint(), Vec2(0.5f, 0.5f));
+
+    below->setTouchEnabled(true);
+    above->setTouchEnabled(true);
+    intptr_t ids[] = {1};
+    float xs[] = {10};
+    float ys[] = {10};
+    auto tap = [&] {
+        view->handleTouchesBegin(1, ids, xs, ys);
+        view->handleTouchesEnd(1, ids, xs, ys);
+    };
+    tap();
+    EXPECT_EQ(above->allAtOnce, 1);
+    EXPECT_EQ(below->allAtOnce, 1);
+
+    // One by one, the front layer claims and swallows the touch.
+    above->setTouchMode(Layer::TouchMode::ONE_BY_ONE);
+    below->setTouchMode(Layer::TouchMode::ONE_BY_ONE);
+    tap();
+    EXPECT_EQ(above->oneByOne, 1);
+    EXPECT_EQ(below->oneByOne, 0);
+
+    above->setSwallowsTouches(false);
+    tap();
+    EXPECT_EQ(above->oneByOne, 2);
+    EXPECT_EQ(below->oneByOne, 1);
+
+    above->setTouchEnabled(false);
+    tap();
+    EXPECT_EQ(above->oneByOne, 2);
+    EXPECT_EQ(below->oneByOne, 2);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// What is cropped off the screen is not drawn: the default camera culls against the view's
+// visible rectangle, not the whole design area.
+TEST_F(GLViewTest, DefaultCameraCullsAgainstTheVisibleRectangle) {
+    view->setDesignResolutionSize(960, 640, ResolutionPolicy::NO_BORDER);
+    Scene* scene = Scene::create();
+    testsupport::runSceneNow(scene);
+    Camera::setVisitingCamera(scene->getDefaultCamera());
+    const RenderView* visiting = RenderView::getVisiting();
+    ASSERT_NE(visiting, nullptr);
+    EXPECT_TRUE(visiting->culls);
+    EXPECT_EQ(visiting->visibleRect, view->getVisibleRect());
+    EXPECT_LT(visiting->visibleRect.size.height, 640.0f);
+    Camera::setVisitingCamera(nullptr);
 }
 
 }  // namespace
