@@ -38,15 +38,16 @@ function(ddz_game_library target)
 endfunction()
 
 # ddz_test_sources(<label> [PART <part>] [TSAN] SOURCES files... [LIBS targets...]
-#                  [LABELS more labels...] [DEFINES definitions...])
+#                  [LABELS more labels...] [DEFINES definitions...] [LAUNCHER command...])
 # Adds test sources of the calling directory to the test executable of a label: test_<label>,
 # or test_<label>_<part> for a label split in parts. One executable per label (not one per
 # file) keeps the links few and lets one precompiled header serve every test. Sources marked
 # TSAN exercise threads: they go to test_<label>_threads (unless a PART is named), labelled
 # "tsan" too, and are the only tests of the ThreadSanitizer build. A part with DEFINES gets
-# them on all its sources. The executables are made by ddz_create_tests().
+# them on all its sources; a part with a LAUNCHER runs under that command (for example a
+# virtual display). The executables are made by ddz_create_tests().
 function(ddz_test_sources label)
-  cmake_parse_arguments(A "TSAN" "PART" "SOURCES;LIBS;LABELS;DEFINES" ${ARGN})
+  cmake_parse_arguments(A "TSAN" "PART" "SOURCES;LIBS;LABELS;DEFINES;LAUNCHER" ${ARGN})
   if(DDZ_SANITIZE STREQUAL "thread" AND NOT A_TSAN)
     return()
   endif()
@@ -83,6 +84,9 @@ function(ddz_test_sources label)
   set_property(GLOBAL APPEND PROPERTY DDZ_TEST_${name}_LIBS ${A_LIBS})
   set_property(GLOBAL APPEND PROPERTY DDZ_TEST_${name}_LABELS ${labels})
   set_property(GLOBAL APPEND PROPERTY DDZ_TEST_${name}_DEFINES ${A_DEFINES})
+  if(A_LAUNCHER)
+    set_property(GLOBAL PROPERTY DDZ_TEST_${name}_LAUNCHER ${A_LAUNCHER})
+  endif()
 endfunction()
 
 # The headers nearly every test includes, compiled once: the test framework and the standard
@@ -124,7 +128,8 @@ function(ddz_create_tests)
       target_compile_options(${name} PRIVATE -fpch-preprocess)
     endif()
 
-    add_test(NAME ${name} COMMAND ${name})
+    get_property(launcher GLOBAL PROPERTY DDZ_TEST_${name}_LAUNCHER)
+    add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}"
       ENVIRONMENT "DDZ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;DDZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     add_dependencies(ddz_tests ${name})

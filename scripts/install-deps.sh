@@ -21,6 +21,8 @@ packages=(
   librecast-dev libbullet-dev
   # GL (Mesa), window
   libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri libegl-mesa0 libglfw3-dev
+  # a virtual X display for the window tests (xvfb-run), and X11 to script its mouse
+  xvfb xauth libx11-dev
   # sound
   libopenal-dev libmpg123-dev libsndfile1-dev
   # network

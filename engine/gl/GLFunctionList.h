@@ -271,16 +271,22 @@
 // Extension functions, looked up through eglGetProcAddress once a context exists. Where the
 // driver lacks one, the table keeps a stand-in that does nothing and returns zero; callers
 // check the extension string (through the engine configuration) before relying on them.
-#define ENGINE_GL_EXTENSION_FUNCTIONS(X)                                                         \
-    X(void, bindVertexArrayOES, glBindVertexArrayOES, (GLuint array), (array))                   \
-    X(void, deleteVertexArraysOES, glDeleteVertexArraysOES, (GLsizei n, const GLuint* arrays),   \
-      (n, arrays))                                                                               \
-    X(void, genVertexArraysOES, glGenVertexArraysOES, (GLsizei n, GLuint * arrays), (n, arrays)) \
-    X(GLboolean, isVertexArrayOES, glIsVertexArrayOES, (GLuint array), (array))                  \
-    X(void*, mapBufferOES, glMapBufferOES, (GLenum target, GLenum access), (target, access))     \
-    X(GLboolean, unmapBufferOES, glUnmapBufferOES, (GLenum target), (target))                    \
-    X(void, getBufferPointervOES, glGetBufferPointervOES,                                        \
-      (GLenum target, GLenum pname, void** params), (target, pname, params))                     \
-    X(void, discardFramebufferEXT, glDiscardFramebufferEXT,                                      \
-      (GLenum target, GLsizei numAttachments, const GLenum* attachments),                        \
-      (target, numAttachments, attachments))
+// blitFramebuffer is OpenGL ES 3.0's; the platform presents a window by it where the context
+// is 3.0 or later (Mesa hands one out for an ES 2.0 request).
+#define ENGINE_GL_EXTENSION_FUNCTIONS(X)                                                          \
+    X(void, bindVertexArrayOES, glBindVertexArrayOES, (GLuint array), (array))                    \
+    X(void, deleteVertexArraysOES, glDeleteVertexArraysOES, (GLsizei n, const GLuint* arrays),    \
+      (n, arrays))                                                                                \
+    X(void, genVertexArraysOES, glGenVertexArraysOES, (GLsizei n, GLuint * arrays), (n, arrays))  \
+    X(GLboolean, isVertexArrayOES, glIsVertexArrayOES, (GLuint array), (array))                   \
+    X(void*, mapBufferOES, glMapBufferOES, (GLenum target, GLenum access), (target, access))      \
+    X(GLboolean, unmapBufferOES, glUnmapBufferOES, (GLenum target), (target))                     \
+    X(void, getBufferPointervOES, glGetBufferPointervOES,                                         \
+      (GLenum target, GLenum pname, void** params), (target, pname, params))                      \
+    X(void, discardFramebufferEXT, glDiscardFramebufferEXT,                                       \
+      (GLenum target, GLsizei numAttachments, const GLenum* attachments),                         \
+      (target, numAttachments, attachments))                                                      \
+    X(void, blitFramebuffer, glBlitFramebuffer,                                                   \
+      (GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, GLint dstX1, \
+       GLint dstY1, GLbitfield mask, GLenum filter),                                              \
+      (srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter))

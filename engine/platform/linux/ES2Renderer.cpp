@@ -6,7 +6,12 @@ namespace engine {
 
 std::unique_ptr<ES2Renderer> ES2Renderer::create(GLenum depthFormat, GLenum pixelFormat,
                                                  const GLContextEGL* shareWith) {
-    std::unique_ptr<GLContextEGL> context = GLContextEGL::create(shareWith);
+    return createWithContext(GLContextEGL::create(shareWith), depthFormat, pixelFormat);
+}
+
+std::unique_ptr<ES2Renderer> ES2Renderer::createWithContext(std::unique_ptr<GLContextEGL> context,
+                                                            GLenum depthFormat,
+                                                            GLenum pixelFormat) {
     if (!context || !context->makeCurrent()) {
         return nullptr;
     }

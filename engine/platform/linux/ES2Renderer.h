@@ -30,6 +30,9 @@ class ES2Renderer {
     // a log line when the context or a GL name cannot be made.
     static std::unique_ptr<ES2Renderer> create(GLenum depthFormat, GLenum pixelFormat,
                                                const GLContextEGL* shareWith = nullptr);
+    // The same over a context made elsewhere (a window's), made current here.
+    static std::unique_ptr<ES2Renderer> createWithContext(std::unique_ptr<GLContextEGL> context,
+                                                          GLenum depthFormat, GLenum pixelFormat);
 
     // Deletes the frame buffer and render buffers, then the context.
     ~ES2Renderer();

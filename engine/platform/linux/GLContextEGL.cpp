@@ -89,19 +89,36 @@ std::unique_ptr<GLContextEGL> GLContextEGL::create(const GLContextEGL* shareWith
         log("EGL: cannot create an OpenGL ES 2.0 context (error 0x%04X)", eglGetError());
         return nullptr;
     }
-    return std::unique_ptr<GLContextEGL>(new GLContextEGL(display, context));
+    return std::unique_ptr<GLContextEGL>(
+        new GLContextEGL(display, context, EGL_NO_SURFACE, /*owned=*/true));
 }
 
-GLContextEGL::GLContextEGL(EGLDisplay display, EGLContext context)
-    : _display(display), _context(context) {}
+std::unique_ptr<GLContextEGL> GLContextEGL::adopt(EGLDisplay display, EGLContext context,
+                                                  EGLSurface surface) {
+    if (display == EGL_NO_DISPLAY || context == EGL_NO_CONTEXT || surface == EGL_NO_SURFACE) {
+        log("EGL: the window has no EGL context to draw with");
+        return nullptr;
+    }
+    return std::unique_ptr<GLContextEGL>(
+        new GLContextEGL(display, context, surface, /*owned=*/false));
+}
+
+GLContextEGL::GLContextEGL(EGLDisplay display, EGLContext context, EGLSurface surface, bool owned)
+    : _display(display), _context(context), _surface(surface), _owned(owned) {}
 
 GLContextEGL::~GLContextEGL() {
     clearCurrent();
-    eglDestroyContext(_display, _context);
+    if (_owned) {
+        eglDestroyContext(_display, _context);
+    }
+}
+
+bool GLContextEGL::swapBuffers() {
+    return _surface != EGL_NO_SURFACE && eglSwapBuffers(_display, _surface);
 }
 
 bool GLContextEGL::makeCurrent() {
-    if (!eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context)) {
+    if (!eglMakeCurrent(_display, _surface, _surface, _context)) {
         log("EGL: cannot make the context current (error 0x%04X)", eglGetError());
         return false;
     }

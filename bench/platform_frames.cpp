@@ -1,0 +1,107 @@
+// The frame loop's two costs that the player notices: how long from starting the program to
+// the first frame on screen, and how long one frame of an empty scene takes the director.
+//
+// Start-up runs tools/frame_demo headless as a child process (so the time includes loading
+// the program and its libraries, making the GL context and the director) and stops the clock
+// when the child reports its first presented frame. The empty-scene frame is the director's
+// mainLoop over a headless GL view: events, scheduler, clear, visit, render, swap, pool drain.
+
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/app/Director.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/scene/Scene.h"
+
+extern char** environ;
+
+namespace {
+
+// Seconds from spawning frame_demo to its "first-frame" line; negative on failure.
+double startToFirstFrame() {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return -1.0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::string program = DDZ_FRAME_DEMO;
+    std::string frames = "--frames";
+    std::string one = "1";
+    std::string out = "--out";
+    std::string devNull = "/dev/null";
+    std::string signal = "--signal-first-frame";
+    char* argv[] = {program.data(), frames.data(), one.data(), out.data(),
+                    devNull.data(), signal.data(), nullptr};
+
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return -1.0;
+    }
+    std::string output;
+    char buffer[256];
+    double seconds = -1.0;
+    ssize_t got = 0;
+    while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+        output.append(buffer, static_cast<size_t>(got));
+        if (output.find("first-frame\n") != std::string::npos) {
+            seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            break;
+        }
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return seconds;
+}
+
+void BM_StartToFirstFrameHeadless(benchmark::State& state) {
+    for (auto _ : state) {
+        const double seconds = startToFirstFrame();
+        if (seconds < 0) {
+            state.SkipWithError("frame_demo did not present a frame");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_StartToFirstFrameHeadless)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_EmptySceneFrame(benchmark::State& state) {
+    auto* director = engine::Director::getInstance();
+    auto* view = engine::GLViewImpl::create("bench", engine::EAGLView::SurfaceKind::Headless);
+    if (!view) {
+        state.SkipWithError("no headless GL view");
+        return;
+    }
+    director->setOpenGLView(view);
+    view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::EXACT_FIT);
+    director->runWithScene(engine::Scene::create());
+    director->mainLoop();  // the scene enters on the first frame
+    for (auto _ : state) {
+        director->mainLoop();
+    }
+    engine::Director::getInstance()->end();
+    director->mainLoop();
+}
+BENCHMARK(BM_EmptySceneFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// The platform's application object: one shared instance through which the program's entry
+// starts the game and the engine sets the frame rate and asks for the language, the device
+// family, the version and the opening of URLs. The game derives from it (AppDelegate) and
+// implements the lifecycle.
+//
+// `run` hands the frame driver (DirectorCaller) its frame (make the GL view's context current,
+// then the director's mainLoop), tells the director to send its animation interval here, and
+// calls the game's start-up; only when that returns true does the driver start. The program's
+// entry then runs the main run loop (RunLoop::getMain().run()) until the view ends, and makes
+// the application active (ApplicationState) when launching is done. The window's close button
+// ends the director, which ends the view and with it the run loop.
+//
+// Main thread only.
+
+#include <string>
+
+#include "engine/app/ApplicationProtocol.h"
+#include "engine/core/NotificationCenter.h"
+
+namespace engine {
+
+class Application : public ApplicationProtocol {
+  public:
+    // The shared application; null before the game's application object is made.
+    static Application* getInstance();
+
+    Application();
+    ~Application() override;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Starts the game: see the class comment. Returns 0 whether or not the start-up succeeded.
+    int run();
+
+    // Seconds per frame, passed on to the frame driver (which recreates its display link).
+    void setAnimationInterval(float interval) override;
+    // The first preferred language's code compared with the known ones; English otherwise.
+    LanguageType getCurrentLanguage() override;
+    // The language part of the first preferred language ("zh" for "zh-Hans"), at most two
+    // ASCII letters, in a process-wide buffer each call overwrites.
+    const char* getCurrentLanguageCode() override;
+    // TABLET for a tablet profile, PHONE otherwise.
+    Platform getTargetPlatform() override;
+    // The version the program's entry gave with setVersion; empty when none.
+    std::string getVersion() override;
+    // Opens an http or https URL in the system browser (xdg-open, no shell); without a display
+    // the URL is logged instead. False for other schemes or when the browser cannot start.
+    bool openURL(const std::string& url) override;
+    // Nothing happens on this platform.
+    virtual void applicationScreenSizeChanged(int width, int height);
+
+    // What getVersion answers (the program's own version, set by its entry).
+    static void setVersion(const std::string& version);
+
+  private:
+    NotificationCenter::ObserverId _closeObserver = 0;
+};
+
+}  // namespace engine

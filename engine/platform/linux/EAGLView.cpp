@@ -1,0 +1,286 @@
+#include "engine/platform/linux/EAGLView.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_EGL
+#include <GLFW/glfw3native.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/core/NotificationCenter.h"
+#include "engine/platform/linux/ApplicationState.h"
+#include "engine/scene/GLView.h"
+
+namespace engine {
+namespace {
+
+// OpenGL ES 3.0's separate read and draw bindings, which the 2.0 headers do not name.
+constexpr GLenum kReadFramebuffer = 0x8CA8;
+constexpr GLenum kDrawFramebuffer = 0x8CA9;
+constexpr int kFirstVersionWithBlit = 3;
+
+// GLFW starts with the first window and stays for the life of the process, like the EGL
+// display of the headless contexts: ending it unloads the GL driver, whose allocations then
+// outlive their code.
+bool g_glfwStarted = false;
+
+void onGlfwError(int code, const char* description) {
+    log("GLFW: %s (error 0x%05X)", description, code);
+}
+
+bool startGlfw() {
+    if (!g_glfwStarted) {
+        glfwSetErrorCallback(&onGlfwError);
+        g_glfwStarted = glfwInit() == GLFW_TRUE;
+    }
+    return g_glfwStarted;
+}
+
+// "OpenGL ES 3.2 Mesa ..." gives 3.
+int contextMajorVersion() {
+    const auto* version = reinterpret_cast<const char*>(gles::getString(GL_VERSION));
+    int major = 0;
+    int minor = 0;
+    if (!version || std::sscanf(version, "OpenGL ES %d.%d", &major, &minor) != 2) {
+        return 0;
+    }
+    return major;
+}
+
+EAGLView* viewOf(GLFWwindow* window) {
+    return static_cast<EAGLView*>(glfwGetWindowUserPointer(window));
+}
+
+}  // namespace
+
+EAGLView::SurfaceKind EAGLView::surfaceKindFromEnvironment() {
+    if (const char* asked = std::getenv("DDZ_WINDOW"); asked && *asked) {
+        return std::strcmp(asked, "0") == 0 ? SurfaceKind::Headless : SurfaceKind::Window;
+    }
+    const char* display = std::getenv("DISPLAY");
+    return display && *display ? SurfaceKind::Window : SurfaceKind::Headless;
+}
+
+std::unique_ptr<EAGLView> EAGLView::create(const Options& options) {
+    std::unique_ptr<EAGLView> view(new EAGLView(options));
+    if (options.kind == SurfaceKind::Window) {
+        if (!view->openWindow()) {
+            return nullptr;
+        }
+        view->_renderer = ES2Renderer::createWithContext(
+            GLContextEGL::adopt(glfwGetEGLDisplay(), glfwGetEGLContext(view->_window),
+                                glfwGetEGLSurface(view->_window)),
+            options.depthFormat, options.pixelFormat);
+    } else {
+        view->_renderer = ES2Renderer::create(options.depthFormat, options.pixelFormat);
+    }
+    if (!view->_renderer) {
+        log("OpenGL ES 2.0 is required.");
+        return nullptr;
+    }
+    if (view->isWindowed()) {
+        view->_canBlit = contextMajorVersion() >= kFirstVersionWithBlit;
+        if (!view->_canBlit) {
+            log("EAGLView: the window's context cannot blit; frames are drawn but not shown");
+        }
+    }
+    if (!view->_renderer->resizeTo(view->getWidth(), view->getHeight())) {
+        log("EAGLView: the %d x %d frame buffer is incomplete", view->getWidth(),
+            view->getHeight());
+    }
+    return view;
+}
+
+EAGLView::EAGLView(const Options& options) : _options(options) {}
+
+EAGLView::~EAGLView() {
+    // The renderer deletes its GL names in the window's context, so it goes first.
+    _renderer.reset();
+    if (_window) {
+        glfwDestroyWindow(_window);
+    }
+}
+
+bool EAGLView::openWindow() {
+    if (!startGlfw()) {
+        log("EAGLView: no window can be opened (GLFW cannot start; is there a display?)");
+        return false;
+    }
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    // The frame buffer object has the depth and stencil; the window needs colour alone.
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    _window = glfwCreateWindow(getWidth(), getHeight(), _options.title.c_str(), nullptr, nullptr);
+    if (!_window) {
+        log("EAGLView: the %d x %d window cannot be opened", getWidth(), getHeight());
+        return false;
+    }
+    glfwSetWindowUserPointer(_window, this);
+    glfwSetMouseButtonCallback(_window, &EAGLView::onMouseButton);
+    glfwSetCursorPosCallback(_window, &EAGLView::onCursorPos);
+    glfwSetWindowCloseCallback(_window, &EAGLView::onClose);
+    glfwMakeContextCurrent(_window);
+    // The run loop paces frames; waiting for the screen as well would halve the rate.
+    glfwSwapInterval(0);
+    return true;
+}
+
+int EAGLView::getWidth() const {
+    return static_cast<int>(static_cast<float>(static_cast<int>(_options.widthPoints)) *
+                            _options.contentScale);
+}
+
+int EAGLView::getHeight() const {
+    return static_cast<int>(static_cast<float>(static_cast<int>(_options.heightPoints)) *
+                            _options.contentScale);
+}
+
+void EAGLView::setContentScaleFactor(float scale) {
+    _options.contentScale = scale;
+    if (_window) {
+        glfwSetWindowSize(_window, getWidth(), getHeight());
+    }
+    makeCurrent();
+    _renderer->resizeTo(getWidth(), getHeight());
+}
+
+bool EAGLView::makeCurrent() {
+    if (!_renderer->context().isCurrent() && !_renderer->context().makeCurrent()) {
+        return false;
+    }
+    return true;
+}
+
+void EAGLView::swapBuffers() {
+    GLint bound = 0;
+    gles::getIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    const auto frameBuffer = static_cast<GLint>(_renderer->defaultFrameBuffer());
+    // The depth of a finished frame is never read again; telling the driver spares it.
+    if (_options.depthFormat != 0 && bound == frameBuffer) {
+        const GLenum depth[] = {GL_DEPTH_ATTACHMENT};
+        gles::discardFramebufferEXT(GL_FRAMEBUFFER, 1, depth);
+    }
+    if (_window) {
+        presentToWindow();
+        gles::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    } else {
+        gles::flush();
+    }
+    ++_presentedFrames;
+}
+
+void EAGLView::presentToWindow() {
+    if (!_canBlit) {
+        _renderer->context().swapBuffers();
+        return;
+    }
+    // The blit obeys the scissor box; the whole frame goes to the window whatever the game set.
+    const bool scissor = gles::isEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    if (scissor) {
+        gles::disable(GL_SCISSOR_TEST);
+    }
+    gles::bindFramebuffer(kReadFramebuffer, _renderer->defaultFrameBuffer());
+    gles::bindFramebuffer(kDrawFramebuffer, 0);
+    const int width = getWidth();
+    const int height = getHeight();
+    gles::blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    _renderer->context().swapBuffers();
+    if (scissor) {
+        gles::enable(GL_SCISSOR_TEST);
+    }
+}
+
+void EAGLView::pollEvents() {
+    if (_window) {
+        glfwPollEvents();
+    }
+}
+
+void EAGLView::hideWindow() {
+    if (_window) {
+        glfwHideWindow(_window);
+    }
+}
+
+void EAGLView::onMouseButton(GLFWwindow* window, int button, int action, int /*mods*/) {
+    EAGLView* view = viewOf(window);
+    if (!view || button != GLFW_MOUSE_BUTTON_LEFT) {
+        return;
+    }
+    if (action == GLFW_PRESS && !view->_mouseDown) {
+        // A press may come before any movement was reported (the window opened under the
+        // cursor), so the position is asked for.
+        double x = 0.0;
+        double y = 0.0;
+        glfwGetCursorPos(window, &x, &y);
+        view->setCursor(window, x, y);
+        view->_mouseDown = true;
+        view->mouseTouch(MousePhase::Press);
+    } else if (action == GLFW_RELEASE && view->_mouseDown) {
+        view->_mouseDown = false;
+        view->mouseTouch(MousePhase::Release);
+    }
+}
+
+void EAGLView::onCursorPos(GLFWwindow* window, double x, double y) {
+    EAGLView* view = viewOf(window);
+    if (!view) {
+        return;
+    }
+    view->setCursor(window, x, y);
+    if (view->_mouseDown) {
+        view->mouseTouch(MousePhase::Drag);
+    }
+}
+
+void EAGLView::setCursor(GLFWwindow* window, double x, double y) {
+    // Window coordinates to pixels of the drawable (the same on X11; not on scaled screens).
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    glfwGetWindowSize(window, &windowWidth, &windowHeight);
+    glfwGetFramebufferSize(window, &pixelWidth, &pixelHeight);
+    const double scaleX = windowWidth > 0 ? static_cast<double>(pixelWidth) / windowWidth : 1.0;
+    const double scaleY = windowHeight > 0 ? static_cast<double>(pixelHeight) / windowHeight : 1.0;
+    _cursorX = static_cast<float>(x * scaleX);
+    _cursorY = static_cast<float>(y * scaleY);
+}
+
+void EAGLView::onClose(GLFWwindow* window) {
+    EAGLView* view = viewOf(window);
+    if (!view) {
+        return;
+    }
+    view->_closeRequested = true;
+    NotificationCenter::getInstance().post(ApplicationState::kCloseRequested);
+}
+
+void EAGLView::mouseTouch(MousePhase phase) {
+    if (!_touchTarget) {
+        return;
+    }
+    intptr_t ids[] = {kMouseTouchId};
+    float xs[] = {_cursorX};
+    float ys[] = {_cursorY};
+    if (phase == MousePhase::Press) {
+        _touchTarget->handleTouchesBegin(1, ids, xs, ys);
+    } else if (phase == MousePhase::Release) {
+        _touchTarget->handleTouchesEnd(1, ids, xs, ys);
+    } else {
+        float forces[] = {0.0f};
+        float maxForces[] = {0.0f};
+        _touchTarget->handleTouchesMove(1, ids, xs, ys, forces, maxForces);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+#pragma once
+// The platform view the game draws into: the GL surface, the presenting of finished frames and
+// the passing of the platform's touches to the GL view.
+//
+// Headless by default: a surfaceless EGL context and the view's own frame buffer object
+// (ES2Renderer), nothing shown. With a window (GLFW, OpenGL ES 2.0 over EGL) the game still
+// draws into the frame buffer object, and presenting copies it to the window by a frame-buffer
+// blit before the window's buffers swap, so both kinds draw the same way and a frame can be
+// read back from either. In a window the mouse is one finger: press, drag and release arrive
+// at the GL view as one touch's began, moved and ended; the window's close button posts
+// ApplicationState::kCloseRequested and marks the view as asked to close.
+//
+// The surface is the screen in points times the content scale, in pixels; the window has
+// exactly that many pixels, so a cursor position is a pixel of the drawable.
+//
+// Main thread only.
+
+#include <memory>
+#include <string>
+
+#include "engine/platform/linux/ES2Renderer.h"
+
+struct GLFWwindow;
+
+namespace engine {
+
+class GLView;
+
+class EAGLView {
+  public:
+    enum class SurfaceKind { Headless, Window };
+
+    // What the environment asks for: $DDZ_WINDOW "1" a window, "0" headless; unset, a window
+    // when a display exists ($DISPLAY or $WAYLAND_DISPLAY), else headless.
+    static SurfaceKind surfaceKindFromEnvironment();
+
+    struct Options {
+        float widthPoints = 960.0f;
+        float heightPoints = 640.0f;
+        float contentScale = 1.0f;
+        GLenum pixelFormat = ES2Renderer::kColorRGBA8;
+        GLenum depthFormat = ES2Renderer::kDepth24Stencil8;
+        SurfaceKind kind = SurfaceKind::Headless;
+        std::string title = "ddz";
+    };
+
+    // A view with its surface sized and its frame buffer bound and current, or null with a log
+    // line ("OpenGL ES 2.0 is required." when no context can be made). A window that cannot
+    // be opened is an error too: the caller asked for one.
+    static std::unique_ptr<EAGLView> create(const Options& options);
+
+    ~EAGLView();
+    EAGLView(const EAGLView&) = delete;
+    EAGLView& operator=(const EAGLView&) = delete;
+
+    // The surface in pixels: the points truncated, times the scale, truncated again.
+    int getWidth() const;
+    int getHeight() const;
+    float getContentScaleFactor() const { return _options.contentScale; }
+    // Resizes the surface for the new scale (what a layout does after the scale changes).
+    void setContentScaleFactor(float scale);
+
+    bool isWindowed() const { return _window != nullptr; }
+    SurfaceKind surfaceKind() const { return _options.kind; }
+
+    // Makes the view's context current with its frame buffer bound.
+    bool makeCurrent();
+    // Presents the frame just drawn (see the class comment) and counts it.
+    void swapBuffers();
+    // Frames presented since the view was made.
+    unsigned long presentedFrames() const { return _presentedFrames; }
+
+    // Delivers the window's pending input (mouse, close button); nothing when headless.
+    void pollEvents();
+    // Whether the window's close button was pressed.
+    bool closeRequested() const { return _closeRequested; }
+    // Hides the window (the context lives on until the view goes).
+    void hideWindow();
+
+    // The GL view touches go to; not owned. Null sends them nowhere.
+    void setTouchTarget(GLView* view) { _touchTarget = view; }
+
+    ES2Renderer& renderer() { return *_renderer; }
+    // The GLFW window, null when headless (for tests and tools that talk to the window system).
+    GLFWwindow* glfwWindow() const { return _window; }
+
+    // The mouse's id among the platform's touch ids.
+    static constexpr intptr_t kMouseTouchId = 1;
+
+  private:
+    explicit EAGLView(const Options& options);
+    bool openWindow();
+    void presentToWindow();
+
+    static void onMouseButton(GLFWwindow* window, int button, int action, int mods);
+    static void onCursorPos(GLFWwindow* window, double x, double y);
+    static void onClose(GLFWwindow* window);
+    enum class MousePhase { Press, Drag, Release };
+    // Stores the cursor in pixels of the drawable.
+    void setCursor(GLFWwindow* window, double x, double y);
+    void mouseTouch(MousePhase phase);
+
+    Options _options;
+    GLFWwindow* _window = nullptr;  // owned; destroyed with the view
+    std::unique_ptr<ES2Renderer> _renderer;
+    GLView* _touchTarget = nullptr;
+    bool _canBlit = false;
+    bool _mouseDown = false;
+    float _cursorX = 0.0f;
+    float _cursorY = 0.0f;
+    bool _closeRequested = false;
+    unsigned long _presentedFrames = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,114 @@
+#include "engine/platform/linux/GLViewImpl.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/linux/DirectorCaller.h"
+#include "engine/platform/linux/PlatformProfile.h"
+#include "engine/platform/linux/RunLoop.h"
+
+namespace engine {
+namespace {
+
+constexpr GLenum kDepth16 = 0x81A5;  // GL_DEPTH_COMPONENT16
+constexpr float kRetinaScale = 2.0f;
+
+}  // namespace
+
+GLenum GLViewImpl::s_pixelFormat = ES2Renderer::kColorRGB565;
+GLenum GLViewImpl::s_depthFormat = kDepth16;
+
+void GLViewImpl::convertAttrs() {
+    const GLContextAttrs attrs = getGLContextAttrs();
+    if (attrs.redBits == 8 && attrs.greenBits == 8 && attrs.blueBits == 8 && attrs.alphaBits == 8) {
+        s_pixelFormat = ES2Renderer::kColorRGBA8;
+    } else if (attrs.redBits == 5 && attrs.greenBits == 6 && attrs.blueBits == 5 &&
+               attrs.alphaBits == 0) {
+        s_pixelFormat = ES2Renderer::kColorRGB565;
+    }
+    if (attrs.depthBits == 24 && attrs.stencilBits == 8) {
+        s_depthFormat = ES2Renderer::kDepth24Stencil8;
+    } else if (attrs.depthBits == 0 && attrs.stencilBits == 0) {
+        s_depthFormat = 0;
+    }
+}
+
+GLViewImpl* GLViewImpl::create(const std::string& viewName) {
+    return create(viewName, EAGLView::surfaceKindFromEnvironment());
+}
+
+GLViewImpl* GLViewImpl::create(const std::string& viewName, EAGLView::SurfaceKind kind) {
+    const PlatformProfile& profile = PlatformProfile::current();
+    const Rect screen(0.0f, 0.0f, profile.screenWidth(), profile.screenHeight());
+    return createWithRect(viewName, screen, profile.contentScale(), kind);
+}
+
+GLViewImpl* GLViewImpl::createWithRect(const std::string& viewName, const Rect& rect, float scale,
+                                       EAGLView::SurfaceKind kind) {
+    convertAttrs();
+    EAGLView::Options options;
+    options.widthPoints = rect.size.width;
+    options.heightPoints = rect.size.height;
+    options.contentScale = scale;
+    options.pixelFormat = s_pixelFormat;
+    options.depthFormat = s_depthFormat;
+    options.kind = kind;
+    options.title = viewName.empty() ? options.title : viewName;
+    return createWithEAGLView(EAGLView::create(options));
+}
+
+GLViewImpl* GLViewImpl::createWithEAGLView(std::unique_ptr<EAGLView> eaglView) {
+    if (!eaglView) {
+        return nullptr;
+    }
+    auto* view = new GLViewImpl(std::move(eaglView));
+    view->autorelease();
+    return view;
+}
+
+GLViewImpl::GLViewImpl(std::unique_ptr<EAGLView> eaglView) : _eaglView(std::move(eaglView)) {
+    _eaglView->setTouchTarget(this);
+    const auto width = static_cast<float>(_eaglView->getWidth());
+    const auto height = static_cast<float>(_eaglView->getHeight());
+    _screenSize = Size(width, height);
+    _designResolutionSize = Size(width, height);
+}
+
+GLViewImpl::~GLViewImpl() {
+    if (_eaglView) {
+        _eaglView->setTouchTarget(nullptr);
+    }
+}
+
+void GLViewImpl::end() {
+    DirectorCaller::destroy();
+    DirectorCaller::runLoop().stop();
+    _eaglView->hideWindow();
+    _eaglView->setTouchTarget(nullptr);
+    release();
+}
+
+void GLViewImpl::swapBuffers() { _eaglView->swapBuffers(); }
+
+void GLViewImpl::setIMEKeyboardState(bool open) {
+    if (open) {
+        log("GLViewImpl: no on-screen keyboard on this platform yet");
+    }
+}
+
+bool GLViewImpl::windowShouldClose() { return _eaglView->closeRequested(); }
+
+void GLViewImpl::pollEvents() { _eaglView->pollEvents(); }
+
+bool GLViewImpl::setContentScaleFactor(float scaleFactor) {
+    _scaleX = scaleFactor;
+    _scaleY = scaleFactor;
+    _eaglView->setContentScaleFactor(scaleFactor);
+    return true;
+}
+
+float GLViewImpl::getContentScaleFactor() const { return _eaglView->getContentScaleFactor(); }
+
+bool GLViewImpl::isRetinaDisplay() const {
+    return _eaglView->getContentScaleFactor() == kRetinaScale;
+}
+
+}  // namespace engine

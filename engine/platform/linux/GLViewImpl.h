@@ -1,0 +1,68 @@
+#pragma once
+// The Linux GL view: the platform-neutral GLView over one EAGLView (the GL surface, headless
+// or in a window). It presents frames, polls the window's input, turns the requested GL
+// context attributes into surface formats, and on `end` stops the frame driver, hides the
+// window, stops the frame driver's run loop (the main one) and releases itself.
+//
+// The frame size is the surface in pixels (the screen in points times the content scale), and
+// so is the design resolution until the game sets its own.
+//
+// Main thread only.
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Geometry.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/scene/GLView.h"
+
+namespace engine {
+
+class GLViewImpl : public GLView {
+  public:
+    // The surface formats every new EAGL view takes, derived from the GLContextAttrs by
+    // convertAttrs: colour RGBA8 (8, 8, 8, 8) or RGB565 (5, 6, 5, 0), left alone for other
+    // bits; depth GL_DEPTH24_STENCIL8_OES (24 and 8) or none (0 and 0), left alone otherwise.
+    // Before any conversion: RGB565 and a 16-bit depth buffer.
+    static GLenum s_pixelFormat;
+    static GLenum s_depthFormat;
+    static void convertAttrs();
+
+    // An autoreleased view over a new EAGL view the size of the platform profile's screen
+    // (initWithFullScreen), of the kind the environment asks for (EAGLView), or null with a
+    // log line. The view name is not stored.
+    static GLViewImpl* create(const std::string& viewName);
+    // The same with the surface kind given.
+    static GLViewImpl* create(const std::string& viewName, EAGLView::SurfaceKind kind);
+    // An autoreleased view of `rect`'s size in points at `scale`, or null.
+    static GLViewImpl* createWithRect(const std::string& viewName, const Rect& rect, float scale,
+                                      EAGLView::SurfaceKind kind);
+    // An autoreleased view over an existing EAGL view, which it takes; null for null.
+    static GLViewImpl* createWithEAGLView(std::unique_ptr<EAGLView> eaglView);
+
+    // Stops the frame driver and the main run loop, hides the window and releases the view.
+    void end() override;
+    bool isOpenGLReady() override { return _eaglView != nullptr; }
+    void swapBuffers() override;
+    // The on-screen keyboard belongs to the text-input work; nothing opens yet.
+    void setIMEKeyboardState(bool open) override;
+    bool windowShouldClose() override;
+    void pollEvents() override;
+
+    // Both scales become `scaleFactor` and the surface is resized for it; true.
+    bool setContentScaleFactor(float scaleFactor) override;
+    float getContentScaleFactor() const override;
+    bool isRetinaDisplay() const override;
+
+    EAGLView* getEAGLView() const { return _eaglView.get(); }
+
+  protected:
+    ~GLViewImpl() override;
+
+  private:
+    explicit GLViewImpl(std::unique_ptr<EAGLView> eaglView);
+
+    std::unique_ptr<EAGLView> _eaglView;
+};
+
+}  // namespace engine

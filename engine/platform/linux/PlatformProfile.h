@@ -1,0 +1,84 @@
+#pragma once
+// The device the platform pretends to be: the screen in points and its content scale, phone or
+// tablet, the system version, how the device is held, the user's preferred languages and the
+// height of the on-screen keyboard. The iOS services the engine was written against answer
+// these from the device; here they come from a profile so a test or a developer can be any
+// device.
+//
+// A profile starts from the defaults (a phone at scale 1, 960 × 640 points, landscape, system
+// version 9.0, English, keyboard 162 points) and takes, in this order, the lines of the file
+// named by $DDZ_PROFILE and then the single variables $DDZ_PROFILE_<KEY>. The file holds
+// "key = value" lines ('#' starts a comment) with the keys
+//     screen           960x640     size in points, either way round (orientation decides)
+//     scale            1           pixels per point, 1 to 4
+//     idiom            phone       phone or tablet
+//     system_version   9.0         dotted numbers
+//     orientation      landscape   landscape or portrait
+//     languages        zh-Hans,en  preferred first
+//     keyboard_height  162         points
+// and the variables are DDZ_PROFILE_SCREEN, DDZ_PROFILE_SCALE and so on. A value that does
+// not parse gets one log line and leaves the value before it in force.
+//
+// Main thread only.
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class PlatformProfile {
+  public:
+    enum class Idiom { Phone, Tablet };
+    enum class Orientation { Landscape, Portrait };
+
+    // The process's profile, read from the environment on first use.
+    static const PlatformProfile& current();
+    // Replaces the process's profile (tests, tools).
+    static void setCurrent(const PlatformProfile& profile);
+
+    // The defaults alone.
+    PlatformProfile() = default;
+    // The defaults, then $DDZ_PROFILE's file, then the $DDZ_PROFILE_<KEY> variables.
+    static PlatformProfile fromEnvironment();
+
+    // Applies the file's lines over this profile; false (with a log line) when it cannot be
+    // read. Bad lines are logged and skipped.
+    bool applyFile(const std::string& path);
+    // Applies one setting; false (with a log line) for an unknown key or a bad value.
+    bool apply(const std::string& key, const std::string& value);
+
+    // The screen in points as held: wider than high in landscape, higher than wide in portrait.
+    float screenWidth() const;
+    float screenHeight() const;
+    // The screen in pixels (points × scale, truncated).
+    int pixelWidth() const;
+    int pixelHeight() const;
+
+    float contentScale() const { return _contentScale; }
+    Idiom idiom() const { return _idiom; }
+    const std::string& systemVersion() const { return _systemVersion; }
+    // The system version's leading number (9 for "9.0"), for the code that asks "9.0 or more".
+    int systemMajorVersion() const;
+    Orientation orientation() const { return _orientation; }
+    // Preferred languages, first first (for example "zh-Hans"); never empty.
+    const std::vector<std::string>& languages() const { return _languages; }
+    float keyboardHeight() const { return _keyboardHeight; }
+
+    static constexpr float kDefaultScreenLong = 960.0f;
+    static constexpr float kDefaultScreenShort = 640.0f;
+    static constexpr float kDefaultKeyboardHeight = 162.0f;
+    static constexpr float kMaxContentScale = 4.0f;
+    static constexpr float kMaxScreenPoints = 16384.0f;
+
+  private:
+    float _screenLong = kDefaultScreenLong;
+    float _screenShort = kDefaultScreenShort;
+    float _contentScale = 1.0f;
+    Idiom _idiom = Idiom::Phone;
+    std::string _systemVersion = "9.0";
+    Orientation _orientation = Orientation::Landscape;
+    std::vector<std::string> _languages{"en"};
+    float _keyboardHeight = kDefaultKeyboardHeight;
+};
+
+}  // namespace engine

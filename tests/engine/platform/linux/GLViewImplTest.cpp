@@ -1,0 +1,153 @@
+#include "engine/platform/linux/GLViewImpl.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/gl/GLDispatch.h"
+#include "engine/platform/linux/DirectorCaller.h"
+#include "engine/platform/linux/RunLoop.h"
+#include "tests/support/EngineContext.h"
+#include "tests/support/gl/FrameCapture.h"
+#include "tests/support/gl/ScriptedInput.h"
+#include "tests/support/gl/TouchRecorder.h"
+
+namespace {
+
+using engine::EAGLView;
+using engine::GLContextAttrs;
+using engine::GLViewImpl;
+using testsupport::ScriptedInput;
+
+constexpr auto kHeadless = EAGLView::SurfaceKind::Headless;
+
+class GLViewImplTest : public testsupport::EngineTest {};
+
+TEST_F(GLViewImplTest, FrameAndDesignSizeAreTheSurfaceInPixels) {
+    struct Case {
+        float width, height, scale;
+        float frameWidth, frameHeight;
+        bool retina;
+    } cases[] = {
+        {960.0f, 640.0f, 1.0f, 960.0f, 640.0f, false},
+        {568.0f, 320.0f, 2.0f, 1136.0f, 640.0f, true},
+        // The width is truncated to whole points before scaling.
+        {568.5f, 320.0f, 2.0f, 1136.0f, 640.0f, true},
+    };
+    for (const auto& c : cases) {
+        auto* view = GLViewImpl::createWithRect("test", engine::Rect(0, 0, c.width, c.height),
+                                                c.scale, kHeadless);
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->isOpenGLReady());
+        EXPECT_EQ(view->getFrameSize().width, c.frameWidth) << c.width;
+        EXPECT_EQ(view->getFrameSize().height, c.frameHeight) << c.width;
+        EXPECT_EQ(view->getDesignResolutionSize().width, c.frameWidth) << c.width;
+        EXPECT_EQ(view->getContentScaleFactor(), c.scale);
+        EXPECT_EQ(view->isRetinaDisplay(), c.retina);
+        EXPECT_EQ(view->getEAGLView()->renderer().backingWidth(), static_cast<int>(c.frameWidth));
+    }
+}
+
+TEST_F(GLViewImplTest, ContextAttributesChooseTheSurfaceFormats) {
+    const GLContextAttrs saved = engine::GLView::getGLContextAttrs();
+    struct Case {
+        GLContextAttrs attrs;
+        GLenum pixelBefore, depthBefore;
+        GLenum pixel, depth;
+    } cases[] = {
+        {{8, 8, 8, 8, 24, 8}, GL_RGB565, 0x81A5, GL_RGBA8_OES, GL_DEPTH24_STENCIL8_OES},
+        {{5, 6, 5, 0, 0, 0}, GL_RGBA8_OES, 0x81A5, GL_RGB565, 0},
+        // Other combinations leave the formats as they were.
+        {{8, 8, 8, 0, 16, 0}, GL_RGB565, 0x81A5, GL_RGB565, 0x81A5},
+        {{4, 4, 4, 4, 24, 0}, GL_RGBA8_OES, 0, GL_RGBA8_OES, 0},
+    };
+    for (const auto& c : cases) {
+        GLViewImpl::s_pixelFormat = c.pixelBefore;
+        GLViewImpl::s_depthFormat = c.depthBefore;
+        engine::GLView::setGLContextAttrs(c.attrs);
+        GLViewImpl::convertAttrs();
+        EXPECT_EQ(GLViewImpl::s_pixelFormat, c.pixel) << c.attrs.redBits;
+        EXPECT_EQ(GLViewImpl::s_depthFormat, c.depth) << c.attrs.depthBits;
+    }
+    engine::GLView::setGLContextAttrs(saved);
+}
+
+// A frame drawn into the headless surface is kept by its frame buffer, presented (counted)
+// by the swap and read back as drawn.
+TEST_F(GLViewImplTest, HeadlessSurfaceDrawsSwapsAndReadsBack) {
+    auto* view = GLViewImpl::createWithRect("test", engine::Rect(0, 0, 64, 32), 1.0f, kHeadless);
+    ASSERT_NE(view, nullptr);
+    EAGLView& surface = *view->getEAGLView();
+    ASSERT_TRUE(surface.makeCurrent());
+    EXPECT_FALSE(surface.isWindowed());
+
+    engine::gles::viewport(0, 0, 64, 32);
+    engine::gles::clearColor(1.0f, 0.5f, 0.0f, 1.0f);
+    engine::gles::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    engine::gles::enable(GL_SCISSOR_TEST);
+    engine::gles::scissor(0, 0, 16, 16);
+    engine::gles::clearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    engine::gles::clear(GL_COLOR_BUFFER_BIT);
+    engine::gles::disable(GL_SCISSOR_TEST);
+    view->swapBuffers();
+
+    EXPECT_EQ(surface.presentedFrames(), 1u);
+    const auto frame = testsupport::captureFrame(surface);
+    ASSERT_EQ(frame.width, 64);
+    ASSERT_EQ(frame.height, 32);
+    const auto corner = frame.at(2, 2);
+    const auto rest = frame.at(40, 20);
+    EXPECT_EQ(corner.b, 255);
+    EXPECT_EQ(corner.r, 0);
+    EXPECT_EQ(rest.r, 255);
+    EXPECT_NEAR(rest.g, 128, 1);
+    EXPECT_EQ(rest.b, 0);
+    // The swap leaves the view's frame buffer bound for the next frame.
+    GLint bound = 0;
+    engine::gles::getIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), surface.renderer().defaultFrameBuffer());
+}
+
+// Scripted touches reach the dispatcher through the view in design points: exact fit of
+// 960 × 640 on a 1136 × 640 frame.
+TEST_F(GLViewImplTest, ScriptedTouchesArriveInDesignPoints) {
+    auto* view = GLViewImpl::createWithRect("test", engine::Rect(0, 0, 568, 320), 2.0f, kHeadless);
+    ASSERT_NE(view, nullptr);
+    view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::EXACT_FIT);
+    testsupport::TouchRecorder recorder;
+
+    ScriptedInput script;
+    script.at(1, ScriptedInput::Phase::Began, 7, 568, 320)
+        .at(2, ScriptedInput::Phase::Moved, 7, 1136, 0)
+        .at(3, ScriptedInput::Phase::Ended, 7, 1136, 0);
+    for (unsigned frame = 0; frame <= script.lastFrame(); ++frame) script.feed(frame, *view);
+    EXPECT_TRUE(script.finished());
+
+    ASSERT_EQ(recorder.events().size(), 3u);
+    EXPECT_EQ(recorder.events()[0].phase, "began");
+    EXPECT_FLOAT_EQ(recorder.events()[0].x, 480.0f);
+    EXPECT_FLOAT_EQ(recorder.events()[0].y, 320.0f);
+    EXPECT_EQ(recorder.events()[2].phase, "ended");
+    EXPECT_FLOAT_EQ(recorder.events()[2].x, 960.0f);
+    EXPECT_FLOAT_EQ(recorder.events()[2].y, 0.0f);
+    EXPECT_TRUE(recorder.oneTouch());
+}
+
+TEST_F(GLViewImplTest, EndStopsTheDriverAndTheRunLoopAndReleasesTheView) {
+    auto* view = GLViewImpl::createWithRect("test", engine::Rect(0, 0, 32, 32), 1.0f, kHeadless);
+    ASSERT_NE(view, nullptr);
+    view->retain();  // the director's reference, which end gives back
+    engine::DirectorCaller::sharedDirectorCaller()->startMainLoop();
+    ASSERT_TRUE(engine::DirectorCaller::sharedDirectorCaller()->hasDisplayLink());
+    const auto references = view->getReferenceCount();
+
+    view->end();
+
+    EXPECT_EQ(view->getReferenceCount(), references - 1);
+    EXPECT_TRUE(engine::DirectorCaller::runLoop().isStopRequested());
+    EXPECT_EQ(engine::DirectorCaller::runLoop().getDisplayLinkCount(), 0u);
+    EXPECT_FALSE(engine::DirectorCaller::sharedDirectorCaller()->hasDisplayLink());
+    engine::DirectorCaller::destroy();
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The GL view in a real GLFW window on an X display (CTest runs this binary under
+// `xvfb-run -a`). The mouse is scripted through the X server: the pointer is warped (real
+// motion events) and the button pressed and released with synthetic button events, so the
+// whole road from the window system to the dispatcher is the one a person's mouse takes.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "engine/core/NotificationCenter.h"
+#include "engine/gl/GLDispatch.h"
+#include "engine/platform/linux/ApplicationState.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "tests/support/EngineContext.h"
+#include "tests/support/gl/FrameCapture.h"
+#include "tests/support/gl/TouchRecorder.h"
+
+namespace {
+
+using engine::EAGLView;
+using engine::GLViewImpl;
+
+constexpr auto kPollTimeout = std::chrono::seconds(5);
+constexpr const char* kTitle = "window test";
+
+// The top-level window called `title`, or 0.
+::Window findWindow(Display* display, const char* title) {
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    ::Window found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        return 0;
+    }
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name) {
+            if (std::strcmp(name, title) == 0) found = children[i];
+            XFree(name);
+        }
+    }
+    XFree(children);
+    return found;
+}
+
+class GLViewWindowTest : public testsupport::EngineTest {
+  protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            GTEST_SKIP() << "no X display: CTest runs this test under xvfb-run "
+                            "(scripts/install-deps.sh installs xvfb)";
+        }
+        EngineTest::SetUp();
+        _view = GLViewImpl::createWithRect(kTitle, engine::Rect(0, 0, 320, 200), 1.0f,
+                                           EAGLView::SurfaceKind::Window);
+        ASSERT_NE(_view, nullptr);
+        _view->retain();
+        ASSERT_TRUE(_view->getEAGLView()->isWindowed());
+        // A connection of the test's own, as another program on the display would have.
+        _display = XOpenDisplay(nullptr);
+        ASSERT_NE(_display, nullptr);
+        _xwindow = findWindow(_display, kTitle);
+        ASSERT_NE(_xwindow, 0u);
+    }
+    void TearDown() override {
+        if (_display) XCloseDisplay(_display);
+        if (_view) _view->release();
+        EngineTest::TearDown();
+    }
+
+    void warpPointer(int x, int y) {
+        XWarpPointer(_display, None, _xwindow, 0, 0, 0, 0, x, y);
+        XSync(_display, False);
+    }
+
+    void sendButton(int type, int x, int y) {
+        XEvent event{};
+        event.xbutton.type = type;
+        event.xbutton.display = _display;
+        event.xbutton.window = _xwindow;
+        event.xbutton.root = DefaultRootWindow(_display);
+        event.xbutton.subwindow = None;
+        event.xbutton.time = CurrentTime;
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.same_screen = True;
+        event.xbutton.button = Button1;
+        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        const long mask = type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
+        XSendEvent(_display, _xwindow, True, mask, &event);
+        XSync(_display, False);
+    }
+
+    // Polls the view until `done` holds or the time runs out.
+    bool pollUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + kPollTimeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            _view->pollEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    GLViewImpl* _view = nullptr;
+    Display* _display = nullptr;
+    ::Window _xwindow = 0;
+};
+
+TEST_F(GLViewWindowTest, MousePressDragAndReleaseArriveAsOneTouch) {
+    testsupport::TouchRecorder recorder;
+    warpPointer(40, 50);
+    _view->pollEvents();
+    sendButton(ButtonPress, 40, 50);
+    ASSERT_TRUE(pollUntil([&] { return recorder.count("began") == 1; }));
+    warpPointer(120, 90);
+    ASSERT_TRUE(pollUntil([&] { return recorder.count("moved") >= 1; }));
+    warpPointer(200, 130);
+    ASSERT_TRUE(pollUntil([&] { return recorder.events().back().x == 200.0f; }));
+    sendButton(ButtonRelease, 200, 130);
+    ASSERT_TRUE(pollUntil([&] { return recorder.count("ended") == 1; }));
+
+    const auto& events = recorder.events();
+    EXPECT_TRUE(recorder.oneTouch());
+    EXPECT_EQ(recorder.count("began"), 1u);
+    EXPECT_EQ(events.front().phase, "began");
+    EXPECT_EQ(events.back().phase, "ended");
+    EXPECT_FLOAT_EQ(events.front().x, 40.0f);
+    EXPECT_FLOAT_EQ(events.front().y, 50.0f);
+    EXPECT_FLOAT_EQ(events.back().x, 200.0f);
+    EXPECT_FLOAT_EQ(events.back().y, 130.0f);
+    // The start point stays where the finger went down.
+    EXPECT_FLOAT_EQ(events.back().startX, 40.0f);
+    EXPECT_FLOAT_EQ(events.back().startY, 50.0f);
+
+    // Movement with the button up is no touch.
+    const size_t before = events.size();
+    warpPointer(10, 10);
+    for (int i = 0; i < 10; ++i) _view->pollEvents();
+    EXPECT_EQ(recorder.events().size(), before);
+}
+
+// The frame reaches the window: the blit copies the frame buffer object to the window's back
+// buffer and the swap shows it, so the window system hands back the frame's colour.
+TEST_F(GLViewWindowTest, SwapPresentsTheFrameInTheWindow) {
+    EAGLView& surface = *_view->getEAGLView();
+    ASSERT_TRUE(surface.makeCurrent());
+    engine::gles::viewport(0, 0, 320, 200);
+    engine::gles::clearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    engine::gles::clear(GL_COLOR_BUFFER_BIT);
+    // The scissor box must not clip what is presented.
+    engine::gles::enable(GL_SCISSOR_TEST);
+    engine::gles::scissor(0, 0, 8, 8);
+    _view->swapBuffers();
+    EXPECT_TRUE(engine::gles::isEnabled(GL_SCISSOR_TEST));
+    engine::gles::disable(GL_SCISSOR_TEST);
+    EXPECT_EQ(surface.presentedFrames(), 1u);
+
+    // What the window shows now: the front buffer, through the window system.
+    XImage* image = XGetImage(_display, _xwindow, 0, 0, 320, 200, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    const unsigned long centre = XGetPixel(image, 160, 100);
+    const unsigned long corner = XGetPixel(image, 300, 190);
+    XDestroyImage(image);
+    EXPECT_EQ(centre & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(corner & 0xFFFFFFu, 0x00FF00u);
+
+    // And the frame buffer object still holds the frame for a capture.
+    const auto frame = testsupport::captureFrame(surface);
+    EXPECT_EQ(frame.at(160, 100).g, 255);
+}
+
+TEST_F(GLViewWindowTest, CloseButtonAsksTheApplicationToEnd) {
+    int requests = 0;
+    int owner = 0;
+    engine::NotificationCenter::getInstance().addObserver(
+        engine::ApplicationState::kCloseRequested, &owner,
+        [&](const engine::Notification&) { ++requests; });
+
+    // What the window manager sends when the close button is pressed.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = _xwindow;
+    event.xclient.message_type = XInternAtom(_display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(_display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(_display, _xwindow, False, NoEventMask, &event);
+    XSync(_display, False);
+
+    EXPECT_TRUE(pollUntil([&] { return _view->windowShouldClose(); }));
+    EXPECT_EQ(requests, 1);
+    engine::NotificationCenter::getInstance().removeObserversOf(&owner);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// Runs the engine's frame loop end to end: the application starts, the director gets a Linux
+// GL view (headless unless a window is asked for) and runs a scene of a colour layer and a
+// gradient layer for a number of frames, then writes the last frame as a PNG and ends the way
+// the program does (the director ends, the view ends, the run loop stops).
+//
+//     frame_demo [--window] [--frames N] [--out file.png] [--signal-first-frame]
+//
+// Headless it steps the run loop in virtual time, as fast as frames draw; with --window (or
+// DDZ_WINDOW=1) it opens a real window and runs in real time at 60 Hz. --signal-first-frame
+// prints "first-frame" on standard output as soon as the first frame is presented (the
+// start-up benchmark waits for that line). Exits 0 when every frame was drawn and the image
+// written.
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/Application.h"
+#include "engine/app/Director.h"
+#include "engine/core/Color.h"
+#include "engine/core/Log.h"
+#include "engine/gl/GLDispatch.h"
+#include "engine/platform/linux/ApplicationState.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/platform/linux/RunLoop.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/LayerGradient.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+constexpr unsigned kDefaultFrames = 120;
+constexpr float kDesignWidth = 960.0f;
+constexpr float kDesignHeight = 640.0f;
+constexpr float kFrameInterval = 1.0f / 60.0f;
+const engine::Color4B kLayerColor(200, 40, 40, 255);
+const engine::Color4B kGradientStart(20, 40, 200, 255);
+const engine::Color4B kGradientEnd(240, 220, 40, 255);
+
+struct Options {
+    bool window = false;
+    unsigned frames = kDefaultFrames;
+    std::string out = "frame_demo.png";
+    bool signalFirstFrame = false;
+};
+
+bool parseOptions(int argc, char** argv, Options& options) {
+    if (const char* asked = std::getenv("DDZ_WINDOW")) {
+        options.window = std::strcmp(asked, "1") == 0;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--window") {
+            options.window = true;
+        } else if (arg == "--frames" && i + 1 < argc) {
+            options.frames = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (arg == "--out" && i + 1 < argc) {
+            options.out = argv[++i];
+        } else if (arg == "--signal-first-frame") {
+            options.signalFirstFrame = true;
+        } else {
+            std::fprintf(stderr,
+                         "usage: frame_demo [--window] [--frames N] [--out file.png] "
+                         "[--signal-first-frame]\n");
+            return false;
+        }
+    }
+    return options.frames > 0;
+}
+
+// The view's frame buffer, top row first, as an RGBA PNG.
+bool writeFrame(engine::EAGLView& view, const std::string& path) {
+    const int width = view.getWidth();
+    const int height = view.getHeight();
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    view.makeCurrent();
+    engine::gles::bindFramebuffer(GL_FRAMEBUFFER, view.renderer().defaultFrameBuffer());
+    engine::gles::pixelStorei(GL_PACK_ALIGNMENT, 1);
+    engine::gles::readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file) {
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    // GL's row 0 is the bottom one.
+    for (int row = height - 1; row >= 0; --row) {
+        png_write_row(png, &pixels[static_cast<size_t>(row) * width * 4]);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+engine::Scene* makeScene() {
+    auto* scene = engine::Scene::create();
+    auto* colour = engine::LayerColor::create(kLayerColor, kDesignWidth / 2, kDesignHeight);
+    auto* gradient = engine::LayerGradient::create(kGradientStart, kGradientEnd);
+    gradient->setContentSize(engine::Size(kDesignWidth / 2, kDesignHeight));
+    gradient->setPosition(engine::Vec2(kDesignWidth / 2, 0.0f));
+    scene->addChild(colour);
+    scene->addChild(gradient);
+    return scene;
+}
+
+class DemoApplication : public engine::Application {
+  public:
+    explicit DemoApplication(const Options& options) : _options(options) {}
+
+    bool applicationDidFinishLaunching() override {
+        engine::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
+        const auto kind = _options.window ? engine::EAGLView::SurfaceKind::Window
+                                          : engine::EAGLView::SurfaceKind::Headless;
+        _view = engine::GLViewImpl::create("frame_demo", kind);
+        if (!_view) {
+            return false;
+        }
+        _view->retain();  // kept past the director's end to read the last frame
+        auto* director = engine::Director::getInstance();
+        director->setOpenGLView(_view);
+        _view->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                       engine::ResolutionPolicy::EXACT_FIT);
+        director->setAnimationInterval(kFrameInterval);
+        director->runWithScene(makeScene());
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+    engine::GLViewImpl* view() const { return _view; }
+    void releaseView() {
+        if (_view) {
+            _view->release();
+            _view = nullptr;
+        }
+    }
+
+  private:
+    Options _options;
+    engine::GLViewImpl* _view = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        return 2;
+    }
+    DemoApplication application(options);
+    application.run();
+    if (!application.view()) {
+        std::fprintf(stderr, "frame_demo: no GL view could be made\n");
+        return 1;
+    }
+    engine::ApplicationState::setActive(true);
+
+    engine::RunLoop& loop = engine::RunLoop::getMain();
+    loop.setTimeMode(options.window ? engine::RunLoop::TimeMode::Real
+                                    : engine::RunLoop::TimeMode::Virtual);
+    engine::EAGLView& surface = *application.view()->getEAGLView();
+    bool signalled = false;
+    while (!loop.isStopRequested() && surface.presentedFrames() < options.frames) {
+        loop.step();
+        if (options.signalFirstFrame && !signalled && surface.presentedFrames() > 0) {
+            std::printf("first-frame\n");
+            std::fflush(stdout);
+            signalled = true;
+        }
+    }
+    const unsigned long drawn = surface.presentedFrames();
+    const bool written = writeFrame(surface, options.out);
+
+    // The program's own way out: the director ends, ends the view, and the run loop stops.
+    engine::Director::getInstance()->end();
+    while (!loop.isStopRequested()) {
+        loop.step();
+    }
+    application.releaseView();
+    std::printf("frame_demo: %lu frames %s, %s %s\n", drawn,
+                options.window ? "in a window" : "headless", written ? "wrote" : "could not write",
+                options.out.c_str());
+    return drawn >= options.frames && written ? 0 : 1;
+}
