@@ -13,7 +13,7 @@
 #include "engine/scene/Camera.h"
 #include "tests/support/gl/GLTestContext.h"
 
-namespace testsupport {
+namespace test_support {
 
 EngineContext::EngineContext(Options options) : _options(options) {
     if (_options.director) {
@@ -49,4 +49,4 @@ void EngineContext::tearDown(bool glCurrent) {
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
-}  // namespace testsupport
+}  // namespace test_support

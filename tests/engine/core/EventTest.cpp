@@ -25,7 +25,7 @@ using namespace engine;
 namespace {
 
 // Every test gets a fresh director and drains what its factories autoreleased.
-class Events : public testsupport::EngineTest {};
+class Events : public test_support::EngineTest {};
 
 TEST_F(Events, NewEventsAreNotStoppedAndHaveNoTarget) {
     EventTouch touch;

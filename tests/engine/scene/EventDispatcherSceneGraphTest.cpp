@@ -27,7 +27,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // The director's dispatcher with a running scene, as in the game.
-class SceneGraph : public testsupport::EngineTest {
+class SceneGraph : public test_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();

@@ -32,7 +32,7 @@ Vec2 toParent(const Node* node, const Vec2& local) {
         EXPECT_NEAR(v_.y, (ey), kTolerance); \
     } while (0)
 
-class NodeTransform : public testsupport::EngineTest {
+class NodeTransform : public test_support::EngineTest {
   protected:
     AutoreleasePool _pool{"transform test"};
 };

@@ -15,7 +15,7 @@
 namespace engine {
 namespace {
 
-class SceneCameras : public testsupport::EngineTest {
+class SceneCameras : public test_support::EngineTest {
   protected:
     AutoreleasePool _pool{"scene test"};
 };

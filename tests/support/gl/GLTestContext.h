@@ -10,7 +10,7 @@
 
 #include "engine/platform/linux/ES2Renderer.h"
 
-namespace testsupport {
+namespace test_support {
 
 constexpr int kGLTestSurfaceSize = 64;
 
@@ -41,4 +41,7 @@ class GLDrawTest : public GLTest {
     void TearDown() override;
 };
 
-}  // namespace testsupport
+}  // namespace test_support
+
+// The support code's former namespace, kept until the branches that still use it are merged.
+namespace testsupport = test_support;
