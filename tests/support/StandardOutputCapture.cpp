@@ -1,5 +1,6 @@
 #include "tests/support/StandardOutputCapture.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -38,12 +39,19 @@ StandardOutputCapture::StandardOutputCapture(Stream stream)
 }
 
 StandardOutputCapture::~StandardOutputCapture() {
+    // GoogleTest prints a failed expectation's message to standard output at once: when the
+    // test has failed, what was captured (those messages among it) is passed on, not lost.
+    const std::string captured = ::testing::Test::HasFailure() ? text() : std::string();
     std::fflush(_stream);
     if (_saved >= 0) {
         dup2(_saved, _descriptor);
         ::close(_saved);
     }
     if (_file) std::fclose(_file);
+    if (!captured.empty()) {
+        std::fwrite(captured.data(), 1, captured.size(), _stream);
+        std::fflush(_stream);
+    }
 }
 
 std::string StandardOutputCapture::text() {

@@ -2,8 +2,10 @@
 // StandardOutputCapture: while it lives, everything written to standard output (the C stream
 // and descriptor 1, so also other threads' lines), or to standard error when asked, goes to a
 // temporary file instead; text() gives what has been written so far. The one way tests read
-// what the engine logs (engine::log writes its lines to standard output). Used from one
-// thread; other threads may write meanwhile.
+// what the engine logs (engine::log writes its lines to standard output). When the running
+// test has failed by the time the capture ends, the captured text is written on to the stream,
+// so the messages of failed expectations inside it still show. Used from one thread; other
+// threads may write meanwhile.
 
 #include <cstdio>
 #include <string>
