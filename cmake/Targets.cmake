@@ -97,7 +97,8 @@ set(DDZ_TEST_PRECOMPILED_HEADERS
 
 # ddz_create_tests()
 # Makes every test executable gathered by ddz_test_sources, each one CTest entry under its
-# labels, built by the `ddz_tests` target. Called once, after every test directory.
+# labels, built by the `ddz_tests` target, each linked with the shared fixtures (test_support).
+# Called once, after every test directory.
 function(ddz_create_tests)
   get_property(names GLOBAL PROPERTY DDZ_TEST_EXECUTABLES)
   set(pch_owner "")
@@ -112,7 +113,7 @@ function(ddz_create_tests)
 
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE
-      ddz_options ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
+      ddz_options ${libs} test_support GTest::gtest GTest::gmock GTest::gtest_main)
     if(defines)
       # Its own definitions change what the headers say: no shared precompiled header.
       target_compile_definitions(${name} PRIVATE ${defines})

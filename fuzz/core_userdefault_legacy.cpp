@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/core/Data.h"
 #include "engine/core/FileUtils.h"
@@ -22,8 +23,11 @@ void removeScratch() { std::filesystem::remove_all(g_scratch); }
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The settings' messages go to standard output; the fuzzer reports on standard error.
     if (!freopen("/dev/null", "w", stdout)) return 0;
-    char pattern[] = "/tmp/ddz-fuzz-userdefault-XXXXXX";
-    const char* root = mkdtemp(pattern);
+    std::error_code error;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(error) / "ddz-fuzz-userdefault-XXXXXX").string();
+    if (error) abort();
+    const char* root = mkdtemp(pattern.data());
     if (!root) abort();
     const std::string base = root;
     g_scratch = base;

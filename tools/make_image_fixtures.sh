@@ -5,9 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-g++ -std=c++17 -O1 -I"$root" -I"$root/tests/engine/renderer" \
+g++ -std=c++17 -O1 -I"$root" \
   "$root/tools/image_fixtures/make_image_fixtures.cpp" \
-  "$root/tests/engine/renderer/ImageEncoders.cpp" \
+  "$root/tests/support/ImageEncoders.cpp" \
   $(pkg-config --cflags --libs libpng libjpeg libtiff-4 libwebp zlib) -o "$work/make_image_fixtures"
 for dir in tests/data/images fuzz/corpus/image_decode; do
   mkdir -p "$root/$dir"

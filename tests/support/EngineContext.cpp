@@ -15,7 +15,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "tests/support/gl/GLTestContext.h"
 
-namespace testsupport {
+namespace test_support {
 
 EngineContext::EngineContext(Options options) : _options(options) {
     if (_options.director) {
@@ -54,4 +54,4 @@ void EngineContext::tearDown(bool glCurrent) {
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
-}  // namespace testsupport
+}  // namespace test_support

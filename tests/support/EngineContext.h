@@ -15,7 +15,7 @@
 
 #include <optional>
 
-namespace testsupport {
+namespace test_support {
 
 class EngineContext {
   public:
@@ -52,4 +52,4 @@ class EngineTest : public ::testing::Test {
     std::optional<EngineContext> _context;
 };
 
-}  // namespace testsupport
+}  // namespace test_support

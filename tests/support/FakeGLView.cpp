@@ -5,7 +5,7 @@
 
 #include <new>
 
-namespace testsupport {
+namespace test_support {
 
 FakeGLView* FakeGLView::install(float width, float height, bool glReady) {
     auto* view = new (std::nothrow) FakeGLView(glReady);
@@ -36,4 +36,4 @@ void runSceneNow(engine::Scene* scene) {
     director->setNextScene();
 }
 
-}  // namespace testsupport
+}  // namespace test_support

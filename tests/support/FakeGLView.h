@@ -13,7 +13,7 @@ namespace engine {
 class Scene;
 }
 
-namespace testsupport {
+namespace test_support {
 
 class FakeGLView : public engine::GLView {
   public:
@@ -44,4 +44,4 @@ class FakeGLView : public engine::GLView {
 // director's runWithScene or replaceScene, then its scene switch.
 void runSceneNow(engine::Scene* scene);
 
-}  // namespace testsupport
+}  // namespace test_support

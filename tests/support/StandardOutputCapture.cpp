@@ -1,36 +1,83 @@
 #include "tests/support/StandardOutputCapture.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
 
 namespace test_support {
 
-StandardOutputCapture::StandardOutputCapture() : _file(std::tmpfile()), _saved(-1) {
-    std::fflush(stdout);
+namespace {
+
+// An unnamed temporary file in the temporary directory ($TMPDIR, as std::tmpfile would not
+// honour), gone when closed.
+std::FILE* anonymousFile() {
+    std::error_code error;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(error) / "ddz-output-XXXXXX").string();
+    if (error) return nullptr;
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return nullptr;
+    unlink(pattern.c_str());
+    std::FILE* file = fdopen(fd, "w+b");
+    if (!file) ::close(fd);
+    return file;
+}
+
+}  // namespace
+
+StandardOutputCapture::StandardOutputCapture(Stream stream)
+    : _stream(stream == Stream::error ? stderr : stdout),
+      _descriptor(stream == Stream::error ? STDERR_FILENO : STDOUT_FILENO),
+      _file(anonymousFile()),
+      _saved(-1) {
+    std::fflush(_stream);
     if (!_file) return;
-    _saved = dup(STDOUT_FILENO);
-    dup2(fileno(_file), STDOUT_FILENO);
+    _saved = dup(_descriptor);
+    dup2(fileno(_file), _descriptor);
 }
 
 StandardOutputCapture::~StandardOutputCapture() {
-    std::fflush(stdout);
+    // GoogleTest prints a failed expectation's message to standard output at once: when the
+    // test has failed, what was captured (those messages among it) is passed on, not lost.
+    const std::string captured = ::testing::Test::HasFailure() ? text() : std::string();
+    std::fflush(_stream);
     if (_saved >= 0) {
-        dup2(_saved, STDOUT_FILENO);
+        dup2(_saved, _descriptor);
         ::close(_saved);
     }
     if (_file) std::fclose(_file);
+    if (!captured.empty()) {
+        std::fwrite(captured.data(), 1, captured.size(), _stream);
+        std::fflush(_stream);
+    }
 }
 
 std::string StandardOutputCapture::text() {
-    std::fflush(stdout);
+    std::fflush(_stream);
     if (!_file) return std::string();
     std::string captured;
     char chunk[512];
     std::size_t got;
     std::rewind(_file);
     while ((got = std::fread(chunk, 1, sizeof chunk, _file)) > 0) captured.append(chunk, got);
-    // Descriptor 1 shares this file's offset: leave it at the end for later writes.
+    // The captured descriptor shares this file's offset: leave it at the end for later writes.
     std::fseek(_file, 0, SEEK_END);
     return captured;
+}
+
+std::vector<std::string> StandardOutputCapture::lines() {
+    const std::string captured = text();
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    while (start < captured.size()) {
+        const std::size_t newline = captured.find('\n', start);
+        const std::size_t end = newline == std::string::npos ? captured.size() : newline + 1;
+        result.push_back(captured.substr(start, end - start));
+        start = end;
+    }
+    return result;
 }
 
 }  // namespace test_support

@@ -8,9 +8,9 @@
 
 #include <png.h>
 
-#include "tests/engine/renderer/ImageEncoders.h"
+#include "tests/support/ImageEncoders.h"
 
-using testimages::Bytes;
+using test_support::Bytes;
 
 namespace {
 
@@ -32,7 +32,7 @@ Bytes tgaTrueColour(const Bytes& rgba) {
         bgra.insert(bgra.end(), {rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]});
     }
     constexpr uint8_t kTopOriginEightAlphaBits = 0x28;
-    return testimages::makeTga(2, kSide, kSide, 32, kTopOriginEightAlphaBits, bgra);
+    return test_support::makeTga(2, kSide, kSide, 32, kTopOriginEightAlphaBits, bgra);
 }
 
 bool write(const std::string& dir, const char* name, const Bytes& bytes) {
@@ -50,38 +50,38 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const Bytes rgba = testimages::patternPixels(kSide, kSide, 4);
-    const Bytes rgb = testimages::patternPixels(kSide, kSide, 3);
-    const Bytes png = testimages::encodePng(kSide, kSide, PNG_COLOR_TYPE_RGBA, 8, rgba);
+    const Bytes rgba = test_support::patternPixels(kSide, kSide, 4);
+    const Bytes rgb = test_support::patternPixels(kSide, kSide, 3);
+    const Bytes png = test_support::encodePng(kSide, kSide, PNG_COLOR_TYPE_RGBA, 8, rgba);
     constexpr uint32_t kPvr2PVRTC4 = 0x19;
     constexpr uint64_t kPvr3RGBA8888 = 0x0808080861626772ULL;
     constexpr uint32_t kGlAtcInterpolatedAlpha = 0x87EE;
     const Bytes pvrtc = noise(4 * 4 * 8, 1);
-    testimages::JpegOptions progressive{80};
+    test_support::JpegOptions progressive{80};
     progressive.progressive = true;
-    testimages::JpegOptions ycck{80};
+    test_support::JpegOptions ycck{80};
     ycck.ycck = true;
     const struct {
         const char* name;
         Bytes bytes;
     } files[] = {
         {"rgba.png", png},
-        {"rgba.png.gz", testimages::gzip(png)},
-        {"rgba.png.ecz", testimages::eczContainer(png)},
-        {"rgb.jpg", testimages::encodeJpeg(kSide, kSide, 3, rgb, {80})},
-        {"rgb_progressive.jpg", testimages::encodeJpeg(kSide, kSide, 3, rgb, progressive)},
-        {"cmyk.jpg", testimages::encodeJpeg(kSide, kSide, 4, rgba, {80})},
-        {"ycck.jpg", testimages::encodeJpeg(kSide, kSide, 4, rgba, ycck)},
-        {"rgba.tif", testimages::encodeTiff(kSide, kSide, 4, rgba, false)},
-        {"rgba.webp", testimages::encodeWebp(kSide, kSide, 4, rgba)},
+        {"rgba.png.gz", test_support::gzip(png)},
+        {"rgba.png.ecz", test_support::eczContainer(png)},
+        {"rgb.jpg", test_support::encodeJpeg(kSide, kSide, 3, rgb, {80})},
+        {"rgb_progressive.jpg", test_support::encodeJpeg(kSide, kSide, 3, rgb, progressive)},
+        {"cmyk.jpg", test_support::encodeJpeg(kSide, kSide, 4, rgba, {80})},
+        {"ycck.jpg", test_support::encodeJpeg(kSide, kSide, 4, rgba, ycck)},
+        {"rgba.tif", test_support::encodeTiff(kSide, kSide, 4, rgba, false)},
+        {"rgba.webp", test_support::encodeWebp(kSide, kSide, 4, rgba)},
         {"rgba.tga", tgaTrueColour(rgba)},
-        {"pvrtc4.pvr", testimages::makePvr2(kSide, kSide, kPvr2PVRTC4,
-                                            static_cast<uint32_t>(pvrtc.size()), pvrtc)},
-        {"rgba8888_v3.pvr", testimages::makePvr3(0, kPvr3RGBA8888, kSide, kSide, 1, {}, rgba)},
-        {"etc1.pkm", testimages::makePkm(kSide, kSide, kSide, kSide, noise(16 * 8, 2))},
-        {"dxt5.dds", testimages::makeDds(kSide, kSide, 1, "DXT5", noise(16 * 16, 3))},
+        {"pvrtc4.pvr", test_support::makePvr2(kSide, kSide, kPvr2PVRTC4,
+                                              static_cast<uint32_t>(pvrtc.size()), pvrtc)},
+        {"rgba8888_v3.pvr", test_support::makePvr3(0, kPvr3RGBA8888, kSide, kSide, 1, {}, rgba)},
+        {"etc1.pkm", test_support::makePkm(kSide, kSide, kSide, kSide, noise(16 * 8, 2))},
+        {"dxt5.dds", test_support::makeDds(kSide, kSide, 1, "DXT5", noise(16 * 16, 3))},
         {"atc.ktx",
-         testimages::makeKtx(kGlAtcInterpolatedAlpha, kSide, kSide, {noise(16 * 16, 4)})},
+         test_support::makeKtx(kGlAtcInterpolatedAlpha, kSide, kSide, {noise(16 * 16, 4)})},
     };
     for (const auto& f : files) {
         if (f.bytes.empty() || !write(dir, f.name, f.bytes)) {

@@ -37,7 +37,7 @@ class ScriptedApplication : public Application {
     bool _startUp;
 };
 
-class ApplicationTest : public testsupport::EngineTest {
+class ApplicationTest : public test_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();

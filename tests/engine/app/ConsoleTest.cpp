@@ -29,7 +29,7 @@
 namespace engine {
 namespace {
 
-class ConsoleTest : public testsupport::EngineTest {
+class ConsoleTest : public test_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -142,7 +142,7 @@ TEST_F(ConsoleTest, TouchTapLeavesTheProcessRandomSequenceAlone) {
 }
 
 TEST_F(ConsoleTest, TapAndSwipeReachTheViewAsOneFinger) {
-    testsupport::FakeGLView::install(960, 640);
+    test_support::FakeGLView::install(960, 640);
     std::vector<std::string> seen;
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [&seen](Touch* t, Event*) {
@@ -172,10 +172,10 @@ TEST_F(ConsoleTest, TapAndSwipeReachTheViewAsOneFinger) {
 }
 
 TEST_F(ConsoleTest, SceneGraphPrintsTheRunningTree) {
-    testsupport::FakeGLView::install(960, 640);
+    test_support::FakeGLView::install(960, 640);
     Scene* scene = Scene::create();
     scene->addChild(Node::create());
-    testsupport::runSceneNow(scene);
+    test_support::runSceneNow(scene);
     run("scenegraph");
     tick();
     const std::string text = received();

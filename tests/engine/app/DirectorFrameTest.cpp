@@ -64,18 +64,18 @@ class Tracer : public Ref {
     Log* _log;
 };
 
-class DirectorFrame : public testsupport::EngineTest {
+class DirectorFrame : public test_support::EngineTest {
   protected:
-    testsupport::EngineContext::Options contextOptions() const override {
-        testsupport::EngineContext::Options options;
+    test_support::EngineContext::Options contextOptions() const override {
+        test_support::EngineContext::Options options;
         options.gl = true;
         return options;
     }
     void SetUp() override {
         EngineTest::SetUp();
         director = Director::getInstance();
-        view = testsupport::FakeGLView::install(testsupport::kGLTestSurfaceSize,
-                                                testsupport::kGLTestSurfaceSize, true);
+        view = test_support::FakeGLView::install(test_support::kGLTestSurfaceSize,
+                                                 test_support::kGLTestSurfaceSize, true);
         ASSERT_NE(view, nullptr);
     }
     void listen(const char* event, const std::string& name) {
@@ -85,7 +85,7 @@ class DirectorFrame : public testsupport::EngineTest {
     void frame() { director->mainLoop(); }
 
     Director* director = nullptr;
-    testsupport::FakeGLView* view = nullptr;
+    test_support::FakeGLView* view = nullptr;
     Log log;
 };
 

@@ -71,12 +71,12 @@ namespace {
 
 using engine::Vec2;
 
-class DirectorProjection : public testsupport::EngineTest {
+class DirectorProjection : public test_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
         director = Director::getInstance();
-        testsupport::FakeGLView::install(960.0f, 640.0f);
+        test_support::FakeGLView::install(960.0f, 640.0f);
     }
     Director* director = nullptr;
 };

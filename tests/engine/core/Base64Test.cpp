@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/StandardOutputCapture.h"
+
 namespace {
+
+using test_support::StandardOutputCapture;
 
 struct Decoded {
     int length;
@@ -16,14 +20,14 @@ struct Decoded {
 };
 
 Decoded decode(const std::string& text) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    StandardOutputCapture out;
+    StandardOutputCapture err(StandardOutputCapture::Stream::error);
     unsigned char* buffer = reinterpret_cast<unsigned char*>(1);
     const int n = engine::base64Decode(reinterpret_cast<const unsigned char*>(text.data()),
                                        static_cast<unsigned int>(text.size()), &buffer);
     Decoded d;
-    d.out = testing::internal::GetCapturedStdout();
-    d.err = testing::internal::GetCapturedStderr();
+    d.out = out.text();
+    d.err = err.text();
     d.length = n;
     d.hasBuffer = buffer != nullptr;
     if (buffer && n > 0) {

@@ -69,7 +69,7 @@ TEST_F(ConfigurationTest, InfoListsTheCreationKeysOneTabInside) {
 }
 
 TEST_F(ConfigurationTest, GatheringReadsTheRealContextAndLeavesNoErrorPending) {
-    ASSERT_NE(testsupport::useGLTestSurface(), nullptr);
+    ASSERT_NE(test_support::useGLTestSurface(), nullptr);
     Configuration* config = Configuration::getInstance();
     config->gatherGPUInfo();
     EXPECT_EQ(gles::getError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -120,7 +120,7 @@ class FakeExtensionTest : public ConfigurationTest {
   protected:
     void SetUp() override {
         ConfigurationTest::SetUp();
-        ASSERT_NE(testsupport::useGLTestSurface(), nullptr);
+        ASSERT_NE(test_support::useGLTestSurface(), nullptr);
         table = engine::GLDispatch::native();
         table.getString = &FakeExtensions::getString;
         table.getIntegerv = &FakeExtensions::getIntegerv;

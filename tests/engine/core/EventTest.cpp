@@ -26,7 +26,7 @@ using namespace engine;
 namespace {
 
 // Every test gets a fresh director and drains what its factories autoreleased.
-class Events : public testsupport::EngineTest {};
+class Events : public test_support::EngineTest {};
 
 TEST_F(Events, NewEventsAreNotStoppedAndHaveNoTarget) {
     EventTouch touch;
@@ -113,7 +113,7 @@ TEST_F(Events, TouchUpdatesKeepTheStartPointAndMoveTheCurrentIntoThePrevious) {
 
 TEST_F(Events, TouchLocationsConvertThroughTheCurrentProjection) {
     Director* director = Director::getInstance();
-    testsupport::FakeGLView::install(960, 640);
+    test_support::FakeGLView::install(960, 640);
     Touch touch;
     touch.setTouchInfo(0, 0, 0);
 

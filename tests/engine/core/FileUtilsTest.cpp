@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/platform/linux/FileUtilsLinux.h"
-#include "tests/engine/core/ScratchDirectory.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ class FileUtilsTest : public ::testing::Test {
         return scratch.write("res/" + name, bytes);
     }
 
-    testing_files::ScratchDirectory scratch;
+    test_support::ScratchDirectory scratch;
     FileUtils* files = nullptr;
 };
 

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/StandardOutputCapture.h"
+
 // The log takes its buffers from the non-throwing array allocation. Replacing it here lets a
 // test see how large a buffer a call asked for; the memory itself comes from the ordinary
 // array allocation, so the log's release of it stays matched.
@@ -37,9 +39,9 @@ std::vector<std::string> g_forwarded;
 void recordForwarded(const char* text) { g_forwarded.emplace_back(text); }
 
 std::string captureLog(const std::function<void()>& body) {
-    testing::internal::CaptureStdout();
+    test_support::StandardOutputCapture capture;
     body();
-    return testing::internal::GetCapturedStdout();
+    return capture.text();
 }
 
 TEST(Log, WritesFormattedLineWithNewline) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/FileUtils.h"
-#include "tests/engine/core/BinaryPlistBuilder.h"
-#include "tests/engine/core/ScratchDirectory.h"
+#include "tests/support/BinaryPlistBuilder.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using engine::FileUtils;
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
-using testing_files::BinaryPlistBuilder;
+using test_support::BinaryPlistBuilder;
 using Type = engine::Value::Type;
 
 Value parseText(const std::string& text) { return engine::plist::parse(text.data(), text.size()); }
@@ -36,7 +36,7 @@ class PropertyListFileTest : public ::testing::Test {
     }
     void TearDown() override { FileUtils::destroyInstance(); }
 
-    testing_files::ScratchDirectory scratch;
+    test_support::ScratchDirectory scratch;
     FileUtils* files = nullptr;
 };
 

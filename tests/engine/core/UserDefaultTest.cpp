@@ -11,19 +11,26 @@
 #include <vector>
 
 #include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
-#include "tests/engine/core/ScratchDirectory.h"
+#include "tests/support/ScratchDirectory.h"
+#include "tests/support/StandardOutputCapture.h"
 
 namespace {
 
 using engine::Data;
 using engine::UserDefault;
 
-std::vector<std::string> g_logLines;
-void captureLog(const char* text) { g_logLines.emplace_back(text); }
+// What the engine logs during a test (from its set-up on, or since the last restart).
+std::unique_ptr<test_support::StandardOutputCapture> g_log;
+
+void restartLogCapture() {
+    g_log.reset();  // the old capture puts standard output back first
+    g_log = std::make_unique<test_support::StandardOutputCapture>();
+}
+
+std::vector<std::string> logLines() { return g_log->lines(); }
 
 bool logged(const std::string& line) {
-    for (const auto& l : g_logLines) {
+    for (const auto& l : logLines()) {
         if (l == line + "\n") return true;
     }
     return false;
@@ -46,7 +53,7 @@ std::string text(const Data& data) {
 class UserDefaultTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        scratch = std::make_unique<testing_files::ScratchDirectory>();
+        scratch = std::make_unique<test_support::ScratchDirectory>();
         scratch->useForEngineDirectories();
         engine::FileUtils::destroyInstance();
     }
@@ -61,10 +68,9 @@ class UserDefaultTest : public ::testing::Test {
         std::filesystem::remove(legacyPath());
         for (const auto& entry : std::filesystem::directory_iterator(settingsDirectory()))
             std::filesystem::remove_all(entry.path());
-        g_logLines.clear();
-        engine::setLogConsoleHook(&captureLog);
+        restartLogCapture();
     }
-    void TearDown() override { engine::setLogConsoleHook(nullptr); }
+    void TearDown() override { g_log.reset(); }
 
     static std::string legacyPath() {
         return engine::FileUtils::getInstance()->getCachesDirectory() + "UserDefault.xml";
@@ -92,9 +98,9 @@ class UserDefaultTest : public ::testing::Test {
         return UserDefault::getInstance();
     }
 
-    static std::unique_ptr<testing_files::ScratchDirectory> scratch;
+    static std::unique_ptr<test_support::ScratchDirectory> scratch;
 };
-std::unique_ptr<testing_files::ScratchDirectory> UserDefaultTest::scratch;
+std::unique_ptr<test_support::ScratchDirectory> UserDefaultTest::scratch;
 
 TEST_F(UserDefaultTest, AbsentKeysGiveTheDefaultAndSetValuesReadBack) {
     UserDefault* defaults = UserDefault::getInstance();
@@ -173,8 +179,9 @@ TEST_F(UserDefaultTest, DeleteRemovesTheKeyAndFlushes) {
 TEST_F(UserDefaultTest, ADamagedSettingsFileStartsEmptyWithAMessage) {
     scratch->write(storePath().substr(scratch->path().size()), "<defaults><integer key=\"a\">1");
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("a", 7), 7);
-    ASSERT_FALSE(g_logLines.empty());
-    EXPECT_NE(g_logLines[0].find("is damaged"), std::string::npos);
+    const std::vector<std::string> lines = logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("is damaged"), std::string::npos);
 
     scratch->write(
         storePath().substr(scratch->path().size()),
@@ -206,7 +213,7 @@ TEST_F(UserDefaultTest, ADamagedSettingsFileIsKeptBesideBeforeItIsReplaced) {
     const std::string damaged(kDamaged, sizeof(kDamaged) - 1);
     scratch->write(inSettings("defaults.xml"), damaged);
     UserDefault* defaults = UserDefault::getInstance();
-    EXPECT_EQ(g_logLines.size(), 1u);
+    EXPECT_EQ(logLines().size(), 1u);
     defaults->setIntegerForKey("b", 2);
     defaults->flush();
     EXPECT_EQ(scratch->read(inSettings("defaults.xml.damaged")), damaged);
@@ -302,7 +309,7 @@ TEST_F(UserDefaultTest, UnreadableLegacyFilesAreReportedAndLeftAlone) {
         {"<root><a>1</a>", "read root node error"},
     };
     for (const auto& c : cases) {
-        g_logLines.clear();
+        restartLogCapture();
         writeLegacy(c.content);
         EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("a", 5), 5) << c.content;
         EXPECT_TRUE(logged(c.message)) << c.content;

@@ -8,7 +8,7 @@ namespace {
 
 using engine::GLDispatch;
 using engine::GLRecorder;
-using testsupport::GLTest;
+using test_support::GLTest;
 
 using GLRecorderTest = GLTest;
 

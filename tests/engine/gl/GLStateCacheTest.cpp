@@ -24,7 +24,7 @@ std::string args(std::initializer_list<long long> values) {
     return text;
 }
 
-class GLStateCacheTest : public testsupport::GLTest {
+class GLStateCacheTest : public test_support::GLTest {
   protected:
     void SetUp() override {
         GLTest::SetUp();
@@ -36,7 +36,7 @@ class GLStateCacheTest : public testsupport::GLTest {
         GL::deleteTexture(_textures[0]);
         GL::deleteTexture(_textures[1]);
         GL::setBlending(GL_ONE, GL_ZERO);
-        testsupport::EngineContext::tearDown(true);
+        test_support::EngineContext::tearDown(true);
     }
 
     GLuint _textures[2] = {};

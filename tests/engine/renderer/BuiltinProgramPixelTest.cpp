@@ -14,7 +14,7 @@ namespace {
 
 using engine::GLProgram;
 using engine::Texture2D;
-using testsupport::Rgba;
+using test_support::Rgba;
 
 struct Case {
     const char* program;
@@ -30,7 +30,7 @@ void setVec4(GLProgram* program, const char* name, float r, float g, float b, fl
     program->setUniformLocationWith4f(program->getUniformLocation(name), r, g, b, a);
 }
 
-class BuiltinProgramPixelTest : public testsupport::GLDrawTest {
+class BuiltinProgramPixelTest : public test_support::GLDrawTest {
   protected:
     Rgba draw(const Case& c) {
         engine::gles::clearColor(0, 0, 0, 0);
@@ -74,8 +74,8 @@ class BuiltinProgramPixelTest : public testsupport::GLDrawTest {
                                           GL_TRUE, 0, colours);
         engine::gles::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
         texture->release();
-        const int middle = testsupport::kGLTestSurfaceSize / 2;
-        return testsupport::readPixels(middle, middle, 1, 1).at(0, 0);
+        const int middle = test_support::kGLTestSurfaceSize / 2;
+        return test_support::readPixels(middle, middle, 1, 1).at(0, 0);
     }
 };
 

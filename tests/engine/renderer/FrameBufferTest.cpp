@@ -13,7 +13,7 @@ namespace {
 using engine::GLRecorder;
 using engine::experimental::FrameBuffer;
 
-constexpr int kSize = testsupport::kGLTestSurfaceSize;
+constexpr int kSize = test_support::kGLTestSurfaceSize;
 
 std::string text(std::initializer_list<double> values) {
     std::string result;
@@ -25,7 +25,7 @@ std::string text(std::initializer_list<double> values) {
     return result;
 }
 
-class FrameBufferTest : public testsupport::GLTest {
+class FrameBufferTest : public test_support::GLTest {
   protected:
     void SetUp() override {
         GLTest::SetUp();
@@ -98,9 +98,9 @@ TEST_F(FrameBufferTest, ClearFillsTheDefaultAndLeavesItBound) {
     GLint bound = 0;
     engine::gles::getIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(static_cast<GLuint>(bound), surface().defaultFrameBuffer());
-    const testsupport::RgbaImage expected(kSize, kSize, {51, 102, 153, 255});
-    EXPECT_TRUE(testsupport::pixelsMatch(testsupport::readPixels(0, 0, kSize, kSize), expected, 1,
-                                         "FrameBuffer.ClearFillsTheDefault"));
+    const test_support::RgbaImage expected(kSize, kSize, {51, 102, 153, 255});
+    EXPECT_TRUE(test_support::pixelsMatch(test_support::readPixels(0, 0, kSize, kSize), expected, 1,
+                                          "FrameBuffer.ClearFillsTheDefault"));
     engine::gles::deleteFramebuffers(1, &other);
     frameBuffer->setClearColor({0, 0, 0, 1});
 }

@@ -16,13 +16,13 @@ using engine::GLProgramState;
 using engine::GLProgramStateCache;
 using engine::GLRecorder;
 
-class GLProgramStateTest : public testsupport::GLTest {
+class GLProgramStateTest : public test_support::GLTest {
   protected:
     void SetUp() override {
         GLTest::SetUp();
         engine::GL::invalidateStateCache();
     }
-    void TearDown() override { testsupport::EngineContext::tearDown(true); }
+    void TearDown() override { test_support::EngineContext::tearDown(true); }
 };
 
 TEST_F(GLProgramStateTest, OneSharedStatePerProgram) {

@@ -26,14 +26,14 @@ namespace {
 using engine::GLProgram;
 using engine::GLProgramCache;
 using engine::GLRecorder;
-using testsupport::GLTest;
+using test_support::GLTest;
 
 // The director comes first, as in the program, so the program cache finds its dispatcher.
 class GLProgramTest : public GLTest {
   protected:
     void SetUp() override {
         GLTest::SetUp();
-        _context.emplace(testsupport::EngineContext::Options{true, true});
+        _context.emplace(test_support::EngineContext::Options{true, true});
     }
     void TearDown() override { _context.reset(); }
 
@@ -53,7 +53,7 @@ class GLProgramTest : public GLTest {
         void operator()(GLProgram* p) const { p->release(); }
     };
     std::vector<std::unique_ptr<GLProgram, Releaser>> _owned;
-    std::optional<testsupport::EngineContext> _context;
+    std::optional<test_support::EngineContext> _context;
 };
 
 const char* const kColourVert = R"(

@@ -3,14 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "ImageEncoders.h"
-#include "ImageHolder.h"
 #include "engine/renderer/Image.h"
+#include "tests/support/ImageEncoders.h"
+#include "tests/support/ImageHolder.h"
 
 namespace engine {
 namespace {
 
-using testimages::Bytes;
+using test_support::Bytes;
+using test_support::ImageHolder;
 
 bool load(ImageHolder& image, const Bytes& file) {
     return image->initWithImageData(file.data(), static_cast<ssize_t>(file.size()));
@@ -56,7 +57,7 @@ const Bytes kEtcGreyBlock = {0x88, 0x88, 0x88, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 TEST_F(ContainerTest, PvrVersion2PvrtcIsDecodedLevelByLevelWithoutTheExtension) {
     // 8 x 8 with levels 8x8, 4x4 and 2x2 of two by two blocks each.
-    const Bytes file = testimages::makePvr2(8, 8, kPvr2PVRTC4, 96, whitePvrtc(12));
+    const Bytes file = test_support::makePvr2(8, 8, kPvr2PVRTC4, 96, whitePvrtc(12));
     ImageHolder image;
     ASSERT_TRUE(load(image, file));
     EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
@@ -73,8 +74,8 @@ TEST_F(ContainerTest, PvrTwoBitPvrtcIsDecodedInBothVersions) {
     constexpr uint64_t kPvr3PVRTC2RGB = 0;
     // 16 x 8: two by two blocks of 8 x 4 pixels; then 8 x 4, again two by two blocks.
     const Bytes files[] = {
-        testimages::makePvr2(16, 8, kPvr2PVRTC2, 64, whitePvrtc(8)),
-        testimages::makePvr3(0, kPvr3PVRTC2RGB, 16, 8, 2, {}, whitePvrtc(8)),
+        test_support::makePvr2(16, 8, kPvr2PVRTC2, 64, whitePvrtc(8)),
+        test_support::makePvr3(0, kPvr3PVRTC2RGB, 16, 8, 2, {}, whitePvrtc(8)),
     };
     for (const Bytes& file : files) {
         ImageHolder image;
@@ -90,7 +91,7 @@ TEST_F(ContainerTest, PvrVersion2PvrtcStaysCompressedWhereTheDeviceSamplesIt) {
     support.pvrtc = true;
     Image::setTextureSupport(support);
     Image::setPVRImagesHavePremultipliedAlpha(true);
-    const Bytes file = testimages::makePvr2(8, 8, kPvr2PVRTC4, 64, whitePvrtc(8));
+    const Bytes file = test_support::makePvr2(8, 8, kPvr2PVRTC4, 64, whitePvrtc(8));
     ImageHolder image;
     ASSERT_TRUE(load(image, file));
     EXPECT_EQ(image->getRenderFormat(), PixelFormat::PVRTC4A);
@@ -110,13 +111,13 @@ TEST_F(ContainerTest, PvrVersion2Refusals) {
         Bytes file;
     } cases[] = {
         {"not a power of two without NPOT support", noNpot,
-         testimages::makePvr2(100, 4, kPvr2RGBA8888, 1600, Bytes(1600))},
-        {"BGRA8888 without support", {}, testimages::makePvr2(1, 1, kPvr2BGRA8888, 4, Bytes(4))},
-        {"unknown code", {}, testimages::makePvr2(1, 1, 0x14, 4, Bytes(4))},
-        {"zero width", {}, testimages::makePvr2(0, 1, kPvr2RGBA8888, 4, Bytes(4))},
-        {"huge sides", {}, testimages::makePvr2(1u << 20, 1u << 20, kPvr2RGBA8888, 4, Bytes(4))},
-        {"first level cut short", {}, testimages::makePvr2(4, 4, kPvr2RGBA8888, 64, Bytes(63))},
-        {"pvrtc level cut short", {}, testimages::makePvr2(8, 8, kPvr2PVRTC4, 32, whitePvrtc(3))},
+         test_support::makePvr2(100, 4, kPvr2RGBA8888, 1600, Bytes(1600))},
+        {"BGRA8888 without support", {}, test_support::makePvr2(1, 1, kPvr2BGRA8888, 4, Bytes(4))},
+        {"unknown code", {}, test_support::makePvr2(1, 1, 0x14, 4, Bytes(4))},
+        {"zero width", {}, test_support::makePvr2(0, 1, kPvr2RGBA8888, 4, Bytes(4))},
+        {"huge sides", {}, test_support::makePvr2(1u << 20, 1u << 20, kPvr2RGBA8888, 4, Bytes(4))},
+        {"first level cut short", {}, test_support::makePvr2(4, 4, kPvr2RGBA8888, 64, Bytes(63))},
+        {"pvrtc level cut short", {}, test_support::makePvr2(8, 8, kPvr2PVRTC4, 32, whitePvrtc(3))},
     };
     for (const auto& c : cases) {
         Image::setTextureSupport(c.support);
@@ -127,19 +128,19 @@ TEST_F(ContainerTest, PvrVersion2Refusals) {
     bgra.bgra8888 = true;
     Image::setTextureSupport(bgra);
     ImageHolder image;
-    EXPECT_TRUE(load(image, testimages::makePvr2(1, 1, kPvr2BGRA8888, 4, Bytes(4))));
+    EXPECT_TRUE(load(image, test_support::makePvr2(1, 1, kPvr2BGRA8888, 4, Bytes(4))));
 }
 
 TEST_F(ContainerTest, PvrVersion2WalksOnlyTheLevelsPresent) {
     // The header claims far more data than the file holds: 4x4, 2x2 and 1x1 are there.
-    const Bytes file = testimages::makePvr2(4, 4, kPvr2RGBA8888, 100000, Bytes(64 + 16 + 4 + 3));
+    const Bytes file = test_support::makePvr2(4, 4, kPvr2RGBA8888, 100000, Bytes(64 + 16 + 4 + 3));
     ImageHolder image;
     ASSERT_TRUE(load(image, file));
     EXPECT_EQ(levelLengths(image.image), (std::vector<int>{64, 16, 4}));
 
     // Data for twenty 1 x 1 levels fill the sixteen level slots and no more.
     ImageHolder many;
-    ASSERT_TRUE(load(many, testimages::makePvr2(1, 1, kPvr2RGBA8888, 80, Bytes(80))));
+    ASSERT_TRUE(load(many, test_support::makePvr2(1, 1, kPvr2RGBA8888, 80, Bytes(80))));
     EXPECT_EQ(levelLengths(many.image), std::vector<int>(16, 4));
 }
 
@@ -159,8 +160,8 @@ TEST_F(ContainerTest, PvrVersion3LevelLengths) {
     };
     for (const auto& c : cases) {
         ImageHolder image;
-        ASSERT_TRUE(load(image, testimages::makePvr3(0, kPvr3RGBA8888, c.width, c.height, c.count,
-                                                     {}, Bytes(c.bytes))))
+        ASSERT_TRUE(load(image, test_support::makePvr3(0, kPvr3RGBA8888, c.width, c.height, c.count,
+                                                       {}, Bytes(c.bytes))))
             << c.what;
         EXPECT_EQ(levelLengths(image.image), c.expected) << c.what;
         EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
@@ -171,22 +172,22 @@ TEST_F(ContainerTest, PvrVersion3PremultipliedFlagComesFromTheFile) {
     Image::setPVRImagesHavePremultipliedAlpha(false);
     ImageHolder flagged, plain;
     ASSERT_TRUE(load(
-        flagged, testimages::makePvr3(kPvr3Premultiplied, kPvr3RGBA8888, 1, 1, 1, {}, Bytes(4))));
+        flagged, test_support::makePvr3(kPvr3Premultiplied, kPvr3RGBA8888, 1, 1, 1, {}, Bytes(4))));
     EXPECT_TRUE(flagged->hasPremultipliedAlpha());
     Image::setPVRImagesHavePremultipliedAlpha(true);
-    ASSERT_TRUE(load(plain, testimages::makePvr3(0, kPvr3RGBA8888, 1, 1, 1, {}, Bytes(4))));
+    ASSERT_TRUE(load(plain, test_support::makePvr3(0, kPvr3RGBA8888, 1, 1, 1, {}, Bytes(4))));
     EXPECT_FALSE(plain->hasPremultipliedAlpha());
 }
 
 TEST_F(ContainerTest, PvrVersion3SkipsMetadataAndDecodesPvrtcAndEtc1) {
     ImageHolder pvrtc;
-    ASSERT_TRUE(load(
-        pvrtc, testimages::makePvr3(0, kPvr3PVRTC4RGBA, 8, 8, 1, Bytes(12, 0xEE), whitePvrtc(4))));
+    ASSERT_TRUE(load(pvrtc, test_support::makePvr3(0, kPvr3PVRTC4RGBA, 8, 8, 1, Bytes(12, 0xEE),
+                                                   whitePvrtc(4))));
     EXPECT_EQ(pvrtc->getRenderFormat(), PixelFormat::RGBA8888);
     EXPECT_EQ(pvrtc->getData()[4 * 9], 255);
 
     ImageHolder etc;
-    ASSERT_TRUE(load(etc, testimages::makePvr3(0, kPvr3ETC1, 4, 4, 1, {}, kEtcGreyBlock)));
+    ASSERT_TRUE(load(etc, test_support::makePvr3(0, kPvr3ETC1, 4, 4, 1, {}, kEtcGreyBlock)));
     EXPECT_EQ(etc->getRenderFormat(), PixelFormat::RGB888);
     EXPECT_EQ(levelLengths(etc.image), (std::vector<int>{48}));
     EXPECT_EQ(etc->getData()[0], 138);
@@ -198,17 +199,17 @@ TEST_F(ContainerTest, PvrVersion3Refusals) {
         Bytes file;
     } cases[] = {
         {"DXT1 on a device without S3TC",
-         testimages::makePvr3(0, kPvr3DXT1, 4, 4, 1, {}, Bytes(8))},
+         test_support::makePvr3(0, kPvr3DXT1, 4, 4, 1, {}, Bytes(8))},
         {"unknown channel layout",
-         testimages::makePvr3(0, 0x0808080862626262ULL, 1, 1, 1, {}, Bytes(4))},
+         test_support::makePvr3(0, 0x0808080862626262ULL, 1, 1, 1, {}, Bytes(4))},
         {"metadata beyond the file",
          [] {
-             Bytes f = testimages::makePvr3(0, kPvr3RGBA8888, 1, 1, 1, {}, Bytes(4));
+             Bytes f = test_support::makePvr3(0, kPvr3RGBA8888, 1, 1, 1, {}, Bytes(4));
              f[48] = 0xFF, f[49] = 0xFF;
              return f;
          }()},
-        {"no levels", testimages::makePvr3(0, kPvr3RGBA8888, 1, 1, 0, {}, Bytes(4))},
-        {"etc1 level cut short", testimages::makePvr3(0, kPvr3ETC1, 8, 4, 1, {}, kEtcGreyBlock)},
+        {"no levels", test_support::makePvr3(0, kPvr3RGBA8888, 1, 1, 0, {}, Bytes(4))},
+        {"etc1 level cut short", test_support::makePvr3(0, kPvr3ETC1, 8, 4, 1, {}, kEtcGreyBlock)},
     };
     for (const auto& c : cases) {
         ImageHolder image;
@@ -218,7 +219,7 @@ TEST_F(ContainerTest, PvrVersion3Refusals) {
 
 TEST_F(ContainerTest, PkmIsDecodedToRGB888) {
     ImageHolder image;
-    ASSERT_TRUE(load(image, testimages::makePkm(4, 4, 3, 2, kEtcGreyBlock)));
+    ASSERT_TRUE(load(image, test_support::makePkm(4, 4, 3, 2, kEtcGreyBlock)));
     EXPECT_EQ(image->getFileType(), Image::Format::ETC);
     EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGB888);
     EXPECT_EQ(image->getDataLen(), 3 * 2 * 3);
@@ -227,9 +228,9 @@ TEST_F(ContainerTest, PkmIsDecodedToRGB888) {
 
 TEST_F(ContainerTest, PkmRefusals) {
     const Bytes cases[] = {
-        testimages::makePkm(8, 8, 8, 8, kEtcGreyBlock),  // four blocks needed, one present
-        testimages::makePkm(0, 4, 0, 4, kEtcGreyBlock),  // zero width
-        testimages::makePkm(8, 4, 4, 4, kEtcGreyBlock),  // padded 4 beyond: not a PKM at all
+        test_support::makePkm(8, 8, 8, 8, kEtcGreyBlock),  // four blocks needed, one present
+        test_support::makePkm(0, 4, 0, 4, kEtcGreyBlock),  // zero width
+        test_support::makePkm(8, 4, 4, 4, kEtcGreyBlock),  // padded 4 beyond: not a PKM at all
     };
     for (const Bytes& file : cases) {
         ImageHolder image;
@@ -251,7 +252,7 @@ Bytes repeated(const Bytes& block, size_t times) {
 TEST_F(ContainerTest, DdsLevelsAreDecodedIntoOneBuffer) {
     // 8 x 8 with four levels: 4 + 1 + 1 + 1 blocks.
     ImageHolder image;
-    ASSERT_TRUE(load(image, testimages::makeDds(8, 8, 4, "DXT1", repeated(kWhiteDxt1, 7))));
+    ASSERT_TRUE(load(image, test_support::makeDds(8, 8, 4, "DXT1", repeated(kWhiteDxt1, 7))));
     EXPECT_EQ(image->getFileType(), Image::Format::S3TC);
     EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
     EXPECT_EQ(levelLengths(image.image), (std::vector<int>{256, 64, 16, 4}));
@@ -266,19 +267,19 @@ TEST_F(ContainerTest, DdsLevelsAreDecodedIntoOneBuffer) {
 
 TEST_F(ContainerTest, DdsWithAnUnknownCodeDecodesToTransparentBlack) {
     ImageHolder image;
-    ASSERT_TRUE(load(image, testimages::makeDds(4, 4, 1, "ATI2", Bytes(16, 0xFF))));
+    ASSERT_TRUE(load(image, test_support::makeDds(4, 4, 1, "ATI2", Bytes(16, 0xFF))));
     EXPECT_EQ(Bytes(image->getData(), image->getData() + 64), Bytes(64, 0));
 }
 
 TEST_F(ContainerTest, DdsKeepsOnlyTheLevelsPresent) {
     ImageHolder image;
-    ASSERT_TRUE(load(image, testimages::makeDds(8, 8, 4, "DXT1", repeated(kWhiteDxt1, 5))));
+    ASSERT_TRUE(load(image, test_support::makeDds(8, 8, 4, "DXT1", repeated(kWhiteDxt1, 5))));
     EXPECT_EQ(levelLengths(image.image), (std::vector<int>{256, 64}));
 
     const Bytes refusals[] = {
-        testimages::makeDds(8, 8, 1, "DXT1", repeated(kWhiteDxt1, 3)),
-        testimages::makeDds(0, 8, 1, "DXT1", repeated(kWhiteDxt1, 4)),
-        testimages::makeDds(1u << 30, 8, 1, "DXT1", repeated(kWhiteDxt1, 4)),
+        test_support::makeDds(8, 8, 1, "DXT1", repeated(kWhiteDxt1, 3)),
+        test_support::makeDds(0, 8, 1, "DXT1", repeated(kWhiteDxt1, 4)),
+        test_support::makeDds(1u << 30, 8, 1, "DXT1", repeated(kWhiteDxt1, 4)),
         Bytes{'D', 'D', 'S', ' ', 0, 0, 0},
     };
     for (const Bytes& file : refusals) {
@@ -294,7 +295,7 @@ TEST_F(ContainerTest, KtxAtcLevelsAreDecodedSkippingLevelSizesAndKeyValues) {
     // Colour 0 red (5-5-5), every texel entry 0.
     const Bytes red = {0x00, 0x7C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     ImageHolder image;
-    ASSERT_TRUE(load(image, testimages::makeKtx(kGlAtcRgb, 4, 4, {red, red}, Bytes(8, 0x11))));
+    ASSERT_TRUE(load(image, test_support::makeKtx(kGlAtcRgb, 4, 4, {red, red}, Bytes(8, 0x11))));
     EXPECT_EQ(image->getFileType(), Image::Format::ATITC);
     EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
     EXPECT_EQ(levelLengths(image.image), (std::vector<int>{64, 16}));
@@ -303,13 +304,13 @@ TEST_F(ContainerTest, KtxAtcLevelsAreDecodedSkippingLevelSizesAndKeyValues) {
 
 TEST_F(ContainerTest, KtxRefusals) {
     const Bytes levels(16, 0);
-    Bytes keyValuesBeyondTheFile = testimages::makeKtx(kGlAtcRgb, 4, 4, {Bytes(8)});
+    Bytes keyValuesBeyondTheFile = test_support::makeKtx(kGlAtcRgb, 4, 4, {Bytes(8)});
     keyValuesBeyondTheFile[60] = 0xF0;
     const Bytes cases[] = {
         keyValuesBeyondTheFile,
-        testimages::makeKtx(0x8058, 4, 4, {Bytes(64)}),  // GL_RGBA8: not ATC
-        testimages::makeKtx(kGlAtcInterpolatedAlpha, 4, 4, {Bytes(15)}),
-        testimages::makeKtx(kGlAtcRgb, 0, 4, {Bytes(8)}),
+        test_support::makeKtx(0x8058, 4, 4, {Bytes(64)}),  // GL_RGBA8: not ATC
+        test_support::makeKtx(kGlAtcInterpolatedAlpha, 4, 4, {Bytes(15)}),
+        test_support::makeKtx(kGlAtcRgb, 0, 4, {Bytes(8)}),
     };
     for (const Bytes& file : cases) {
         ImageHolder image;
@@ -322,7 +323,7 @@ TEST_F(ContainerTest, KtxStaysCompressedWhereTheDeviceSamplesAtc) {
     support.atitc = true;
     Image::setTextureSupport(support);
     ImageHolder image;
-    ASSERT_TRUE(load(image, testimages::makeKtx(kGlAtcRgb, 8, 8, {Bytes(32), Bytes(8)})));
+    ASSERT_TRUE(load(image, test_support::makeKtx(kGlAtcRgb, 8, 8, {Bytes(32), Bytes(8)})));
     EXPECT_EQ(image->getRenderFormat(), PixelFormat::ATC_RGB);
     EXPECT_EQ(levelLengths(image.image), (std::vector<int>{32, 8}));
     EXPECT_EQ(image->getMipmaps()[1].address, image->getData() + 36);
@@ -330,12 +331,12 @@ TEST_F(ContainerTest, KtxStaysCompressedWhereTheDeviceSamplesAtc) {
 
 TEST_F(ContainerTest, TruncatedContainersFailWithoutReadingPastTheirEnd) {
     const Bytes files[] = {
-        testimages::makePvr2(8, 8, kPvr2PVRTC4, 96, whitePvrtc(12)),
-        testimages::makePvr3(0, kPvr3RGBA8888, 4, 4, 3, Bytes(5), Bytes(84)),
-        testimages::makePvr3(0, kPvr3ETC1, 8, 8, 1, {}, repeated(kEtcGreyBlock, 4)),
-        testimages::makePkm(8, 8, 8, 8, repeated(kEtcGreyBlock, 4)),
-        testimages::makeDds(8, 8, 4, "DXT5", Bytes(16 * 7, 0x5A)),
-        testimages::makeKtx(kGlAtcInterpolatedAlpha, 8, 8, {Bytes(64, 0x5A), Bytes(16, 0x5A)}),
+        test_support::makePvr2(8, 8, kPvr2PVRTC4, 96, whitePvrtc(12)),
+        test_support::makePvr3(0, kPvr3RGBA8888, 4, 4, 3, Bytes(5), Bytes(84)),
+        test_support::makePvr3(0, kPvr3ETC1, 8, 8, 1, {}, repeated(kEtcGreyBlock, 4)),
+        test_support::makePkm(8, 8, 8, 8, repeated(kEtcGreyBlock, 4)),
+        test_support::makeDds(8, 8, 4, "DXT5", Bytes(16 * 7, 0x5A)),
+        test_support::makeKtx(kGlAtcInterpolatedAlpha, 8, 8, {Bytes(64, 0x5A), Bytes(16, 0x5A)}),
     };
     for (const Bytes& file : files) {
         ImageHolder whole;

@@ -13,14 +13,15 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "ImageEncoders.h"
-#include "ImageHolder.h"
+#include "tests/support/ImageEncoders.h"
+#include "tests/support/ImageHolder.h"
 #include "tests/support/StandardOutputCapture.h"
 
 namespace engine {
 namespace {
 
-using testimages::Bytes;
+using test_support::Bytes;
+using test_support::ImageHolder;
 
 bool decodes(const Bytes& file) {
     ImageHolder image;
@@ -35,7 +36,7 @@ Bytes premultiplied(Bytes rgba) {
 // A TGA stored top row first.
 Bytes tga(uint8_t type, uint16_t width, uint16_t height, uint8_t depth, const Bytes& body) {
     constexpr uint8_t kTopOrigin = 0x20;
-    return testimages::makeTga(type, width, height, depth, kTopOrigin, body);
+    return test_support::makeTga(type, width, height, depth, kTopOrigin, body);
 }
 
 struct FixtureCase {
@@ -49,10 +50,10 @@ struct FixtureCase {
     int tolerance;  // per byte, for lossy codecs and library rounding
 };
 
-const Bytes kRgba = testimages::patternPixels(5, 3, 4);
-const Bytes kRgb = testimages::patternPixels(5, 3, 3);
-const Bytes kGrey = testimages::patternPixels(5, 3, 1);
-const Bytes kGreyAlpha = testimages::patternPixels(5, 3, 2);
+const Bytes kRgba = test_support::patternPixels(5, 3, 4);
+const Bytes kRgb = test_support::patternPixels(5, 3, 3);
+const Bytes kGrey = test_support::patternPixels(5, 3, 1);
+const Bytes kGreyAlpha = test_support::patternPixels(5, 3, 2);
 
 // A gentle gradient that lossy JPEG keeps close.
 Bytes smoothPixels(int channels) {
@@ -85,16 +86,16 @@ Bytes rgbFromInks(const Bytes& cmyk, bool inverted) {
 }
 
 Bytes paletteImage() {
-    testimages::PngPalette palette;
+    test_support::PngPalette palette;
     palette.rgb = {255, 0, 0, 0, 0, 255, 10, 200, 30};
     palette.alpha = {128, 255};  // the third entry has no tRNS value: opaque
-    return testimages::encodePng(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, &palette);
+    return test_support::encodePng(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, &palette);
 }
 
 Bytes sixteenBitRgb() {
     // One pixel, samples 0xABCD 0x1234 0xFF00 (big-endian): stripped to their high bytes.
-    return testimages::encodePng(1, 1, PNG_COLOR_TYPE_RGB, 16,
-                                 {0xAB, 0xCD, 0x12, 0x34, 0xFF, 0x00});
+    return test_support::encodePng(1, 1, PNG_COLOR_TYPE_RGB, 16,
+                                   {0xAB, 0xCD, 0x12, 0x34, 0xFF, 0x00});
 }
 
 Bytes bgrFromRgb(const Bytes& rgb, int channels) {
@@ -128,62 +129,62 @@ const FixtureCase kFixtures[] = {
     {"PngPaletteWithTransparency", paletteImage, Image::Format::PNG, PixelFormat::RGBA8888, 3, 1,
      true, [] { return Bytes{128, 0, 0, 128, 0, 0, 255, 255, 10, 200, 30, 255}; }, 0},
     {"PngGreyAlpha",
-     [] { return testimages::encodePng(5, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 8, kGreyAlpha); },
+     [] { return test_support::encodePng(5, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 8, kGreyAlpha); },
      Image::Format::PNG, PixelFormat::AI88, 5, 3, false, [] { return kGreyAlpha; }, 0},
     {"PngSixteenBit", sixteenBitRgb, Image::Format::PNG, PixelFormat::RGB888, 1, 1, false,
      [] {
          return Bytes{0xAB, 0x12, 0xFF};
      },
      0},
-    {"PngOneBitGrey", [] { return testimages::encodePng(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA5}); },
+    {"PngOneBitGrey", [] { return test_support::encodePng(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA5}); },
      Image::Format::PNG, PixelFormat::I8, 8, 1, false,
      [] { return Bytes{255, 0, 255, 0, 0, 255, 0, 255}; }, 0},
-    {"PngRgb", [] { return testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb); },
+    {"PngRgb", [] { return test_support::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb); },
      Image::Format::PNG, PixelFormat::RGB888, 5, 3, false, [] { return kRgb; }, 0},
-    {"PngRgba", [] { return testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGBA, 8, kRgba); },
+    {"PngRgba", [] { return test_support::encodePng(5, 3, PNG_COLOR_TYPE_RGBA, 8, kRgba); },
      Image::Format::PNG, PixelFormat::RGBA8888, 5, 3, true, [] { return premultiplied(kRgba); }, 0},
     {"PngInterlacedRgba",
-     [] { return testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGBA, 8, kRgba, nullptr, true); },
+     [] { return test_support::encodePng(5, 3, PNG_COLOR_TYPE_RGBA, 8, kRgba, nullptr, true); },
      Image::Format::PNG, PixelFormat::RGBA8888, 5, 3, true, [] { return premultiplied(kRgba); }, 0},
-    {"JpegGrey", [] { return testimages::encodeJpeg(5, 3, 1, smoothPixels(1), {100}); },
+    {"JpegGrey", [] { return test_support::encodeJpeg(5, 3, 1, smoothPixels(1), {100}); },
      Image::Format::JPG, PixelFormat::I8, 5, 3, false, [] { return smoothPixels(1); }, 4},
-    {"JpegColour", [] { return testimages::encodeJpeg(5, 3, 3, smoothPixels(3), {100}); },
+    {"JpegColour", [] { return test_support::encodeJpeg(5, 3, 3, smoothPixels(3), {100}); },
      Image::Format::JPG, PixelFormat::RGB888, 5, 3, false, [] { return smoothPixels(3); }, 8},
-    {"JpegAdobeCmyk", [] { return testimages::encodeJpeg(5, 3, 4, inkPixels(), {100}); },
+    {"JpegAdobeCmyk", [] { return test_support::encodeJpeg(5, 3, 4, inkPixels(), {100}); },
      Image::Format::JPG, PixelFormat::RGB888, 5, 3, false,
      [] { return rgbFromInks(inkPixels(), true); }, 8},
     {"JpegAdobeYcck",
      [] {
-         testimages::JpegOptions ycck{100};
+         test_support::JpegOptions ycck{100};
          ycck.ycck = true;
-         return testimages::encodeJpeg(5, 3, 4, inkPixels(), ycck);
+         return test_support::encodeJpeg(5, 3, 4, inkPixels(), ycck);
      },
      Image::Format::JPG, PixelFormat::RGB888, 5, 3, false,
      [] { return rgbFromInks(inkPixels(), true); }, 8},
     {"JpegPlainCmyk",
      [] {
-         testimages::JpegOptions plain{100};
+         test_support::JpegOptions plain{100};
          plain.adobeMarker = false;
-         return testimages::encodeJpeg(5, 3, 4, inkPixels(), plain);
+         return test_support::encodeJpeg(5, 3, 4, inkPixels(), plain);
      },
      Image::Format::JPG, PixelFormat::RGB888, 5, 3, false,
      [] { return rgbFromInks(inkPixels(), false); }, 8},
     {"JpegProgressive",
      [] {
-         testimages::JpegOptions progressive{100};
+         test_support::JpegOptions progressive{100};
          progressive.progressive = true;
-         return testimages::encodeJpeg(5, 3, 3, smoothPixels(3), progressive);
+         return test_support::encodeJpeg(5, 3, 3, smoothPixels(3), progressive);
      },
      Image::Format::JPG, PixelFormat::RGB888, 5, 3, false, [] { return smoothPixels(3); }, 8},
-    {"TiffLittleEndianRgba", [] { return testimages::encodeTiff(5, 3, 4, kRgba, false); },
+    {"TiffLittleEndianRgba", [] { return test_support::encodeTiff(5, 3, 4, kRgba, false); },
      Image::Format::TIFF, PixelFormat::RGBA8888, 5, 3, true, [] { return premultiplied(kRgba); },
      1},
-    {"TiffBigEndianRgb", [] { return testimages::encodeTiff(5, 3, 3, kRgb, true); },
+    {"TiffBigEndianRgb", [] { return test_support::encodeTiff(5, 3, 3, kRgb, true); },
      Image::Format::TIFF, PixelFormat::RGBA8888, 5, 3, true, [] { return rgbaOpaque(kRgb); }, 0},
-    {"WebpWithAlpha", [] { return testimages::encodeWebp(5, 3, 4, kRgba); }, Image::Format::WEBP,
+    {"WebpWithAlpha", [] { return test_support::encodeWebp(5, 3, 4, kRgba); }, Image::Format::WEBP,
      PixelFormat::RGBA8888, 5, 3, true, [] { return premultiplied(kRgba); }, 1},
-    {"WebpWithoutAlpha", [] { return testimages::encodeWebp(5, 3, 3, kRgb); }, Image::Format::WEBP,
-     PixelFormat::RGB888, 5, 3, false, [] { return kRgb; }, 0},
+    {"WebpWithoutAlpha", [] { return test_support::encodeWebp(5, 3, 3, kRgb); },
+     Image::Format::WEBP, PixelFormat::RGB888, 5, 3, false, [] { return kRgb; }, 0},
     {"TgaTrueColour", [] { return tga(2, 5, 3, 32, bgrFromRgb(kRgba, 4)); }, Image::Format::TGA,
      PixelFormat::RGBA8888, 5, 3, false, [] { return kRgba; }, 0},
     {"TgaGrey", [] { return tga(3, 5, 3, 8, kGrey); }, Image::Format::TGA, PixelFormat::I8, 5, 3,
@@ -292,14 +293,14 @@ TEST(ImageDetection, FirstBytesDecideTheFormat) {
     }
 }
 
-using testimages::gzip;
+using test_support::gzip;
 
 TEST(ImageUnwrapping, WrappedPngDecodesLikeThePlainFile) {
-    const Bytes png = testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
+    const Bytes png = test_support::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
     const struct {
         const char* what;
         Bytes data;
-    } cases[] = {{"gzip", gzip(png)}, {"ECZ container", testimages::eczContainer(png)}};
+    } cases[] = {{"gzip", gzip(png)}, {"ECZ container", test_support::eczContainer(png)}};
     for (const auto& c : cases) {
         ImageHolder image;
         ASSERT_TRUE(image->initWithImageData(c.data.data(), static_cast<ssize_t>(c.data.size())))
@@ -310,12 +311,12 @@ TEST(ImageUnwrapping, WrappedPngDecodesLikeThePlainFile) {
 }
 
 TEST(ImageUnwrapping, DamagedCompressedDataFails) {
-    const Bytes png = testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
+    const Bytes png = test_support::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
     Bytes unknownType = {'E', 'C', 'Z', '!', 0, 2, 0, 0, 0, 0, 0, 100, 0, 0, 0, 0};
     unknownType.insert(unknownType.end(), 20, 0x55);
-    Bytes eczCutShort = testimages::eczContainer(png);
+    Bytes eczCutShort = test_support::eczContainer(png);
     eczCutShort.resize(eczCutShort.size() / 2);
-    Bytes eczCorrupted = testimages::eczContainer(png);
+    Bytes eczCorrupted = test_support::eczContainer(png);
     for (size_t i = 18; i < eczCorrupted.size(); ++i) {
         eczCorrupted[i] ^= 0xA5;
     }
@@ -327,8 +328,8 @@ TEST(ImageUnwrapping, DamagedCompressedDataFails) {
 }
 
 TEST(ImageNetworkEntry, AcceptsOnlyPngAndJpeg) {
-    const Bytes png = testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
-    const Bytes jpeg = testimages::encodeJpeg(5, 3, 3, kRgb);
+    const Bytes png = test_support::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
+    const Bytes jpeg = test_support::encodeJpeg(5, 3, 3, kRgb);
     const struct {
         const char* what;
         Bytes data;
@@ -337,8 +338,8 @@ TEST(ImageNetworkEntry, AcceptsOnlyPngAndJpeg) {
         {"png", png, true},
         {"jpeg", jpeg, true},
         {"gzip-wrapped png", gzip(png), false},
-        {"tiff", testimages::encodeTiff(5, 3, 3, kRgb, false), false},
-        {"webp", testimages::encodeWebp(5, 3, 3, kRgb), false},
+        {"tiff", test_support::encodeTiff(5, 3, 3, kRgb, false), false},
+        {"webp", test_support::encodeWebp(5, 3, 3, kRgb), false},
         {"tga", tga(3, 5, 3, 8, kGrey), false},
     };
     for (const auto& c : cases) {
@@ -386,7 +387,7 @@ void setTiffTag(Bytes& tiff, uint16_t tag, uint32_t value) {
 }
 
 TEST(ImageTiff, ImageWhosePixelsCannotBeReadFails) {
-    Bytes tiff = testimages::encodeTiff(5, 3, 4, kRgba, false);
+    Bytes tiff = test_support::encodeTiff(5, 3, 4, kRgba, false);
     ASSERT_TRUE(decodes(tiff));
     constexpr uint16_t kStripOffsets = 273;
     setTiffTag(tiff, kStripOffsets, 0x7FFFFF00);
@@ -394,7 +395,7 @@ TEST(ImageTiff, ImageWhosePixelsCannotBeReadFails) {
 }
 
 TEST(ImageLimits, SidesAboveTheLimitAreRefusedBeforeDecoding) {
-    const Bytes png = testimages::encodePng(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0});
+    const Bytes png = test_support::encodePng(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0});
     Bytes wide = png;
     // IHDR width at offset 16 (big-endian), CRC follows the 13 data bytes: patch and redo it.
     const uint32_t width = Image::kMaxImageSide + 1;
@@ -414,7 +415,7 @@ TEST(ImageLimits, TheDevicesLargestTextureBoundsTheSides) {
     Image::TextureSupport small;
     small.maxTextureSize = 4;
     Image::setTextureSupport(small);
-    const bool fiveWide = decodes(testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb));
+    const bool fiveWide = decodes(test_support::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb));
     const bool fourWide = decodes(tga(3, 4, 3, 8, Bytes(12)));
     const bool fiveWideTga = decodes(tga(3, 5, 3, 8, kGrey));
     Image::setTextureSupport(Image::TextureSupport{});
@@ -504,7 +505,7 @@ Bytes withChunkAt(const Bytes& png, size_t offset, const Bytes& chunk) {
 constexpr size_t kAfterPngHeader = 33;
 
 TEST(ImagePng, ChunkDeclaringMoreThanTheDataFailsAtOnce) {
-    const Bytes png = testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
+    const Bytes png = test_support::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
     // Text and other ancillary chunks libpng would allocate in full (about 2 GB) before
     // finding the bytes missing; the critical IDAT alike.
     for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "iCCP", "prVt", "IDAT"}) {
@@ -527,7 +528,7 @@ TEST(ImagePng, ChunkDeclaringMoreThanTheDataFailsAtOnce) {
 }
 
 TEST(ImagePng, AncillaryChunksLeaveThePixelsAsTheyAre) {
-    const Bytes png = testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
+    const Bytes png = test_support::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
     const Bytes text = pngChunk("tEXt", std::string("Comment\0hello", 13));
     const Bytes file = withChunkAt(withChunkAt(png, kAfterPngHeader, text), kAfterPngHeader,
                                    pngChunk("prVt", "private data"));
@@ -571,9 +572,9 @@ Bytes firstScanHeaderOnly(const Bytes& jpeg) {
 }
 
 Bytes greyJpeg(int width, int height, bool progressive) {
-    testimages::JpegOptions options;
+    test_support::JpegOptions options;
     options.progressive = progressive;
-    return testimages::encodeJpeg(width, height, 1, noisePixels(width, height), options);
+    return test_support::encodeJpeg(width, height, 1, noisePixels(width, height), options);
 }
 
 TEST(ImageJpeg, DataEndingBeforeTheImageIsCompleteFails) {
@@ -625,8 +626,8 @@ TEST(ImageNetworkEntry, DeclaredSizesAboveTheNetworkLimitsAreRefused) {
     const int side = Image::kMaxNetworkImageSide;
     const int progressiveSide = Image::kMaxNetworkProgressiveSide;
     auto png = [](int width, int height) {
-        return testimages::encodePng(width, height, PNG_COLOR_TYPE_GRAY, 8,
-                                     Bytes(static_cast<size_t>(width) * height));
+        return test_support::encodePng(width, height, PNG_COLOR_TYPE_GRAY, 8,
+                                       Bytes(static_cast<size_t>(width) * height));
     };
     const struct {
         const char* what;
@@ -659,7 +660,7 @@ TEST(ImageNetworkEntry, DeclaredSizesAboveTheNetworkLimitsAreRefused) {
 }
 
 TEST(ImageNetworkEntry, PngWhoseFirstChunkIsNotItsHeaderIsRefused) {
-    const Bytes png = testimages::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
+    const Bytes png = test_support::encodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, kRgb);
     const Bytes file = withChunkAt(png, 8, pngChunk("prVt", "before the header"));
     ImageHolder image;
     bool ok = true;

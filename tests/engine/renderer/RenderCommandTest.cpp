@@ -10,7 +10,7 @@
 #include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/TrianglesCommand.h"
-#include "tests/engine/renderer/RenderTestSupport.h"
+#include "tests/support/gl/RenderTestSupport.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using engine::TrianglesCommand;
 using engine::V3F_C4B_T2F;
 using engine::V3F_C4B_T2F_Quad;
 
-class RenderCommandTest : public rendertest::RendererGLTest {
+class RenderCommandTest : public test_support::RendererGLTest {
   protected:
     TrianglesCommand::Triangles triangles(int indexCount) {
         _vertices.assign(4, V3F_C4B_T2F{});

@@ -15,7 +15,7 @@ using engine::GLRecorder;
 using engine::RenderState;
 using Block = engine::RenderState::StateBlock;
 
-class RenderStateTest : public testsupport::GLTest {
+class RenderStateTest : public test_support::GLTest {
   protected:
     void SetUp() override {
         GLTest::SetUp();
@@ -26,7 +26,7 @@ class RenderStateTest : public testsupport::GLTest {
     void TearDown() override {
         Block::restore(0);
         engine::GL::setBlending(GL_ONE, GL_ZERO);
-        testsupport::EngineContext::tearDown(true);
+        test_support::EngineContext::tearDown(true);
     }
     Block* defaults = nullptr;
 };

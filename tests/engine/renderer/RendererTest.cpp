@@ -17,10 +17,11 @@
 #include "engine/renderer/TrianglesCommand.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
-#include "tests/engine/renderer/RenderTestSupport.h"
 #include "tests/support/EngineContext.h"
 #include "tests/support/FakeGLView.h"
+#include "tests/support/StandardOutputCapture.h"
 #include "tests/support/gl/PixelImage.h"
+#include "tests/support/gl/RenderTestSupport.h"
 
 namespace {
 
@@ -33,11 +34,11 @@ using engine::QuadCommand;
 using engine::RenderCommand;
 using engine::Renderer;
 using engine::V3F_C4B_T2F_Quad;
-using rendertest::drawElementCounts;
-using rendertest::makeQuad;
+using test_support::drawElementCounts;
+using test_support::makeQuad;
 namespace gles = engine::gles;
 
-class RendererTest : public rendertest::RendererGLTest {
+class RendererTest : public test_support::RendererGLTest {
   protected:
     void SetUp() override {
         RendererGLTest::SetUp();
@@ -241,9 +242,12 @@ TEST_F(RendererTest, TrianglesCommandBeyondEitherBatchArrayIsRefusedWithALogLine
         addQuads(_red, 0, 1);
         _renderer->addCommand(&big);
         addQuads(_red, 0, 1);
-        testing::internal::CaptureStdout();
-        _renderer->render();
-        const std::string logged = testing::internal::GetCapturedStdout();
+        std::string logged;
+        {
+            test_support::StandardOutputCapture capture;
+            _renderer->render();
+            logged = capture.text();
+        }
         // The neighbours still merge: the refused command neither draws nor splits them.
         EXPECT_EQ(drawElementCounts(recorder), (std::vector<int>{12})) << c.what;
         EXPECT_NE(logged.find("does not fit the batch buffers"), std::string::npos) << c.what;
@@ -270,11 +274,11 @@ TEST_F(RendererTest, QuadsOnBothSidesOfAnUploadSplitAreDrawnWhereTheyBelong) {
     EXPECT_EQ(drawElementCounts(recorder),
               (std::vector<int>{98304, static_cast<int>(kSprites - kFirstUpload) * 6}));
 
-    const int size = testsupport::kGLTestSurfaceSize;
-    testsupport::RgbaImage expected(size, size);
+    const int size = test_support::kGLTestSurfaceSize;
+    test_support::RgbaImage expected(size, size);
     expected.fill(0, 0, size, size, {255, 0, 0, 255});
-    EXPECT_TRUE(testsupport::pixelsMatch(testsupport::readPixels(0, 0, size, size), expected, 2,
-                                         "renderer_two_uploads"));
+    EXPECT_TRUE(test_support::pixelsMatch(test_support::readPixels(0, 0, size, size), expected, 2,
+                                          "renderer_two_uploads"));
 }
 
 TEST_F(RendererTest, GrowingTheQuadIndexTableKeepsQueuedCommandsValid) {
@@ -294,10 +298,10 @@ TEST_F(RendererTest, GrowingTheQuadIndexTableKeepsQueuedCommandsValid) {
     _renderer->render();
     EXPECT_EQ(drawElementCounts(recorder), (std::vector<int>{6}));
 
-    const auto pixels = testsupport::readPixels(0, 0, testsupport::kGLTestSurfaceSize,
-                                                testsupport::kGLTestSurfaceSize);
-    const testsupport::Rgba left = pixels.at(8, 32);
-    const testsupport::Rgba right = pixels.at(56, 32);
+    const auto pixels = test_support::readPixels(0, 0, test_support::kGLTestSurfaceSize,
+                                                 test_support::kGLTestSurfaceSize);
+    const test_support::Rgba left = pixels.at(8, 32);
+    const test_support::Rgba right = pixels.at(56, 32);
     EXPECT_EQ(left.r, 255);
     EXPECT_EQ(left.b, 0);
     EXPECT_EQ(right.a, 0);
@@ -434,13 +438,13 @@ TEST_F(RendererTest, MeshCommandsOfEqualMaterialShareOneMeshBatch) {
 }
 
 // The culling test against a running scene on a 960 × 640 window.
-class VisibilityTest : public testsupport::EngineTest {
+class VisibilityTest : public test_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        testsupport::FakeGLView::install(960, 640);
+        test_support::FakeGLView::install(960, 640);
         _scene = engine::Scene::create();
-        testsupport::runSceneNow(_scene);
+        test_support::runSceneNow(_scene);
     }
 
     static Mat4 at(float x, float y, float scale = 1) {
@@ -508,7 +512,7 @@ TEST_F(VisibilityTest, TransparentThreeDimensionalCommandsDrawFarthestFirst) {
     EXPECT_EQ(commands[0]->getDepth(), depth);
     EXPECT_TRUE(commands[0]->is3D());
 
-    testsupport::useGLTestSurface();
+    test_support::useGLTestSurface();
     renderer->initGLView();
     renderer->render();
     EXPECT_EQ(log, "FMN");
@@ -526,11 +530,11 @@ class RendererPixelTest : public RendererTest, public ::testing::WithParamInterf
 
 TEST_P(RendererPixelTest, DrawnBatchShowsEveryQuadWhereItsModelViewPutsIt) {
     const bool withVAO = GetParam();
-    rendertest::pretendNoVertexArrayObjects(!withVAO);
+    test_support::pretendNoVertexArrayObjects(!withVAO);
     auto renderer = std::make_unique<Renderer>();
     renderer->initGLView();
     if (withVAO && !renderer->usesVertexArrayObject()) {
-        rendertest::pretendNoVertexArrayObjects(false);
+        test_support::pretendNoVertexArrayObjects(false);
         GTEST_SKIP() << "the GL context has no vertex array objects";
     }
     ASSERT_EQ(renderer->usesVertexArrayObject(), withVAO);
@@ -552,17 +556,17 @@ TEST_P(RendererPixelTest, DrawnBatchShowsEveryQuadWhereItsModelViewPutsIt) {
     _renderer->render();
     EXPECT_EQ(drawElementCounts(recorder), (std::vector<int>{12, 12}));
 
-    const int size = testsupport::kGLTestSurfaceSize;
-    testsupport::RgbaImage expected(size, size);
+    const int size = test_support::kGLTestSurfaceSize;
+    test_support::RgbaImage expected(size, size);
     expected.fill(0, 0, size / 2, size, {255, 0, 0, 255});
     expected.fill(size / 2, 0, size, size, {0, 0, 255, 255});
-    const auto actual = testsupport::readPixels(0, 0, size, size);
-    EXPECT_TRUE(testsupport::pixelsMatch(actual, expected, 2,
-                                         withVAO ? "renderer_batch_vao" : "renderer_batch_plain"));
+    const auto actual = test_support::readPixels(0, 0, size, size);
+    EXPECT_TRUE(test_support::pixelsMatch(actual, expected, 2,
+                                          withVAO ? "renderer_batch_vao" : "renderer_batch_plain"));
 
     std::swap(_renderer, renderer);
     renderer.reset();
-    rendertest::pretendNoVertexArrayObjects(false);
+    test_support::pretendNoVertexArrayObjects(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(UploadPaths, RendererPixelTest, ::testing::Values(true, false),

@@ -18,16 +18,16 @@ namespace {
 
 using engine::GLProgram;
 using engine::StencilStateManager;
-using testsupport::Rgba;
-using testsupport::RgbaImage;
+using test_support::Rgba;
+using test_support::RgbaImage;
 
-constexpr int kSize = testsupport::kGLTestSurfaceSize;
+constexpr int kSize = test_support::kGLTestSurfaceSize;
 constexpr Rgba kClear = {0, 0, 0, 0};
 constexpr Rgba kGreen = {0, 255, 0, 255};
 constexpr Rgba kRed = {255, 0, 0, 255};
 
 // Counts what the stencil manager reports to the frame statistics.
-class StencilStateManagerTest : public testsupport::GLTest {
+class StencilStateManagerTest : public test_support::GLTest {
   protected:
     void SetUp() override {
         GLTest::SetUp();
@@ -35,7 +35,7 @@ class StencilStateManagerTest : public testsupport::GLTest {
         engine::GL::invalidateStateCache();
         engine::GL::blendFunc(GL_ONE, GL_ZERO);
     }
-    void TearDown() override { testsupport::EngineContext::tearDown(true); }
+    void TearDown() override { test_support::EngineContext::tearDown(true); }
 
     // A rectangle in pixels [x0, x1) × [y0, y1) of the surface, in a flat colour.
     void drawRect(int x0, int y0, int x1, int y1, Rgba colour) {
@@ -54,7 +54,7 @@ class StencilStateManagerTest : public testsupport::GLTest {
         engine::gles::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
 
-    testsupport::CountingDirectorServices director;
+    test_support::CountingDirectorServices director;
 };
 
 GLint integer(GLenum name) {
@@ -80,8 +80,8 @@ TEST_F(StencilStateManagerTest, NestedClippingDrawsOnlyInsideBothShapes) {
     RgbaImage expected(kSize, kSize, kClear);
     expected.fill(8, 8, 40, 40, kGreen);
     expected.fill(24, 24, 40, 40, kRed);
-    EXPECT_TRUE(testsupport::pixelsMatch(testsupport::readPixels(0, 0, kSize, kSize), expected, 2,
-                                         "StencilStateManager.NestedClipping"));
+    EXPECT_TRUE(test_support::pixelsMatch(test_support::readPixels(0, 0, kSize, kSize), expected, 2,
+                                          "StencilStateManager.NestedClipping"));
     EXPECT_EQ(StencilStateManager::getStencilLayer(), -1);
 }
 
@@ -96,8 +96,8 @@ TEST_F(StencilStateManagerTest, InvertedLevelDrawsOutsideTheShape) {
 
     RgbaImage expected(kSize, kSize, kRed);
     expected.fill(16, 16, 48, 48, kClear);
-    EXPECT_TRUE(testsupport::pixelsMatch(testsupport::readPixels(0, 0, kSize, kSize), expected, 2,
-                                         "StencilStateManager.Inverted"));
+    EXPECT_TRUE(test_support::pixelsMatch(test_support::readPixels(0, 0, kSize, kSize), expected, 2,
+                                          "StencilStateManager.Inverted"));
 }
 
 TEST_F(StencilStateManagerTest, LevelsUseOneBitEachAndRestoreTheSavedState) {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ImageEncoders.h"
+#include "tests/support/ImageEncoders.h"
 
 namespace engine {
 namespace {
@@ -13,7 +13,7 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr uint8_t kTopOrigin = 0x20;
 
-using testimages::makeTga;
+using test_support::makeTga;
 
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());

@@ -21,17 +21,17 @@ using engine::GLRecorder;
 using engine::Image;
 using engine::Texture2D;
 using PF = engine::Texture2D::PixelFormat;
-using testsupport::Rgba;
-using testsupport::RgbaImage;
+using test_support::Rgba;
+using test_support::RgbaImage;
 
-constexpr int kSize = testsupport::kGLTestSurfaceSize;
+constexpr int kSize = test_support::kGLTestSurfaceSize;
 
 struct TextureReleaser {
     void operator()(Texture2D* texture) const { texture->release(); }
 };
 using TexturePtr = std::unique_ptr<Texture2D, TextureReleaser>;
 
-class Texture2DTest : public testsupport::GLDrawTest {
+class Texture2DTest : public test_support::GLDrawTest {
   protected:
     void TearDown() override {
         Texture2D::setDefaultAlphaPixelFormat(PF::AUTO);
@@ -70,7 +70,7 @@ class Texture2DTest : public testsupport::GLDrawTest {
         engine::gles::vertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_COLOR, 4,
                                           GL_UNSIGNED_BYTE, GL_TRUE, 0, colours);
         engine::gles::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        return testsupport::readPixels(0, 0, kSize, kSize);
+        return test_support::readPixels(0, 0, kSize, kSize);
     }
 };
 
@@ -165,9 +165,9 @@ TEST_F(Texture2DTest, EveryUncompressedFormatUploadsAndDrawsItsPixels) {
         EXPECT_EQ(texture->getPixelFormat(), format);
         EXPECT_NE(texture->getName(), 0u);
         EXPECT_EQ(engine::gles::getError(), static_cast<GLenum>(GL_NO_ERROR));
-        EXPECT_TRUE(testsupport::pixelsMatch(drawFullScreen(texture.get()), expectedSurface(format),
-                                             2,
-                                             std::string("Texture2D.Upload") + formatName(format)));
+        EXPECT_TRUE(
+            test_support::pixelsMatch(drawFullScreen(texture.get()), expectedSurface(format), 2,
+                                      std::string("Texture2D.Upload") + formatName(format)));
     }
 }
 
@@ -182,8 +182,8 @@ TEST_F(Texture2DTest, RawRgb565WordsKeepRedInTheHighBits) {
     expected.fill(kSize / 2, 0, kSize, kSize / 2, {0, 255, 0, 255});
     expected.fill(0, kSize / 2, kSize / 2, kSize, {0, 0, 255, 255});
     expected.fill(kSize / 2, kSize / 2, kSize, kSize, {255, 255, 255, 255});
-    EXPECT_TRUE(testsupport::pixelsMatch(drawFullScreen(texture.get()), expected, 0,
-                                         "Texture2D.RawRgb565"));
+    EXPECT_TRUE(test_support::pixelsMatch(drawFullScreen(texture.get()), expected, 0,
+                                          "Texture2D.RawRgb565"));
 }
 
 TEST_F(Texture2DTest, UnpackAlignmentFollowsTheRowLength) {
@@ -309,8 +309,8 @@ TEST_F(Texture2DTest, UpdateWithDataReplacesARectangle) {
     ASSERT_TRUE(texture->updateWithData(&white, 1, 1, 1, 1));
     RgbaImage expected(kSize, kSize, {0, 0, 0, 255});
     expected.fill(kSize / 2, kSize / 2, kSize, kSize, white);
-    EXPECT_TRUE(testsupport::pixelsMatch(drawFullScreen(texture.get()), expected, 0,
-                                         "Texture2D.UpdateWithData"));
+    EXPECT_TRUE(test_support::pixelsMatch(drawFullScreen(texture.get()), expected, 0,
+                                          "Texture2D.UpdateWithData"));
 }
 
 TEST_F(Texture2DTest, TextAlignmentReachesThePlatformAsItsCode) {

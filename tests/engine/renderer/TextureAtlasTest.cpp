@@ -13,9 +13,9 @@
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
-#include "tests/engine/renderer/RenderTestSupport.h"
 #include "tests/support/gl/CountingDirectorServices.h"
 #include "tests/support/gl/PixelImage.h"
+#include "tests/support/gl/RenderTestSupport.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ using engine::TextureAtlas;
 using engine::V3F_C4B_T2F_Quad;
 
 // A quad recognisable by its first vertex's x.
-V3F_C4B_T2F_Quad marked(float mark) { return rendertest::makeQuad(mark, 0, mark + 1, 1); }
+V3F_C4B_T2F_Quad marked(float mark) { return test_support::makeQuad(mark, 0, mark + 1, 1); }
 
 // The marks of the quads in use, in slot order.
 std::vector<float> marks(TextureAtlas& atlas) {
@@ -36,7 +36,7 @@ std::vector<float> marks(TextureAtlas& atlas) {
     return out;
 }
 
-class TextureAtlasTest : public rendertest::RendererGLTest {
+class TextureAtlasTest : public test_support::RendererGLTest {
   protected:
     TextureAtlas* makeAtlas(ptrdiff_t capacity) {
         _atlas.reset(new TextureAtlas());
@@ -112,7 +112,7 @@ TEST_F(TextureAtlasTest, ResizingKeepsWhatFitsAndZeroFillsNewSlots) {
 TEST_F(TextureAtlasTest, DrawingNothingMakesNoGLCallAndCountsNothing) {
     TextureAtlas* atlas = makeAtlas(4);
     atlas->updateQuad(marked(0), 0);
-    testsupport::CountingDirectorServices services;
+    test_support::CountingDirectorServices services;
     GLRecorder recorder;
     atlas->drawNumberOfQuads(0, 0);
     EXPECT_TRUE(recorder.calls().empty());
@@ -121,7 +121,7 @@ TEST_F(TextureAtlasTest, DrawingNothingMakesNoGLCallAndCountsNothing) {
     atlas->drawQuads();
     EXPECT_EQ(services.batches, 1);
     EXPECT_EQ(services.vertices, 6);
-    EXPECT_EQ(rendertest::drawElementCounts(recorder), (std::vector<int>{6}));
+    EXPECT_EQ(test_support::drawElementCounts(recorder), (std::vector<int>{6}));
 }
 
 TEST_F(TextureAtlasTest, BatchCommandDrawsTheAtlasWithItsTexture) {
@@ -137,8 +137,8 @@ TEST_F(TextureAtlasTest, BatchCommandDrawsTheAtlasWithItsTexture) {
     EXPECT_EQ(_atlas->getDescription(), "<TextureAtlas | totalQuads = 0>");
 
     // The left half of the surface in two quads; the right half stays clear.
-    _atlas->updateQuad(rendertest::makeQuad(-1, -1, 0, 0), 0);
-    _atlas->updateQuad(rendertest::makeQuad(-1, 0, 0, 1), 1);
+    _atlas->updateQuad(test_support::makeQuad(-1, -1, 0, 0), 0);
+    _atlas->updateQuad(test_support::makeQuad(-1, 0, 0, 1), 1);
 
     auto renderer = std::make_unique<engine::Renderer>();
     renderer->initGLView();
@@ -150,13 +150,13 @@ TEST_F(TextureAtlasTest, BatchCommandDrawsTheAtlasWithItsTexture) {
     renderer->addCommand(&command);
     GLRecorder recorder;
     renderer->render();
-    EXPECT_EQ(rendertest::drawElementCounts(recorder), (std::vector<int>{12}));
+    EXPECT_EQ(test_support::drawElementCounts(recorder), (std::vector<int>{12}));
 
-    const int size = testsupport::kGLTestSurfaceSize;
-    testsupport::RgbaImage expected(size, size);
+    const int size = test_support::kGLTestSurfaceSize;
+    test_support::RgbaImage expected(size, size);
     expected.fill(0, 0, size / 2, size, {0, 255, 0, 255});
-    EXPECT_TRUE(testsupport::pixelsMatch(testsupport::readPixels(0, 0, size, size), expected, 2,
-                                         "texture_atlas_batch"));
+    EXPECT_TRUE(test_support::pixelsMatch(test_support::readPixels(0, 0, size, size), expected, 2,
+                                          "texture_atlas_batch"));
 }
 
 class TextureAtlasUploadTest : public TextureAtlasTest,
@@ -164,7 +164,7 @@ class TextureAtlasUploadTest : public TextureAtlasTest,
 
 TEST_P(TextureAtlasUploadTest, OneUploadPerChange) {
     const bool withVAO = GetParam();
-    rendertest::pretendNoVertexArrayObjects(!withVAO);
+    test_support::pretendNoVertexArrayObjects(!withVAO);
     TextureAtlas* atlas = makeAtlas(8);
     atlas->updateQuad(marked(1), 0);
     atlas->updateQuad(marked(2), 1);
@@ -185,7 +185,7 @@ TEST_P(TextureAtlasUploadTest, OneUploadPerChange) {
         atlas->drawQuads();
         atlas->drawNumberOfQuads(1, 1);
         EXPECT_EQ(uploads(recorder), 1);
-        EXPECT_EQ(rendertest::drawElementCounts(recorder), (std::vector<int>{12, 6}));
+        EXPECT_EQ(test_support::drawElementCounts(recorder), (std::vector<int>{12, 6}));
     }
     {
         GLRecorder recorder;
@@ -194,7 +194,7 @@ TEST_P(TextureAtlasUploadTest, OneUploadPerChange) {
         EXPECT_EQ(uploads(recorder), 1);
     }
     _atlas.reset();
-    rendertest::pretendNoVertexArrayObjects(false);
+    test_support::pretendNoVertexArrayObjects(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(UploadPaths, TextureAtlasUploadTest, ::testing::Values(true, false),

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,8 +23,9 @@
 #include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Sprite.h"
-#include "tests/engine/renderer/RenderTestSupport.h"
+#include "tests/support/ScratchDirectory.h"
 #include "tests/support/gl/PixelImage.h"
+#include "tests/support/gl/RenderTestSupport.h"
 
 namespace {
 
@@ -33,16 +35,16 @@ using engine::TextureCache;
 
 // A cache collected by its own scheduler, over image files written into a fresh directory
 // that is on the file service's search path.
-class TextureCacheTest : public rendertest::RendererGLTest {
+class TextureCacheTest : public test_support::RendererGLTest {
   protected:
     // Sprites and the director's own cache need the director.
     bool withDirector() const override { return true; }
 
     void SetUp() override {
         RendererGLTest::SetUp();
-        char pattern[] = "/tmp/ddz-texture-cache-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _dir = pattern;
+        _scratch = std::make_unique<test_support::ScratchDirectory>();
+        // The directory without its closing "/", as the cache reports paths.
+        _dir = fs::path(_scratch->path()).parent_path();
         fs::create_directories(_dir / "ui");
         engine::FileUtils::getInstance()->addSearchPath(_dir.string(), true);
         _scheduler = new engine::Scheduler();
@@ -55,15 +57,15 @@ class TextureCacheTest : public rendertest::RendererGLTest {
             _cache->release();
         }
         _scheduler->release();
-        fs::remove_all(_dir);
+        _scratch.reset();
         RendererGLTest::TearDown();
     }
 
     // Writes a width × height PNG of one colour under the test directory; returns its name.
     std::string writeImage(const std::string& name, int width, int height,
-                           testsupport::Rgba colour = {200, 100, 50, 255}) {
-        testsupport::RgbaImage image(width, height, colour);
-        EXPECT_TRUE(testsupport::writePng((_dir / name).string(), image));
+                           test_support::Rgba colour = {200, 100, 50, 255}) {
+        test_support::RgbaImage image(width, height, colour);
+        EXPECT_TRUE(test_support::writePng((_dir / name).string(), image));
         return name;
     }
 
@@ -87,6 +89,7 @@ class TextureCacheTest : public rendertest::RendererGLTest {
         return true;
     }
 
+    std::unique_ptr<test_support::ScratchDirectory> _scratch;
     fs::path _dir;
     engine::Scheduler* _scheduler = nullptr;
     TextureCache* _cache = nullptr;
@@ -278,7 +281,7 @@ TEST_F(TextureCacheTest, RequestsAfterWaitForQuitAreAnsweredWithNullAtOnce) {
 
 TEST_F(TextureCacheTest, NinePatchFilesGetTheirCapInsetsEitherWay) {
     // An 8 × 8 nine-patch: black marks on the top row and left column over pixels 3 and 4.
-    testsupport::RgbaImage image(8, 8, {255, 255, 255, 255});
+    test_support::RgbaImage image(8, 8, {255, 255, 255, 255});
     for (int x = 0; x < 8; ++x) {
         image.set(x, 7, {0, 0, 0, 0});
     }
@@ -287,8 +290,8 @@ TEST_F(TextureCacheTest, NinePatchFilesGetTheirCapInsetsEitherWay) {
     }
     image.fill(3, 7, 5, 8, {0, 0, 0, 255});
     image.fill(0, 3, 1, 5, {0, 0, 0, 255});
-    ASSERT_TRUE(testsupport::writePng((_dir / "ui/panel.9.png").string(), image));
-    ASSERT_TRUE(testsupport::writePng((_dir / "ui/panel2.9.png").string(), image));
+    ASSERT_TRUE(test_support::writePng((_dir / "ui/panel.9.png").string(), image));
+    ASSERT_TRUE(test_support::writePng((_dir / "ui/panel2.9.png").string(), image));
 
     engine::Image decoded;
     ASSERT_TRUE(decoded.initWithImageFileThreadSafe((_dir / "ui/panel.9.png").string()));

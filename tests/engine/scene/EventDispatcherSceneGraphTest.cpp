@@ -28,16 +28,16 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // The director's dispatcher with a running scene, as in the game.
-class SceneGraph : public testsupport::EngineTest {
+class SceneGraph : public test_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
         director = Director::getInstance();
-        testsupport::FakeGLView::install(960, 640);
+        test_support::FakeGLView::install(960, 640);
         dispatcher = director->getEventDispatcher();
         if (startsWithScene()) {
             scene = Scene::create();
-            testsupport::runSceneNow(scene);
+            test_support::runSceneNow(scene);
         }
     }
 
@@ -185,7 +185,7 @@ TEST_F(SceneGraphWithoutScene, WithoutARunningSceneTheSortWaitsForOne) {
     listen(back, "back");
     send();
     EXPECT_TRUE(calls.empty());
-    testsupport::runSceneNow(next);
+    test_support::runSceneNow(next);
     // Registered before the scene ran: the listeners resumed on entering and the pending sort
     // happens now.
     send();

@@ -27,7 +27,7 @@ namespace {
 
 // A dispatcher of its own, enabled, with helpers that keep what the factories autorelease
 // alive for the test (as a frame would) and drain it afterwards.
-class Dispatcher : public testsupport::EngineTest {
+class Dispatcher : public test_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();

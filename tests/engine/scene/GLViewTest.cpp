@@ -22,14 +22,14 @@
 namespace engine {
 namespace {
 
-class GLViewTest : public testsupport::EngineTest {
+class GLViewTest : public test_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        view = testsupport::FakeGLView::install(1136.0f, 640.0f);
+        view = test_support::FakeGLView::install(1136.0f, 640.0f);
         ASSERT_NE(view, nullptr);
     }
-    testsupport::FakeGLView* view = nullptr;
+    test_support::FakeGLView* view = nullptr;
 };
 
 TEST_F(GLViewTest, DesignResolutionPoliciesOnA1136By640Frame) {
@@ -233,7 +233,7 @@ TEST_F(GLViewTest, LayersAreFullWindowAndTakeTouchesInTheirMode) {
     CountingLayer* above = CountingLayer::create();
     scene->addChild(below);
     scene->addChild(above);
-    testsupport::runSceneNow(scene);
+    test_support::runSceneNow(scene);
     EXPECT_EQ(above->getContentSize(), Size(1136, 640));
     EXPECT_TRUE(above->isIgnoreAnchorPointForPosition());
     EXPECT_EQ(above->getAnchorPoint(), Vec2(0.5f, 0.5f));
@@ -280,7 +280,7 @@ namespace {
 TEST_F(GLViewTest, DefaultCameraCullsAgainstTheVisibleRectangle) {
     view->setDesignResolutionSize(960, 640, ResolutionPolicy::NO_BORDER);
     Scene* scene = Scene::create();
-    testsupport::runSceneNow(scene);
+    test_support::runSceneNow(scene);
     Camera::setVisitingCamera(scene->getDefaultCamera());
     const RenderView* visiting = RenderView::getVisiting();
     ASSERT_NE(visiting, nullptr);

@@ -64,7 +64,7 @@ class TickingNode : public Node {
     int updates = 0;
 };
 
-class NodeServices : public testsupport::EngineTest {
+class NodeServices : public test_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();

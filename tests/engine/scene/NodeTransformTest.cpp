@@ -33,7 +33,7 @@ Vec2 toParent(const Node* node, const Vec2& local) {
         EXPECT_NEAR(v_.y, (ey), kTolerance); \
     } while (0)
 
-class NodeTransform : public testsupport::EngineTest {
+class NodeTransform : public test_support::EngineTest {
   protected:
     AutoreleasePool _pool{"transform test"};
 };
@@ -227,7 +227,7 @@ class ScreenHitTest : public NodeTransform {
     void SetUp() override {
         NodeTransform::SetUp();
         Director* director = Director::getInstance();
-        testsupport::FakeGLView::install(960.0f, 640.0f);
+        test_support::FakeGLView::install(960.0f, 640.0f);
         director->setProjection(Director::Projection::_2D);
         camera = Camera::create();
     }

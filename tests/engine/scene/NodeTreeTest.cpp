@@ -56,7 +56,7 @@ class JournalNode : public Node {
     std::vector<std::string>* _journal;
 };
 
-class NodeTree : public testsupport::EngineTest {
+class NodeTree : public test_support::EngineTest {
   protected:
     // Children's names in their current order, after sorting.
     static std::string order(Node* parent) {

@@ -75,7 +75,7 @@ class ReportedZNode : public RecordingNode {
     int _reportedZ;
 };
 
-class NodeVisit : public testsupport::EngineTest {
+class NodeVisit : public test_support::EngineTest {
   protected:
     RecordingNode* node(const std::string& label) { return RecordingNode::create(label, &journal); }
 

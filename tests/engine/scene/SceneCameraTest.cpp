@@ -16,7 +16,7 @@
 namespace engine {
 namespace {
 
-class SceneCameras : public testsupport::EngineTest {
+class SceneCameras : public test_support::EngineTest {
   protected:
     AutoreleasePool _pool{"scene test"};
 };
@@ -57,7 +57,7 @@ TEST_F(SceneCameras, RemoveAllChildrenKeepsTheDefaultCamera) {
 }
 
 TEST_F(SceneCameras, SceneTakesTheWindowSizeAndDescribesItself) {
-    testsupport::FakeGLView::install(960.0f, 640.0f);
+    test_support::FakeGLView::install(960.0f, 640.0f);
     Scene* scene = Scene::create();
     EXPECT_EQ(scene->getContentSize(), Size(960.0f, 640.0f));
     scene->setTag(4);

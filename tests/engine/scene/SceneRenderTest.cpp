@@ -26,23 +26,23 @@
 namespace engine {
 namespace {
 
-constexpr int kSize = testsupport::kGLTestSurfaceSize;
+constexpr int kSize = test_support::kGLTestSurfaceSize;
 
-class SceneRender : public testsupport::EngineTest {
+class SceneRender : public test_support::EngineTest {
   protected:
-    testsupport::EngineContext::Options contextOptions() const override {
-        testsupport::EngineContext::Options options;
+    test_support::EngineContext::Options contextOptions() const override {
+        test_support::EngineContext::Options options;
         options.gl = true;
         return options;
     }
     void SetUp() override {
         EngineTest::SetUp();
         director = Director::getInstance();
-        view = testsupport::FakeGLView::install(kSize, kSize, true);
+        view = test_support::FakeGLView::install(kSize, kSize, true);
         ASSERT_NE(view, nullptr);
     }
     Director* director = nullptr;
-    testsupport::FakeGLView* view = nullptr;
+    test_support::FakeGLView* view = nullptr;
 };
 
 // Notes the camera visiting it each time it draws.
@@ -75,7 +75,7 @@ TEST_F(SceneRender, EachVisibleCameraRendersTheTreeInRenderOrder) {
     scene->addChild(hidden);
     std::vector<Camera*> seen;
     scene->addChild(CameraSpy::create(&seen));
-    testsupport::runSceneNow(scene);
+    test_support::runSceneNow(scene);
 
     scene->render(director->getRenderer());
     EXPECT_EQ(seen, (std::vector<Camera*>{early, scene->getDefaultCamera(), late}));
@@ -83,10 +83,10 @@ TEST_F(SceneRender, EachVisibleCameraRendersTheTreeInRenderOrder) {
 }
 
 TEST_F(SceneRender, DefaultCameraProjectsAndUnprojectsThe2DWindow) {
-    testsupport::FakeGLView::install(960.0f, 640.0f, true);
+    test_support::FakeGLView::install(960.0f, 640.0f, true);
     director->setProjection(Director::Projection::_2D);
     Scene* scene = Scene::create();
-    testsupport::runSceneNow(scene);
+    test_support::runSceneNow(scene);
     Camera* camera = Camera::getDefaultCamera();
     ASSERT_EQ(camera, scene->getDefaultCamera());
     const Vec2 screen = camera->project(Vec3(480, 320, 0));
@@ -150,7 +150,7 @@ TEST_F(SceneRender, DepthBrushLeavesColourAndRestoresTheDepthState) {
         }
         gles::depthFunc(static_cast<GLenum>(state.func));
         gles::depthMask(state.mask);
-        const testsupport::RgbaImage colourBefore = testsupport::readPixels(0, 0, kSize, kSize);
+        const test_support::RgbaImage colourBefore = test_support::readPixels(0, 0, kSize, kSize);
 
         Camera* camera = Camera::create();
         ASSERT_EQ(camera->getBackgroundBrush()->getBrushType(),
@@ -162,8 +162,8 @@ TEST_F(SceneRender, DepthBrushLeavesColourAndRestoresTheDepthState) {
         EXPECT_EQ(after.func, state.func);
         EXPECT_EQ(after.mask, state.mask);
         EXPECT_EQ(gles::getError(), static_cast<GLenum>(GL_NO_ERROR));
-        EXPECT_TRUE(testsupport::pixelsMatch(testsupport::readPixels(0, 0, kSize, kSize),
-                                             colourBefore, 0, "depth_brush_colour"));
+        EXPECT_TRUE(test_support::pixelsMatch(test_support::readPixels(0, 0, kSize, kSize),
+                                              colourBefore, 0, "depth_brush_colour"));
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(SceneRender, ColourBrushFillsTheViewport) {
     camera->setBackgroundBrush(
         CameraBackgroundBrush::createColorBrush(Color4F(1.0f, 0.0f, 0.0f, 1.0f), 1.0f));
     camera->clearBackground();
-    const testsupport::Rgba pixel = testsupport::readPixels(0, 0, kSize, kSize).at(5, 5);
+    const test_support::Rgba pixel = test_support::readPixels(0, 0, kSize, kSize).at(5, 5);
     EXPECT_EQ(pixel.r, 255);
     EXPECT_EQ(pixel.g, 0);
     EXPECT_EQ(pixel.b, 0);
@@ -195,7 +195,7 @@ TEST_F(SceneRender, PhysicsDebugPassWithoutAnyCameraIsSkipped) {
     scene->setPhysics3DWorld(world);
     world->release();
     scene->getDefaultCamera()->setVisible(false);
-    testsupport::runSceneNow(scene);
+    test_support::runSceneNow(scene);
     scene->stepPhysicsAndNavigation(0.016f);
     scene->render(director->getRenderer());
     EXPECT_EQ(world->steps, 1);
@@ -209,15 +209,15 @@ TEST_F(SceneRender, PhysicsDebugPassWithoutAnyCameraIsSkipped) {
 // A frame of the director with the layers over the whole 64 × 64 surface, 2D projection.
 class LayerFrame : public SceneRender {
   protected:
-    testsupport::RgbaImage drawFrame(Node* layer) {
+    test_support::RgbaImage drawFrame(Node* layer) {
         director->setProjection(Director::Projection::_2D);
         Scene* scene = Scene::create();
         scene->addChild(layer);
         director->runWithScene(scene);
         director->mainLoop();
-        return testsupport::readPixels(0, 0, kSize, kSize);
+        return test_support::readPixels(0, 0, kSize, kSize);
     }
-    static void expectNear(testsupport::Rgba actual, testsupport::Rgba expected, int tolerance) {
+    static void expectNear(test_support::Rgba actual, test_support::Rgba expected, int tolerance) {
         EXPECT_NEAR(actual.r, expected.r, tolerance);
         EXPECT_NEAR(actual.g, expected.g, tolerance);
         EXPECT_NEAR(actual.b, expected.b, tolerance);
@@ -226,7 +226,7 @@ class LayerFrame : public SceneRender {
 };
 
 TEST_F(LayerFrame, LayerColorFillsTheWindowWithItsColour) {
-    const testsupport::RgbaImage image = drawFrame(LayerColor::create(Color4B(0, 255, 0, 255)));
+    const test_support::RgbaImage image = drawFrame(LayerColor::create(Color4B(0, 255, 0, 255)));
     for (auto corner :
          {std::pair<int, int>{0, 0}, {kSize - 1, 0}, {0, kSize - 1}, {kSize - 1, kSize - 1}}) {
         expectNear(image.at(corner.first, corner.second), {0, 255, 0, 255}, 0);
@@ -234,7 +234,7 @@ TEST_F(LayerFrame, LayerColorFillsTheWindowWithItsColour) {
 }
 
 TEST_F(LayerFrame, LayerGradientRunsFromTheStartColourAtTheTopToTheEndAtTheBottom) {
-    const testsupport::RgbaImage image =
+    const test_support::RgbaImage image =
         drawFrame(LayerGradient::create(Color4B(255, 0, 0, 255), Color4B(0, 0, 255, 255)));
     // Read-back rows start at the bottom of the surface.
     constexpr int kTolerance = 8;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "tests/support/StandardOutputCapture.h"
 
 namespace {
 
@@ -72,25 +72,6 @@ std::string describe(const tagCardTypeInfo& info) {
 bool sameInfo(const tagCardTypeInfo& a, const tagCardTypeInfo& b) {
     return a.type == b.type && a.value == b.value && a.length == b.length && a.width == b.width;
 }
-
-// ---- Log capture through the console hook ----
-
-std::vector<std::string>* g_lines = nullptr;
-void recordLine(const char* text) {
-    if (g_lines) g_lines->emplace_back(text);
-}
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        g_lines = &lines;
-        engine::setLogConsoleHook(recordLine);
-    }
-    ~LogCapture() {
-        engine::setLogConsoleHook(nullptr);
-        g_lines = nullptr;
-    }
-};
 
 constexpr const char* kTextA =
     "if(m_HandCardList[chair][i] < 0 || m_HandCardList[chair][i] >= 54)\n";
@@ -250,10 +231,10 @@ TEST_F(ClassicRules, GetCardTypeRefusesShapesThatAreNoPlay) {
 }
 
 TEST_F(ClassicRules, TriplesWithAddedCardsReachingTheTwoAreLoggedAndRefused) {
-    LogCapture log;
+    test_support::StandardOutputCapture log;
     EXPECT_EQ(DDZ_GameLogic::GetCardType(cards("A A A 2 2 2 4 5")).type, Type::CardTypeNothing);
     EXPECT_EQ(DDZ_GameLogic::GetCardType(cards("A A A 2 2 2 4 4 5 5")).type, Type::CardTypeNothing);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"if(endpos > 12)\n", "if(endpos > 12)\n"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"if(endpos > 12)\n", "if(endpos > 12)\n"}));
 }
 
 TEST_F(ClassicRules, IdsOutsideTheDeckMakeNoPlay) {
@@ -342,13 +323,13 @@ TEST_F(ClassicRules, MustCallScoreWithBothJokersOrFourTwos) {
 }
 
 TEST_F(ClassicRules, MustCallScoreRefusesAHandWithHiddenOrForeignIds) {
-    LogCapture log;
+    test_support::StandardOutputCapture log;
     logic.m_HandCardList[0] = {SMALL_JOKER_CARD, BIG_JOKER_CARD, HIDDEN_CARD};
     EXPECT_FALSE(logic.MustCallScore(0));
     // Byte aliases of the two jokers are no jokers.
     logic.m_HandCardList[0] = {256 + 52, 256 + 53};
     EXPECT_FALSE(logic.MustCallScore(0));
-    EXPECT_EQ(log.lines, (std::vector<std::string>{kTextC, kTextC}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{kTextC, kTextC}));
 }
 
 TEST_F(ClassicRules, SortCardPutsHighValuesFirstThenHighIds) {
@@ -360,7 +341,7 @@ TEST_F(ClassicRules, SortCardPutsHighValuesFirstThenHighIds) {
 }
 
 TEST_F(ClassicRules, ChairOutsideTheTableIsLoggedAndHoldsNothing) {
-    LogCapture log;
+    test_support::StandardOutputCapture log;
     deal(0, "3 3 4 4 4 4");
     EXPECT_FALSE(logic.HasCards(3, {0}));
     EXPECT_FALSE(logic.MustCallScore(0xFFFF));
@@ -371,8 +352,8 @@ TEST_F(ClassicRules, ChairOutsideTheTableIsLoggedAndHoldsNothing) {
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(logic.GetCardsByValue(3, {0}).empty());
     logic.SortCard(3);
-    EXPECT_EQ(log.lines.size(), 7u);
-    EXPECT_EQ(log.lines[0], "DDZ_GameLogic: chair 3 is not at the table\n");
+    EXPECT_EQ(log.lines().size(), 7u);
+    EXPECT_EQ(log.lines()[0], "DDZ_GameLogic: chair 3 is not at the table\n");
 }
 
 // ---- Hint search: worked examples ----
@@ -504,65 +485,65 @@ TEST_F(ClassicRules, SearchesOnAHandWithForeignIdsLogTheirTextAndFindNothing) {
     hand.push_back(256 + 12);
     for (const Case& c : cases) {
         logic.m_HandCardList[0] = hand;
-        LogCapture log;
+        test_support::StandardOutputCapture log;
         Cards out = {1};
         EXPECT_EQ((logic.*c.search)(0, c.previous, out), 0) << describe(c.previous);
         EXPECT_TRUE(out.empty());
-        EXPECT_EQ(log.lines, c.log) << describe(c.previous);
+        EXPECT_EQ(log.lines(), c.log) << describe(c.previous);
     }
 }
 
 TEST_F(ClassicRules, SearchOutCardOnAHandWithHiddenCardsProposesNothing) {
     logic.m_HandCardList[1] = Cards(17, HIDDEN_CARD);
-    LogCapture log;
+    test_support::StandardOutputCapture log;
     EXPECT_TRUE(logic.SearchOutCard(1, typeInfo(Type::CardTypeSingle, 0, 1, 1)).empty());
-    EXPECT_EQ(log.lines, (std::vector<std::string>{kTextA, kTextC}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{kTextA, kTextC}));
 }
 
 TEST_F(ClassicRules, SearchFirstOutCardUsesTheCardsCountedBeforeAForeignId) {
     logic.m_HandCardList[0] = {0, 13, HIDDEN_CARD, 1};
-    LogCapture log;
+    test_support::StandardOutputCapture log;
     EXPECT_EQ(logic.SearchFirstOutCard(0), (Cards{0, 13}));
-    EXPECT_EQ(log.lines, (std::vector<std::string>{kTextC}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{kTextC}));
 }
 
 TEST_F(ClassicRules, UnexpectedShapesAreLogged) {
     deal(0, "3 4 4 4 4 5 6 6 7 7 8 8 9 SJ BJ");
     Cards out;
     {
-        LogCapture log;
+        test_support::StandardOutputCapture log;
         EXPECT_EQ(logic.SearchFourTakeTwoSingle(
                       0, typeInfo(Type::CardTypeFourTakeTwoSingle, 0, 2, 4), out),
                   0);
-        EXPECT_EQ(log.lines, (std::vector<std::string>{" \n"}));
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{" \n"}));
     }
     {
-        LogCapture log;
+        test_support::StandardOutputCapture log;
         EXPECT_EQ(logic.SearchFourTakeTwoDouble(
                       0, typeInfo(Type::CardTypeFourTakeTwoDouble, 0, 2, 4), out),
                   0);
-        EXPECT_EQ(log.lines, (std::vector<std::string>{"Assert(0);\n"}));
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{"Assert(0);\n"}));
     }
     {
         // A bomb record of two groups: logged, and only the jokers can answer it.
-        LogCapture log;
+        test_support::StandardOutputCapture log;
         EXPECT_EQ(logic.SearchBomb(0, typeInfo(Type::CardTypeBomb, 0, 2, 4), out), 1);
         EXPECT_EQ(values(out), values(cards("SJ BJ")));
-        EXPECT_EQ(log.lines, (std::vector<std::string>{"Assert(0);\n"}));
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{"Assert(0);\n"}));
     }
     {
         // No type to follow: logged, then the lowest bomb.
-        LogCapture log;
+        test_support::StandardOutputCapture log;
         EXPECT_EQ(values(logic.SearchOutCard(0, tagCardTypeInfo())), values(cards("4 4 4 4")));
-        EXPECT_EQ(log.lines, (std::vector<std::string>{"1 Assert(0);\n"}));
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{"1 Assert(0);\n"}));
     }
     {
         // A triple-run record of the wrong width still finds the triples, with a note.
         deal(0, "5 5 5 6 6 6");
-        LogCapture log;
+        test_support::StandardOutputCapture log;
         EXPECT_EQ(logic.SearchThree(0, typeInfo(Type::CardTypeThree, 1, 2, 2), out), 1);
         EXPECT_EQ(
-            log.lines,
+            log.lines(),
             (std::vector<std::string>{"(int)templist.size() == oldtype.length*oldtype.width\n"}));
     }
 }

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/StandardOutputCapture.h"
+
 namespace {
 
 using CardType = KRAVO_CardType;
@@ -570,11 +572,11 @@ TEST_F(RegionalHints, SearchesOfOtherTypesFindNothing) {
 
 TEST_F(RegionalHints, ChairOutOfRangeFindsNothing) {
     std::vector<tagOutCardInfo> out(1);
-    testing::internal::CaptureStdout();
+    test_support::StandardOutputCapture capture;
     EXPECT_FALSE(rules.SearchOutCard(4, out));
     EXPECT_FALSE(rules.SearchSingle(INVALID_CHAIR, out, tagOutCardInfo()));
     rules.SortCard(9);
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = capture.text();
     EXPECT_TRUE(out.empty());
     EXPECT_NE(log.find("KRAVO_GameLogic::SearchOutCard: chair 4 is not a chair of the table"),
               std::string::npos);
@@ -584,9 +586,10 @@ TEST_F(RegionalHints, MissingRecordedPlaySearchesALead) {
     rules.m_PlayerCard[0] = cardsOf("559");
     rules.m_LastOutPlayer = 2;  // a chair to beat, but no play recorded
     std::vector<tagOutCardInfo> out;
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(rules.SearchOutCard(0, out));
-    testing::internal::GetCapturedStdout();
+    {
+        test_support::StandardOutputCapture quiet;
+        EXPECT_TRUE(rules.SearchOutCard(0, out));
+    }
     EXPECT_EQ(ranksOf(out), (Texts{"9", "5"}));
 }
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/DirectorServices.h"
 
-namespace testsupport {
+namespace test_support {
 
 class CountingDirectorServices : public engine::DirectorServices {
   public:
@@ -32,4 +32,4 @@ class CountingDirectorServices : public engine::DirectorServices {
     engine::DirectorServices* _previous;
 };
 
-}  // namespace testsupport
+}  // namespace test_support

@@ -3,7 +3,7 @@
 #include "engine/gl/GLDispatch.h"
 #include "engine/platform/linux/EAGLView.h"
 
-namespace testsupport {
+namespace test_support {
 
 RgbaImage captureFrame(engine::EAGLView& view) {
     if (!view.makeCurrent()) {
@@ -22,4 +22,4 @@ bool captureFrameToPng(engine::EAGLView& view, const std::string& path) {
     return image.width > 0 && writePng(path, image);
 }
 
-}  // namespace testsupport
+}  // namespace test_support

@@ -12,7 +12,7 @@ namespace engine {
 class EAGLView;
 }
 
-namespace testsupport {
+namespace test_support {
 
 // The whole surface, row 0 at the bottom; empty when the view's context cannot be made
 // current. The frame-buffer binding is left as it was.
@@ -21,4 +21,4 @@ RgbaImage captureFrame(engine::EAGLView& view);
 // captureFrame written to `path`; false when nothing could be read or written.
 bool captureFrameToPng(engine::EAGLView& view, const std::string& path);
 
-}  // namespace testsupport
+}  // namespace test_support

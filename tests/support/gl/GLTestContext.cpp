@@ -6,7 +6,7 @@
 #include "engine/gl/GLStateCache.h"
 #include "tests/support/EngineContext.h"
 
-namespace testsupport {
+namespace test_support {
 namespace {
 
 // GL_INVALID_ENUM, _VALUE, _OPERATION, _FRAMEBUFFER_OPERATION and GL_OUT_OF_MEMORY.
@@ -77,4 +77,4 @@ void GLDrawTest::SetUp() {
 
 void GLDrawTest::TearDown() { EngineContext::tearDown(true); }
 
-}  // namespace testsupport
+}  // namespace test_support

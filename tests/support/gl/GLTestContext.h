@@ -10,7 +10,7 @@
 
 #include "engine/platform/linux/ES2Renderer.h"
 
-namespace testsupport {
+namespace test_support {
 
 constexpr int kGLTestSurfaceSize = 64;
 
@@ -41,4 +41,4 @@ class GLDrawTest : public GLTest {
     void TearDown() override;
 };
 
-}  // namespace testsupport
+}  // namespace test_support

@@ -9,7 +9,7 @@
 
 #include "engine/gl/GLDispatch.h"
 
-namespace testsupport {
+namespace test_support {
 
 RgbaImage::RgbaImage(int w, int h, Rgba fill)
     : width(w), height(h), bytes(static_cast<size_t>(w) * h * 4) {
@@ -114,4 +114,4 @@ std::string pixelFailureDirectory() {
                                          << base << ".{expected,actual}.png";
 }
 
-}  // namespace testsupport
+}  // namespace test_support

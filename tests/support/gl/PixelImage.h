@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace test_support {
 
 struct Rgba {
     uint8_t r, g, b, a;
@@ -47,4 +47,4 @@ std::string pixelFailureDirectory();
 ::testing::AssertionResult pixelsMatch(const RgbaImage& actual, const RgbaImage& expected,
                                        int tolerance, const std::string& name);
 
-}  // namespace testsupport
+}  // namespace test_support

@@ -4,7 +4,7 @@
 
 #include "engine/scene/GLView.h"
 
-namespace testsupport {
+namespace test_support {
 
 ScriptedInput& ScriptedInput::at(unsigned frame, Phase phase, intptr_t id, float x, float y) {
     const Step step{frame, phase, id, x, y};
@@ -56,4 +56,4 @@ size_t ScriptedInput::feed(unsigned frame, engine::GLView& view) {
 
 unsigned ScriptedInput::lastFrame() const { return _steps.empty() ? 0 : _steps.back().frame; }
 
-}  // namespace testsupport
+}  // namespace test_support

@@ -14,7 +14,7 @@ namespace engine {
 class GLView;
 }
 
-namespace testsupport {
+namespace test_support {
 
 class ScriptedInput {
   public:
@@ -47,4 +47,4 @@ class ScriptedInput {
     size_t _next = 0;
 };
 
-}  // namespace testsupport
+}  // namespace test_support

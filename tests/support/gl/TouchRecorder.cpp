@@ -7,7 +7,7 @@
 #include "engine/core/Touch.h"
 #include "engine/scene/EventDispatcher.h"
 
-namespace testsupport {
+namespace test_support {
 
 TouchRecorder::TouchRecorder() {
     _listener = engine::EventListenerTouchOneByOne::create();
@@ -53,4 +53,4 @@ bool TouchRecorder::oneTouch() const {
     });
 }
 
-}  // namespace testsupport
+}  // namespace test_support

@@ -12,7 +12,7 @@ namespace engine {
 class EventListenerTouchOneByOne;
 }
 
-namespace testsupport {
+namespace test_support {
 
 class TouchRecorder {
   public:
@@ -41,4 +41,4 @@ class TouchRecorder {
     std::vector<Record> _events;
 };
 
-}  // namespace testsupport
+}  // namespace test_support

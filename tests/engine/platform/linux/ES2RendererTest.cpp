@@ -8,7 +8,7 @@
 namespace {
 
 using engine::gles::getIntegerv;
-using testsupport::GLTest;
+using test_support::GLTest;
 
 GLint integer(GLenum name) {
     GLint value = -1;
@@ -33,22 +33,22 @@ TEST_F(HeadlessSurface, FrameBufferHasRgba8Depth24AndStencil8) {
 TEST_F(HeadlessSurface, ClearedColourReadsBack) {
     engine::gles::clearColor(1.0f, 0.5f, 0.0f, 1.0f);
     engine::gles::clear(GL_COLOR_BUFFER_BIT);
-    const testsupport::RgbaImage expected(surface().backingWidth(), surface().backingHeight(),
-                                          {255, 128, 0, 255});
+    const test_support::RgbaImage expected(surface().backingWidth(), surface().backingHeight(),
+                                           {255, 128, 0, 255});
     EXPECT_TRUE(
-        testsupport::pixelsMatch(testsupport::readPixels(0, 0, expected.width, expected.height),
-                                 expected, 1, "HeadlessSurface.ClearedColourReadsBack"));
+        test_support::pixelsMatch(test_support::readPixels(0, 0, expected.width, expected.height),
+                                  expected, 1, "HeadlessSurface.ClearedColourReadsBack"));
 }
 
 TEST_F(HeadlessSurface, ResizingKeepsTheFrameBufferCompleteAndBound) {
-    ASSERT_NE(testsupport::useGLTestSurface(40, 24), nullptr);
+    ASSERT_NE(test_support::useGLTestSurface(40, 24), nullptr);
     EXPECT_EQ(surface().backingWidth(), 40);
     EXPECT_EQ(surface().backingHeight(), 24);
     engine::gles::clearColor(0, 0, 1, 1);
     engine::gles::clear(GL_COLOR_BUFFER_BIT);
-    const testsupport::Rgba corner = testsupport::readPixels(39, 23, 1, 1).at(0, 0);
+    const test_support::Rgba corner = test_support::readPixels(39, 23, 1, 1).at(0, 0);
     EXPECT_EQ(corner.b, 255);
-    ASSERT_NE(testsupport::useGLTestSurface(), nullptr);
+    ASSERT_NE(test_support::useGLTestSurface(), nullptr);
 }
 
 TEST_F(HeadlessSurface, VertexArrayObjectEntryPointsAreLoaded) {
@@ -92,7 +92,7 @@ TEST_F(HeadlessSurface, SharedContextSeesTheSameTextures) {
     EXPECT_FALSE(surface().context().isCurrent());
     EXPECT_EQ(engine::gles::isTexture(texture), GL_TRUE);
     other.reset();
-    ASSERT_NE(testsupport::useGLTestSurface(), nullptr);
+    ASSERT_NE(test_support::useGLTestSurface(), nullptr);
     engine::gles::deleteTextures(1, &texture);
 }
 

@@ -26,7 +26,7 @@ namespace {
 using engine::Color4B;
 using engine::DirectorCaller;
 using engine::RunLoop;
-using testsupport::ScriptedInput;
+using test_support::ScriptedInput;
 
 constexpr float kWidth = 96.0f;
 constexpr float kHeight = 64.0f;
@@ -60,7 +60,7 @@ class GameApplication : public engine::Application {
     engine::GLViewImpl* view = nullptr;  // retained by the test
 };
 
-class FrameLoop : public testsupport::EngineTest {
+class FrameLoop : public test_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -78,7 +78,7 @@ class FrameLoop : public testsupport::EngineTest {
     GameApplication app;
 };
 
-::testing::AssertionResult near(testsupport::Rgba actual, Color4B expected, int tolerance) {
+::testing::AssertionResult near(test_support::Rgba actual, Color4B expected, int tolerance) {
     const int d[] = {actual.r - expected.r, actual.g - expected.g, actual.b - expected.b};
     for (int v : d) {
         if (v > tolerance || v < -tolerance) {
@@ -102,7 +102,7 @@ TEST_F(FrameLoop, DrawsTheLayersIntoTheHeadlessSurfaceOncePerRefreshWhileActive)
     loop.step(5);
     EXPECT_EQ(surface.presentedFrames(), 5u);
 
-    const auto frame = testsupport::captureFrame(surface);
+    const auto frame = test_support::captureFrame(surface);
     ASSERT_EQ(frame.width, static_cast<int>(kWidth));
     EXPECT_TRUE(near(frame.at(0, 0), kLeft, 1));
     EXPECT_TRUE(near(frame.at(47, 63), kLeft, 1));
@@ -114,7 +114,7 @@ TEST_F(FrameLoop, DrawsTheLayersIntoTheHeadlessSurfaceOncePerRefreshWhileActive)
 TEST_F(FrameLoop, ScriptedTouchesArriveBetweenFrames) {
     app.run();
     engine::ApplicationState::setActive(true);
-    testsupport::TouchRecorder recorder;
+    test_support::TouchRecorder recorder;
     ScriptedInput script;
     script.drag(2, 5, 10, 10, 40, 30, 3);
     for (unsigned frame = 0; frame <= script.lastFrame(); ++frame) {

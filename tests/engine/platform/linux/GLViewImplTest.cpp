@@ -17,11 +17,11 @@ namespace {
 using engine::EAGLView;
 using engine::GLContextAttrs;
 using engine::GLViewImpl;
-using testsupport::ScriptedInput;
+using test_support::ScriptedInput;
 
 constexpr auto kHeadless = EAGLView::SurfaceKind::Headless;
 
-class GLViewImplTest : public testsupport::EngineTest {};
+class GLViewImplTest : public test_support::EngineTest {};
 
 TEST_F(GLViewImplTest, FrameAndDesignSizeAreTheSurfaceInPixels) {
     struct Case {
@@ -92,7 +92,7 @@ TEST_F(GLViewImplTest, HeadlessSurfaceDrawsSwapsAndReadsBack) {
     view->swapBuffers();
 
     EXPECT_EQ(surface.presentedFrames(), 1u);
-    const auto frame = testsupport::captureFrame(surface);
+    const auto frame = test_support::captureFrame(surface);
     ASSERT_EQ(frame.width, 64);
     ASSERT_EQ(frame.height, 32);
     const auto corner = frame.at(2, 2);
@@ -114,7 +114,7 @@ TEST_F(GLViewImplTest, ScriptedTouchesArriveInDesignPoints) {
     auto* view = GLViewImpl::createWithRect("test", engine::Rect(0, 0, 568, 320), 2.0f, kHeadless);
     ASSERT_NE(view, nullptr);
     view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::EXACT_FIT);
-    testsupport::TouchRecorder recorder;
+    test_support::TouchRecorder recorder;
 
     ScriptedInput script;
     script.at(1, ScriptedInput::Phase::Began, 7, 568, 320)

@@ -51,7 +51,7 @@ constexpr const char* kTitle = "window test";
     return found;
 }
 
-class GLViewWindowTest : public testsupport::EngineTest {
+class GLViewWindowTest : public test_support::EngineTest {
   protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
@@ -117,7 +117,7 @@ class GLViewWindowTest : public testsupport::EngineTest {
 };
 
 TEST_F(GLViewWindowTest, MousePressDragAndReleaseArriveAsOneTouch) {
-    testsupport::TouchRecorder recorder;
+    test_support::TouchRecorder recorder;
     warpPointer(40, 50);
     _view->pollEvents();
     sendButton(ButtonPress, 40, 50);
@@ -175,7 +175,7 @@ TEST_F(GLViewWindowTest, SwapPresentsTheFrameInTheWindow) {
     EXPECT_EQ(corner & 0xFFFFFFu, 0x00FF00u);
 
     // And the frame buffer object still holds the frame for a capture.
-    const auto frame = testsupport::captureFrame(surface);
+    const auto frame = test_support::captureFrame(surface);
     EXPECT_EQ(frame.at(160, 100).g, 255);
 }
 

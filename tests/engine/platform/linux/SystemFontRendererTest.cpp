@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/platform/linux/Device.h"
-#include "tests/engine/core/ScratchDirectory.h"
+#include "tests/support/ScratchDirectory.h"
 #include "tests/support/StandardOutputCapture.h"
 
 namespace {
@@ -227,7 +227,7 @@ TEST_F(SystemFontRendererTest, FontNamesWithFoldersAndExtensionsFindTheFont) {
     EXPECT_EQ(renderer->fontFileFor("fonts/DejaVuSerif.ttf"), serif) << "by its bare name";
 
     // A font file shipped with the program is drawn from that file, whatever its name.
-    testing_files::ScratchDirectory scratch;
+    test_support::ScratchDirectory scratch;
     const std::string shipped = scratch.path("fonts/Shipped Round.ttf");
     std::filesystem::create_directories(scratch.path("fonts"));
     std::filesystem::copy_file(renderer->fontFileFor("DejaVu Sans Mono"), shipped);

@@ -26,7 +26,7 @@ using engine::TTFConfig;
 using fonttest::fixture;
 using fonttest::kDejaVuSans;
 
-class FontAtlasTest : public testsupport::GLDrawTest {
+class FontAtlasTest : public test_support::GLDrawTest {
   protected:
     void TearDown() override {
         for (auto& held : _held) {

@@ -27,7 +27,7 @@ using engine::FontLetterDefinition;
 using engine::Texture2D;
 using fonttest::fixture;
 
-class ImageFontTest : public testsupport::GLDrawTest {
+class ImageFontTest : public test_support::GLDrawTest {
   protected:
     void SetUp() override {
         GLDrawTest::SetUp();

@@ -78,7 +78,7 @@ class ProbeInstant : public ActionInstant {
 };
 
 // A pool per test inside the engine's services, and nodes that outlive its clearing.
-class ActionTest : public testsupport::EngineTest {
+class ActionTest : public test_support::EngineTest {
   protected:
     // Actions still running hold their nodes (and the nodes their manager): end them first.
     void TearDown() override {

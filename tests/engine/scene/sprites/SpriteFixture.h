@@ -16,10 +16,10 @@
 
 namespace spritetest {
 
-class SpriteTest : public testsupport::EngineTest {
+class SpriteTest : public test_support::EngineTest {
   protected:
-    testsupport::EngineContext::Options contextOptions() const override {
-        testsupport::EngineContext::Options options;
+    test_support::EngineContext::Options contextOptions() const override {
+        test_support::EngineContext::Options options;
         options.gl = true;
         return options;
     }

@@ -230,7 +230,7 @@ TEST_F(SpriteTest, SpriteCutFromASheetDrawsItsQuadrant) {
 
     struct Case {
         const char* frame;
-        testsupport::Rgba colour;
+        test_support::Rgba colour;
     };
     for (const Case& c : {Case{"red", {255, 0, 0, 255}}, Case{"green", {0, 255, 0, 255}},
                           Case{"white", {255, 255, 255, 255}}}) {
@@ -244,10 +244,10 @@ TEST_F(SpriteTest, SpriteCutFromASheetDrawsItsQuadrant) {
         engine::gles::clear(GL_COLOR_BUFFER_BIT);
         sprite->visit(&renderer, engine::Mat4::IDENTITY, engine::Node::FLAGS_TRANSFORM_DIRTY);
         renderer.render();
-        const int side = testsupport::kGLTestSurfaceSize;
-        testsupport::RgbaImage expected(side, side, c.colour);
-        EXPECT_TRUE(testsupport::pixelsMatch(testsupport::readPixels(0, 0, side, side), expected, 2,
-                                             std::string("sheet_sprite_") + c.frame));
+        const int side = test_support::kGLTestSurfaceSize;
+        test_support::RgbaImage expected(side, side, c.colour);
+        EXPECT_TRUE(test_support::pixelsMatch(test_support::readPixels(0, 0, side, side), expected,
+                                              2, std::string("sheet_sprite_") + c.frame));
     }
 }
 

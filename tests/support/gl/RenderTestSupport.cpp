@@ -1,4 +1,4 @@
-#include "tests/engine/renderer/RenderTestSupport.h"
+#include "tests/support/gl/RenderTestSupport.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +11,13 @@
 #include "engine/renderer/RenderState.h"
 #include "tests/support/EngineContext.h"
 
-namespace rendertest {
+namespace test_support {
 
 using engine::GLDispatch;
 namespace gles = engine::gles;
 
 void RendererGLTest::SetUp() {
-    testsupport::GLTest::SetUp();
+    test_support::GLTest::SetUp();
     if (withDirector()) {
         engine::Director::getInstance();
     }
@@ -31,7 +31,7 @@ void RendererGLTest::TearDown() {
     if (!_textures.empty()) {
         gles::deleteTextures(static_cast<GLsizei>(_textures.size()), _textures.data());
     }
-    testsupport::EngineContext::tearDown(true);
+    test_support::EngineContext::tearDown(true);
 }
 
 engine::GLProgramState* RendererGLTest::spriteState() {
@@ -117,4 +117,4 @@ void pretendNoVertexArrayObjects(bool pretend) {
     }
 }
 
-}  // namespace rendertest
+}  // namespace test_support

@@ -15,11 +15,11 @@
 #include "engine/renderer/VertexTypes.h"
 #include "tests/support/gl/GLTestContext.h"
 
-namespace rendertest {
+namespace test_support {
 
 // GLTest plus the program cache, the default render-state block and a fresh GL state cache;
 // the engine context (tests/support/EngineContext) tears everything down afterwards.
-class RendererGLTest : public testsupport::GLTest {
+class RendererGLTest : public test_support::GLTest {
   protected:
     void SetUp() override;
     void TearDown() override;
@@ -49,4 +49,4 @@ std::vector<int> drawElementCounts(const engine::GLRecorder& recorder);
 // Reloads the engine configuration from the (filtered) extension string.
 void pretendNoVertexArrayObjects(bool pretend);
 
-}  // namespace rendertest
+}  // namespace test_support

@@ -3,15 +3,15 @@
 
 #include "engine/renderer/Image.h"
 
-namespace engine {
+namespace test_support {
 
 struct ImageHolder {
-    ImageHolder() : image(new Image()) {}
+    ImageHolder() : image(new engine::Image()) {}
     ~ImageHolder() { image->release(); }
     ImageHolder(const ImageHolder&) = delete;
     ImageHolder& operator=(const ImageHolder&) = delete;
-    Image* operator->() const { return image; }
-    Image* image;
+    engine::Image* operator->() const { return image; }
+    engine::Image* image;
 };
 
-}  // namespace engine
+}  // namespace test_support

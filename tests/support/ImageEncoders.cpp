@@ -1,9 +1,10 @@
-#include "ImageEncoders.h"
+#include "tests/support/ImageEncoders.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,7 +16,7 @@
 #include <webp/encode.h>
 #include <zlib.h>
 
-namespace testimages {
+namespace test_support {
 namespace {
 
 void pngWrite(png_structp png, png_bytep data, png_size_t length) {
@@ -117,7 +118,14 @@ Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels,
 }
 
 Bytes encodeTiff(int width, int height, int channels, const Bytes& pixels, bool bigEndian) {
-    char path[] = "/tmp/ddz_tiff_XXXXXX";
+    // libtiff writes through a file: a private one in the temporary directory ($TMPDIR).
+    std::error_code error;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(error) / "ddz_tiff_XXXXXX").string();
+    if (error) {
+        return {};
+    }
+    char* path = pattern.data();
     const int fd = mkstemp(path);
     if (fd < 0) {
         return {};
@@ -313,4 +321,4 @@ Bytes patternPixels(int width, int height, int channels) {
     return out;
 }
 
-}  // namespace testimages
+}  // namespace test_support

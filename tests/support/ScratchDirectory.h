@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace testing_files {
+namespace test_support {
 
 class ScratchDirectory {
   public:
@@ -61,4 +61,4 @@ class ScratchDirectory {
     std::string _root;
 };
 
-}  // namespace testing_files
+}  // namespace test_support

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace testimages {
+namespace test_support {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -64,4 +64,4 @@ Bytes eczContainer(const Bytes& data);
 // A width x height image of `channels` bytes per pixel with a fixed pattern of values.
 Bytes patternPixels(int width, int height, int channels);
 
-}  // namespace testimages
+}  // namespace test_support

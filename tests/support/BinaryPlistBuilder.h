@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_files {
+namespace test_support {
 
 class BinaryPlistBuilder {
   public:
@@ -88,4 +88,4 @@ class BinaryPlistBuilder {
     std::vector<size_t> _offsets;
 };
 
-}  // namespace testing_files
+}  // namespace test_support
