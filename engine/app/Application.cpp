@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "engine/app/Director.h"
-#include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/log/Log.h"
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/GLViewImpl.h"

@@ -15,9 +15,9 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/core/Log.h"
 #include "engine/core/MallocBuffer.h"
 #include "engine/core/PropertyList.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 

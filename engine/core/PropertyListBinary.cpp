@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "engine/core/ByteOrder.h"
-#include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 namespace plist {

@@ -11,9 +11,9 @@
 #include <new>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
 #include "engine/core/XmlText.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 namespace plist {

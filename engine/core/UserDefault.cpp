@@ -9,8 +9,8 @@
 
 #include "engine/core/Base64.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
 #include "engine/core/XmlText.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/core/ZipUtils.h"
 
 #include "engine/core/ByteOrder.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 #include <zlib.h>
 

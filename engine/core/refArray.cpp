@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 

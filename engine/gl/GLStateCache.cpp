@@ -1,6 +1,6 @@
 #include "engine/gl/GLStateCache.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 namespace GL {

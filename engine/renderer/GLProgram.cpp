@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/core/DirectorServices.h"
-#include "engine/core/Log.h"
 #include "engine/gl/GLStateCache.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 

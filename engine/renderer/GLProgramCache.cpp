@@ -6,7 +6,7 @@
 #include "engine/core/DirectorServices.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/EventListenerRegistry.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/BuiltinShaders.h"
 
 namespace engine {

@@ -17,8 +17,8 @@
 #include "engine/core/ByteOrder.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
 #include "engine/core/ZipUtils.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/PixelFormatConversion.h"
 #include "engine/renderer/TGAReader.h"
 

@@ -1,7 +1,7 @@
 #include "engine/renderer/NinePatchImageParser.h"
 
 #include "engine/core/DirectorServices.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/Image.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Log.h"
 #include "engine/gl/GLStateCache.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"

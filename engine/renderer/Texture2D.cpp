@@ -6,8 +6,8 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/DirectorServices.h"
-#include "engine/core/Log.h"
 #include "engine/gl/GLStateCache.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/PixelFormatConversion.h"

@@ -4,9 +4,9 @@
 
 #include "engine/core/DirectorServices.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/Texture2D.h"

@@ -1,7 +1,7 @@
 #include "engine/scene/ActionManager.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/refArray.h"
+#include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/actions/Action.h"
 

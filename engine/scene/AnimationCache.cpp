@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/scene/SpriteFrameCache.h"
 
 namespace engine {

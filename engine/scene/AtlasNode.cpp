@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"

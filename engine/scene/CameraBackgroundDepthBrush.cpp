@@ -1,8 +1,8 @@
 #include "engine/scene/CameraBackgroundDepthBrush.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/Mat4.h"
 #include "engine/gl/GLStateCache.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"

@@ -1,10 +1,10 @@
 #include "engine/scene/GLView.h"
 
 #include "engine/core/EventTouch.h"
-#include "engine/core/Log.h"
 #include "engine/core/Touch.h"
 #include "engine/core/Viewport.h"
 #include "engine/gl/GLDispatch.h"
+#include "engine/log/Log.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/SceneServices.h"

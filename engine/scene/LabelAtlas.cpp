@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine/core/DirectorServices.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/SceneServices.h"

@@ -1,10 +1,10 @@
 #include "engine/scene/Node.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/Touch.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Camera.h"

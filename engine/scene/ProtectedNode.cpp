@@ -1,6 +1,6 @@
 #include "engine/scene/ProtectedNode.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 #include <algorithm>
 #include <new>

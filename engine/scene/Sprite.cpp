@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/core/DirectorServices.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Image.h"

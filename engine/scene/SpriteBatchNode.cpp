@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <new>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"

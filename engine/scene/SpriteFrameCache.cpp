@@ -9,7 +9,7 @@
 #include "engine/core/DirectorServices.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Geometry.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/Texture2D.h"

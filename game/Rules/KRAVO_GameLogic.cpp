@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace {
 

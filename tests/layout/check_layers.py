@@ -6,7 +6,7 @@ The engine's directories form layers, each using only those before it:
     gl -> core -> renderer -> scene -> audio, network -> ui -> scenefile -> app
 
 Only engine/app includes engine/platform/linux, which implements interfaces declared in the
-layers it serves (it may include any layer but app). engine/core/Log.h stands alone (its own
+layers it serves (it may include any layer but app). engine/log/Log.h stands alone (its own
 library, engine_log) and may be used by every layer and by the game. The engine never includes
 the game; game/Rules and game/Net use nothing of the engine but GAME_ALLOWED below.
 
@@ -37,11 +37,11 @@ PLATFORM = "platform/linux"
 ORDER = "gl -> core -> renderer -> scene -> audio, network -> ui -> scenefile -> app"
 
 # Headers any layer may include: they depend on nothing of the engine.
-EVERYWHERE = {"engine/core/Log.h"}
+EVERYWHERE = {"engine/log/Log.h"}
 
 # What game/Rules and game/Net may use of the engine: the log, and header-only helpers of
 # core that include nothing of the engine.
-GAME_ALLOWED = {"engine/core/Log.h", "engine/core/ByteOrder.h", "engine/core/ThreadSafety.h"}
+GAME_ALLOWED = {"engine/log/Log.h", "engine/core/ByteOrder.h", "engine/core/ThreadSafety.h"}
 STANDALONE_GAME = ("game/Rules", "game/Net")
 
 # Edges still to remove: (including file, included header) -> why it is still there. An entry

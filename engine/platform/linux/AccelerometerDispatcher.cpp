@@ -1,7 +1,7 @@
 #include "engine/platform/linux/AccelerometerDispatcher.h"
 
 #include "engine/core/EventAcceleration.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/SceneServices.h"
 

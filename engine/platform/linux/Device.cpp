@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/platform/linux/AccelerometerDispatcher.h"
 #include "engine/platform/linux/SystemFontRenderer.h"
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Log.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/log/Log.h"
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/scene/GLView.h"
 

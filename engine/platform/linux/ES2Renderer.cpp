@@ -1,6 +1,6 @@
 #include "engine/platform/linux/ES2Renderer.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 

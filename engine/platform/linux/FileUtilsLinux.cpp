@@ -12,8 +12,8 @@
 #include <new>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "engine/core/Log.h"
 #include "engine/gl/GLDispatch.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 namespace {

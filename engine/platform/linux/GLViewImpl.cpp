@@ -1,6 +1,6 @@
 #include "engine/platform/linux/GLViewImpl.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/PlatformProfile.h"
 #include "engine/platform/linux/RunLoop.h"

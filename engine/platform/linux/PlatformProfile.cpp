@@ -9,7 +9,7 @@
 #include <optional>
 #include <sstream>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 namespace {

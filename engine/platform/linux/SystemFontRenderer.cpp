@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
 #include "engine/core/StringUtf8.h"
+#include "engine/log/Log.h"
 #include "engine/platform/linux/TextBitmapGeometry.h"
 
 namespace engine {

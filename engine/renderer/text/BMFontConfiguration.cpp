@@ -6,7 +6,7 @@
 
 #include "engine/core/Data.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/DirectorServices.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
 #include "engine/core/Value.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/renderer/text/FontAtlas.h"

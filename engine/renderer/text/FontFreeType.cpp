@@ -13,8 +13,8 @@
 #include "engine/core/Data.h"
 #include "engine/core/DirectorServices.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
 #include "engine/core/StringUtf8.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/fontmodule/CompactGlyphModule.h"
 #include "engine/renderer/text/FontAtlas.h"
 

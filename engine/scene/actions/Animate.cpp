@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/SceneServices.h"
 #include "engine/scene/Sprite.h"

@@ -1,6 +1,6 @@
 #include "engine/scene/actions/Repeat.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/scene/actions/ActionInstant.h"
 
 namespace engine {

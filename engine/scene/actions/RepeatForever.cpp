@@ -1,6 +1,6 @@
 #include "engine/scene/actions/RepeatForever.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 #include <cmath>
 

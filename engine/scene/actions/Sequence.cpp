@@ -1,6 +1,6 @@
 #include "engine/scene/actions/Sequence.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 // The console as the log's hook: it may go while other threads are logging.
 
 #include "engine/app/Console.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 #include <gtest/gtest.h>
 

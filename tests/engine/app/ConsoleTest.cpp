@@ -6,9 +6,9 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
+#include "engine/log/Log.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
