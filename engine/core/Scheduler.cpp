@@ -5,7 +5,7 @@
 
 namespace engine {
 
-Scheduler::Scheduler() { _functionsToPerform.reserve(kFunctionCapacity); }
+Scheduler::Scheduler() = default;
 
 Scheduler::~Scheduler() { unscheduleAll(); }
 
@@ -197,21 +197,11 @@ bool Scheduler::isTargetPaused(void* target) const {
 // ---- Other threads ----
 
 void Scheduler::performFunctionInEngineThread(std::function<void()> function) {
-    MutexLock lock(_performMutex);
-    _functionsToPerform.push_back(std::move(function));
+    _functionsToPerform.post(std::move(function));
 }
 
-void Scheduler::runPerformedFunctions() {
-    std::vector<std::function<void()>> functions;
-    {
-        MutexLock lock(_performMutex);
-        if (_functionsToPerform.empty()) return;
-        functions.swap(_functionsToPerform);
-        _functionsToPerform.reserve(kFunctionCapacity);
-    }
-    // The lock is free again, so these may hand over more work; it waits for the next tick.
-    for (auto& function : functions) function();
-}
+// Functions handed over while these run wait for the next tick.
+void Scheduler::runPerformedFunctions() { _functionsToPerform.runPending(); }
 
 // ---- The tick ----
 

@@ -11,10 +11,10 @@
 // step returns.
 //
 // Threads: everything runs on the main thread except performFunctionInEngineThread, which any
-// thread may call; _performMutex guards _functionsToPerform and nothing else.
+// thread may call; the hand-over queue (a MainThreadQueue) does its own locking.
 
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Ref.h"
-#include "engine/core/ThreadSafety.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Vector.h"
 
@@ -88,7 +88,7 @@ class Scheduler : public Ref {
 
     // Any thread: function runs on the main thread at the end of the next tick, after the
     // timers, in the order functions were handed over.
-    void performFunctionInEngineThread(std::function<void()> function) EXCLUDES(_performMutex);
+    void performFunctionInEngineThread(std::function<void()> function);
 
   private:
     struct UpdateEntry {
@@ -115,14 +115,13 @@ class Scheduler : public Ref {
     using TimerList = std::list<TimerHashEntry>;  // in the order targets were first scheduled
 
     static constexpr std::ptrdiff_t kTimerCapacity = 10;
-    static constexpr size_t kFunctionCapacity = 30;
 
     void insertByPriority(UpdateList& list, UpdateEntry entry);
     void eraseUpdateEntry(std::unordered_map<void*, UpdateHashEntry>::iterator found);
     void tickPerFrame(UpdateList& list, float dt);
     void tickTimers(float dt);
     void purgeMarked(UpdateList& list);
-    void runPerformedFunctions() EXCLUDES(_performMutex);
+    void runPerformedFunctions();
     // Drops an emptied timer entry, or leaves it to the tick when it is being ticked.
     void releaseTimerEntryIfEmpty(TimerList::iterator entry);
     // Takes timer out of entry's array, keeping the tick's index and the timer alive if needed.
@@ -145,8 +144,7 @@ class Scheduler : public Ref {
     bool _currentTargetSalvaged = false;
     bool _updateHashLocked = false;
 
-    Mutex _performMutex;
-    std::vector<std::function<void()>> _functionsToPerform GUARDED_BY(_performMutex);
+    MainThreadQueue _functionsToPerform;
 };
 
 }  // namespace engine
