@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/Color.h"
+#include "engine/core/Vec2.h"
 #include "engine/core/Vec3.h"
 
 namespace engine {
@@ -31,6 +32,15 @@ struct V3F_C4B_T2F_Quad {
     V3F_C4B_T2F br;
 };
 
+// Position (bytes 0-7), colour (bytes 8-11), texture coordinate (bytes 12-19): the draw
+// node's immediate-mode geometry.
+struct V2F_C4B_T2F {
+    Vec2 vertices;
+    Color4B colors;
+    Tex2F texCoords;
+};
+
+static_assert(sizeof(V2F_C4B_T2F) == 20, "the draw node's buffers assume a 20-byte vertex");
 static_assert(sizeof(V3F_C4B_T2F) == 24, "the batch buffers assume a 24-byte vertex");
 static_assert(sizeof(V3F_C4B_T2F_Quad) == 96, "a quad is four packed vertices");
 
