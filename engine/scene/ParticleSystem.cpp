@@ -268,8 +268,12 @@ void ParticleSystem::emit(float dt) {
     }
     const int room = _totalParticles - _particleCount;
     const float wanted = _emitCounter / rate;
-    // NaN (a zero rate interval over an empty counter) and anything past the room give the room.
-    const int count = wanted < static_cast<float>(room) ? static_cast<int>(wanted) : room;
+    // A negative room (the total was lowered) cuts the live count; NaN (a zero interval over an
+    // empty counter) and anything past the room fill it; a negative wish (a negative rate from
+    // a damaged file) emits nothing.
+    int count = room;
+    if (room > 0 && wanted < static_cast<float>(room))
+        count = wanted > 0.0f ? static_cast<int>(wanted) : 0;
     addParticles(count);
     _emitCounter -= rate * static_cast<float>(count);
     _elapsed = std::max(0.0f, _elapsed + dt);
