@@ -53,10 +53,15 @@ function(ddz_find_dependency)
     elseif(name STREQUAL "detour")
       # Recast/Detour ship no pkg-config file on Debian.
       find_path(DETOUR_INCLUDE_DIR DetourNavMesh.h PATH_SUFFIXES recastnavigation REQUIRED)
+      # The crowd, the tile cache and the debug-draw routines come as libraries of their own.
       find_library(DETOUR_LIBRARY Detour REQUIRED)
+      find_library(DETOUR_CROWD_LIBRARY DetourCrowd REQUIRED)
+      find_library(DETOUR_TILE_CACHE_LIBRARY DetourTileCache REQUIRED)
+      find_library(DETOUR_DEBUG_UTILS_LIBRARY DebugUtils REQUIRED)
       add_library(deps::detour INTERFACE IMPORTED GLOBAL)
       target_include_directories(deps::detour INTERFACE ${DETOUR_INCLUDE_DIR})
-      target_link_libraries(deps::detour INTERFACE ${DETOUR_LIBRARY})
+      target_link_libraries(deps::detour INTERFACE ${DETOUR_DEBUG_UTILS_LIBRARY}
+        ${DETOUR_CROWD_LIBRARY} ${DETOUR_TILE_CACHE_LIBRARY} ${DETOUR_LIBRARY})
     elseif(DEFINED _ddz_pkg_${name})
       pkg_check_modules(_${name} REQUIRED IMPORTED_TARGET GLOBAL ${_ddz_pkg_${name}})
       add_library(deps::${name} ALIAS PkgConfig::_${name})
