@@ -166,6 +166,33 @@ TEST_F(ParticleTest, FinishedSystemRemovesItselfOnlyFromAnExistingParent) {
     EXPECT_EQ(parent->getChildrenCount(), 0);
 }
 
+TEST_F(ParticleTest, EmissionNeverRunsPastTheAllocatedSlots) {
+    ParticleSystemQuad* system = emitter(10, 1000, 5);
+    // The base class's setter only moves the limit; the arrays keep room for ten.
+    system->ParticleSystem::setTotalParticles(500);
+    system->update(1.0f);
+    EXPECT_EQ(system->getParticleCount(), 10);
+    EXPECT_EQ(system->getAllocatedParticles(), 10);
+}
+
+TEST_F(ParticleTest, NegativeOrZeroRatesEmitNothing) {
+    for (float rate : {-50.0f, 0.0f}) {
+        SCOPED_TRACE(rate);
+        ParticleSystemQuad* system = emitter(10, rate, 5);
+        system->update(0.5f);
+        EXPECT_EQ(system->getParticleCount(), 0);
+    }
+}
+
+TEST_F(ParticleTest, LoweredTotalCutsTheLiveCount) {
+    ParticleSystemQuad* system = emitter(20, 100, 5);
+    system->update(0.1f);
+    ASSERT_EQ(system->getParticleCount(), 10);
+    system->ParticleSystem::setTotalParticles(4);
+    system->update(0.0f);
+    EXPECT_EQ(system->getParticleCount(), 4);
+}
+
 TEST_F(ParticleTest, ResetKillsEveryLiveParticleAtTheNextUpdate) {
     ParticleSystemQuad* system = emitter(100, 10, 5);
     system->update(0.5f);
