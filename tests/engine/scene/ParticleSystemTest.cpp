@@ -16,6 +16,7 @@
 #include "tests/support/ImageEncoders.h"
 #include "tests/support/ScratchDirectory.h"
 #include "tests/support/StandardOutputCapture.h"
+#include "tests/support/gl/RenderTestSupport.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -325,6 +326,26 @@ TEST_F(ParticleTest, OnlyLiveTexturedParticlesAreDrawnWithOneQuadCommand) {
     renderer.render();
     EXPECT_EQ(recorder.count("glDrawElements"), 1);
     EXPECT_EQ(system->getDescription(), "<ParticleSystemQuad | Tag = -1, Total Particles = 20>");
+}
+
+TEST_F(ParticleTest, WithoutVertexArrayObjectsTheBuffersAreMadeWithoutOne) {
+    test_support::pretendNoVertexArrayObjects(true);
+    {
+        GLRecorder recorder;
+        ParticleSystemQuad* system = emitter(20, 100, 5);
+        EXPECT_EQ(recorder.count("glGenVertexArraysOES"), 0);
+        EXPECT_EQ(recorder.count("glGenBuffers"), 2);
+        auto texture = whiteTexture(4, true);
+        system->setTexture(texture.get());
+        system->update(0.1f);
+        Renderer renderer;
+        renderer.initGLView();
+        system->visit(&renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+        renderer.render();
+        EXPECT_EQ(recorder.count("glBufferSubData"), 1);
+        EXPECT_EQ(recorder.count("glDrawElements"), 1);
+    }
+    test_support::pretendNoVertexArrayObjects(false);
 }
 
 TEST_F(ParticleTest, RunningSystemIsSteppedByTheScheduler) {
