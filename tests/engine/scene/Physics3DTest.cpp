@@ -7,6 +7,7 @@
 #include "engine/scene/Physics3DDebugDrawer.h"
 #include "engine/scene/Physics3DObject.h"
 #include "engine/scene/Physics3DWorld.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,18 @@ TEST_F(Physics3DTest, FallingBodyCarriesItsNodeAlong) {
     EXPECT_NEAR(node->getPosition3D().x, 0.0f, 1e-3f);
     EXPECT_NEAR(ball->getWorldTransform().m[12], 100.0f, 1e-3f);
     EXPECT_EQ(node->getComponent("PhysicsBody") != nullptr, true);
+}
+
+TEST_F(Physics3DTest, SceneStepsItsWorldOncePerCall) {
+    Scene* scene = Scene::create();
+    Physics3DWorld* world = Physics3DWorld::create(Vec3(0, -10, 0));
+    scene->setPhysics3DWorld(world);
+    auto* ball = Physics3DRigidBody::create(1.0f, Physics3DShapeDesc::sphere(1));
+    Node* node = bodyNode(world, ball, Vec3(0, 0, 0));
+    scene->addChild(node);
+    for (int i = 0; i < 30; ++i) scene->stepPhysicsAndNavigation(kStep);
+    EXPECT_NEAR(node->getPosition3D().y, -1.25f, 0.1f);
+    EXPECT_FALSE(world->isDebugDrawEnabled());
 }
 
 TEST_F(Physics3DTest, NodeMovedByTheGameMovesTheBodyBeforeTheStep) {
