@@ -42,7 +42,11 @@ bool ParticleSystem::init() { return initWithTotalParticles(DEFAULT_TOTAL_PARTIC
 bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
     if (numberOfParticles < 0) return false;
     _totalParticles = numberOfParticles;
+    // A second initialisation starts from an empty system: the old slots are gone, also when
+    // the new ones cannot be had.
     _particleData.release();
+    _particleCount = 0;
+    _allocatedParticles = 0;
     if (!_particleData.init(static_cast<uint32_t>(numberOfParticles))) return false;
     _allocatedParticles = numberOfParticles;
     _isActive = true;
