@@ -287,8 +287,12 @@ void Director::drawScene() {
     }
 
     if (hasGLContext()) {
-        _renderer->clear();
-        experimental::FrameBuffer::clearAllFBOs();
+        if (_defaultFBO) {
+            _renderer->clearWithFrameBuffers();
+        } else {
+            _renderer->clear();
+            experimental::FrameBuffer::clearAllFBOs();
+        }
     }
 
     if (_nextScene) setNextScene();
