@@ -237,7 +237,11 @@ void Director::setOpenGLView(GLView* openGLView) {
         // The view's frame buffer is bound now: it becomes the default one.
         experimental::FrameBuffer* fbo =
             experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
-        if (fbo) fbo->retain();
+        if (fbo) {
+            fbo->retain();
+            const Size& frame = _openGLView->getFrameSize();
+            fbo->setSize(static_cast<unsigned>(frame.width), static_cast<unsigned>(frame.height));
+        }
         if (_defaultFBO) _defaultFBO->release();
         _defaultFBO = fbo;
     }
