@@ -127,19 +127,19 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
                 return;
             }
             for (auto& entry : _letters) entry.second->setTexture(nullptr);
-            _batchNodes.clear();
-            FontAtlasCache::releaseFontAtlas(_fontAtlas);
+            // The reference goes back to the cache, so the label must not hand it back again
+            // later: it only remembers which atlas the reset event will name.
+            _purgedFontAtlas = _fontAtlas;
+            releaseFontAtlas();
         });
     dispatcher->addEventListenerWithFixedPriority(_purgeTextureListener, kPurgeListenerPriority);
     _resetTextureListener =
         EventListenerCustom::create(EVENT_RESET_FONTATLAS, [this](EventCustom* event) {
-            if (_fontAtlas == nullptr || _currentLabelType != LabelType::TTF ||
-                event->getUserData() != _fontAtlas) {
+            if (_purgedFontAtlas == nullptr || _currentLabelType != LabelType::TTF ||
+                event->getUserData() != _purgedFontAtlas) {
                 return;
             }
-            // The purge handed the atlas back already: forget it without releasing it.
-            _fontAtlas = nullptr;
-            _batchNodes.clear();
+            _purgedFontAtlas = nullptr;
             setTTFConfig(_fontConfig);
             std::vector<int> indices;
             for (const auto& entry : _letters) indices.push_back(entry.first);
@@ -177,6 +177,7 @@ void Label::reset() {
         FontAtlasCache::releaseFontAtlas(_fontAtlas);
         _fontAtlas = nullptr;
     }
+    _purgedFontAtlas = nullptr;
 
     _currentLabelType = LabelType::STRING_TEXTURE;
     _currLabelEffect = LabelEffect::NORMAL;
@@ -263,6 +264,13 @@ bool Label::applyTTFConfig(const TTFConfig& config) {
 
 bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset,
                               float fontSize) {
+    if (!loadBMFont(bmfontFilePath, imageOffset, fontSize)) return false;
+    // The size a shrunk label returns to when its box grows again.
+    _originalFontSize = _bmFontSize;
+    return true;
+}
+
+bool Label::loadBMFont(const std::string& bmfontFilePath, const Vec2& imageOffset, float fontSize) {
     FontAtlas* atlas = FontAtlasCache::getFontAtlasFNT(bmfontFilePath, imageOffset);
     if (atlas == nullptr) {
         reset();

@@ -272,6 +272,8 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
     ~Label() override;
 
     bool applyTTFConfig(const TTFConfig& config);
+    // setBMFontFilePath without taking the size as the one to restore after shrinking.
+    bool loadBMFont(const std::string& bmfontFilePath, const Vec2& imageOffset, float fontSize);
     FontDefinition makeFontDefinition() const;
     void createSpriteForSystemFont(const FontDefinition& fontDefinition);
     void createShadowSpriteForSystemFont(const FontDefinition& fontDefinition);
@@ -326,7 +328,9 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
     RefPtr<Sprite> _textSprite;
     RefPtr<Sprite> _shadowNode;
 
-    FontAtlas* _fontAtlas = nullptr;       // one cache reference, handed back by releaseFontAtlas
+    FontAtlas* _fontAtlas = nullptr;  // one cache reference, handed back by releaseFontAtlas
+    // The atlas a purge event took away, compared with the reset event's and never used.
+    FontAtlas* _purgedFontAtlas = nullptr;
     Vector<SpriteBatchNode*> _batchNodes;  // index = atlas page id; not children
     std::vector<LetterInfo> _lettersInfo;
 

@@ -152,12 +152,15 @@ void Label::enableOutline(const Color4B& outlineColor, int outlineSize) {
             config.outlineSize = outlineSize;
             setTTFConfig(config);
         }
-    } else if (_effectColorF != outlineColor || _outlineSize != static_cast<float>(outlineSize)) {
+    } else if (_effectColorF != outlineColor ||
+               (outlineSize > 0 && _outlineSize != static_cast<float>(outlineSize))) {
         _effectColorF = toColor4F(outlineColor);
         _currLabelEffect = LabelEffect::OUTLINE;
         _contentDirty = true;
     }
-    _outlineSize = static_cast<float>(outlineSize);
+    // A size of 0 or less recolours the outline already there and keeps its width; storing
+    // it would switch the outline off while the effect still says OUTLINE.
+    if (outlineSize > 0) _outlineSize = static_cast<float>(outlineSize);
 }
 
 void Label::enableGlow(const Color4B& glowColor) {
@@ -392,6 +395,10 @@ Sprite* Label::getLetter(int letterIndex) {
     }
     if (letter == nullptr) return nullptr;
     letter->setPosition(letterPosition(info, def));
+    // The quad in the batch is the letter's from now on: write it in place before anything
+    // (the opacity below) writes the letter's quad back, which still holds its local corners.
+    letter->setDirty(true);
+    letter->updateTransform();
     letter->setOpacity(_realOpacity);
     Node::addChild(letter);
     _letters[letterIndex] = letter;
@@ -425,6 +432,9 @@ void Label::updateLetterSprites() {
         }
         sprite->setPosition(letterPosition(info, def));
         updateLetterSpriteScale(sprite);
+        sprite->setDirty(true);
+        sprite->updateTransform();
+        sprite->updateColor();
         ++it;
     }
 }

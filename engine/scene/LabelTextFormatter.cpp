@@ -410,7 +410,7 @@ void Label::scaleFontSizeDown(float fontSize) {
                 fontSize = 0.1f;
                 update = false;
             }
-            setBMFontFilePath(_bmFontPath, Vec2::ZERO, fontSize);
+            loadBMFont(_bmFontPath, Vec2::ZERO, fontSize);
             _contentDirty = true;
             break;
         case LabelType::STRING_TEXTURE:
@@ -431,7 +431,7 @@ void Label::restoreFontSize() {
             break;
         }
         case LabelType::BMFONT:
-            setBMFontFilePath(_bmFontPath, Vec2::ZERO, _originalFontSize);
+            loadBMFont(_bmFontPath, Vec2::ZERO, _originalFontSize);
             _contentDirty = true;
             break;
         case LabelType::STRING_TEXTURE:
