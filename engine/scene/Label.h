@@ -297,6 +297,8 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
     bool isHorizontalClamp() const;
     bool isLetterClamped(float letterCentreX, int lineIndex) const;
     void shrinkLabelToContentSize(const std::function<bool()>& lambda);
+    // The size a shrink to fontSize really uses: the smallest the kind can be made at.
+    float smallestSizeFor(float fontSize) const;
     void restoreFontSize();
     void scaleFontSizeDown(float fontSize);
 

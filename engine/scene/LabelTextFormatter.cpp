@@ -24,6 +24,8 @@ constexpr char16_t kNoAdvanceMark = u'\b';
 // Room for this many letters in a new batch node.
 constexpr std::ptrdiff_t kBatchNodeCapacity = 29;
 constexpr float kSizeEpsilon = 1.1920929e-7f;
+constexpr float kSmallestTrueTypeSize = 1.0f;
+constexpr float kSmallestBitmapFontSize = 0.1f;
 
 float contentScaleFactor() { return DirectorServices::get().getContentScaleFactor(); }
 
@@ -294,6 +296,8 @@ bool Label::updateQuads() {
     FontLetterDefinition def;
     for (int index = 0; index < _lengthOfString; ++index) {
         LetterInfo& info = _lettersInfo[static_cast<size_t>(index)];
+        // A letter that gets no quad this time must not point at another letter's quad.
+        info.atlasIndex = -1;
         if (!info.valid) continue;
         _fontAtlas->getLetterDefinitionForChar(info.utf16Char, def);
         _reusedRect = Rect(def.U, def.V, def.width, def.height);
@@ -391,8 +395,23 @@ void Label::shrinkLabelToContentSize(const std::function<bool()>& lambda) {
     }
     _lineHeight = originalLineHeight;
     _fontAtlas->setLetterDefinitions(pristine);
-    if (shrunk && fontSize - static_cast<float>(step) >= 0) {
-        scaleFontSizeDown(fontSize - static_cast<float>(step));
+    if (!shrunk || fontSize - static_cast<float>(step) < 0) return;
+    const float target = smallestSizeFor(fontSize - static_cast<float>(step));
+    // Rebuilding at a size no smaller than now would shrink again, without end.
+    if (target >= fontSize) return;
+    scaleFontSizeDown(target);
+}
+
+float Label::smallestSizeFor(float fontSize) const {
+    switch (_currentLabelType) {
+        case LabelType::TTF:
+            // The font library makes no face of size 0, and a failed font would reset the
+            // label and lose its text.
+            return std::max(fontSize, kSmallestTrueTypeSize);
+        case LabelType::BMFONT:
+            return std::fabs(fontSize) < kSizeEpsilon ? kSmallestBitmapFontSize : fontSize;
+        default:
+            return fontSize;
     }
 }
 
@@ -401,13 +420,13 @@ void Label::scaleFontSizeDown(float fontSize) {
     switch (_currentLabelType) {
         case LabelType::TTF: {
             TTFConfig config = _fontConfig;
-            config.fontSize = fontSize;
+            config.fontSize = smallestSizeFor(fontSize);
             applyTTFConfig(config);
             break;
         }
         case LabelType::BMFONT:
             if (std::fabs(fontSize) < kSizeEpsilon) {
-                fontSize = 0.1f;
+                fontSize = kSmallestBitmapFontSize;
                 update = false;
             }
             loadBMFont(_bmFontPath, Vec2::ZERO, fontSize);

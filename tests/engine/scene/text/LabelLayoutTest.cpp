@@ -229,5 +229,34 @@ TEST_F(LabelTest, ShrinkOverflowOnATallTextShrinksTrueType) {
     EXPECT_LE(label->getTextDesiredHeight(), 30);
 }
 
+// A box no text fits in shrinks the font to its smallest size, never to a font that cannot be
+// made (which would reset the label and lose its text).
+TEST_F(LabelTest, ShrinkingIntoABoxTooSmallKeepsTheText) {
+    Label* label = Label::createWithTTF("abc", labeltest::kDejaVuSans, 12);
+    ASSERT_NE(label, nullptr);
+    label->setDimensions(100, 0.5f);
+    label->setOverflow(Label::Overflow::SHRINK);
+    label->getContentSize();
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::TTF);
+    EXPECT_EQ(label->getString(), "abc");
+    EXPECT_EQ(label->getTTFConfig().fontSize, 1);
+}
+
+// A letter hidden by clamping has no quad: its sprite must not take over a neighbour's.
+TEST_F(LabelTest, ClampedLetterSpriteWritesNoQuad) {
+    Label* label = bitmapLabel("AAAA");
+    label->setDimensions(30, 0);
+    label->setOverflow(Label::Overflow::CLAMP);
+    label->getContentSize();
+    EXPECT_EQ(label->getLettersInfo()[3].atlasIndex, -1);
+    Sprite* hidden = label->getLetter(3);
+    ASSERT_NE(hidden, nullptr);
+    TextureAtlas* atlas = label->getBatchNodes().at(0)->getTextureAtlas();
+    const V3F_C4B_T2F_Quad before = atlas->getQuads()[2];
+    hidden->setPositionX(0);
+    hidden->updateTransform();
+    EXPECT_EQ(atlas->getQuads()[2].bl.vertices.x, before.bl.vertices.x);
+}
+
 }  // namespace
 }  // namespace engine
