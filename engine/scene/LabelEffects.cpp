@@ -323,6 +323,8 @@ void Label::updateColor() {
             atlas->updateQuad(quad, index);
         }
     }
+    // Letters handed out keep their own look (a hidden letter stays hidden after a layout).
+    for (auto& entry : _letters) entry.second->updateColor();
 }
 
 void Label::setOpacityModifyRGB(bool isOpacityModifyRGB) {
@@ -399,6 +401,7 @@ Sprite* Label::getLetter(int letterIndex) {
     // (the opacity below) writes the letter's quad back, which still holds its local corners.
     letter->setDirty(true);
     letter->updateTransform();
+    letter->updateDisplayedColor(_displayedColor);
     letter->setOpacity(_realOpacity);
     Node::addChild(letter);
     _letters[letterIndex] = letter;

@@ -222,7 +222,14 @@ TEST_F(LabelTest, HiddenLetterKeepsItsQuadWithAlphaZero) {
     EXPECT_EQ(atlas->getTotalQuads(), 2);
     EXPECT_EQ(atlas->getQuads()[1].tl.colors.a, 0);
     EXPECT_EQ(atlas->getQuads()[0].tl.colors.a, 255);
+    // A new layout recolours every quad, and the hidden letter's again.
+    label->setColor(Color3B::RED);
+    label->setDimensions(100, 0);
+    label->getContentSize();
+    EXPECT_EQ(atlas->getQuads()[1].tl.colors.a, 0);
+    EXPECT_EQ(atlas->getQuads()[0].tl.colors.g, 0);
     letter->setVisible(true);
+    EXPECT_EQ(atlas->getQuads()[1].tl.colors.g, 0);
     EXPECT_EQ(atlas->getQuads()[1].tl.colors.a, 255);
 }
 
