@@ -395,6 +395,9 @@ const Rect& Layout::getClippingRect() {
     const Vec2 origin(anchorWorld.x - width * _anchorPoint.x,
                       anchorWorld.y - height * _anchorPoint.y);
 
+    // Searched afresh each time: a clipping parent kept from an earlier search may no longer
+    // be an ancestor, or no longer exist.
+    _clippingParent = nullptr;
     for (Node* up = _parent; up; up = up->getParent()) {
         Layout* layout = asLayout(up);
         if (layout == nullptr) break;

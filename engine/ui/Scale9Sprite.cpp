@@ -171,6 +171,9 @@ bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, const Rect& capInsets)
 bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
                         const Size& originalSize, const Rect& capInsets) {
     if (sprite == nullptr) return true;
+    // A sprite is given new pictures (layout backgrounds re-initialise theirs): only this
+    // picture decides whether the marker border is cut off.
+    _isPatch9 = false;
     Rect effective = capInsets;
     Texture2D* texture = sprite->getTexture();
     if (texture && texture->hasNinePatchInfo()) {

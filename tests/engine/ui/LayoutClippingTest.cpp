@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/PoolManager.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/gl/GLRecorder.h"
 #include "engine/scene/LayerColor.h"
@@ -104,6 +106,20 @@ TEST_F(Clipping, NestedScissorBoxIsCutToItsParents) {
         EXPECT_FLOAT_EQ(box.size.height, c.expected.size.height);
         scene->removeChild(outer);
     }
+}
+
+// Moved out of its clipping parent, which then goes away: the box is the layout's own, not
+// one cut to a layout that no longer exists.
+TEST_F(Clipping, ClippingParentIsSearchedAgainAfterTheLayoutMoves) {
+    Layout* outer = clippingLayout(scene, Rect(100, 100, 50, 50), Layout::ClippingType::SCISSOR);
+    RefPtr<Layout> inner =
+        clippingLayout(outer, Rect(0, 0, 100, 100), Layout::ClippingType::SCISSOR);
+    EXPECT_EQ(inner->getClippingRect(), Rect(100, 100, 50, 50));
+    outer->removeChild(inner.get());
+    scene->removeChild(outer);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    scene->addChild(inner.get());
+    EXPECT_EQ(inner->getClippingRect(), Rect(0, 0, 100, 100));
 }
 
 TEST_F(Clipping, ScissorFrameRestoresTheGLState) {

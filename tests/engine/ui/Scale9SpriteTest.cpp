@@ -187,6 +187,19 @@ TEST_F(Scale9, NinePatchDropsItsMarkerBorder) {
     expectValues(grid.x, {0, 10, 20, 30}, "x");
 }
 
+TEST_F(Scale9, PlainPictureAfterANinePatchKeepsItsWholeSize) {
+    auto patch = uitest::makeWhiteTexture(32, 32);
+    SpriteFrame* frame = SpriteFrame::createWithTexture(patch.get(), Rect(0, 0, 32, 32));
+    patch->addSpriteFrameCapInset(frame, Rect(10, 10, 10, 10));
+    Scale9Sprite* sprite = Scale9Sprite::createWithSpriteFrame(frame);
+    ASSERT_NE(sprite, nullptr);
+    auto plain = uitest::makeWhiteTexture(32, 32);
+    ASSERT_TRUE(sprite->initWithSpriteFrame(
+        SpriteFrame::createWithTexture(plain.get(), Rect(0, 0, 32, 32))));
+    EXPECT_FALSE(sprite->isPatch9());
+    EXPECT_EQ(sprite->getContentSize(), Size(32, 32));
+}
+
 TEST_F(Scale9, ZeroDivisorsBuildADegenerateGridInsteadOfNaN) {
     auto texture = uitest::makeWhiteTexture(30, 30);
     struct Case {
