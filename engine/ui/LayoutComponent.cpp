@@ -154,7 +154,6 @@ void LayoutComponent::refreshLayout() {
 
     _owner->setPosition(position);
     _owner->setContentSize(size);
-    // Page views (which re-lay their pages first) arrive with the scroll family.
     helper::doLayout(_owner);
 }
 

@@ -228,7 +228,10 @@ TEST_F(Clipping, DemoPictureOfAStencilPanelWithAScissorStripAcrossItsEdge) {
     std::filesystem::create_directories(out);
     EXPECT_TRUE(test_support::writePng((out / "widgets_demo.png").string(), image));
     std::ofstream text(out / "widgets_demo_touches.txt");
-    for (const std::string& line : log) text << line << '\n';
+    for (const std::string& line : log) {
+        text << line << '\n';
+        std::printf("touch log: %s\n", line.c_str());
+    }
     std::printf("demo picture: %s\n", (out / "widgets_demo.png").string().c_str());
 
     // The panel's centre shows the stretched centre block; outside the panel, nothing.
