@@ -10,6 +10,7 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/PoolManager.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/scene/PolygonInfo.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
@@ -268,6 +269,28 @@ TEST_F(Scale9, FlipKeepsTheVisibleScaleAndSetContentSizeIgnoresTheSameSize) {
     sprite->setContentSize(Size(30, 30));
     sprite->updateSlicedSprites();
     EXPECT_EQ(sprite->getSliceVertices().data(), before);
+}
+
+TEST_F(Scale9, ColourAndGreyLookReachTheGrid) {
+    auto texture = uitest::makeWhiteTexture(30, 30);
+    Scale9Sprite* sprite = Scale9Sprite::create();
+    ASSERT_TRUE(
+        sprite->init(Sprite::createWithTexture(texture.get()), Rect(0, 0, 30, 30), Rect::ZERO));
+    sprite->updateSlicedSprites();
+    sprite->setColor(Color3B(10, 20, 30));
+    sprite->setOpacity(128);
+    const auto& triangles = sprite->getSprite()->getPolygonInfo().triangles;
+    ASSERT_EQ(triangles.vertCount, 16);
+    const Color4B colour = triangles.verts[5].colors;
+    EXPECT_EQ(colour.r, 10);
+    EXPECT_EQ(colour.g, 20);
+    EXPECT_EQ(colour.b, 30);
+    EXPECT_EQ(colour.a, 128);
+
+    sprite->setState(Scale9Sprite::State::GRAY);
+    EXPECT_EQ(sprite->getSprite()->getGLProgramState(), sprite->getGLProgramState());
+    EXPECT_EQ(sprite->getGLProgramState(),
+              GLProgramState::getOrCreateWithGLProgramName("ShaderUIGrayScale"));
 }
 
 TEST_F(Scale9, CreatingFromAnUnknownFrameNameLogsAndFails) {
