@@ -82,7 +82,7 @@ class Director : public Ref, private DirectorServices, private SceneServices {
     // context ready, the GPU information is gathered, the renderer gets its buffers and the
     // default frame buffer is taken from the current binding.
     void setOpenGLView(GLView* openGLView);
-    GLView* getOpenGLView() const { return _openGLView; }
+    GLView* getOpenGLView() const override { return _openGLView; }
 
     // Seconds between frames; an interval below one display refresh counts as one refresh.
     float getAnimationInterval() const override { return _animationInterval; }
