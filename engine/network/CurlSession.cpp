@@ -72,6 +72,7 @@ struct CurlTransfer::State {
     ResponseHead head;
     bool sinkRefused = false;
     std::string pinnedPem;
+    std::string range;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     static size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -196,7 +197,10 @@ CurlTransfer::CurlTransfer(const TransferOptions& options, TransferSink* sink)
         set(CURLOPT_POSTFIELDS, hasBody ? options.body->data() : kNoBody);
     }
     if (options.resumeFrom > 0) {
-        set(CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(options.resumeFrom));
+        // A plain Range header: the caller decides what to do with the reply (libcurl's own
+        // resume would refuse a server that answers with the whole body).
+        _state->range = std::to_string(options.resumeFrom) + "-";
+        set(CURLOPT_RANGE, _state->range.c_str());
     }
 
     curl_slist* list = nullptr;
