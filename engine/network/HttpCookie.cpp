@@ -215,7 +215,10 @@ void HttpCookie::readFromText(const std::string& text) {
 std::string HttpCookie::writeToText() const {
     std::string text = kFileHeader;
     for (const Cookie& cookie : _cookies) {
-        if (hasLineBreaker(cookie.domain) || hasLineBreaker(cookie.path) ||
+        // A domain beginning with '#' would turn the line into a comment (or an HTTP-only
+        // marker with another domain) when the file is read back.
+        const bool readsAsComment = !cookie.domain.empty() && cookie.domain.front() == '#';
+        if (readsAsComment || hasLineBreaker(cookie.domain) || hasLineBreaker(cookie.path) ||
             hasLineBreaker(cookie.expires) || hasLineBreaker(cookie.name) ||
             hasLineBreaker(cookie.value)) {
             continue;
