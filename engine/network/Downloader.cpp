@@ -188,7 +188,9 @@ std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(
 
 void Downloader::enqueue(std::shared_ptr<DownloadTask> task) {
     _waiting.push_back(std::move(task));
-    startWaiting();
+    if (!_performing) {
+        startWaiting();
+    }
 }
 
 void Downloader::startWaiting() {
@@ -239,7 +241,9 @@ void Downloader::start(const std::shared_ptr<const DownloadTask>& task) {
 }
 
 void Downloader::update() {
+    _performing = true;
     std::vector<CurlTransfer*> finished = _multi->perform();
+    _performing = false;
     for (CurlTransfer* transfer : finished) {
         auto it = std::find_if(_running.begin(), _running.end(), [&](const auto& running) {
             return running->transfer.get() == transfer;

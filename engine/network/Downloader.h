@@ -107,6 +107,9 @@ class Downloader {
     std::deque<std::shared_ptr<const DownloadTask>> _waiting;
     std::vector<std::unique_ptr<Running>> _running;
     Scheduler* _scheduler = nullptr;
+    // Set while the transfers are being moved along: a task made from a progress callback
+    // then waits for the end of that step, since no transfer may start in the middle of it.
+    bool _performing = false;
 };
 
 }  // namespace network

@@ -26,6 +26,9 @@ struct TransferPlan {
     std::vector<std::string> headerLines;
     std::vector<char> body;
     bool sendsBody = false;
+    // The connect time-out when the request was handed over: a later setting (made for the
+    // next request) does not shorten or lengthen one already waiting in the queue.
+    long timeoutSeconds = 30;
     // Set when the request cannot be sent as it stands; it then fails with this text.
     std::string refusal;
 };
@@ -168,6 +171,7 @@ HttpClient::Job HttpClient::makeJob(HttpRequest* request) {
     auto plan = std::make_shared<TransferPlan>();
     plan->url = request->getUrl();
     plan->method = methodName(request->getRequestType());
+    plan->timeoutSeconds = getTimeoutForConnect();
     if (convertHeaders(request->getHeaders(), plan->headerLines, plan->refusal)) {
         if (request->getRequestType() == HttpRequest::Type::PUT) {
             setHeaderLine(plan->headerLines, "Content-Type", " application/x-www-form-urlencoded");
@@ -332,9 +336,8 @@ void HttpClient::processTask(const TransferPlan& plan, HttpResponse* response) {
     if (plan.sendsBody) {
         options.body = &plan.body;
     }
-    const long timeout = getTimeoutForConnect();
-    options.connectTimeoutSeconds = timeout;
-    options.lowSpeedSeconds = timeout;
+    options.connectTimeoutSeconds = plan.timeoutSeconds;
+    options.lowSpeedSeconds = plan.timeoutSeconds;
     options.pinnedCertificateFile = getSSLVerification();
     options.abort = &_stopping;
 

@@ -184,7 +184,8 @@ void HttpCookie::readFromText(const std::string& text) {
         if (line.compare(0, std::strlen(kHttpOnlyMarker), kHttpOnlyMarker) == 0) {
             line.remove_prefix(std::strlen(kHttpOnlyMarker));
         }
-        if (line.empty() || line.front() == '#') {
+        // A CR left inside a field would end up in the Cookie header sent with requests.
+        if (line.empty() || line.front() == '#' || line.find('\r') != std::string_view::npos) {
             continue;
         }
         std::vector<std::string_view> fields;

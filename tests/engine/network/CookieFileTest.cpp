@@ -91,6 +91,7 @@ TEST(CookieFileTest, SkipsShortCommentAndEmptyLines) {
         "short\tTRUE\t/\tFALSE\t0\tk\n"
         "#HttpOnly_\n"
         "#another comment\tTRUE\t/\tFALSE\t0\tk\tv\n"
+        "cr.test\tFALSE\t/\tFALSE\t0\tk\tinner\rCR\n"
         "ok.test\tFALSE\t/\tFALSE\t0\tk\tv\n");
     ASSERT_EQ(store.getCookies().size(), 1u);
     EXPECT_EQ(store.getCookies()[0].domain, "ok.test");

@@ -231,3 +231,24 @@ TEST_F(DownloaderTest, ACutTransferLeavesThePartialFileAndTheNextTaskResumes) {
     EXPECT_EQ(server.requests().back().header("Range"), "bytes=1000-");
     EXPECT_EQ(readFile(target), whole);
 }
+
+TEST_F(DownloaderTest, ATaskMadeFromAProgressCallbackStartsAfterThatStep) {
+    server.route("/a", body("first"));
+    server.route("/b", body("second"));
+    auto downloader = make();
+    bool made = false;
+    downloader->onTaskProgress = [&](const DownloadTask&, int64_t, int64_t, int64_t) {
+        if (!made) {
+            made = true;
+            downloader->createDownloadDataTask(server.url("/b"), "b");
+        }
+    };
+    downloader->createDownloadDataTask(server.url("/a"), "a");
+    ASSERT_TRUE(runUntil(*downloader, 2));
+    for (const char* id : {"a", "b"}) {
+        const Completion* done = completionOf(id);
+        ASSERT_NE(done, nullptr) << id;
+        EXPECT_EQ(done->code, 0) << done->text;
+    }
+    EXPECT_EQ(completionOf("b")->data, "second");
+}

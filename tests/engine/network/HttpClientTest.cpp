@@ -93,6 +93,36 @@ TEST_F(HttpClientTest, UnreachableAndSilentServersFailWithinABound) {
     }
 }
 
+TEST_F(HttpClientTest, EachRequestKeepsTheTimeOutItWasSentWith) {
+    HttpTestServer server;
+    HttpReply slow = reply(200, "slow");
+    slow.delay = std::chrono::milliseconds(300);
+    server.route("/slow", slow);
+    HttpReply silent;
+    silent.behaviour = HttpReply::Behaviour::Silent;
+    server.route("/silent", silent);
+
+    auto first = std::make_shared<Outcome>();
+    auto second = std::make_shared<Outcome>();
+    // The worker is busy with the slow request while the silent one waits with its 1 s; the
+    // setting made afterwards is meant for later requests.
+    HttpRequest* busy = makeRequest(Type::GET, server.url("/slow"), first);
+    client->send(busy);
+    busy->release();
+    client->setTimeoutForConnect(1);
+    HttpRequest* waiting = makeRequest(Type::GET, server.url("/silent"), second);
+    client->send(waiting);
+    waiting->release();
+    client->setTimeoutForConnect(60);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pumpUntil([&] { return second->called; }, std::chrono::seconds(15)));
+    EXPECT_LT(since(start).count(), 8000);
+    EXPECT_TRUE(first->succeed);
+    EXPECT_FALSE(second->succeed);
+    EXPECT_EQ(second->code, -1);
+}
+
 TEST_F(HttpClientTest, MethodsAndBodies) {
     HttpTestServer server;
     server.route("/m", reply(200, "ok"));
