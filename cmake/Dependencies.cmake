@@ -28,6 +28,7 @@ set(_ddz_pkg_openal openal)
 set(_ddz_pkg_mpg123 libmpg123)
 set(_ddz_pkg_sndfile sndfile)
 set(_ddz_pkg_curl libcurl)
+set(_ddz_pkg_openssl openssl)
 set(_ddz_pkg_x11 x11)
 
 # ddz_find_dependency(<name>...)

@@ -27,6 +27,8 @@ packages=(
   libopenal-dev libmpg123-dev libsndfile1-dev
   # network
   libcurl4-openssl-dev ca-certificates
+  # the loopback HTTPS server of the tests (TLS and test certificates)
+  libssl-dev openssl
 )
 
 missing=()

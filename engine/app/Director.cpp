@@ -6,6 +6,7 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/NotificationCenter.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TaskPool.h"
@@ -490,6 +491,7 @@ void Director::reset() {
 }
 
 void Director::purgeDirector() {
+    NotificationCenter::getInstance().post(kApplicationWillTerminate);
     reset();
     if (_openGLView) {
         GLView* view = _openGLView;

@@ -21,6 +21,10 @@
 
 namespace engine {
 
+// Posted on the main thread when the program ends in order (the director is purged), so that
+// stores kept in memory (the HTTP client's cookies) are written while everything still works.
+inline constexpr const char* kApplicationWillTerminate = "application_will_terminate";
+
 struct Notification {
     std::string name;
     // What the poster passes along (the controller that connected, say); empty when nothing.

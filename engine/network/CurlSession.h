@@ -1,0 +1,144 @@
+#pragma once
+// The one place the engine meets libcurl. Everything else in the network layer sees these
+// plain types: a transfer with its options, where its body goes, and a group of transfers run
+// together without blocking. Every transfer is set up the same safe way: http and https only
+// (also when following a redirect), a bounded number of redirects, the peer's certificate and
+// host name always verified, a connect time-out and a low-speed time-out.
+
+#include "engine/network/HttpResponseHead.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+namespace network {
+
+// Sets up libcurl for the process. Call on the main thread before the first transfer (the
+// HTTP client and the downloader do so when they are made); later calls do nothing.
+void initCurlOnce();
+
+// Redirects followed before a request fails.
+constexpr long kMaxRedirects = 8;
+
+struct TransferOptions {
+    std::string url;
+    // "GET", "POST", "PUT", "DELETE"; empty means GET.
+    std::string method;
+    // Sent as given: each line "Name:value" with the value exactly as the caller wrote it.
+    std::vector<std::string> headerLines;
+    // Sent as the body when set.
+    const std::vector<char>* body = nullptr;
+    long connectTimeoutSeconds = 30;
+    // The transfer fails when less than one byte per second arrives for this long.
+    long lowSpeedSeconds = 30;
+    // A DER certificate file that becomes the only trust anchor when set.
+    std::string pinnedCertificateFile;
+    // A PEM file of trusted certificates used instead of the system's when set.
+    std::string trustedCertificatesFile;
+    // Asks for the body from this byte on (a Range request) when above zero.
+    int64_t resumeFrom = 0;
+    // Set from another thread to end the transfer early.
+    const std::atomic<bool>* abort = nullptr;
+};
+
+// Where a transfer's body goes.
+class TransferSink {
+  public:
+    virtual ~TransferSink() = default;
+    // A new response began (after a redirect, say): what the last one delivered is void.
+    virtual void restart() {}
+    // Body bytes of the current response; false ends the transfer with errorText().
+    virtual bool write(const ResponseHead& head, const char* data, size_t size) = 0;
+    // Why write refused.
+    virtual std::string errorText() const { return "The transfer was stopped"; }
+    // Bytes so far and in all (0 when unknown).
+    virtual void progress(int64_t /*now*/, int64_t /*total*/) {}
+};
+
+// A sink that keeps the body in memory, up to a limit.
+class MemorySink : public TransferSink {
+  public:
+    explicit MemorySink(size_t limit) : _limit(limit) {}
+    void restart() override { _body.clear(); }
+    bool write(const ResponseHead& head, const char* data, size_t size) override;
+    std::string errorText() const override;
+    std::vector<char>& body() { return _body; }
+
+  private:
+    size_t _limit;
+    std::vector<char> _body;
+};
+
+// One request with one easy handle. Move-only; the handle goes with the object.
+class CurlTransfer {
+  public:
+    CurlTransfer(const TransferOptions& options, TransferSink* sink);
+    ~CurlTransfer();
+    CurlTransfer(CurlTransfer&& other) noexcept;
+    CurlTransfer& operator=(CurlTransfer&& other) noexcept;
+    CurlTransfer(const CurlTransfer&) = delete;
+    CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+    // False when the handle could not be made or an option was refused (setupError() says
+    // why); such a transfer cannot run.
+    bool valid() const;
+    const std::string& setupError() const { return _setupError; }
+
+    // Runs the whole transfer on the calling thread. True when a response arrived (any
+    // status); false with errorText() otherwise.
+    bool perform();
+
+    // The head of the final response.
+    const ResponseHead& head() const;
+    const std::string& errorText() const { return _errorText; }
+    // The library's code for the last failure; 0 without one.
+    int errorCode() const { return _errorCode; }
+
+    // Used by CurlMulti: the handle, and the result of a transfer it ran.
+    void* handle() const { return _handle; }
+    bool finish(int code);
+
+    struct State;
+
+  private:
+    void release();
+
+    void* _handle = nullptr;
+    void* _headerList = nullptr;
+    std::unique_ptr<State> _state;
+    std::string _setupError;
+    std::string _errorText;
+    int _errorCode = 0;
+};
+
+// Transfers run together on one thread, none of them blocking it.
+class CurlMulti {
+  public:
+    CurlMulti();
+    ~CurlMulti();
+    CurlMulti(const CurlMulti&) = delete;
+    CurlMulti& operator=(const CurlMulti&) = delete;
+
+    // Starts a transfer (not owned; it must stay put until it finishes or is removed).
+    bool add(CurlTransfer& transfer);
+    // Ends a transfer early; nothing is reported for it.
+    void remove(CurlTransfer& transfer);
+
+    // Moves every transfer along as far as it can go without waiting; returns those that
+    // ended, each with the result of CurlTransfer::finish already taken.
+    std::vector<CurlTransfer*> perform();
+    // Waits up to `milliseconds` for something to do.
+    void wait(int milliseconds);
+
+  private:
+    void* _multi = nullptr;
+    std::vector<CurlTransfer*> _running;
+};
+
+}  // namespace network
+}  // namespace engine

@@ -1,0 +1,40 @@
+#include "engine/network/HttpRequest.h"
+
+namespace engine {
+namespace network {
+
+HttpRequest::~HttpRequest() {
+    if (_target) {
+        _target->release();
+    }
+}
+
+void HttpRequest::setResponseCallback(Ref* target, Selector selector) {
+    if (target) {
+        target->retain();
+    }
+    if (_target) {
+        _target->release();
+    }
+    _target = target;
+    _selector = selector;
+}
+
+const char* methodName(HttpRequest::Type type) {
+    switch (type) {
+        case HttpRequest::Type::GET:
+            return "GET";
+        case HttpRequest::Type::POST:
+            return "POST";
+        case HttpRequest::Type::PUT:
+            return "PUT";
+        case HttpRequest::Type::DELETE:
+            return "DELETE";
+        case HttpRequest::Type::UNKNOWN:
+            break;
+    }
+    return "";
+}
+
+}  // namespace network
+}  // namespace engine

@@ -1,0 +1,386 @@
+#include "engine/core/NotificationCenter.h"
+#include "tests/engine/network/HttpClientFixture.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ScratchDirectory.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+using namespace http_test;
+using test_support::HttpReply;
+using test_support::HttpTestServer;
+using Type = HttpRequest::Type;
+
+namespace {
+
+HttpReply reply(int status, const std::string& body,
+                std::vector<std::pair<std::string, std::string>> headers = {}) {
+    HttpReply r;
+    r.status = status;
+    r.body = body;
+    r.headers = std::move(headers);
+    return r;
+}
+
+std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
+}
+
+}  // namespace
+
+TEST_F(HttpClientTest, OkReplyArrivesOnTheMainThread) {
+    HttpTestServer server;
+    server.route("/hello", reply(200, "hi there", {{"X-Thing", "1"}}));
+    for (bool immediate : {false, true}) {
+        SCOPED_TRACE(immediate ? "immediate" : "queued");
+        Outcome outcome = perform(Type::GET, server.url("/hello"), "", {}, immediate);
+        EXPECT_TRUE(outcome.succeed);
+        EXPECT_EQ(outcome.code, 200);
+        EXPECT_EQ(outcome.body, "hi there");
+        EXPECT_EQ(outcome.error, "");
+        EXPECT_EQ(outcome.thread, std::this_thread::get_id());
+        EXPECT_EQ(outcome.header.rfind("HTTP/1.1 200 OK\n", 0), 0u) << outcome.header;
+        EXPECT_NE(outcome.header.find("\nX-Thing: 1"), std::string::npos);
+        EXPECT_NE(outcome.header.back(), '\n');
+    }
+}
+
+TEST_F(HttpClientTest, ErrorStatusesKeepCodeAndBody) {
+    HttpTestServer server;
+    server.route("/missing", reply(404, "not here"));
+    server.route("/broken", reply(500, "it broke"));
+    const std::tuple<const char*, int64_t, const char*, const char*> cases[] = {
+        {"/missing", 404, "not here", "HTTP/1.1 404 Not Found\n"},
+        {"/broken", 500, "it broke", "HTTP/1.1 500 Internal Server Error\n"},
+    };
+    for (const auto& [path, code, body, statusLine] : cases) {
+        SCOPED_TRACE(path);
+        Outcome outcome = perform(Type::GET, server.url(path));
+        EXPECT_TRUE(outcome.succeed);
+        EXPECT_EQ(outcome.code, code);
+        EXPECT_EQ(outcome.body, body);
+        EXPECT_EQ(outcome.header.rfind(statusLine, 0), 0u) << outcome.header;
+        EXPECT_EQ(outcome.error, "Bad HTTP Response Code");
+    }
+}
+
+TEST_F(HttpClientTest, UnreachableAndSilentServersFailWithinABound) {
+    HttpTestServer server;
+    HttpReply silent;
+    silent.behaviour = HttpReply::Behaviour::Silent;
+    server.route("/silent", silent);
+    HttpReply hangUp;
+    hangUp.behaviour = HttpReply::Behaviour::CloseWithoutReply;
+    server.route("/hangup", hangUp);
+    client->setTimeoutForConnect(1);
+
+    const std::string unused =
+        "http://127.0.0.1:" + std::to_string(test_support::LoopbackServer::unusedPort()) + "/";
+    for (const std::string& url : {unused, server.url("/silent"), server.url("/hangup")}) {
+        SCOPED_TRACE(url);
+        const auto start = std::chrono::steady_clock::now();
+        Outcome outcome = perform(Type::GET, url);
+        EXPECT_LT(since(start).count(), 8000);
+        EXPECT_TRUE(outcome.called);
+        EXPECT_FALSE(outcome.succeed);
+        EXPECT_EQ(outcome.code, -1);
+        EXPECT_FALSE(outcome.error.empty());
+        EXPECT_EQ(outcome.thread, std::this_thread::get_id());
+    }
+}
+
+TEST_F(HttpClientTest, EachRequestKeepsTheTimeOutItWasSentWith) {
+    HttpTestServer server;
+    HttpReply slow = reply(200, "slow");
+    slow.delay = std::chrono::milliseconds(300);
+    server.route("/slow", slow);
+    HttpReply silent;
+    silent.behaviour = HttpReply::Behaviour::Silent;
+    server.route("/silent", silent);
+
+    auto first = std::make_shared<Outcome>();
+    auto second = std::make_shared<Outcome>();
+    // The worker is busy with the slow request while the silent one waits with its 1 s; the
+    // setting made afterwards is meant for later requests.
+    HttpRequest* busy = makeRequest(Type::GET, server.url("/slow"), first);
+    client->send(busy);
+    busy->release();
+    client->setTimeoutForConnect(1);
+    HttpRequest* waiting = makeRequest(Type::GET, server.url("/silent"), second);
+    client->send(waiting);
+    waiting->release();
+    client->setTimeoutForConnect(60);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pumpUntil([&] { return second->called; }, std::chrono::seconds(15)));
+    EXPECT_LT(since(start).count(), 8000);
+    EXPECT_TRUE(first->succeed);
+    EXPECT_FALSE(second->succeed);
+    EXPECT_EQ(second->code, -1);
+}
+
+TEST_F(HttpClientTest, MethodsAndBodies) {
+    HttpTestServer server;
+    server.route("/m", reply(200, "ok"));
+    struct Case {
+        Type type;
+        std::string body;
+        const char* method;
+        const char* sentBody;
+        bool formContentType;
+    };
+    const Case cases[] = {
+        {Type::GET, "a=1", "GET", "", false},     {Type::POST, "a=1", "POST", "a=1", true},
+        {Type::POST, "", "POST", "", true},       {Type::PUT, "b=2", "PUT", "b=2", true},
+        {Type::PUT, "", "PUT", "", true},         {Type::DELETE, "c=3", "DELETE", "", false},
+        {Type::UNKNOWN, "d=4", "GET", "", false},
+    };
+    size_t seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method + std::string(" ") + c.body);
+        Outcome outcome = perform(c.type, server.url("/m"), c.body);
+        ASSERT_TRUE(outcome.succeed) << outcome.error;
+        auto requests = server.requests();
+        ASSERT_EQ(requests.size(), ++seen);
+        const auto& got = requests.back();
+        EXPECT_EQ(got.method, c.method);
+        EXPECT_EQ(got.body, c.sentBody);
+        EXPECT_EQ(got.header("Content-Type") == "application/x-www-form-urlencoded",
+                  c.formContentType);
+    }
+}
+
+TEST_F(HttpClientTest, HeaderTextsAreSentAsWritten) {
+    HttpTestServer server;
+    server.route("/h", reply(200, "ok"));
+    Outcome outcome = perform(
+        Type::GET, server.url("/h"), "",
+        {"A: b", "Tight:c", "NoColon", "Dup: 1", "dup: 2", "Empty:", "Url: http://x.test/a:b"});
+    ASSERT_TRUE(outcome.succeed) << outcome.error;
+    const auto lines = server.requests().back().rawHeaderLines;
+    auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("A: b"));
+    EXPECT_TRUE(has("Tight:c"));
+    EXPECT_TRUE(has("NoColon:NoColon"));
+    EXPECT_TRUE(has("Dup: 2"));
+    EXPECT_FALSE(has("Dup: 1"));
+    EXPECT_TRUE(has("Empty:"));
+    EXPECT_TRUE(has("Url: http://x.test/a:b"));
+}
+
+TEST_F(HttpClientTest, HeaderWithLineBreakRefusesTheRequest) {
+    HttpTestServer server;
+    server.route("/h", reply(200, "ok"));
+    for (const std::string& header :
+         {std::string("A: b\r\nInjected: 1"), std::string("A: b\nX: y"), std::string("A: b\r")}) {
+        for (bool immediate : {false, true}) {
+            Outcome outcome = perform(Type::GET, server.url("/h"), "", {header}, immediate);
+            EXPECT_TRUE(outcome.called);
+            EXPECT_FALSE(outcome.succeed);
+            EXPECT_EQ(outcome.code, -1);
+            EXPECT_NE(outcome.error.find("line break"), std::string::npos) << outcome.error;
+        }
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, QueuedRequestsCallBackInOrderAndImmediateOnesMayOvertake) {
+    HttpTestServer server;
+    HttpReply slow = reply(200, "slow");
+    slow.delay = std::chrono::milliseconds(300);
+    server.route("/slow", slow);
+    server.route("/fast", reply(200, "fast"));
+
+    std::vector<std::string> order;
+    auto track = [&](const std::string& name) {
+        return [&order, name](HttpClient*, HttpResponse*) { order.push_back(name); };
+    };
+    const std::pair<const char*, const char*> queued[] = {
+        {"q1", "/slow"}, {"q2", "/fast"}, {"q3", "/slow"}, {"q4", "/fast"}};
+    for (const auto& [name, path] : queued) {
+        auto* request = new HttpRequest();
+        request->setRequestType(Type::GET);
+        request->setUrl(server.url(path));
+        request->setResponseCallback(track(name));
+        client->send(request);
+        request->release();
+    }
+    auto* immediate = new HttpRequest();
+    immediate->setRequestType(Type::GET);
+    immediate->setUrl(server.url("/fast"));
+    immediate->setResponseCallback(track("now"));
+    client->sendImmediate(immediate);
+    immediate->release();
+
+    ASSERT_TRUE(pumpUntil([&] { return order.size() == 5; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"now", "q1", "q2", "q3", "q4"}));
+}
+
+TEST_F(HttpClientTest, SelectorOnTargetWhenNoCallbackFunction) {
+    struct Receiver : engine::Ref {
+        int64_t code = 0;
+        void onResponse(HttpClient*, HttpResponse* response) { code = response->getResponseCode(); }
+    };
+    HttpTestServer server;
+    server.route("/s", reply(202, "accepted"));
+    auto* receiver = new Receiver();
+    auto* request = new HttpRequest();
+    request->setRequestType(Type::GET);
+    request->setUrl(server.url("/s"));
+    request->setResponseCallback(receiver,
+                                 static_cast<HttpRequest::Selector>(&Receiver::onResponse));
+    client->send(request);
+    request->release();
+    ASSERT_TRUE(pumpUntil([&] { return receiver->code != 0; }));
+    EXPECT_EQ(receiver->code, 202);
+    // The request held the receiver; both are gone once the client released the request.
+    EXPECT_EQ(receiver->getReferenceCount(), 1u);
+    receiver->release();
+}
+
+TEST_F(HttpClientTest, RedirectKeepsOnlyTheFinalResponse) {
+    HttpTestServer server;
+    server.route("/start", reply(302, "first body", {{"Location", "/final"}, {"X-First", "1"}}));
+    server.route("/final", reply(200, "second body", {{"X-Second", "2"}}));
+    Outcome outcome = perform(Type::GET, server.url("/start"));
+    EXPECT_TRUE(outcome.succeed);
+    EXPECT_EQ(outcome.code, 200);
+    EXPECT_EQ(outcome.body, "second body");
+    EXPECT_EQ(outcome.header.rfind("HTTP/1.1 200 OK\n", 0), 0u);
+    EXPECT_EQ(outcome.header.find("X-First"), std::string::npos);
+    EXPECT_NE(outcome.header.find("X-Second: 2"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, OnlyHttpAndHttpsEvenThroughRedirects) {
+    HttpTestServer server;
+    server.route("/to-file", reply(302, "", {{"Location", "file:///etc/passwd"}}));
+    server.route("/to-ftp", reply(302, "", {{"Location", "ftp://127.0.0.1/x"}}));
+    server.route("/loop", reply(302, "", {{"Location", "/loop"}}));
+    for (const std::string& url :
+         {std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/"),
+          server.url("/to-file"), server.url("/to-ftp"), server.url("/loop")}) {
+        SCOPED_TRACE(url);
+        Outcome outcome = perform(Type::GET, url);
+        EXPECT_FALSE(outcome.succeed);
+        EXPECT_EQ(outcome.code, -1);
+        EXPECT_EQ(outcome.body, "");
+        EXPECT_FALSE(outcome.error.empty());
+    }
+}
+
+TEST_F(HttpClientTest, BodyBeyondTheCapFails) {
+    HttpTestServer server;
+    server.route("/big", reply(200, std::string(HttpClient::kMaxResponseBodyBytes + 1, 'x')));
+    server.route("/fits", reply(200, std::string(HttpClient::kMaxResponseBodyBytes, 'y')));
+    Outcome big = perform(Type::GET, server.url("/big"));
+    EXPECT_FALSE(big.succeed);
+    EXPECT_EQ(big.code, -1);
+    EXPECT_NE(big.error.find("larger than"), std::string::npos) << big.error;
+    Outcome fits = perform(Type::GET, server.url("/fits"));
+    EXPECT_TRUE(fits.succeed);
+    EXPECT_EQ(fits.body.size(), HttpClient::kMaxResponseBodyBytes);
+}
+
+TEST_F(HttpClientTest, DestroyingTheClientDropsPendingCallbacksSafely) {
+    HttpTestServer server;
+    HttpReply silent;
+    silent.behaviour = HttpReply::Behaviour::Silent;
+    server.route("/silent", silent);
+    server.route("/fast", reply(200, "fast"));
+    auto outcome = std::make_shared<Outcome>();
+    for (const char* path : {"/silent", "/fast", "/fast"}) {
+        HttpRequest* request = makeRequest(Type::GET, server.url(path), outcome);
+        client->send(request);
+        request->release();
+    }
+    HttpRequest* alone = makeRequest(Type::GET, server.url("/silent"), outcome);
+    client->sendImmediate(alone);
+    alone->release();
+    ASSERT_TRUE(server.waitForRequests(2, std::chrono::seconds(5)));
+
+    const auto start = std::chrono::steady_clock::now();
+    client.reset();
+    EXPECT_LT(since(start).count(), 5000);
+    for (int i = 0; i < 5; ++i) tick();
+    EXPECT_FALSE(outcome->called);
+}
+
+// ---- cookies ----
+
+class HttpCookieTest : public HttpClientTest {
+  protected:
+    void SetUp() override {
+        HttpClientTest::SetUp();
+        cookieFile = scratch.path("cookieFile.txt");
+        client->enableCookies(cookieFile.c_str());
+    }
+    std::string cookieSent(const std::string& url) {
+        perform(Type::GET, url);
+        return server.requests().back().header("Cookie");
+    }
+
+    test_support::ScratchDirectory scratch;
+    HttpTestServer server;
+    std::string cookieFile;
+};
+
+TEST_F(HttpCookieTest, CookiesGoBackOnlyWhereTheyBelong) {
+    // enableCookies resolves a name that does not exist yet to nothing; an absolute path
+    // stays as it is.
+    ASSERT_EQ(client->getCookieFilename(), cookieFile);
+    server.route("/login", reply(200, "in", {{"Set-Cookie", "sid=abc123; Path=/"}}));
+    server.route("/secure", reply(200, "s", {{"Set-Cookie", "sec=1; Secure"}}));
+    server.route("/data", reply(200, "data"));
+
+    EXPECT_EQ(cookieSent(server.url("/login")), "");
+    EXPECT_EQ(cookieSent(server.url("/data")), "sid=abc123");
+    // The same server by another name: the stored domain appears only in the query.
+    EXPECT_EQ(cookieSent(server.url("/data?from=127.0.0.1", "localhost")), "");
+
+    // A secure cookie (one per domain: it replaces the session cookie) never goes over http.
+    perform(Type::GET, server.url("/secure"));
+    EXPECT_EQ(cookieSent(server.url("/data")), "");
+}
+
+TEST_F(HttpCookieTest, ExpiredCookiesAreNeverSent) {
+    server.route("/set", reply(200, "", {{"Set-Cookie", "k=v"}}));
+    server.route("/expire", reply(200, "", {{"Set-Cookie", "k=gone; Max-Age=0"}}));
+    server.route("/data", reply(200, "data"));
+    perform(Type::GET, server.url("/set"));
+    EXPECT_EQ(cookieSent(server.url("/data")), "k=v");
+    perform(Type::GET, server.url("/expire"));
+    EXPECT_EQ(cookieSent(server.url("/data")), "");
+
+    // One read from a file that has already expired.
+    {
+        std::ofstream file(cookieFile);
+        file << "127.0.0.1\tFALSE\t/\tFALSE\t1000\told\tv\n";
+    }
+    client->enableCookies(cookieFile.c_str());
+    EXPECT_EQ(cookieSent(server.url("/data")), "");
+}
+
+TEST_F(HttpCookieTest, CookiesAreWrittenAtOrderlyExitAndOnDestruction) {
+    server.route("/login", reply(200, "in", {{"Set-Cookie", "sid=abc123"}}));
+    perform(Type::GET, server.url("/login"));
+    EXPECT_FALSE(std::filesystem::exists(cookieFile));
+
+    engine::NotificationCenter::getInstance().post(engine::kApplicationWillTerminate);
+    ASSERT_TRUE(std::filesystem::exists(cookieFile));
+    struct stat info {};
+    ASSERT_EQ(::stat(cookieFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ifstream in(cookieFile);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\tabc123\n"), std::string::npos) << text;
+
+    std::filesystem::remove(cookieFile);
+    client.reset();
+    EXPECT_TRUE(std::filesystem::exists(cookieFile));
+}
