@@ -15,6 +15,8 @@ AudioDevice::Factory& installedFactory() {
 
 void AudioDevice::installFactory(Factory factory) { installedFactory() = std::move(factory); }
 
+bool AudioDevice::factoryInstalled() { return static_cast<bool>(installedFactory()); }
+
 std::unique_ptr<AudioDevice> AudioDevice::create() {
     const Factory& factory = installedFactory();
     return factory ? factory() : nullptr;

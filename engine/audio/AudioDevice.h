@@ -35,6 +35,9 @@ class AudioDevice {
 
     // The platform's factory; an empty one leaves the engine without a device.
     static void installFactory(Factory factory);
+    // Whether a factory is installed (the program installs the platform's unless a test
+    // installed its own first).
+    static bool factoryInstalled();
     // A device from the installed factory; null when none is installed.
     static std::unique_ptr<AudioDevice> create();
 };
