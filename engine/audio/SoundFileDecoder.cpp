@@ -210,6 +210,10 @@ DecodedSound ReadMp3FileData(const std::string& path) {
         }
     }
     const size_t bytesPerFrame = static_cast<size_t>(channels) * 2;
+    if (pcm.size() < bytesPerFrame) {
+        log("Sound: no sound in %s", path.c_str());
+        return {};
+    }
     DecodedSound sound;
     sound.size = static_cast<int64_t>(pcm.size() - pcm.size() % bytesPerFrame);
     sound.data.reset(static_cast<unsigned char*>(std::malloc(static_cast<size_t>(sound.size) + 1)));
