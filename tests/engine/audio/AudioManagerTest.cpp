@@ -80,6 +80,7 @@ class AudioManagerTest : public ::testing::Test {
         const int steps = static_cast<int>(seconds * 100);
         for (int i = 0; i < steps; ++i) {
             audio_test::renderStereo(device(), LoopbackAudioDevice::kRate / 100);
+            _mixedSeconds += 0.01;
             engine::MainThreadQueue::getInstance().runPending();
             if (until()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -90,6 +91,7 @@ class AudioManagerTest : public ::testing::Test {
     test_support::ScratchDirectory _dir;
     FakeAudioSession::State _session;
     std::unique_ptr<AudioManager> _manager;
+    double _mixedSeconds = 0.0;
 };
 
 TEST_F(AudioManagerTest, ModesChooseTheCategoryAndWhetherMusicPlays) {
@@ -165,6 +167,8 @@ TEST_F(AudioManagerTest, TheCompletionListenerRunsOnTheMainThreadWhenTheLastLoop
     manager.playBackgroundMusic(path, false);
     manager.backgroundMusic()->setNumberOfLoops(2);
     ASSERT_TRUE(mixUntil(3.0, [&] { return finished > 0; }));
+    // Three times through (two repeats) before the end.
+    EXPECT_GE(_mixedSeconds, 0.3 - 1e-9);
     EXPECT_TRUE(onMainThread);
     EXPECT_FALSE(manager.isBackgroundMusicPlaying());
     EXPECT_EQ(finished, 1);
