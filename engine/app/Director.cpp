@@ -2,6 +2,7 @@
 
 #include "engine/app/Console.h"
 #include "engine/app/StatsDigitsImage.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/EventCustom.h"
@@ -15,6 +16,7 @@
 #include "engine/gl/GLStateCache.h"
 #include "engine/log/Log.h"
 #include "engine/platform/linux/Device.h"
+#include "engine/platform/linux/SystemAudioDevice.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
@@ -129,6 +131,7 @@ bool Director::init() {
     SceneServices::install(this);
     GroupCommand::setDefaultRenderer(_renderer);
     SystemTextDrawer::install(&Device::getTextureDataForText);
+    if (!AudioDevice::factoryInstalled()) AudioDevice::installFactory(&SystemAudioDevice::create);
     return true;
 }
 
