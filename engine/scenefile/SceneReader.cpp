@@ -101,7 +101,7 @@ engine::Node* SceneReader::readNodeGraphFromFile(const char* fileName, engine::R
     return readNodeGraphFromData(std::move(data), owner, parentSize);
 }
 
-void SceneReader::startReading(std::shared_ptr<engine::Data> data, engine::Ref* owner) {
+void SceneReader::beginReading(std::shared_ptr<engine::Data> data, engine::Ref* owner) {
     _data = std::move(data);
     _bytes = _data ? _data->getBytes() : nullptr;
     _size = _data && _bytes ? static_cast<int64_t>(_data->getSize()) : 0;
@@ -114,7 +114,7 @@ void SceneReader::startReading(std::shared_ptr<engine::Data> data, engine::Ref* 
 engine::Node* SceneReader::readNodeGraphFromData(std::shared_ptr<engine::Data> data,
                                                  engine::Ref* owner,
                                                  const engine::Size& parentSize) {
-    startReading(std::move(data), owner);
+    beginReading(std::move(data), owner);
     _animationManager->setRootContainerSize(parentSize);
 
     auto managers = std::make_shared<SceneAnimationManagerMap>();
@@ -362,6 +362,7 @@ namespace {
 engine::SpriteFrame* keyframeSpriteFrame(SceneReader* reader, const std::string& sheet,
                                          const std::string& frameName) {
     const std::string& root = reader->getSceneRootPath();
+    if (frameName.empty()) return nullptr;
     if (sheet.empty()) {
         engine::SceneServices* services = engine::SceneServices::get();
         engine::TextureCache* textures = services ? services->getSceneTextureCache() : nullptr;
@@ -600,7 +601,7 @@ engine::Node* SceneReader::readNestedSceneFile(const std::string& fileName, engi
 
     auto nested = engine::RefPtr<SceneReader>::adopt(new SceneReader(this));
     nested->_animationManager->setRootContainerSize(_animationManager->getContainerSize(parent));
-    nested->startReading(std::move(data), _owner.get());
+    nested->beginReading(std::move(data), _owner.get());
 
     engine::Node* root = nested->readFileWithCleanUp(false, _animationManagers);
     if (nested->hasFailed()) {

@@ -137,6 +137,10 @@ class SceneReader : public engine::Ref {
     // its root, or null when the file cannot be read.
     engine::Node* readNestedSceneFile(const std::string& fileName, engine::Node* parent);
 
+    // Holds the data and the owner and puts the cursor on the first byte; the entry points
+    // start with it, and codec tests use it to read single fields.
+    void beginReading(std::shared_ptr<engine::Data> data, engine::Ref* owner);
+
     // Decoding primitives, on the cursor. Past the end of the data they give 0, false or
     // empty and end the read (hasFailed).
     int readInt(bool isSigned);
@@ -211,7 +215,6 @@ class SceneReader : public engine::Ref {
     static bool endsWith(const char* text, const char* ending);
 
   private:
-    void startReading(std::shared_ptr<engine::Data> data, engine::Ref* owner);
     bool haveBytes(int64_t count);
     void readAnimatedProperties(engine::Node* node);
     void bindMember(int assignmentType, const std::string& memberName, engine::Node* node);
