@@ -226,5 +226,43 @@ TEST_F(SceneExtrasTest, ARootWhoseUserObjectIsNoListDeclaresNothing) {
     EXPECT_NE(nested->getAnchorPoint(), engine::Vec2(0.25f, 0.75f));
 }
 
+TEST_F(SceneExtrasTest, ARedirectedExtraNeverTreatsTheNestedRootAsThePlaceholdersClass) {
+    // The included root declares "sceneFile"; the placeholder's loader, which claims that name
+    // for placeholders, then sees it for the included root, a plain node.
+    scenetool::Document included = documentWithRoot("Node");
+    included.root.extras = {scenetool::sceneFileProperty("sceneFile", "missing.scnb")};
+    scratch.write("/included.scnb", scenetool::encode(included));
+    engine::Node* root =
+        read(including({scenetool::sceneFileProperty("sceneFile", "also-missing.scnb")}));
+    ASSERT_NE(root, nullptr) << log;
+    engine::Node* nested = root->getChildren().at(0);
+    EXPECT_EQ(typeid(*nested), typeid(engine::Node));
+    EXPECT_NE(log.find("Unexpected property: 'sceneFile'!"), std::string::npos) << log;
+}
+
+TEST_F(SceneExtrasTest, ANestedFileKeepsTheCustomPropertiesOfItsPlaceholder) {
+    // The included file uses the placeholder's loader for a node of its own, which starts a
+    // fresh set of custom properties in that loader.
+    scenetool::Document included = documentWithRoot("CustomNode");
+    scenetool::NodeRecord inner;
+    inner.className = "SceneFile";
+    included.root.children = {inner};
+    scratch.write("/included.scnb", scenetool::encode(included));
+
+    scenetool::Document document = documentWithRoot("Node");
+    scenetool::NodeRecord placeholder;
+    placeholder.className = "SceneFile";
+    placeholder.properties = {
+        scenetool::floatProperty("speed", 2.5),
+        scenetool::sceneFileProperty("sceneFile", scratch.path("/included.scnb"))};
+    document.root.children = {placeholder};
+    engine::Node* root = read(document);
+    ASSERT_NE(root, nullptr) << log;
+    auto* nested = dynamic_cast<CustomNode*>(root->getChildren().at(0));
+    ASSERT_NE(nested, nullptr);
+    ASSERT_EQ(nested->customs.count("speed"), 1u);
+    EXPECT_EQ(nested->customs["speed"].asFloat(), 2.5f);
+}
+
 }  // namespace
 }  // namespace scenefile
