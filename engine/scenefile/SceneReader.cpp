@@ -68,7 +68,9 @@ SceneReader::SceneReader(SceneReader* parent)
       _selectorResolver(parent->_selectorResolver),
       _nodeLoaderListener(parent->_nodeLoaderListener),
       _sceneRootPath(parent->_sceneRootPath),
-      _nestingDepth(parent->_nestingDepth + 1) {
+      _nestingDepth(parent->_nestingDepth + 1),
+      // Nested files continue the including file's depth: the recursion is one stack.
+      _nodeDepth(parent->_nodeDepth) {
     init();
 }
 

@@ -106,7 +106,8 @@ class SceneReader : public engine::Ref {
     static constexpr int kVersion = 5;
     // How deep scene files may include scene files (a file that includes itself stops here).
     static constexpr int kMaxNestingDepth = 16;
-    // How deep node records may nest in one document; the reader recurses once per level.
+    // How deep node records may nest, counting those of included files; the reader recurses
+    // once per level.
     static constexpr int kMaxNodeDepth = 256;
 
     // The library is retained; the other three may be null and are not retained.
@@ -248,7 +249,7 @@ class SceneReader : public engine::Ref {
     std::string _sceneRootPath;
     bool _scriptControlled = false;
     int _nestingDepth = 0;  // 0 for a top-level reader
-    int _nodeDepth = 0;     // node records being read, outermost first
+    int _nodeDepth = 0;     // node records being read, with those of including files
 };
 
 }  // namespace scenefile

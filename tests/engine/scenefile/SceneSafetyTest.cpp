@@ -124,6 +124,35 @@ TEST_F(SceneSafetyTest, AFileThatIncludesItselfStopsAtTheNestingLimit) {
     EXPECT_EQ(capture.text(), "Damaged scene file: scene files nested too deeply (" + path + ")\n");
 }
 
+// A chain of nodes `depth` records deep whose last record is `last`.
+scenetool::Document chain(int depth, scenetool::NodeRecord last) {
+    scenetool::Document document;
+    document.root.className = "Node";
+    scenetool::NodeRecord* level = &document.root;
+    for (int i = 1; i < depth; ++i) {
+        level->children.resize(1);
+        level = &level->children[0];
+        level->className = "Node";
+    }
+    level->children = {std::move(last)};
+    return document;
+}
+
+TEST_F(SceneSafetyTest, IncludedFilesCountTowardsTheNodeDepth) {
+    test_support::ScratchDirectory scratch;
+    scenetool::NodeRecord leaf;
+    leaf.className = "Node";
+    scratch.write("/inner.scnb", scenetool::encode(chain(150, leaf)));
+    scenetool::NodeRecord placeholder;
+    placeholder.className = "SceneFile";
+    placeholder.properties = {
+        scenetool::sceneFileProperty("sceneFile", scratch.path("/inner.scnb"))};
+
+    EXPECT_NE(read(chain(100, placeholder)), nullptr) << log;
+    EXPECT_EQ(read(chain(110, placeholder)), nullptr);
+    EXPECT_EQ(log, "Damaged scene file: nodes nested too deeply\n");
+}
+
 TEST_F(SceneSafetyTest, AMissingNestedFileLeavesThePlaceholder) {
     scenetool::Document document = documentWithRoot("Node");
     scenetool::NodeRecord placeholder;
