@@ -8,6 +8,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Map.h"
@@ -75,11 +76,13 @@ class SceneAnimationManager : public engine::Ref {
     bool runAnimationsForSequenceIdTweenDuration(int sequenceId, float tweenDuration);
     SceneSequence* getRunningSequence() const { return _runningSequence; }
 
-    // What a script-controlled document records instead of binding.
+    // What a script-controlled document records instead of binding. The nodes are the
+    // document's own and are not retained: the root, which holds this manager, may be one of
+    // them, and holding it here would keep both alive for ever.
     engine::ValueVector& getDocumentOutletNames() { return _documentOutletNames; }
-    engine::Vector<engine::Node*>& getDocumentOutletNodes() { return _documentOutletNodes; }
+    std::vector<engine::Node*>& getDocumentOutletNodes() { return _documentOutletNodes; }
     engine::ValueVector& getDocumentCallbackNames() { return _documentCallbackNames; }
-    engine::Vector<engine::Node*>& getDocumentCallbackNodes() { return _documentCallbackNodes; }
+    std::vector<engine::Node*>& getDocumentCallbackNodes() { return _documentCallbackNodes; }
     engine::ValueVector& getDocumentCallbackControlEvents() {
         return _documentCallbackControlEvents;
     }
@@ -100,9 +103,9 @@ class SceneAnimationManager : public engine::Ref {
     engine::Size _rootContainerSize;
     SceneSequence* _runningSequence = nullptr;  // not retained; held by _sequences
     engine::ValueVector _documentOutletNames;
-    engine::Vector<engine::Node*> _documentOutletNodes;
+    std::vector<engine::Node*> _documentOutletNodes;  // not retained
     engine::ValueVector _documentCallbackNames;
-    engine::Vector<engine::Node*> _documentCallbackNodes;
+    std::vector<engine::Node*> _documentCallbackNodes;  // not retained
     engine::ValueVector _documentCallbackControlEvents;
     engine::ValueVector _keyframeCallbacks;
     std::string _documentControllerName;

@@ -487,7 +487,7 @@ void SceneReader::bindMember(int assignmentType, const std::string& memberName,
     if (_scriptControlled) {
         if (assignmentType == static_cast<int>(TargetType::DocumentRoot)) {
             _animationManager->getDocumentOutletNames().push_back(engine::Value(memberName));
-            _animationManager->getDocumentOutletNodes().pushBack(node);
+            _animationManager->getDocumentOutletNodes().push_back(node);
         } else {
             addOwnerOutletName(memberName);
             addOwnerOutletNode(node);
@@ -660,7 +660,7 @@ void SceneReader::addDocumentCallbackName(const std::string& name) {
 }
 
 void SceneReader::addDocumentCallbackNode(engine::Node* node) {
-    if (node) _animationManager->getDocumentCallbackNodes().pushBack(node);
+    if (node) _animationManager->getDocumentCallbackNodes().push_back(node);
 }
 
 void SceneReader::addDocumentCallbackControlEvents(int controlEvents) {

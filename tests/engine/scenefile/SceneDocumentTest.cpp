@@ -119,6 +119,11 @@ TEST_F(SceneDocumentTest, ScriptControlledDocumentsRecordCallbacksInsteadOfBindi
     scenetool::Document document = scenetool::richDocument();
     document.scriptControlled = true;
     document.root.controllerName = "HallController";
+    // The root names itself and carries a callback on itself: recorded without a cycle that
+    // would keep the document alive (the sanitizer build checks for leaks).
+    document.root.assignment = 1;
+    document.root.memberName = "self";
+    document.root.properties.push_back(scenetool::blockProperty("block", "onRoot", 1));
     engine::Node* root = read(document);
     ASSERT_NE(root, nullptr) << log;
     auto* manager = dynamic_cast<SceneAnimationManager*>(root->getUserObject());
@@ -129,8 +134,12 @@ TEST_F(SceneDocumentTest, ScriptControlledDocumentsRecordCallbacksInsteadOfBindi
     EXPECT_EQ(manager->getKeyframeCallbacks()[1].asString(), "2:onEnd");
     ASSERT_EQ(reader->getOwnerOutletNames().size(), 1u);
     EXPECT_EQ(reader->getOwnerOutletNames()[0].asString(), "sprite");
-    EXPECT_EQ(manager->getDocumentOutletNames()[0].asString(), "plain");
-    EXPECT_EQ(manager->getDocumentCallbackNames()[0].asString(), "onPressed");
+    ASSERT_EQ(manager->getDocumentOutletNames().size(), 2u);
+    EXPECT_EQ(manager->getDocumentOutletNames()[0].asString(), "self");
+    EXPECT_EQ(manager->getDocumentOutletNodes()[0], root);
+    EXPECT_EQ(manager->getDocumentOutletNames()[1].asString(), "plain");
+    EXPECT_EQ(manager->getDocumentCallbackNames()[0].asString(), "onRoot");
+    EXPECT_EQ(manager->getDocumentCallbackNames()[1].asString(), "onPressed");
     EXPECT_EQ(reader->getOwnerCallbackNames()[0].asString(), "onControl");
     EXPECT_EQ(reader->getOwnerCallbackControlEvents()[0].asInt(), 32);
     EXPECT_EQ(reader->getNodesWithAnimationManagers().at(0), root);
