@@ -134,6 +134,11 @@ std::vector<NamedFile> fuzzSeeds() {
     script.scriptControlled = true;
     script.root.controllerName = "Controller";
     seeds.push_back({"script_controlled.scnb", encode(script)});
+    // The root names itself and carries a callback on itself.
+    script.root.assignment = 1;
+    script.root.memberName = "self";
+    script.root.properties.push_back(blockProperty("block", "onRoot", 1));
+    seeds.push_back({"script_self_bound.scnb", encode(script)});
 
     Document nested;
     nested.root.className = "Node";
