@@ -1,6 +1,7 @@
 #include "engine/app/Director.h"
 
 #include "engine/app/Console.h"
+#include "engine/app/StatsDigitsImage.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/EventCustom.h"
@@ -30,11 +31,13 @@
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/GLView.h"
+#include "engine/scene/LabelAtlas.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <new>
 
 namespace engine {
@@ -60,6 +63,10 @@ float g_prevSecondsPerFrame = 0.0f;
 unsigned long g_prevCalls = 0;
 unsigned long g_prevVerts = 0;
 constexpr float kStatsRefreshSeconds = 0.1f;
+// The texture cache's key of the statistics digits.
+constexpr const char* kStatsDigitsKey = "/eng_fps_images";
+// Points between the statistics lines (before the content scale).
+constexpr float kStatsLineSpacing = 22.0f;
 
 Director::Projection projectionFromSetting(const std::string& text) {
     if (text == "2d") return Director::Projection::_2D;
@@ -237,7 +244,11 @@ void Director::setOpenGLView(GLView* openGLView) {
         // The view's frame buffer is bound now: it becomes the default one.
         experimental::FrameBuffer* fbo =
             experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
-        if (fbo) fbo->retain();
+        if (fbo) {
+            fbo->retain();
+            const Size& frame = _openGLView->getFrameSize();
+            fbo->setSize(static_cast<unsigned>(frame.width), static_cast<unsigned>(frame.height));
+        }
         if (_defaultFBO) _defaultFBO->release();
         _defaultFBO = fbo;
     }
@@ -287,8 +298,12 @@ void Director::drawScene() {
     }
 
     if (hasGLContext()) {
-        _renderer->clear();
-        experimental::FrameBuffer::clearAllFBOs();
+        if (_defaultFBO) {
+            _renderer->clearWithFrameBuffers();
+        } else {
+            _renderer->clear();
+            experimental::FrameBuffer::clearAllFBOs();
+        }
     }
 
     if (_nextScene) setNextScene();
@@ -458,6 +473,7 @@ void Director::reset() {
 
     if (_notificationNode) _notificationNode->release();
     _notificationNode = nullptr;
+    releaseStatsLabels();
 
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
@@ -663,18 +679,96 @@ Vec2 Director::convertToUI(const Vec2& point) const {
 
 // ---- statistics ----
 
+void Director::releaseStatsLabels() {
+    _FPSLabel = nullptr;
+    _drawnBatchesLabel = nullptr;
+    _drawnVerticesLabel = nullptr;
+}
+
+void Director::createStatsLabel() {
+    std::string fpsText = "00.0";
+    std::string callsText = "000";
+    std::string vertsText = "00000";
+    if (_FPSLabel) {
+        fpsText = _FPSLabel->getString();
+        callsText = _drawnBatchesLabel->getString();
+        vertsText = _drawnVerticesLabel->getString();
+        releaseStatsLabels();
+        if (_textureCache) _textureCache->removeTextureForKey(kStatsDigitsKey);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+    if (_textureCache == nullptr) return;
+
+    const Texture2D::PixelFormat previousFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    Texture2D* digits = nullptr;
+    auto* image = new (std::nothrow) Image();
+    if (image != nullptr) {
+        if (image->initWithImageData(kStatsDigitsPng, static_cast<ssize_t>(kStatsDigitsPngSize))) {
+            digits = _textureCache->addImage(image, kStatsDigitsKey);
+        }
+        image->release();
+    }
+    if (digits != nullptr) {
+        auto makeLabel = [&](const std::string& text) {
+            RefPtr<LabelAtlas> label = LabelAtlas::create();
+            if (!label) return label;
+            label->setIgnoreContentScaleFactor(true);
+            if (!label->initWithString(text, digits, kStatsDigitWidth, kStatsDigitHeight,
+                                       kStatsFirstCharacter)) {
+                return RefPtr<LabelAtlas>();
+            }
+            label->setScale(1.0f / _contentScaleFactor);
+            return label;
+        };
+        _FPSLabel = makeLabel(fpsText);
+        _drawnBatchesLabel = makeLabel(callsText);
+        _drawnVerticesLabel = makeLabel(vertsText);
+        if (!_FPSLabel || !_drawnBatchesLabel || !_drawnVerticesLabel) releaseStatsLabels();
+    }
+    Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+    if (!_FPSLabel) return;
+
+    const auto spacing =
+        static_cast<float>(static_cast<int>(kStatsLineSpacing / _contentScaleFactor));
+    const Vec2 origin = getVisibleOrigin();
+    _drawnVerticesLabel->setPosition(origin + Vec2(0, 2 * spacing));
+    _drawnBatchesLabel->setPosition(origin + Vec2(0, spacing));
+    _FPSLabel->setPosition(origin);
+}
+
 void Director::showStats() {
-    // The labels are made with the statistics labels issue; until then only the numbers they
-    // would show are kept up to date.
-    _isStatusLabelUpdated = false;
+    if (_isStatusLabelUpdated) {
+        createStatsLabel();
+        _isStatusLabelUpdated = false;
+    }
     _accumDt += _deltaTime;
+    if (!_displayStats || !_FPSLabel || !_drawnBatchesLabel || !_drawnVerticesLabel) return;
+
+    char buffer[64];
     g_prevDeltaTime = _deltaTime * 0.1f + g_prevDeltaTime * 0.9f;
     _frameRate = 1.0f / g_prevDeltaTime;
-    if (_accumDt > kStatsRefreshSeconds) _accumDt = 0.0f;
+    if (_accumDt > kStatsRefreshSeconds) {
+        std::snprintf(buffer, sizeof buffer, "%.1f / %.3f", static_cast<double>(_frameRate),
+                      static_cast<double>(_secondsPerFrame));
+        _FPSLabel->setString(buffer);
+        _accumDt = 0.0f;
+    }
     const auto calls = static_cast<unsigned long>(_renderer->getDrawnBatches());
     const auto verts = static_cast<unsigned long>(_renderer->getDrawnVertices());
-    if (calls != g_prevCalls) g_prevCalls = calls;
-    if (verts != g_prevVerts) g_prevVerts = verts;
+    if (calls != g_prevCalls) {
+        std::snprintf(buffer, sizeof buffer, "GL calls:%6lu", calls);
+        _drawnBatchesLabel->setString(buffer);
+        g_prevCalls = calls;
+    }
+    if (verts != g_prevVerts) {
+        std::snprintf(buffer, sizeof buffer, "GL verts:%6lu", verts);
+        _drawnVerticesLabel->setString(buffer);
+        g_prevVerts = verts;
+    }
+    _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
 }
 
 unsigned long Director::getShownDrawCalls() const { return g_prevCalls; }

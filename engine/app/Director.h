@@ -18,6 +18,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/SceneServices.h"
@@ -34,6 +35,7 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Node;
 class Renderer;
 class TextureCache;
@@ -80,7 +82,7 @@ class Director : public Ref, private DirectorServices, private SceneServices {
     // context ready, the GPU information is gathered, the renderer gets its buffers and the
     // default frame buffer is taken from the current binding.
     void setOpenGLView(GLView* openGLView);
-    GLView* getOpenGLView() const { return _openGLView; }
+    GLView* getOpenGLView() const override { return _openGLView; }
 
     // Seconds between frames; an interval below one display refresh counts as one refresh.
     float getAnimationInterval() const override { return _animationInterval; }
@@ -178,7 +180,8 @@ class Director : public Ref, private DirectorServices, private SceneServices {
     Vec2 convertToGL(const Vec2& point) const override;
     Vec2 convertToUI(const Vec2& point) const;
 
-    // Frame statistics: the counters are kept while shown (the labels come later).
+    // Frame statistics: three lines in the bottom-left corner of the visible area, from the
+    // bottom: frame rate and seconds per frame, GL draw calls, GL vertices.
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     bool isDisplayStats() const { return _displayStats; }
     float getSecondsPerFrame() const { return _secondsPerFrame; }
@@ -186,6 +189,11 @@ class Director : public Ref, private DirectorServices, private SceneServices {
     // The draw calls and vertices of the last frame, as the statistics saw them.
     unsigned long getShownDrawCalls() const;
     unsigned long getShownVertices() const;
+    // The statistics labels; null until the first frame that shows them, or when the digits
+    // image could not be decoded.
+    LabelAtlas* getFPSLabel() const { return _FPSLabel.get(); }
+    LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel.get(); }
+    LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel.get(); }
 
     // Drawn over every scene when set; retained.
     void setNotificationNode(Node* node);
@@ -197,6 +205,10 @@ class Director : public Ref, private DirectorServices, private SceneServices {
 
     void calculateDeltaTime();
     void showStats();
+    // (Re)makes the three statistics labels over the built-in digits image, keeping the texts
+    // of labels that exist already.
+    void createStatsLabel();
+    void releaseStatsLabels();
     void calculateMPF();
     void restartDirector();
     void initTextureCache();
@@ -263,6 +275,9 @@ class Director : public Ref, private DirectorServices, private SceneServices {
     experimental::FrameBuffer* _defaultFBO = nullptr;  // retained
     Console* _console = nullptr;                       // owned
     bool _isStatusLabelUpdated = true;
+    RefPtr<LabelAtlas> _FPSLabel;
+    RefPtr<LabelAtlas> _drawnBatchesLabel;
+    RefPtr<LabelAtlas> _drawnVerticesLabel;
 };
 
 // The director driven by the platform's display link.

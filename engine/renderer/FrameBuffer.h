@@ -9,6 +9,7 @@
 //
 // Main thread only; the default pointer and the live set are process-wide.
 
+#include <cstdint>
 #include <set>
 
 #include "engine/core/Color.h"
@@ -51,6 +52,18 @@ class FrameBuffer : public Ref {
 
     GLuint getFBO() const { return _fbo; }
     bool isDefaultFBO() const { return _isDefault; }
+    // The low byte of the GL name: cameras drawing into this buffer sort by it against the
+    // cameras that draw to the screen (which count as 127).
+    uint8_t getIdByte() const { return static_cast<uint8_t>(_fbo & 0xFFu); }
+
+    // The size in pixels, which cameras' fractional viewports are taken of; the director
+    // gives the default one the GL view's frame size.
+    void setSize(unsigned width, unsigned height) {
+        _width = width;
+        _height = height;
+    }
+    unsigned getWidth() const { return _width; }
+    unsigned getHeight() const { return _height; }
 
   private:
     GLuint _fbo = 0;
@@ -59,6 +72,8 @@ class FrameBuffer : public Ref {
     float _clearDepth = 1.0f;
     int8_t _clearStencil = 0;
     bool _isDefault = false;
+    unsigned _width = 0;
+    unsigned _height = 0;
 };
 
 }  // namespace experimental

@@ -42,6 +42,19 @@ int typeAtBuildStep(int step) {
     return step;
 }
 
+// The built-in type named `name`, or -1.
+int builtinProgramType(const std::string& name) {
+    static const std::unordered_map<std::string, int> types = [] {
+        std::unordered_map<std::string, int> byName;
+        for (int type = 0; type < GLProgramCache::kProgramTypeCount; ++type) {
+            byName.emplace(builtinShader(type).name, type);
+        }
+        return byName;
+    }();
+    auto it = types.find(name);
+    return it == types.end() ? -1 : it->second;
+}
+
 }  // namespace
 
 GLProgramCache* GLProgramCache::getInstance() {
@@ -68,10 +81,9 @@ GLProgramCache::~GLProgramCache() {
 }
 
 bool GLProgramCache::init() {
-    const bool allBuilt = loadDefaultGLPrograms();
     EventListenerRegistry* dispatcher = DirectorServices::get().getEventListenerRegistry();
     if (!dispatcher) {
-        return allBuilt;
+        return true;
     }
     _lightsListener = EventListenerCustom::create(
         kConfigLoadedEvent, [this](EventCustom*) { reloadDefaultGLProgramsRelativeToLights(); });
@@ -80,30 +92,43 @@ bool GLProgramCache::init() {
         _lightsDispatcher->addEventListenerWithFixedPriority(_lightsListener.get(),
                                                              kLightsListenerPriority);
     }
-    return allBuilt;
+    return true;
 }
 
-GLProgram* GLProgramCache::getGLProgram(const std::string& name) const {
+GLProgram* GLProgramCache::getGLProgram(const std::string& name) {
     auto it = _programs.find(name);
-    return it == _programs.end() ? nullptr : it->second;
+    if (it != _programs.end()) {
+        return it->second;
+    }
+    const int type = builtinProgramType(name);
+    if (type < 0 || _failedTypes.count(type) != 0) {
+        return nullptr;
+    }
+    return buildDefaultGLProgram(type);
+}
+
+GLProgram* GLProgramCache::buildDefaultGLProgram(int type) {
+    auto* program = new GLProgram();
+    if (!loadDefaultGLProgram(program, type)) {
+        log("GLProgramCache: the built-in program \"%s\" failed to build",
+            builtinShader(type).name);
+        program->release();
+        _failedTypes.insert(type);
+        return nullptr;
+    }
+    _failedTypes.erase(type);
+    GLProgram*& stored = _programs[builtinShader(type).name];
+    if (stored) {
+        stored->release();
+    }
+    stored = program;
+    return program;
 }
 
 bool GLProgramCache::loadDefaultGLPrograms() {
     bool allBuilt = true;
     for (int step = 0; step < kProgramTypeCount; ++step) {
-        const int type = typeAtBuildStep(step);
-        auto* program = new GLProgram();
-        if (loadDefaultGLProgram(program, type)) {
-            const std::string name = builtinShader(type).name;
-            auto it = _programs.find(name);
-            if (it != _programs.end()) {
-                it->second->release();
-            }
-            _programs[name] = program;
-        } else {
-            log("GLProgramCache: the built-in program \"%s\" failed to build",
-                builtinShader(type).name);
-            program->release();
+        if (!buildDefaultGLProgram(typeAtBuildStep(step))) {
             allBuilt = false;
         }
     }
@@ -148,10 +173,14 @@ bool GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type) {
 bool GLProgramCache::reloadDefaultGLProgramsRelativeToLights() {
     bool allBuilt = true;
     for (int type : kLightProgramTypes) {
-        GLProgram* program = getGLProgram(builtinShader(type).name);
-        if (!program) {
+        // One not built yet (or that failed with the old counts) is built with the new
+        // counts when it is next asked for.
+        auto it = _programs.find(builtinShader(type).name);
+        if (it == _programs.end()) {
+            _failedTypes.erase(type);
             continue;
         }
+        GLProgram* program = it->second;
         program->reset();
         if (!loadDefaultGLProgram(program, type)) {
             log("GLProgramCache: the light program \"%s\" failed to rebuild",

@@ -1,10 +1,14 @@
 #pragma once
 // The built-in shader programs, compiled once and handed out by name.
 //
-// The first getInstance builds the thirty built-in programs. Sprites, labels, layers, widgets
-// and the stencil manager all draw with them. Five light programs depend on the configured
-// light counts; `reloadDefaultGLProgramsRelativeToLights` rebuilds them in place (same
-// objects, so states and commands pointing at them stay valid). The cache listens for the
+// Sprites, labels, layers, widgets and the stencil manager all draw with the thirty built-in
+// programs. Each is compiled the first time someone asks for it by name: a game screen uses
+// a handful of them, and compiling all thirty at start-up costs most of the time to the first
+// frame. A program that failed to build is not tried again until loadDefaultGLPrograms.
+// Five light programs depend on the configured light counts;
+// `reloadDefaultGLProgramsRelativeToLights` rebuilds those already built in place (same
+// objects, so states and commands pointing at them stay valid); the others get the counts of
+// the moment they are first asked for. The cache listens for the
 // configuration's "config_file_loaded" event on the director's event dispatcher (fixed
 // priority -1, so before the default custom listeners) and rebuilds them when it comes; a
 // cache made while no director runs (a test of the programs alone) does not listen.
@@ -13,6 +17,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
@@ -60,16 +65,19 @@ class GLProgramCache : public Ref {
         kProgramTypeCount,
     };
 
-    // The cache, made and filled with the built-in programs on the first call.
+    // The cache, made on the first call; it builds no program yet.
     static GLProgramCache* getInstance();
     // Releases the cache and every program it holds (director reset).
     static void destroyInstance();
 
-    // The program stored under `name`, or null.
-    GLProgram* getGLProgram(const std::string& name) const;
+    // The program stored under `name`, building the built-in program of that name on the
+    // first request; null for an unknown name or a built-in that does not build.
+    GLProgram* getGLProgram(const std::string& name);
+    // Whether the program of `name` has been built (without building it).
+    bool isLoaded(const std::string& name) const { return _programs.count(name) != 0; }
 
-    // Builds every built-in program and stores each that builds; false when any failed (the
-    // failure is logged and that name stays empty).
+    // Builds every built-in program now (replacing any built before) and stores each that
+    // builds; false when any failed (the failure is logged and that name stays empty).
     bool loadDefaultGLPrograms();
 
     // Compiles, links and prepares `program` as built-in `type`. False for a type outside
@@ -87,11 +95,17 @@ class GLProgramCache : public Ref {
 
   private:
     GLProgramCache() = default;
-    // Builds the programs, then starts listening for "config_file_loaded".
+    // Starts listening for "config_file_loaded".
     bool init();
+    // Builds built-in program `type` and stores it under its name, replacing the one stored
+    // there; null (logged, remembered as failed) when it does not build.
+    GLProgram* buildDefaultGLProgram(int type);
 
     // Each program holds one reference from the cache.
     std::unordered_map<std::string, GLProgram*> _programs;
+    // Built-in types that failed to build: asked for again they stay null without another
+    // compile (and another log line) every frame.
+    std::unordered_set<int> _failedTypes;
     // The dispatcher the light listener is registered with, retained so that the listener
     // can be taken off it even when the director has already let it go.
     RefPtr<EventListenerRegistry> _lightsDispatcher;

@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/GroupCommandManager.h"
 #include "engine/renderer/MeshCommand.h"
@@ -143,6 +144,15 @@ void Renderer::clear() {
     gles::depthMask(GL_TRUE);
     gles::clearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     gles::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gles::depthMask(GL_FALSE);
+    if (auto* defaults = RenderState::StateBlock::getDefaultState()) {
+        defaults->setDepthWrite(false);
+    }
+}
+
+void Renderer::clearWithFrameBuffers() {
+    gles::depthMask(GL_TRUE);
+    experimental::FrameBuffer::clearAllFBOs();
     gles::depthMask(GL_FALSE);
     if (auto* defaults = RenderState::StateBlock::getDefaultState()) {
         defaults->setDepthWrite(false);

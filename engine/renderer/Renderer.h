@@ -68,6 +68,11 @@ class Renderer {
     void clean();
     // Clears colour and depth (depth writes on for it, off afterwards).
     void clear();
+    // The frame's clear when there is a default frame buffer: every live frame buffer clears
+    // colour, depth and stencil to its own values with depth writes on (off afterwards). The
+    // default one would paint over the renderer's colour anyway, so this is clear() followed
+    // by FrameBuffer::clearAllFBOs() in one pass over each buffer instead of two.
+    void clearWithFrameBuffers();
 
     void setClearColor(const Color4F& clearColor) { _clearColor = clearColor; }
     const Color4F& getClearColor() const { return _clearColor; }

@@ -43,6 +43,7 @@ Camera::Camera() {
 }
 
 Camera::~Camera() {
+    if (_frameBuffer) _frameBuffer->release();
     if (_clearBrush) _clearBrush->release();
     if (_visitingCamera == this) setVisitingCamera(nullptr);
 }
@@ -63,13 +64,36 @@ void Camera::clearBackground() {
     if (_clearBrush) _clearBrush->drawBackground(this);
 }
 
-void Camera::applyFrameBufferObject() { experimental::FrameBuffer::applyDefaultFBO(); }
+void Camera::setFrameBufferObject(experimental::FrameBuffer* frameBuffer) {
+    if (_frameBuffer == frameBuffer) return;
+    if (frameBuffer) frameBuffer->retain();
+    if (_frameBuffer) _frameBuffer->release();
+    _frameBuffer = frameBuffer;
+    if (_scene) _scene->setCameraOrderDirty();
+}
+
+void Camera::applyFrameBufferObject() {
+    if (_frameBuffer) {
+        _frameBuffer->applyFBO();
+    } else {
+        experimental::FrameBuffer::applyDefaultFBO();
+    }
+}
 
 void Camera::applyViewport() {
-    gles::viewport(static_cast<GLint>(_defaultViewport.left),
-                   static_cast<GLint>(_defaultViewport.bottom),
-                   static_cast<GLsizei>(_defaultViewport.width),
-                   static_cast<GLsizei>(_defaultViewport.height));
+    if (!_frameBuffer) {
+        gles::viewport(static_cast<GLint>(_defaultViewport.left),
+                       static_cast<GLint>(_defaultViewport.bottom),
+                       static_cast<GLsizei>(_defaultViewport.width),
+                       static_cast<GLsizei>(_defaultViewport.height));
+        return;
+    }
+    const auto width = static_cast<float>(_frameBuffer->getWidth());
+    const auto height = static_cast<float>(_frameBuffer->getHeight());
+    gles::viewport(static_cast<GLint>(width * _viewport.left),
+                   static_cast<GLint>(height * _viewport.bottom),
+                   static_cast<GLsizei>(width * _viewport.width),
+                   static_cast<GLsizei>(height * _viewport.height));
 }
 
 void Camera::apply() {
@@ -102,7 +126,9 @@ void Camera::setDepth(int8_t depth) {
 }
 
 int Camera::getRenderOrder() const {
-    return static_cast<int>(_depth) + 256 * DEFAULT_FRAME_BUFFER_ORDER;
+    const int frameBufferOrder =
+        _frameBuffer ? static_cast<int>(_frameBuffer->getIdByte()) : DEFAULT_FRAME_BUFFER_ORDER;
+    return static_cast<int>(_depth) + 256 * frameBufferOrder;
 }
 
 void Camera::setScene(Scene* scene) {

@@ -4,8 +4,10 @@
 // have entered it and renders through them in ascending render order.
 //
 // Before its pass a camera clears its background with its brush (a depth brush of depth 1 by
-// default) and draws into the default viewport the GL view set. Cameras draw into the default
-// frame buffer: the game renders into no other.
+// default). A camera without a frame buffer of its own draws into the default frame buffer,
+// over the default viewport the GL view set; one with a frame buffer draws into it, over a
+// viewport given in fractions of that buffer's size. The game's cameras all draw to the
+// screen.
 //
 // Main thread only; the visiting camera is a global of the render loop.
 
@@ -21,6 +23,9 @@ namespace engine {
 
 class CameraBackgroundBrush;
 class Scene;
+namespace experimental {
+class FrameBuffer;
+}
 
 class Camera : public Node {
   public:
@@ -75,7 +80,17 @@ class Camera : public Node {
     CameraBackgroundBrush* getBackgroundBrush() const { return _clearBrush; }
     // Clears the background with the brush, when there is one.
     void clearBackground();
-    // Binds the default frame buffer and sets the GL viewport to the default viewport.
+    // The frame buffer the camera draws into (retained); null is the default one. Changing
+    // it re-sorts the scene's cameras (the buffer is part of the render order).
+    void setFrameBufferObject(experimental::FrameBuffer* frameBuffer);
+    experimental::FrameBuffer* getFrameBufferObject() const { return _frameBuffer; }
+    // The camera's viewport in fractions of its frame buffer's size, (0, 0, 1, 1) at first;
+    // without a frame buffer the default viewport applies instead.
+    void setViewport(const Viewport& viewport) { _viewport = viewport; }
+    const Viewport& getViewport() const { return _viewport; }
+
+    // Binds the camera's frame buffer (or the default one) and sets the GL viewport: the
+    // default viewport, or the camera's fractions of its frame buffer.
     void apply();
     void applyFrameBufferObject();
     void applyViewport();
@@ -84,7 +99,8 @@ class Camera : public Node {
     int8_t getDepth() const { return _depth; }
     void setDepth(int8_t depth);
 
-    // depth + 256 × the frame buffer's order byte; scenes sort their cameras by it.
+    // depth + 256 × the frame buffer's id byte (127 without a frame buffer, so cameras with
+    // a buffer of a lower id draw first); scenes sort their cameras by it.
     int getRenderOrder() const;
 
     // Moves the camera into s's camera list (out of its old scene's); null takes it out.
@@ -115,7 +131,9 @@ class Camera : public Node {
     mutable bool _viewProjectionDirty = true;
     bool _viewProjectionUpdated = false;
     unsigned short _cameraFlag = DEFAULT_FLAG;
-    CameraBackgroundBrush* _clearBrush = nullptr;  // retained
+    CameraBackgroundBrush* _clearBrush = nullptr;       // retained
+    Viewport _viewport;                                 // fractions of the frame buffer
+    experimental::FrameBuffer* _frameBuffer = nullptr;  // retained; null: the default one
     int8_t _depth = -1;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
-// Writes one depth over the whole viewport with a full-screen quad, leaving the colour buffer
-// alone (colour writes off) and the depth test, depth function and depth writes as it found
-// them.
+// Writes one depth over the whole viewport, leaving the colour buffer alone and the depth
+// test, depth function and depth writes as it found them. The depth is given like a
+// normalised device z (-1 near, 1 far); the brush writes what a full-screen quad at that z
+// would, but with a depth clear confined to the viewport: a quad costs a fragment for every
+// pixel each frame. Brushes that also paint colour (the colour brush) draw the quad.
 //
 // Main thread only.
 
@@ -18,7 +20,7 @@ class CameraBackgroundDepthBrush : public CameraBackgroundBrush {
 
     BrushType getBrushType() const override { return BrushType::DEPTH; }
     void drawBackground(Camera* camera) override;
-    // Takes the shared state of the "ShaderCameraClear" program and lays out the quad.
+    // Lays out the quad.
     bool init() override;
 
     float getDepth() const { return _depth; }
@@ -26,6 +28,11 @@ class CameraBackgroundDepthBrush : public CameraBackgroundBrush {
 
   protected:
     CameraBackgroundDepthBrush() = default;
+
+    // The depth-only brush: a scissored depth clear.
+    void clearDepth();
+    // The full-screen quad through the "ShaderCameraClear" program (taken at the first draw).
+    void drawQuad();
 
     // Position, colour and texture coordinates: 24 bytes a vertex.
     struct QuadVertex {

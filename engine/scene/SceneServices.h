@@ -17,6 +17,7 @@ namespace engine {
 
 class ActionManager;
 class EventDispatcher;
+class GLView;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -42,6 +43,9 @@ class SceneServices {
     virtual TextureCache* getSceneTextureCache() const;
     // The scene drawn every frame, or null.
     virtual Scene* getRunningScene() const = 0;
+    // The view frames are drawn into (not owned), or null; clipping widgets set its scissor
+    // box through it.
+    virtual GLView* getOpenGLView() const { return nullptr; }
 
     // The window size in design points.
     virtual const Size& getWinSize() const = 0;

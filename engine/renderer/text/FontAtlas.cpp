@@ -196,6 +196,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16Text) {
             continue;
         }
         def.validDefinition = true;
+        def.xAdvance = xAdvance;
         def.width = glyphWidth;
         def.height = glyphHeight;
         def.offsetX = rect.origin.x + pad + ext;

@@ -70,6 +70,12 @@ class FontAtlas : public Ref {
     int getCurrentPage() const { return _currentPage; }
 
     void scaleFontLetterDefinition(float scaleFactor);
+    // Every letter definition, for a caller that scales them for a while and puts them back.
+    using LetterDefinitionMap = std::unordered_map<char16_t, FontLetterDefinition>;
+    const LetterDefinitionMap& getLetterDefinitions() const { return _letterDefinitions; }
+    void setLetterDefinitions(const LetterDefinitionMap& definitions) {
+        _letterDefinitions = definitions;
+    }
 
     // The character codes of the code units of `utf16Text` that have no definition, by the
     // font's character map (code unit to code).

@@ -5,6 +5,9 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/Scheduler.h"
+#include "engine/gl/GLDispatch.h"
+#include "engine/gl/GLRecorder.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
@@ -13,6 +16,7 @@
 #include "tests/support/EngineContext.h"
 #include "tests/support/FakeGLView.h"
 #include "tests/support/gl/GLTestContext.h"
+#include "tests/support/gl/PixelImage.h"
 
 #include <string>
 #include <vector>
@@ -116,6 +120,30 @@ TEST_F(DirectorFrame, RunsEventsUpdateVisitDrawSwapThenDrainsThePool) {
                         "after draw", "swap", "drained"}));
     EXPECT_EQ(director->getTotalFrames(), framesBefore + 1);
     director->getScheduler()->unscheduleUpdate(&key);
+}
+
+// An empty frame clears each buffer once: colour, depth and stencil together, then the default
+// camera's depth brush as a depth clear of its viewport; nothing is drawn.
+TEST_F(DirectorFrame, AnEmptyFrameClearsOnceAndDrawsNothing) {
+    director->getRenderer()->setClearColor(Color4F(1.0f, 0.0f, 0.0f, 1.0f));
+    director->runWithScene(Scene::create());
+    frame();  // the scene enters
+
+    GLRecorder recorder;
+    frame();
+    const GLbitfield everything = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    EXPECT_EQ(recorder.count("glClear"), 2);
+    EXPECT_EQ(recorder.count("glClear", std::to_string(everything)), 1);
+    EXPECT_EQ(recorder.count("glClear", std::to_string(GL_DEPTH_BUFFER_BIT)), 1);
+    EXPECT_EQ(recorder.count("glDrawElements") + recorder.count("glDrawArrays"), 0);
+
+    // The default frame buffer's colour is what the frame shows, as it always was.
+    const test_support::Rgba pixel = test_support::readPixels(0, 0, 4, 4).at(1, 1);
+    EXPECT_EQ(pixel.r, 0);
+    EXPECT_EQ(pixel.a, 255);
+    GLboolean depthWrites = GL_TRUE;
+    gles::getBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_EQ(depthWrites, GL_FALSE);
 }
 
 TEST_F(DirectorFrame, SceneRequestedDuringAFrameRunsFromTheNextFrameOn) {

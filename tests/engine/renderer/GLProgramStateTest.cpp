@@ -101,6 +101,9 @@ TEST_F(GLProgramStateTest, ApplyUsesProgramThenAttributesThenUniforms) {
     const GLfloat red[4] = {1, 0, 0, 1};
     state->setUniformVec4("u_color", red);
     EXPECT_EQ(state->getVertexAttribsFlags(), engine::GL::VERTEX_ATTRIB_FLAG_POSITION);
+    // Building the program on its first request left it in use; another one is in use when
+    // a frame gets to it.
+    engine::GL::useProgram(0);
 
     GLRecorder recorder;
     state->apply(engine::Mat4::IDENTITY);
@@ -124,6 +127,7 @@ TEST_F(GLProgramStateTest, StatesSurviveTheRebuildOfTheirLightProgram) {
     ASSERT_TRUE(GLProgramCache::getInstance()->reloadDefaultGLProgramsRelativeToLights());
     const GLfloat white[4] = {1, 1, 1, 1};
     state->setUniformVec4("u_color", white);
+    engine::GL::useProgram(0);  // the rebuild left the new program in use
     GLRecorder recorder;
     state->apply(engine::Mat4::IDENTITY);
     EXPECT_EQ(recorder.count("glUseProgram", std::to_string(state->getGLProgram()->getProgram())),

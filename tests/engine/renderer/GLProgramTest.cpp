@@ -529,6 +529,48 @@ TEST_F(GLProgramTest, ACacheOutlivingTheDirectorLeavesItsDispatcherSafely) {
     EXPECT_TRUE(rebuiltSince(cache, before).empty());
 }
 
+// Start-up compiles nothing: each built-in program is built on its first request, once.
+TEST_F(GLProgramTest, BuiltinProgramsAreBuiltOnTheirFirstRequestOnly) {
+    GLProgramCache::destroyInstance();
+    GLRecorder recorder;
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    EXPECT_EQ(recorder.count("glCreateProgram"), 0);
+    for (int type = 0; type < engine::kBuiltinProgramCount; ++type) {
+        EXPECT_FALSE(cache->isLoaded(engine::builtinShader(type).name));
+    }
+
+    GLProgram* sprite = cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(recorder.count("glCreateProgram"), 1);
+    EXPECT_EQ(cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP), sprite);
+    EXPECT_EQ(cache->getGLProgram("NoSuchProgram"), nullptr);
+    EXPECT_EQ(recorder.count("glCreateProgram"), 1);
+    EXPECT_TRUE(cache->isLoaded(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    EXPECT_FALSE(cache->isLoaded(GLProgram::SHADER_NAME_POSITION_COLOR));
+}
+
+// Only the light programs already built are rebuilt; the others are built with the counts of
+// the moment they are asked for.
+TEST_F(GLProgramTest, LightRebuildTouchesOnlyTheLightProgramsAlreadyBuilt) {
+    GLProgramCache::destroyInstance();
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* lit = cache->getGLProgram(GLProgram::SHADER_3D_POSITION_NORMAL);
+    ASSERT_NE(lit, nullptr);
+    const GLuint before = lit->getProgram();
+    {
+        GLRecorder recorder;
+        ASSERT_TRUE(cache->reloadDefaultGLProgramsRelativeToLights());
+        EXPECT_EQ(recorder.count("glCreateProgram"), 1);
+    }
+    EXPECT_EQ(cache->getGLProgram(GLProgram::SHADER_3D_POSITION_NORMAL), lit);
+    EXPECT_NE(lit->getProgram(), before);
+    EXPECT_FALSE(cache->isLoaded(GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE));
+
+    GLProgram* textured = cache->getGLProgram(GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE);
+    ASSERT_NE(textured, nullptr);
+    EXPECT_NE(textured->getUniform("u_PointLightSourceColor"), nullptr);
+}
+
 TEST_F(GLProgramTest, LightMacrosCarryTheConfiguredCounts) {
     EXPECT_EQ(GLProgramCache::getInstance()->getShaderMacrosForLight(),
               "\n#define MAX_DIRECTIONAL_LIGHT_NUM 1 \n\n#define MAX_POINT_LIGHT_NUM 1 \n"

@@ -5,6 +5,10 @@
 #include "engine/app/Director.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/gl/GLStateCache.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/CameraBackgroundColorBrush.h"
@@ -165,6 +169,147 @@ TEST_F(SceneRender, DepthBrushLeavesColourAndRestoresTheDepthState) {
         EXPECT_TRUE(test_support::pixelsMatch(test_support::readPixels(0, 0, kSize, kSize),
                                               colourBefore, 0, "depth_brush_colour"));
     }
+}
+
+// Draws a green quad over the current viewport at normalised depth z, depth-tested with
+// GL_LESS and no depth writes: a pixel turns green exactly where the depth buffer holds more
+// than z's window depth.
+void drawDepthProbe(float z) {
+    GLProgram* program =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_CAMERA_CLEAR);
+    ASSERT_NE(program, nullptr);
+    GLProgramState* state = GLProgramState::getOrCreateWithGLProgram(program);
+    state->setUniformFloat("depth", z);
+    state->apply(Mat4::IDENTITY);
+    const GLfloat positions[] = {-1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0};
+    const GLubyte colours[] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    GL::bindVAO(0);
+    gles::bindBuffer(GL_ARRAY_BUFFER, 0);
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION | GL::VERTEX_ATTRIB_FLAG_COLOR);
+    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0,
+                              positions);
+    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0,
+                              colours);
+    gles::enable(GL_DEPTH_TEST);
+    gles::depthFunc(GL_LESS);
+    gles::depthMask(GL_FALSE);
+    gles::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gles::disable(GL_DEPTH_TEST);
+}
+
+// Black colour, depth 0 (window) everywhere, full viewport, no scissor.
+void resetSurface() {
+    gles::disable(GL_SCISSOR_TEST);
+    gles::viewport(0, 0, kSize, kSize);
+    gles::depthMask(GL_TRUE);
+    gles::clearColor(0, 0, 0, 1);
+    gles::clearDepthf(0.0f);
+    gles::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gles::clearDepthf(1.0f);
+}
+
+bool isGreen(const test_support::Rgba& pixel) { return pixel.g > 200 && pixel.r < 50; }
+
+// The depth brush writes what a full-screen quad at its depth would: the window depth of that
+// z, only inside the viewport (and the scissor box), nothing for a z beyond the far plane.
+TEST_F(SceneRender, DepthBrushWritesItsDepthInsideTheViewportAndScissorOnly) {
+    struct Case {
+        const char* name;
+        float brushDepth;
+        float probeDepth;
+        bool scissor;
+        bool passInside;  // the probe passes where the brush wrote
+    };
+    const Case cases[] = {
+        {"far", 1.0f, 0.9f, false, true},
+        {"middle, probe behind", 0.0f, 0.1f, false, false},
+        {"middle, probe in front", 0.0f, -0.1f, false, true},
+        {"near half", -0.5f, -0.6f, false, true},
+        {"scissored", 1.0f, 0.9f, true, true},
+        {"beyond the far plane", 1.5f, 0.9f, false, false},
+    };
+    const int half = kSize / 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSurface();
+        CameraBackgroundDepthBrush* brush = CameraBackgroundDepthBrush::create(c.brushDepth);
+        ASSERT_NE(brush, nullptr);
+        // The camera's viewport is the left half; the scissor box the bottom half.
+        gles::viewport(0, 0, half, kSize);
+        if (c.scissor) {
+            gles::enable(GL_SCISSOR_TEST);
+            gles::scissor(0, 0, kSize, half);
+        }
+        GLfloat clearDepthBefore = 0;
+        gles::getFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepthBefore);
+        brush->drawBackground(nullptr);
+
+        EXPECT_EQ(gles::isEnabled(GL_SCISSOR_TEST) != GL_FALSE, c.scissor);
+        GLint box[4] = {};
+        gles::getIntegerv(GL_SCISSOR_BOX, box);
+        if (c.scissor) {
+            EXPECT_EQ(box[3], half);
+        }
+        GLfloat clearDepthAfter = 0;
+        gles::getFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepthAfter);
+        EXPECT_EQ(clearDepthAfter, clearDepthBefore);
+        EXPECT_EQ(gles::getError(), static_cast<GLenum>(GL_NO_ERROR));
+
+        gles::disable(GL_SCISSOR_TEST);
+        gles::viewport(0, 0, kSize, kSize);
+        drawDepthProbe(c.probeDepth);
+        const test_support::RgbaImage image = test_support::readPixels(0, 0, kSize, kSize);
+        const bool insideWritten = isGreen(image.at(half / 2, half / 2));
+        EXPECT_EQ(insideWritten, c.passInside);
+        // Outside the viewport the depth stays 0, which no probe passes.
+        EXPECT_FALSE(isGreen(image.at(half + half / 2, half / 2))) << "right of the viewport";
+        if (c.scissor) {
+            EXPECT_FALSE(isGreen(image.at(half / 2, half + half / 2))) << "above the scissor box";
+        } else {
+            EXPECT_EQ(isGreen(image.at(half / 2, half + half / 2)), c.passInside);
+        }
+    }
+}
+
+TEST_F(SceneRender, CamerasWithAFrameBufferSortByItsIdAndTakeTheirViewportFromItsSize) {
+    Scene* scene = Scene::create();
+    Camera* screen = scene->getDefaultCamera();
+    Camera* offscreen = Camera::create();
+    scene->addChild(offscreen);
+    test_support::runSceneNow(scene);
+    ASSERT_EQ(scene->getCameras(), (std::vector<Camera*>{screen, offscreen}));
+
+    // A buffer without a GL name of its own has id byte 0: below the screen's 127.
+    auto* buffer = new experimental::FrameBuffer();
+    buffer->setSize(64, 32);
+    offscreen->setFrameBufferObject(buffer);
+    buffer->release();
+    offscreen->setDepth(5);
+    EXPECT_EQ(offscreen->getRenderOrder(), 5);
+    EXPECT_EQ(screen->getRenderOrder(), 127 * 256);
+    EXPECT_EQ(scene->getCameras(), (std::vector<Camera*>{offscreen, screen}));
+
+    offscreen->setViewport(Viewport(0.5f, 0.25f, 0.5f, 0.5f));
+    offscreen->apply();
+    GLint box[4] = {};
+    gles::getIntegerv(GL_VIEWPORT, box);
+    EXPECT_EQ(box[0], 32);
+    EXPECT_EQ(box[1], 8);
+    EXPECT_EQ(box[2], 32);
+    EXPECT_EQ(box[3], 16);
+    GLint bound = -1;
+    gles::getIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), buffer->getFBO());
+
+    // Back to the screen: the default frame buffer and the default viewport.
+    offscreen->setFrameBufferObject(nullptr);
+    EXPECT_EQ(scene->getCameras(), (std::vector<Camera*>{screen, offscreen}));
+    offscreen->apply();
+    gles::getIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound),
+              experimental::FrameBuffer::getOrCreateDefaultFBO(view)->getFBO());
+    gles::getIntegerv(GL_VIEWPORT, box);
+    EXPECT_EQ(box[2], static_cast<GLint>(Camera::getDefaultViewport().width));
 }
 
 TEST_F(SceneRender, ColourBrushFillsTheViewport) {

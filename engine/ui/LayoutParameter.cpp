@@ -1,0 +1,67 @@
+#include "engine/ui/LayoutParameter.h"
+
+#include <new>
+
+namespace engine {
+namespace ui {
+
+const Margin Margin::ZERO{};
+
+namespace {
+
+template <typename T>
+T* make() {
+    T* object = new (std::nothrow) T();
+    if (object) object->autorelease();
+    return object;
+}
+
+}  // namespace
+
+LayoutParameter* LayoutParameter::create() {
+    struct Plain : LayoutParameter {};
+    return make<Plain>();
+}
+
+LayoutParameter* LayoutParameter::clone() {
+    LayoutParameter* copy = createCloneInstance();
+    if (copy) copy->copyProperties(this);
+    return copy;
+}
+
+LayoutParameter* LayoutParameter::createCloneInstance() { return create(); }
+
+void LayoutParameter::copyProperties(LayoutParameter* model) { _margin = model->_margin; }
+
+LinearLayoutParameter* LinearLayoutParameter::create() {
+    struct Plain : LinearLayoutParameter {};
+    return make<Plain>();
+}
+
+LayoutParameter* LinearLayoutParameter::createCloneInstance() { return create(); }
+
+void LinearLayoutParameter::copyProperties(LayoutParameter* model) {
+    LayoutParameter::copyProperties(model);
+    if (auto* linear = dynamic_cast<LinearLayoutParameter*>(model)) {
+        _linearGravity = linear->_linearGravity;
+    }
+}
+
+RelativeLayoutParameter* RelativeLayoutParameter::create() {
+    struct Plain : RelativeLayoutParameter {};
+    return make<Plain>();
+}
+
+LayoutParameter* RelativeLayoutParameter::createCloneInstance() { return create(); }
+
+void RelativeLayoutParameter::copyProperties(LayoutParameter* model) {
+    LayoutParameter::copyProperties(model);
+    if (auto* relative = dynamic_cast<RelativeLayoutParameter*>(model)) {
+        _relativeAlign = relative->_relativeAlign;
+        _relativeLayoutName = relative->_relativeLayoutName;
+        _relativeWidgetName = relative->_relativeWidgetName;
+    }
+}
+
+}  // namespace ui
+}  // namespace engine
