@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engine/scenefile/LabelBMFontLoader.h"
+#include "engine/scenefile/LabelTTFLoader.h"
 #include "engine/scenefile/LayerColorLoader.h"
 #include "engine/scenefile/LayerGradientLoader.h"
 #include "engine/scenefile/LayerLoader.h"
@@ -31,6 +33,8 @@ void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("LayerColor", LayerColorLoader::create());
     registerNodeLoader("LayerGradient", LayerGradientLoader::create());
     registerNodeLoader("Sprite", SpriteLoader::create());
+    registerNodeLoader("LabelBMFont", LabelBMFontLoader::create());
+    registerNodeLoader("LabelTTF", LabelTTFLoader::create());
     registerNodeLoader("SceneFile", SceneFileLoader::create());
 }
 

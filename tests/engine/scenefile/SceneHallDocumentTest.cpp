@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/RefPtr.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scenefile/LayerLoader.h"
@@ -29,8 +30,8 @@
 namespace scenefile {
 namespace {
 
-// Stand-ins for the menu item and label classes of the hall's file, until those node kinds
-// have loaders of their own.
+// A stand-in for the menu item class of the hall's file, until that node kind has a loader of
+// its own.
 class StandInMenuItem : public engine::Node {
   public:
     static StandInMenuItem* create() {
@@ -65,34 +66,6 @@ class StandInMenuItemLoader : public NodeLoader {
         else
             NodeLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
     }
-};
-
-class StandInLabel : public engine::Node {
-  public:
-    static StandInLabel* create() {
-        auto* label = new StandInLabel();
-        label->init();
-        label->autorelease();
-        return label;
-    }
-    std::string text;
-};
-
-class StandInLabelLoader : public NodeLoader {
-  protected:
-    engine::Node* createNode(engine::Node*, SceneReader*) override {
-        return StandInLabel::create();
-    }
-    void onHandlePropTypeText(engine::Node* node, engine::Node* parent, const char* name,
-                              const char* text, SceneReader* reader) override {
-        auto* label = nodeAs<StandInLabel>(node);
-        if (label && std::string(name) == "string")
-            label->text = text;
-        else
-            NodeLoader::onHandlePropTypeText(node, parent, name, text, reader);
-    }
-    void onHandlePropTypeFloatScale(engine::Node*, engine::Node*, const char*, float,
-                                    SceneReader*) override {}
 };
 
 enum class Kind { Panel, MenuItem, Label, Sprite };
@@ -269,7 +242,6 @@ TEST_F(SceneHallDocumentTest, TheStandInHallBindsEveryMemberAndSelectorThenHears
 
     library->registerNodeLoader("LoginLayer", createLoader<HallLayerLoader>());
     library->registerNodeLoader("MenuItemImage", createLoader<StandInMenuItemLoader>());
-    library->registerNodeLoader("LabelTTF", createLoader<StandInLabelLoader>());
     engine::RefPtr<engine::Layer> scene = engine::Layer::create();
     reader = engine::RefPtr<SceneReader>::adopt(
         new SceneReader(library.get(), nullptr, nullptr, nullptr));
@@ -297,7 +269,7 @@ TEST_F(SceneHallDocumentTest, TheStandInHallBindsEveryMemberAndSelectorThenHears
                 EXPECT_NE(dynamic_cast<StandInMenuItem*>(node), nullptr);
                 break;
             case Kind::Label:
-                EXPECT_NE(dynamic_cast<StandInLabel*>(node), nullptr);
+                EXPECT_NE(dynamic_cast<engine::Label*>(node), nullptr);
                 break;
             case Kind::Sprite:
                 EXPECT_NE(dynamic_cast<engine::Sprite*>(node), nullptr);
@@ -307,7 +279,7 @@ TEST_F(SceneHallDocumentTest, TheStandInHallBindsEveryMemberAndSelectorThenHears
     EXPECT_EQ(hall->members["ddz_btnMainSelect2"]->getTag(), 2003);
     EXPECT_EQ(hall->members["ddzPanel"]->getParent(), hall->members["mainPanel"].get());
     EXPECT_TRUE(hall->members["loginPanel"]->isVisible());
-    EXPECT_EQ(dynamic_cast<StandInLabel*>(hall->members["version"].get())->text, "Ver: 0");
+    EXPECT_EQ(dynamic_cast<engine::Label*>(hall->members["version"].get())->getString(), "Ver: 0");
 
     // Every item's callback is bound to the layer; pressing each reaches every handler.
     std::vector<StandInMenuItem*> items;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Value.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerGradient.h"
 #include "engine/scene/Node.h"
@@ -143,7 +144,18 @@ TEST_F(ScenePropertyTest, LoadersApplyTheirClassesProperties) {
         scenetool::spriteFrameProperty("displayFrame", "", "")};
     document.root.properties = {scenetool::checkProperty("isKeyboardEnabled", true),
                                 scenetool::checkProperty("isTouchEnabled", true)};
-    document.root.children = {gradient, sprite};
+    scenetool::NodeRecord label;
+    label.className = "LabelTTF";
+    label.properties = {
+        scenetool::property(PropertyType::FontTTF, "fontName", {Item::string("Thonburi")}),
+        scenetool::property(PropertyType::FloatScale, "fontSize", {Item::real(25), Item::count(0)}),
+        scenetool::property(PropertyType::IntegerLabeled, "verticalAlignment", {Item::integer(2)}),
+        scenetool::property(PropertyType::IntegerLabeled, "horizontalAlignment",
+                            {Item::integer(1)}),
+        scenetool::sizeProperty("dimensions", 200, 40, 0),
+        scenetool::property(PropertyType::Text, "string", {Item::string("Ver: 1.43")}),
+        scenetool::color3Property("color", 79, 21, 6)};
+    document.root.children = {gradient, sprite, label};
 
     engine::Node* root = read(document);
     ASSERT_NE(root, nullptr) << log;
@@ -163,6 +175,15 @@ TEST_F(ScenePropertyTest, LoadersApplyTheirClassesProperties) {
     EXPECT_EQ(drawn->getOpacity(), 99);
     EXPECT_TRUE(drawn->isFlippedX());
     EXPECT_TRUE(drawn->isFlippedY());
+    auto* text = dynamic_cast<engine::Label*>(root->getChildren().at(2));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getSystemFontName(), "Thonburi");
+    EXPECT_EQ(text->getSystemFontSize(), 25.0f);
+    // Each alignment keeps the other one.
+    EXPECT_EQ(text->getHorizontalAlignment(), engine::TextHAlignment::CENTER);
+    EXPECT_EQ(text->getVerticalAlignment(), engine::TextVAlignment::BOTTOM);
+    EXPECT_EQ(text->getString(), "Ver: 1.43");
+    EXPECT_EQ(text->getColor(), engine::Color3B(79, 21, 6));
 }
 
 // An including file's extras reach the included root only for the names it declared.
