@@ -8,6 +8,7 @@
 #include "engine/scenefile/LayerGradientLoader.h"
 #include "engine/scenefile/LayerLoader.h"
 #include "engine/scenefile/NodeLoader.h"
+#include "engine/scenefile/Scale9SpriteLoader.h"
 #include "engine/scenefile/SceneFileLoader.h"
 #include "engine/scenefile/SpriteLoader.h"
 
@@ -35,6 +36,7 @@ void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("Sprite", SpriteLoader::create());
     registerNodeLoader("LabelBMFont", LabelBMFontLoader::create());
     registerNodeLoader("LabelTTF", LabelTTFLoader::create());
+    registerNodeLoader("Scale9Sprite", Scale9SpriteLoader::create());
     registerNodeLoader("SceneFile", SceneFileLoader::create());
 }
 

@@ -4,8 +4,8 @@
 // class of its own before reading. The first loader registered under a name stays.
 //
 // The default loaders are those of the engine classes that exist in this engine: "Node",
-// "Layer", "LayerColor", "LayerGradient", "Sprite", "LabelBMFont", "LabelTTF" and
-// "SceneFile". Other classes are added to registerDefaultNodeLoaders as their node kinds
+// "Layer", "LayerColor", "LayerGradient", "Sprite", "LabelBMFont", "LabelTTF", "Scale9Sprite"
+// and "SceneFile". Other classes are added to registerDefaultNodeLoaders as their node kinds
 // arrive. Main thread only.
 
 #include <map>

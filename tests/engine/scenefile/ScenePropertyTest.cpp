@@ -15,6 +15,7 @@
 #include "engine/scenefile/NodeLoader.h"
 #include "engine/scenefile/NodeLoaderHelpers.h"
 #include "engine/scenefile/SceneMemberVariableAssigner.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "tests/engine/scenefile/SceneFileTestSupport.h"
 #include "tests/support/ScratchDirectory.h"
 
@@ -155,7 +156,15 @@ TEST_F(ScenePropertyTest, LoadersApplyTheirClassesProperties) {
         scenetool::sizeProperty("dimensions", 200, 40, 0),
         scenetool::property(PropertyType::Text, "string", {Item::string("Ver: 1.43")}),
         scenetool::color3Property("color", 79, 21, 6)};
-    document.root.children = {gradient, sprite, label};
+    scenetool::NodeRecord panel;
+    panel.className = "Scale9Sprite";
+    panel.properties = {scenetool::sizeProperty("contentSize", 5, 5, 0),
+                        scenetool::sizeProperty("preferedSize", 300, 40, 0),
+                        scenetool::floatProperty("insetLeft", 12),
+                        scenetool::floatProperty("insetBottom", 6),
+                        scenetool::property(PropertyType::BlendFunc, "blendFunc",
+                                            {Item::count(1), Item::count(1)})};
+    document.root.children = {gradient, sprite, label, panel};
 
     engine::Node* root = read(document);
     ASSERT_NE(root, nullptr) << log;
@@ -184,6 +193,12 @@ TEST_F(ScenePropertyTest, LoadersApplyTheirClassesProperties) {
     EXPECT_EQ(text->getVerticalAlignment(), engine::TextVAlignment::BOTTOM);
     EXPECT_EQ(text->getString(), "Ver: 1.43");
     EXPECT_EQ(text->getColor(), engine::Color3B(79, 21, 6));
+    auto* nine = dynamic_cast<engine::ui::Scale9Sprite*>(root->getChildren().at(3));
+    ASSERT_NE(nine, nullptr);
+    EXPECT_EQ(nine->getAnchorPoint(), engine::Vec2(0, 0));
+    EXPECT_EQ(nine->getPreferredSize(), engine::Size(300, 40));
+    EXPECT_EQ(nine->getInsetLeft(), 12.0f);
+    EXPECT_EQ(nine->getInsetBottom(), 6.0f);
 }
 
 // An including file's extras reach the included root only for the names it declared.
