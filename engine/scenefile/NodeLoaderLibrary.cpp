@@ -1,0 +1,61 @@
+#include "engine/scenefile/NodeLoaderLibrary.h"
+
+#include <new>
+
+#include "engine/scenefile/LabelBMFontLoader.h"
+#include "engine/scenefile/LabelTTFLoader.h"
+#include "engine/scenefile/LayerColorLoader.h"
+#include "engine/scenefile/LayerGradientLoader.h"
+#include "engine/scenefile/LayerLoader.h"
+#include "engine/scenefile/NodeLoader.h"
+#include "engine/scenefile/Scale9SpriteLoader.h"
+#include "engine/scenefile/SceneFileLoader.h"
+#include "engine/scenefile/SpriteLoader.h"
+
+namespace scenefile {
+
+NodeLoaderLibrary::~NodeLoaderLibrary() { purge(true); }
+
+NodeLoaderLibrary* NodeLoaderLibrary::create() {
+    auto* library = new (std::nothrow) NodeLoaderLibrary();
+    if (library) library->autorelease();
+    return library;
+}
+
+NodeLoaderLibrary* NodeLoaderLibrary::newDefaultNodeLoaderLibrary() {
+    NodeLoaderLibrary* library = create();
+    if (library) library->registerDefaultNodeLoaders();
+    return library;
+}
+
+void NodeLoaderLibrary::registerDefaultNodeLoaders() {
+    registerNodeLoader("Node", NodeLoader::create());
+    registerNodeLoader("Layer", LayerLoader::create());
+    registerNodeLoader("LayerColor", LayerColorLoader::create());
+    registerNodeLoader("LayerGradient", LayerGradientLoader::create());
+    registerNodeLoader("Sprite", SpriteLoader::create());
+    registerNodeLoader("LabelBMFont", LabelBMFontLoader::create());
+    registerNodeLoader("LabelTTF", LabelTTFLoader::create());
+    registerNodeLoader("Scale9Sprite", Scale9SpriteLoader::create());
+    registerNodeLoader("SceneFile", SceneFileLoader::create());
+}
+
+void NodeLoaderLibrary::registerNodeLoader(const char* className, NodeLoader* nodeLoader) {
+    if (!className || !nodeLoader) return;
+    auto inserted = _nodeLoaders.emplace(className, nodeLoader);
+    if (inserted.second) nodeLoader->retain();
+}
+
+NodeLoader* NodeLoaderLibrary::getNodeLoader(const char* className) const {
+    if (!className) return nullptr;
+    auto found = _nodeLoaders.find(className);
+    return found == _nodeLoaders.end() ? nullptr : found->second;
+}
+
+void NodeLoaderLibrary::purge(bool releaseLoaders) {
+    if (releaseLoaders)
+        for (auto& entry : _nodeLoaders) entry.second->release();
+    _nodeLoaders.clear();
+}
+
+}  // namespace scenefile

@@ -1,0 +1,170 @@
+// Damaged documents: each yields no node with one log line, reads nothing outside the data
+// and ends at once (the sanitizer build checks the memory side).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/scene/Node.h"
+#include "engine/scenefile/SceneReader.h"
+#include "tests/engine/scenefile/SceneFileTestSupport.h"
+#include "tests/support/ScratchDirectory.h"
+#include "tools/scenefile/SceneFuzzSeeds.h"
+
+namespace scenefile {
+namespace {
+
+using scenetool::Item;
+
+class SceneSafetyTest : public testing_support::SceneFileTest {};
+
+TEST_F(SceneSafetyTest, EveryPrefixOfARichDocumentYieldsNoNode) {
+    const std::string whole = scenetool::encode(scenetool::richDocument());
+    ASSERT_NE(read(whole), nullptr) << log;
+    for (size_t length = 0; length < whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        EXPECT_EQ(read(whole.substr(0, length)), nullptr);
+    }
+}
+
+struct DamageCase {
+    const char* what;
+    scenetool::Document document;
+    const char* logged;
+};
+
+TEST_F(SceneSafetyTest, DamagedDocumentsYieldNoNodeWithOneLogLine) {
+    std::vector<DamageCase> cases;
+
+    scenetool::Document longCode = documentWithRoot("Node");
+    longCode.root.properties = {
+        scenetool::property(scenetool::PropertyType::Integer, "tag", {Item::gammaPrefix(64)})};
+    cases.push_back(
+        {"a 64-zero-bit integer code", longCode, "Damaged scene file: integer code too long\n"});
+
+    // The table holds "Node" only: index 1 is its size.
+    scenetool::Document indexAtSize = documentWithRoot("Node");
+    indexAtSize.root.classIndex = 1;
+    cases.push_back({"a string index equal to the table size", indexAtSize,
+                     "Damaged scene file: string index out of range\n"});
+
+    scenetool::Document unknownType = documentWithRoot("Node");
+    unknownType.root.properties = {
+        scenetool::property(static_cast<scenetool::PropertyType>(28), "odd", {}),
+        scenetool::checkProperty("visible", false)};
+    cases.push_back(
+        {"an unknown property type", unknownType, "Unexpected property type: '28'!\n\n"});
+
+    scenetool::Document noLoader = documentWithRoot("Node");
+    scenetool::NodeRecord unknownClass;
+    unknownClass.className = "Gizmo";
+    noLoader.root.children = {unknownClass, unknownClass};
+    cases.push_back(
+        {"a class without a loader", noLoader, "no corresponding node loader for Gizmo\n"});
+
+    scenetool::Document hugeChildren = documentWithRoot("Node");
+    hugeChildren.root.childCount = 0x80000000u;
+    cases.push_back({"a child count of 2^31", hugeChildren,
+                     "Damaged scene file: read past the end of the data\n"});
+
+    scenetool::Document hugeStrings = documentWithRoot("Node");
+    hugeStrings.stringCount = 0x80000000u;
+    cases.push_back({"a string count of 2^31", hugeStrings,
+                     "Damaged scene file: read past the end of the data\n"});
+
+    scenetool::Document hugeSequences = documentWithRoot("Node");
+    hugeSequences.sequenceCount = 0x80000000u;
+    cases.push_back({"a sequence count of 2^31", hugeSequences,
+                     "Damaged scene file: read past the end of the data\n"});
+
+    scenetool::Document deep = documentWithRoot("Node");
+    scenetool::NodeRecord* level = &deep.root;
+    for (int i = 0; i < SceneReader::kMaxNodeDepth; ++i) {
+        level->children.resize(1);
+        level = &level->children[0];
+        level->className = "Node";
+    }
+    cases.push_back({"nodes nested deeper than the limit", deep,
+                     "Damaged scene file: nodes nested too deeply\n"});
+
+    scenetool::Document rootPlaceholder = documentWithRoot("SceneFile");
+    cases.push_back({"a root record that is a nested-file placeholder", rootPlaceholder,
+                     "Damaged scene file: the root node is a nested scene file\n"});
+
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read(c.document), nullptr);
+        EXPECT_EQ(log, c.logged);
+    }
+}
+
+TEST_F(SceneSafetyTest, AHugeCountInATenByteFileEndsAtOnce) {
+    // The header, then the first bits of a string count of 2^31, cut off.
+    std::string bytes = scenetool::encode(documentWithRoot("Node")).substr(0, 6) +
+                        scenetool::encodeUnsigned(0x80000000u);
+    bytes.resize(10);
+    EXPECT_EQ(read(bytes), nullptr);
+    EXPECT_EQ(log, "Damaged scene file: read past the end of the data\n");
+}
+
+TEST_F(SceneSafetyTest, AFileThatIncludesItselfStopsAtTheNestingLimit) {
+    test_support::ScratchDirectory scratch;
+    const std::string path = scratch.path("/self.scnb");
+    scenetool::Document document = documentWithRoot("Node");
+    scenetool::NodeRecord placeholder;
+    placeholder.className = "SceneFile";
+    placeholder.properties = {scenetool::sceneFileProperty("sceneFile", path)};
+    document.root.children = {placeholder};
+    scratch.write("/self.scnb", scenetool::encode(document));
+
+    test_support::StandardOutputCapture capture;
+    reader = engine::RefPtr<SceneReader>::adopt(
+        new SceneReader(library.get(), nullptr, nullptr, nullptr));
+    EXPECT_EQ(reader->readNodeGraphFromFile(path.c_str(), nullptr), nullptr);
+    EXPECT_EQ(capture.text(), "Damaged scene file: scene files nested too deeply (" + path + ")\n");
+}
+
+// A chain of nodes `depth` records deep whose last record is `last`.
+scenetool::Document chain(int depth, scenetool::NodeRecord last) {
+    scenetool::Document document;
+    document.root.className = "Node";
+    scenetool::NodeRecord* level = &document.root;
+    for (int i = 1; i < depth; ++i) {
+        level->children.resize(1);
+        level = &level->children[0];
+        level->className = "Node";
+    }
+    level->children = {std::move(last)};
+    return document;
+}
+
+TEST_F(SceneSafetyTest, IncludedFilesCountTowardsTheNodeDepth) {
+    test_support::ScratchDirectory scratch;
+    scenetool::NodeRecord leaf;
+    leaf.className = "Node";
+    scratch.write("/inner.scnb", scenetool::encode(chain(150, leaf)));
+    scenetool::NodeRecord placeholder;
+    placeholder.className = "SceneFile";
+    placeholder.properties = {
+        scenetool::sceneFileProperty("sceneFile", scratch.path("/inner.scnb"))};
+
+    EXPECT_NE(read(chain(100, placeholder)), nullptr) << log;
+    EXPECT_EQ(read(chain(110, placeholder)), nullptr);
+    EXPECT_EQ(log, "Damaged scene file: nodes nested too deeply\n");
+}
+
+TEST_F(SceneSafetyTest, AMissingNestedFileLeavesThePlaceholder) {
+    scenetool::Document document = documentWithRoot("Node");
+    scenetool::NodeRecord placeholder;
+    placeholder.className = "SceneFile";
+    placeholder.properties = {scenetool::sceneFileProperty("sceneFile", "no/such/file.scnb"),
+                              scenetool::integerProperty("tag", 12)};
+    document.root.children = {placeholder};
+    engine::Node* root = read(document);
+    ASSERT_NE(root, nullptr) << log;
+    ASSERT_EQ(root->getChildrenCount(), 1);
+    EXPECT_EQ(root->getChildren().at(0)->getTag(), 12);
+}
+
+}  // namespace
+}  // namespace scenefile
