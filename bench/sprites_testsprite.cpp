@@ -16,8 +16,12 @@
 //
 // Run alone, the program measures like testsprite2:
 //   bench_sprites_testsprite --sprites N [--seconds S] [--mode engine|raw] [--icon FILE]
+//                            [--frames F] [--snapshot FILE]
 // printing "<fps> frames per second" every five seconds of frames and for the whole run, then
-// the memory statistics of a frame. Without --sprites it is an ordinary Google Benchmark
+// the memory statistics of a frame. --frames ends the run after F frames even within S
+// seconds; --snapshot writes the last frame as a binary PPM, to hold
+// beside the other mode's (both modes move the sprites alike, so equal frame counts give equal
+// pictures). Without --sprites it is an ordinary Google Benchmark
 // (a fixed number of frames per run, fps counted over them).
 
 #include <benchmark/benchmark.h>
@@ -436,9 +440,29 @@ long minorFaults() {
     return usage.ru_minflt;
 }
 
+// The surface's pixels as a binary PPM, top row first.
+bool writeSnapshot(const std::string& path) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(kSurfaceWidth) * kSurfaceHeight * 4);
+    gles::readPixels(0, 0, kSurfaceWidth, kSurfaceHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << kSurfaceWidth << ' ' << kSurfaceHeight << "\n255\n";
+    for (int y = kSurfaceHeight - 1; y >= 0; --y) {
+        for (int x = 0; x < kSurfaceWidth; ++x) {
+            const size_t at = (static_cast<size_t>(y) * kSurfaceWidth + static_cast<size_t>(x)) * 4;
+            out.write(reinterpret_cast<const char*>(&pixels[at]), 3);
+        }
+    }
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 // ---- Alone: testsprite2's way of counting ---------------------------------------------------
 
-int runAlone(size_t count, double seconds, const std::string& mode, const std::string& icon) {
+int runAlone(size_t count, double seconds, long frameLimit, const std::string& mode,
+             const std::string& icon, const std::string& snapshot) {
     Stage* stage = Stage::get(icon);
     if (stage == nullptr) return 1;
     std::unique_ptr<FrameDrawer> drawer = makeDrawer(mode, *stage, count);
@@ -460,7 +484,7 @@ int runAlone(size_t count, double seconds, const std::string& mode, const std::s
     long frames = 0;
     const long faultsBefore = minorFaults();
     Clock::time_point now = start;
-    while (now < end) {
+    while (now < end && (frameLimit <= 0 || frames < frameLimit)) {
         drawer->drawFrame();
         ++frames;
         ++intervalFrames;
@@ -482,6 +506,7 @@ int runAlone(size_t count, double seconds, const std::string& mode, const std::s
         "mapped\n",
         static_cast<double>(faults) / static_cast<double>(frames), heap.uordblks / 1024,
         heap.fordblks / 1024, heap.hblkhd / 1024);
+    if (!snapshot.empty() && !writeSnapshot(snapshot)) return 1;
     return 0;
 }
 
@@ -527,6 +552,8 @@ int main(int argc, char** argv) {
     double seconds = 20;
     std::string mode = "engine";
     std::string icon = kDefaultIcon;
+    std::string snapshot;
+    long frameLimit = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--sprites") {
@@ -537,9 +564,13 @@ int main(int argc, char** argv) {
             mode = argv[i + 1];
         } else if (flag == "--icon") {
             icon = argv[i + 1];
+        } else if (flag == "--frames") {
+            frameLimit = std::strtol(argv[i + 1], nullptr, 10);
+        } else if (flag == "--snapshot") {
+            snapshot = argv[i + 1];
         }
     }
-    if (sprites > 0) return runAlone(sprites, seconds, mode, icon);
+    if (sprites > 0) return runAlone(sprites, seconds, frameLimit, mode, icon, snapshot);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
