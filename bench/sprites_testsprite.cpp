@@ -13,9 +13,12 @@
 //
 // "raw" mode is the driver's limit for the same pixels: the sprites' quads written straight
 // into one vertex buffer and drawn with a single glDrawElements, same texture and blending.
+// "raw-coloured" adds what the engine's sprite program (and SDL's) does besides: a colour per
+// vertex multiplied into the texture, so that it is the limit for the engine's own shading.
 //
 // Run alone, the program measures like testsprite2:
-//   bench_sprites_testsprite --sprites N [--seconds S] [--mode engine|raw] [--icon FILE]
+//   bench_sprites_testsprite --sprites N [--seconds S] [--mode engine|raw|raw-coloured]
+//                            [--icon FILE]
 //                            [--frames F] [--snapshot FILE]
 // printing "<fps> frames per second" every five seconds of frames and for the whole run, then
 // the memory statistics of a frame. --frames ends the run after F frames even within S
@@ -320,22 +323,35 @@ class EngineDrawer : public FrameDrawer {
 // in place, drawn with one call over a prebuilt index buffer.
 class RawDrawer : public FrameDrawer {
   public:
-    RawDrawer(Stage& stage, size_t count)
+    RawDrawer(Stage& stage, size_t count, bool coloured)
         : _stage(stage),
+          _coloured(coloured),
           _field(count, stage.icon->getPixelsWide(), stage.icon->getPixelsHigh()),
           _vertices(count * 4) {
-        static const char* vertexSource =
+        const char* vertexSource =
             "attribute vec2 a_position; attribute vec2 a_uv; varying vec2 v_uv;\n"
             "void main() { v_uv = a_uv; gl_Position = vec4(a_position, 0.0, 1.0); }\n";
-        static const char* fragmentSource =
+        const char* fragmentSource =
             "precision mediump float; uniform sampler2D u_texture; varying vec2 v_uv;\n"
             "void main() { gl_FragColor = texture2D(u_texture, v_uv); }\n";
+        if (coloured) {
+            vertexSource =
+                "attribute vec2 a_position; attribute vec2 a_uv; attribute vec4 a_colour;\n"
+                "varying vec2 v_uv; varying vec4 v_colour;\n"
+                "void main() { v_uv = a_uv; v_colour = a_colour;\n"
+                "  gl_Position = vec4(a_position, 0.0, 1.0); }\n";
+            fragmentSource =
+                "precision mediump float; uniform sampler2D u_texture;\n"
+                "varying vec2 v_uv; varying vec4 v_colour;\n"
+                "void main() { gl_FragColor = v_colour * texture2D(u_texture, v_uv); }\n";
+        }
         _program = gles::createProgram();
         const GLuint shaders[2] = {compile(GL_VERTEX_SHADER, vertexSource),
                                    compile(GL_FRAGMENT_SHADER, fragmentSource)};
         for (GLuint shader : shaders) gles::attachShader(_program, shader);
         gles::bindAttribLocation(_program, 0, "a_position");
         gles::bindAttribLocation(_program, 1, "a_uv");
+        gles::bindAttribLocation(_program, 2, "a_colour");
         gles::linkProgram(_program);
         for (GLuint shader : shaders) gles::deleteShader(shader);
 
@@ -379,10 +395,10 @@ class RawDrawer : public FrameDrawer {
             const float top = static_cast<float>(_field.y[i]) * sy + 1;
             const float bottom = (static_cast<float>(_field.y[i]) + h) * sy + 1;
             Vertex* v = &_vertices[i * 4];
-            v[0] = {left, top, 0, 0};
-            v[1] = {left, bottom, 0, 1};
-            v[2] = {right, top, 1, 0};
-            v[3] = {right, bottom, 1, 1};
+            v[0] = {left, top, 0, 0, kWhite};
+            v[1] = {left, bottom, 0, 1, kWhite};
+            v[2] = {right, top, 1, 0, kWhite};
+            v[3] = {right, bottom, 1, 1, kWhite};
         }
         gles::useProgram(_program);
         gles::activeTexture(GL_TEXTURE0);
@@ -397,15 +413,25 @@ class RawDrawer : public FrameDrawer {
         gles::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
         gles::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                                   reinterpret_cast<const void*>(2 * sizeof(float)));
+        if (_coloured) {
+            gles::enableVertexAttribArray(2);
+            gles::vertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                                      reinterpret_cast<const void*>(4 * sizeof(float)));
+        } else {
+            gles::disableVertexAttribArray(2);
+        }
         gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffers[1]);
         gles::drawElements(GL_TRIANGLES, _indexCount, GL_UNSIGNED_INT, nullptr);
         gles::finish();
     }
 
   private:
+    // The colour is only read in coloured mode; both modes upload the same bytes.
     struct Vertex {
         float x, y, u, v;
+        uint32_t colour;
     };
+    static constexpr uint32_t kWhite = 0xffffffffu;
 
     template <typename T>
     static size_t bytes(const std::vector<T>& v) {
@@ -420,6 +446,7 @@ class RawDrawer : public FrameDrawer {
     }
 
     Stage& _stage;
+    bool _coloured;
     SpriteField _field;
     std::vector<Vertex> _vertices;
     GLuint _program = 0;
@@ -428,7 +455,8 @@ class RawDrawer : public FrameDrawer {
 };
 
 std::unique_ptr<FrameDrawer> makeDrawer(const std::string& mode, Stage& stage, size_t count) {
-    if (mode == "raw") return std::make_unique<RawDrawer>(stage, count);
+    if (mode == "raw") return std::make_unique<RawDrawer>(stage, count, false);
+    if (mode == "raw-coloured") return std::make_unique<RawDrawer>(stage, count, true);
     if (mode == "engine") return std::make_unique<EngineDrawer>(stage, count);
     return nullptr;
 }
@@ -467,7 +495,7 @@ int runAlone(size_t count, double seconds, long frameLimit, const std::string& m
     if (stage == nullptr) return 1;
     std::unique_ptr<FrameDrawer> drawer = makeDrawer(mode, *stage, count);
     if (!drawer) {
-        std::fprintf(stderr, "unknown mode %s (engine or raw)\n", mode.c_str());
+        std::fprintf(stderr, "unknown mode %s (engine, raw or raw-coloured)\n", mode.c_str());
         return 2;
     }
     drawer->drawFrame();  // first use of the texture and program, outside the count
@@ -529,6 +557,7 @@ void runFrames(benchmark::State& state, const char* mode) {
 }
 void SpritesEngine(benchmark::State& state) { runFrames(state, "engine"); }
 void SpritesRawGL(benchmark::State& state) { runFrames(state, "raw"); }
+void SpritesRawGLColoured(benchmark::State& state) { runFrames(state, "raw-coloured"); }
 
 BENCHMARK(SpritesEngine)
     ->ArgName("sprites")
@@ -538,6 +567,14 @@ BENCHMARK(SpritesEngine)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(SpritesRawGL)
+    ->ArgName("sprites")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(SpritesRawGLColoured)
     ->ArgName("sprites")
     ->Arg(1000)
     ->Arg(10000)
