@@ -9,6 +9,8 @@ packages=(
   clang libclang-rt-14-dev clang-format
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # SDL2's testsprite2, the yardstick of scripts/bench-sprites.sh
+  libsdl2-tests
   # images
   libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev
   # text

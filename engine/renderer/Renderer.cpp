@@ -73,7 +73,7 @@ void Renderer::setupVBOAndVAO() {
     enableAndPointVertexAttribsForV3F_C4B_T2F();
 
     gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    gles::bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
+    gles::bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_DYNAMIC_DRAW);
 
     GL::bindVAO(0);
     gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -87,7 +87,7 @@ void Renderer::setupVBO() {
     gles::bufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts, GL_DYNAMIC_DRAW);
     gles::bindBuffer(GL_ARRAY_BUFFER, 0);
     gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    gles::bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
+    gles::bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_DYNAMIC_DRAW);
     gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
@@ -429,30 +429,28 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
 }
 
 void Renderer::uploadBatch() {
+    // Both buffers keep the full capacity they were given in setupBuffer and are overwritten
+    // in place. Giving them fresh storage each time (glBufferData, with or without a mapping
+    // after it) makes Mesa free and allocate megabytes per upload; glibc hands such blocks
+    // back to the system and every frame faults them in again, which cost more than the
+    // drawing itself. The draws of one upload read the buffers before the next upload in
+    // every driver we run on (a software one transforms vertices inside the draw call), so
+    // writing in place does not wait for the rasteriser.
     const auto vertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F) * _filledVertex);
     if (_useVAO) {
         GL::bindVAO(_buffersVAO);
         gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        // A fresh store lets the driver keep drawing from the old one without a stall.
-        gles::bufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
-        void* mapped = gles::mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-        if (mapped != nullptr) {
-            std::memcpy(mapped, _verts, static_cast<size_t>(vertexBytes));
-            gles::unmapBufferOES(GL_ARRAY_BUFFER);
-        } else {
-            gles::bufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, _verts);
-        }
+        gles::bufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, _verts);
         gles::bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        gles::bufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_DYNAMIC_DRAW);
+        gles::bufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, _verts);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setVertexAttribPointersForV3F_C4B_T2F();
     }
     gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    gles::bufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(sizeof(uint16_t) * _filledIndex), _indices,
-                     GL_STATIC_DRAW);
+    gles::bufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                        static_cast<GLsizeiptr>(sizeof(uint16_t) * _filledIndex), _indices);
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/core/NotificationCenter.h"
 #include "engine/log/Log.h"
 #include "engine/platform/linux/ApplicationState.h"
+#include "engine/platform/linux/MallocTuning.h"
 #include "engine/scene/GLView.h"
 
 namespace engine {
@@ -33,6 +34,7 @@ void onGlfwError(int code, const char* description) {
 
 bool startGlfw() {
     if (!g_glfwStarted) {
+        keepFrameMemoryInHeap();
         glfwSetErrorCallback(&onGlfwError);
         g_glfwStarted = glfwInit() == GLFW_TRUE;
     }

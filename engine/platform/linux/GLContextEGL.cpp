@@ -6,6 +6,7 @@
 
 #include "engine/gl/GLDispatch.h"
 #include "engine/log/Log.h"
+#include "engine/platform/linux/MallocTuning.h"
 
 namespace engine {
 namespace {
@@ -29,6 +30,7 @@ bool hasExtension(const char* list, const char* name) {
 // with a display server still works with configless, surfaceless contexts).
 EGLDisplay openDisplay() {
     static EGLDisplay display = [] {
+        keepFrameMemoryInHeap();
         EGLDisplay result = EGL_NO_DISPLAY;
         const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
         if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {

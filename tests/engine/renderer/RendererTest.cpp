@@ -187,7 +187,9 @@ TEST_F(RendererTest, ManyQuadsSplitAcrossUploadsAtTheBufferLimits) {
         }
         _renderer->render();
         EXPECT_EQ(drawElementCounts(recorder), c.draws) << c.sprites << " sprites";
-        EXPECT_EQ(recorder.count("glBufferData"), static_cast<int>(c.draws.size()) * 2);
+        // Each upload overwrites both buffers in place; a frame never gives them new storage.
+        EXPECT_EQ(recorder.count("glBufferSubData"), static_cast<int>(c.draws.size()) * 2);
+        EXPECT_EQ(recorder.count("glBufferData"), 0);
         EXPECT_EQ(_renderer->getDrawnBatches(), static_cast<ptrdiff_t>(c.draws.size()));
         EXPECT_EQ(_renderer->getDrawnVertices(), static_cast<ptrdiff_t>(c.sprites * 6));
     }
