@@ -342,7 +342,8 @@ TEST_F(ParticleTest, WithoutVertexArrayObjectsTheBuffersAreMadeWithoutOne) {
         renderer.initGLView();
         system->visit(&renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
         renderer.render();
-        EXPECT_EQ(recorder.count("glBufferSubData"), 1);
+        // The system's own refresh, then the renderer's vertex and index upload.
+        EXPECT_EQ(recorder.count("glBufferSubData"), 3);
         EXPECT_EQ(recorder.count("glDrawElements"), 1);
     }
     test_support::pretendNoVertexArrayObjects(false);

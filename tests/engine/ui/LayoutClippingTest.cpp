@@ -16,6 +16,8 @@
 #include "engine/core/PoolManager.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/gl/GLRecorder.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/CameraBackgroundBrush.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
 #include "engine/scene/SpriteFrame.h"
@@ -126,6 +128,8 @@ TEST_F(Clipping, ScissorFrameRestoresTheGLState) {
     Layout* outer = clippingLayout(scene, Rect(100, 100, 200, 200), Layout::ClippingType::SCISSOR);
     Layout* inner = clippingLayout(outer, Rect(150, 50, 100, 100), Layout::ClippingType::SCISSOR);
     inner->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 300, 300));
+    // The default depth brush scissors its own clear; only the layouts' scissoring is wanted.
+    scene->getDefaultCamera()->setBackgroundBrush(CameraBackgroundBrush::createNoneBrush());
     GLRecorder recorder;
     director->mainLoop();
     EXPECT_EQ(recorder.count("glEnable", std::to_string(GL_SCISSOR_TEST)), 1);
