@@ -141,9 +141,30 @@ TEST_F(WidgetRow, DrawsEachLookAndLogsTheEventBits) {
     EXPECT_LT(hi.g, 80) << "highlighted";
 
     view->handleTouchesEnd(2, ids, xs, ys);
+
+    // The whole event sequence of one finger: down, out, outside, back in, inside, up
+    // inside; then a cancelled touch.
+    const float cx = 5 * kCell + kCell / 2.0f;
+    const float cy = kHeight / 2.0f;
+    touch("began", cx, cy);
+    touch("moved", cx - 80, cy);
+    touch("moved", cx - 90, cy);
+    touch("moved", cx, cy);
+    touch("moved", cx + 5, cy);
+    touch("ended", cx + 5, cy);
+    touch("began", cx, cy);
+    touch("cancelled", cx, cy);
+
+    const char* names[] = {"TOUCH_DOWN",       "DRAG_INSIDE",  "DRAG_OUTSIDE",
+                           "DRAG_ENTER",       "DRAG_EXIT",    "TOUCH_UP_INSIDE",
+                           "TOUCH_UP_OUTSIDE", "TOUCH_CANCEL", "VALUE_CHANGED"};
     std::ofstream out("control_button_events.txt");
-    for (int bit : log.bits) out << bit << "\n";
-    EXPECT_EQ(log.bits, (std::vector<int>{1, 32}));
+    for (int bit : log.bits) {
+        int index = 0;
+        while ((1 << index) != bit && index < 8) ++index;
+        out << bit << " " << names[index] << "\n";
+    }
+    EXPECT_EQ(log.bits, (std::vector<int>{1, 32, 1, 16, 4, 8, 2, 32, 1, 128}));
 }
 
 }  // namespace
