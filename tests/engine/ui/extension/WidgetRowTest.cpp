@@ -1,9 +1,11 @@
 // One row of the widgets drawn for real and read back: a button at rest, the same button
 // held by a touch, a disabled (grey) button, a Chinese text, a nine-slice image view and a
 // highlighted extension button. The row is written as "widgets_row.png" and the extension
-// button's event bits as "control_button_events.txt" into the test's working directory
-// (the build tree), for a person to look at.
+// button's event bits as "control_button_events.txt" into ui-demo/ under the test's working
+// directory (or $DDZ_DEMO_OUTPUT_DIR), for a person to look at.
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -108,7 +110,10 @@ TEST_F(WidgetRow, DrawsEachLookAndLogsTheEventBits) {
 
     director->mainLoop();
     const test_support::RgbaImage row = test_support::readPixels(0, 0, kWidth, kHeight);
-    EXPECT_TRUE(test_support::writePng("widgets_row.png", row));
+    const char* dir = std::getenv("DDZ_DEMO_OUTPUT_DIR");
+    const std::filesystem::path outDir = std::filesystem::absolute(dir ? dir : "ui-demo");
+    std::filesystem::create_directories(outDir);
+    EXPECT_TRUE(test_support::writePng((outDir / "widgets_row.png").string(), row));
 
     const int mid = kHeight / 2;
     // At rest the 60-wide picture ends 30 points from the centre; held it grows to 66.
@@ -158,7 +163,7 @@ TEST_F(WidgetRow, DrawsEachLookAndLogsTheEventBits) {
     const char* names[] = {"TOUCH_DOWN",       "DRAG_INSIDE",  "DRAG_OUTSIDE",
                            "DRAG_ENTER",       "DRAG_EXIT",    "TOUCH_UP_INSIDE",
                            "TOUCH_UP_OUTSIDE", "TOUCH_CANCEL", "VALUE_CHANGED"};
-    std::ofstream out("control_button_events.txt");
+    std::ofstream out(outDir / "control_button_events.txt");
     for (int bit : log.bits) {
         int index = 0;
         while ((1 << index) != bit && index < 8) ++index;
