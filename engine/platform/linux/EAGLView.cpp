@@ -13,6 +13,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/platform/linux/MallocTuning.h"
+#include "engine/platform/linux/TextInputLinux.h"
 #include "engine/scene/GLView.h"
 
 namespace engine {
@@ -129,6 +130,8 @@ bool EAGLView::openWindow() {
     glfwSetMouseButtonCallback(_window, &EAGLView::onMouseButton);
     glfwSetCursorPosCallback(_window, &EAGLView::onCursorPos);
     glfwSetWindowCloseCallback(_window, &EAGLView::onClose);
+    glfwSetCharCallback(_window, &EAGLView::onCharacter);
+    glfwSetKeyCallback(_window, &EAGLView::onKey);
     glfwMakeContextCurrent(_window);
     // The run loop paces frames; waiting for the screen as well would halve the rate.
     glfwSwapInterval(0);
@@ -225,12 +228,29 @@ void EAGLView::onMouseButton(GLFWwindow* window, int button, int action, int /*m
         double y = 0.0;
         glfwGetCursorPos(window, &x, &y);
         view->setCursor(window, x, y);
+        if (view->_textInput) view->_textInput->beforeTouch();
         view->_mouseDown = true;
         view->mouseTouch(MousePhase::Press);
     } else if (action == GLFW_RELEASE && view->_mouseDown) {
         view->_mouseDown = false;
         view->mouseTouch(MousePhase::Release);
     }
+}
+
+void EAGLView::onCharacter(GLFWwindow* window, unsigned int codepoint) {
+    EAGLView* view = viewOf(window);
+    if (view && view->_textInput) view->_textInput->onCharacter(codepoint);
+}
+
+void EAGLView::onKey(GLFWwindow* window, int key, int /*scancode*/, int action, int mods) {
+    EAGLView* view = viewOf(window);
+    if (!view || !view->_textInput) {
+        return;
+    }
+    view->_textInput->onKey(key, action, mods, [window] {
+        const char* text = glfwGetClipboardString(window);
+        return std::string(text ? text : "");
+    });
 }
 
 void EAGLView::onCursorPos(GLFWwindow* window, double x, double y) {

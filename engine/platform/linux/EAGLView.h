@@ -25,6 +25,7 @@ struct GLFWwindow;
 namespace engine {
 
 class GLView;
+class TextInputLinux;
 
 class EAGLView {
   public:
@@ -79,6 +80,9 @@ class EAGLView {
 
     // The GL view touches go to; not owned. Null sends them nowhere.
     void setTouchTarget(GLView* view) { _touchTarget = view; }
+    // Where the window's characters and keys go, and what a press asks first so that an
+    // editing text field ends before the touch; not owned. Null ignores the keyboard.
+    void setTextInput(TextInputLinux* input) { _textInput = input; }
 
     ES2Renderer& renderer() { return *_renderer; }
     // The GLFW window, null when headless (for tests and tools that talk to the window system).
@@ -95,6 +99,8 @@ class EAGLView {
     static void onMouseButton(GLFWwindow* window, int button, int action, int mods);
     static void onCursorPos(GLFWwindow* window, double x, double y);
     static void onClose(GLFWwindow* window);
+    static void onCharacter(GLFWwindow* window, unsigned int codepoint);
+    static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
     enum class MousePhase { Press, Drag, Release };
     // Stores the cursor in pixels of the drawable.
     void setCursor(GLFWwindow* window, double x, double y);
@@ -104,6 +110,7 @@ class EAGLView {
     GLFWwindow* _window = nullptr;  // owned; destroyed with the view
     std::unique_ptr<ES2Renderer> _renderer;
     GLView* _touchTarget = nullptr;
+    TextInputLinux* _textInput = nullptr;
     bool _canBlit = false;
     bool _mouseDown = false;
     float _cursorX = 0.0f;

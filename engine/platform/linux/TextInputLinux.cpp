@@ -1,0 +1,99 @@
+#include "engine/platform/linux/TextInputLinux.h"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+
+#include "engine/core/NotificationCenter.h"
+
+namespace engine {
+
+std::string utf8FromCodepoint(unsigned int c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+        return "";
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c <= 0x10FFFF) {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+TextInputLinux::TextInputLinux(float keyboardHeight, const Size& designSize)
+    : _keyboardHeight(keyboardHeight), _designSize(designSize) {}
+
+void TextInputLinux::showKeyboard() {
+    if (_shown || _keyboardHeight <= 0) return;
+    KeyboardFrames frames;
+    frames.begin = Rect(0, -_keyboardHeight, _designSize.width, _keyboardHeight);
+    frames.end = Rect(0, 0, _designSize.width, _keyboardHeight);
+    frames.duration = kSlideSeconds;
+    _lastShow = frames;
+    _hasLastShow = true;
+    NotificationCenter& centre = NotificationCenter::getInstance();
+    centre.post(kKeyboardWillShow, frames);
+    _shown = true;
+    centre.post(kKeyboardDidShow, frames);
+}
+
+void TextInputLinux::hideKeyboard() {
+    if (!_shown) return;
+    KeyboardFrames frames;
+    frames.begin = Rect(0, 0, _designSize.width, _keyboardHeight);
+    frames.end = Rect(0, -_keyboardHeight, _designSize.width, _keyboardHeight);
+    frames.duration = kSlideSeconds;
+    NotificationCenter& centre = NotificationCenter::getInstance();
+    centre.post(kKeyboardWillHide, frames);
+    _shown = false;
+    centre.post(kKeyboardDidHide, frames);
+}
+
+void TextInputLinux::moveViewForKeyboard(float duration, float distance) {
+    (void)duration;  // the simulated keyboard moves at once
+    _viewOffset = std::max(distance, 0.0f);
+}
+
+void TextInputLinux::replayKeyboardShow() {
+    if (_hasLastShow) NotificationCenter::getInstance().post(kKeyboardWillShow, _lastShow);
+}
+
+void TextInputLinux::onCharacter(unsigned int codepoint) {
+    const std::string text = utf8FromCodepoint(codepoint);
+    if (!text.empty()) ui::TextResponder::insertText(text);
+}
+
+void TextInputLinux::onKey(int key, int action, int mods,
+                           const std::function<std::string()>& clipboard) {
+    if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
+    switch (key) {
+        case GLFW_KEY_BACKSPACE:
+            ui::TextResponder::deleteBackward();
+            break;
+        case GLFW_KEY_ENTER:
+        case GLFW_KEY_KP_ENTER:
+            ui::TextResponder::insertReturn();
+            break;
+        case GLFW_KEY_V:
+            if ((mods & GLFW_MOD_CONTROL) != 0 && clipboard) {
+                ui::TextResponder::paste(clipboard());
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool TextInputLinux::beforeTouch() { return ui::TextResponder::endEditingForTouch(); }
+
+}  // namespace engine

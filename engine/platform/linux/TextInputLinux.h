@@ -1,0 +1,75 @@
+#pragma once
+// Keyboard and text input of the Linux view for the engine's text fields.
+//
+// - The on-screen keyboard is simulated: when a text field takes the first-responder slot,
+//   a keyboard of the platform profile's height (0 on a desktop: no keyboard, nothing
+//   posted) "slides up" and its will-show / did-show notifications go through the
+//   notification centre with the keyboard's frames in design units (origin bottom left);
+//   emptying the slot posts will-hide / did-hide. Observers (the edit boxes) lift the view.
+// - The view's lift is an offset of the presented image and of pointer coordinates in a
+//   window; headless it is just readable (viewOffset).
+// - GLFW's character and key callbacks feed the slot: characters as typed text, Backspace,
+//   Enter, and Ctrl+V pasting the clipboard. Nothing is ever copied out of a field here, so
+//   a secure field's text cannot leave through this path. Typed text is never logged.
+// - A press on the game view ends the editing field first (beforeTouch).
+//
+// Main thread only.
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Geometry.h"
+#include "engine/ui/TextInputHost.h"
+
+namespace engine {
+
+inline constexpr const char* kKeyboardWillShow = "keyboard_will_show";
+inline constexpr const char* kKeyboardDidShow = "keyboard_did_show";
+inline constexpr const char* kKeyboardWillHide = "keyboard_will_hide";
+inline constexpr const char* kKeyboardDidHide = "keyboard_did_hide";
+
+// The object posted with the four keyboard notifications.
+struct KeyboardFrames {
+    Rect begin;
+    Rect end;
+    float duration = 0;
+};
+
+class TextInputLinux : public ui::TextInputHost {
+  public:
+    static constexpr float kSlideSeconds = 0.25f;
+
+    // keyboardHeight in design units (0: a desktop without an on-screen keyboard);
+    // designSize is the view's design resolution.
+    TextInputLinux(float keyboardHeight, const Size& designSize);
+
+    void showKeyboard() override;
+    void hideKeyboard() override;
+    bool isKeyboardShown() const override { return _shown; }
+    void moveViewForKeyboard(float duration, float distance) override;
+    void replayKeyboardShow() override;
+
+    // How far the view is lifted, in design units (0 at rest).
+    float viewOffset() const { return _viewOffset; }
+
+    // GLFW's character callback.
+    void onCharacter(unsigned int codepoint);
+    // GLFW's key callback (key, action, mods as GLFW gives them); clipboard reads the
+    // system clipboard as UTF-8.
+    void onKey(int key, int action, int mods, const std::function<std::string()>& clipboard);
+    // Call before dispatching a press on the game view; true when an edit was ended.
+    bool beforeTouch();
+
+  private:
+    float _keyboardHeight;
+    Size _designSize;
+    bool _shown = false;
+    float _viewOffset = 0;
+    KeyboardFrames _lastShow;
+    bool _hasLastShow = false;
+};
+
+// The UTF-8 bytes of one code point; "" for surrogates and values beyond U+10FFFF.
+std::string utf8FromCodepoint(unsigned int codepoint);
+
+}  // namespace engine

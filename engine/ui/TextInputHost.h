@@ -1,0 +1,64 @@
+#pragma once
+// The seams between the edit box and the platform that shows it.
+//
+// TextInputHost is what the platform's view offers the edit box: the on-screen keyboard and
+// moving the view up so that the edited box stays visible. The platform installs one; with
+// none installed (tests that do not care, a desktop build without a keyboard) the edit box
+// still edits and simply moves nothing.
+//
+// The first-responder slot holds the text field that receives keyboard input, if any. The
+// platform sends characters, composing text, backspace, return and paste through the
+// dispatch functions; they reach whichever field holds the slot and are dropped when none
+// does. A tap on the game view calls endEditingForTouch before the touch is dispatched, so
+// the field finishes editing first.
+//
+// Main thread only.
+
+#include <string>
+
+namespace engine {
+namespace ui {
+
+class TextEntryField;
+
+class TextInputHost {
+  public:
+    virtual ~TextInputHost() = default;
+    // A field took the slot: bring the keyboard up (if the platform has one).
+    virtual void showKeyboard() = 0;
+    // The slot was emptied.
+    virtual void hideKeyboard() = 0;
+    virtual bool isKeyboardShown() const = 0;
+    // Moves the view up by distance design units over duration seconds; zero or less returns
+    // it to rest.
+    virtual void moveViewForKeyboard(float duration, float distance) = 0;
+    // Another box was tapped while the keyboard is up: report the keyboard again so the new
+    // box can lift the view for itself.
+    virtual void replayKeyboardShow() {}
+};
+
+// Not owned; null removes it.
+void setTextInputHost(TextInputHost* host);
+TextInputHost* getTextInputHost();
+
+namespace TextResponder {
+
+// The field holding the slot, or null.
+TextEntryField* current();
+// Puts field in the slot (null empties it) and tells the host.
+void set(TextEntryField* field);
+// Empties the slot only when field holds it.
+void release(TextEntryField* field);
+
+void insertText(const std::string& utf8);
+void setMarkedText(const std::string& utf8);
+void unmarkText();
+void deleteBackward();
+void insertReturn();
+void paste(const std::string& utf8);
+// Ends the editing of the field in the slot; true when one was editing.
+bool endEditingForTouch();
+
+}  // namespace TextResponder
+}  // namespace ui
+}  // namespace engine

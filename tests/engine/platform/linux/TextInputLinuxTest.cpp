@@ -1,0 +1,153 @@
+// The Linux text input end to end with real edit boxes: the simulated keyboard posted in
+// design units lifting the view over a covered box and returning it, GLFW's characters and
+// keys reaching the editing box, and a press on the game view ending the edit first.
+
+#include <any>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/NotificationCenter.h"
+#include "engine/platform/linux/TextInputLinux.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/EditBoxImplCommon.h"
+#include "engine/ui/Scale9Sprite.h"
+#include "tests/engine/ui/UITestFixture.h"
+
+namespace {
+
+using engine::KeyboardFrames;
+using engine::Size;
+using engine::Vec2;
+using engine::ui::EditBox;
+
+struct Log : engine::ui::EditBoxDelegate {
+    void editBoxEditingDidBegin(EditBox*) override { lines.push_back("began"); }
+    void editBoxEditingDidEnd(EditBox*) override { lines.push_back("ended"); }
+    void editBoxTextChanged(EditBox*, const std::string& text) override {
+        lines.push_back("changed " + text);
+    }
+    void editBoxReturn(EditBox*) override { lines.push_back("return"); }
+    std::vector<std::string> lines;
+};
+
+class TextInputLinuxTest : public uitest::UITest {
+  protected:
+    void TearDown() override {
+        engine::NotificationCenter::getInstance().removeObserversOf(this);
+        scene->removeAllChildren();
+        engine::ui::TextResponder::set(nullptr);
+        engine::ui::setTextInputHost(nullptr);
+        UITest::TearDown();
+    }
+
+    // Installs a keyboard of height and relays its notifications to box, as the input
+    // dispatcher does for every edit box.
+    engine::TextInputLinux& install(float height, EditBox* box) {
+        input = std::make_unique<engine::TextInputLinux>(height, Size(960, 640));
+        engine::ui::setTextInputHost(input.get());
+        auto& centre = engine::NotificationCenter::getInstance();
+        for (const char* name : {engine::kKeyboardWillShow, engine::kKeyboardWillHide}) {
+            centre.addObserver(name, this, [this, box](const engine::Notification& n) {
+                const auto& f = std::any_cast<const KeyboardFrames&>(n.object);
+                posted.push_back(n.name + " " +
+                                 std::to_string(static_cast<int>(f.end.size.height)));
+                if (n.name == engine::kKeyboardWillShow) {
+                    box->keyboardWillShow(f.begin, f.end, f.duration);
+                } else {
+                    box->keyboardWillHide(f.begin, f.end, f.duration);
+                }
+            });
+        }
+        return *input;
+    }
+
+    EditBox* addBox() {
+        EditBox* box = EditBox::create(Size(200, 40), engine::ui::Scale9Sprite::create());
+        box->setAnchorPoint(Vec2(0, 0));
+        box->setPosition(Vec2(100, 100));
+        box->setInputMode(EditBox::InputMode::SINGLE_LINE);
+        box->setDelegate(&log);
+        scene->addChild(box);
+        return box;
+    }
+
+    std::unique_ptr<engine::TextInputLinux> input;
+    std::vector<std::string> posted;
+    Log log;
+};
+
+TEST_F(TextInputLinuxTest, SimulatedKeyboardLiftsTheViewOverACoveredBoxAndReturnsIt) {
+    EditBox* box = addBox();
+    engine::TextInputLinux& keys = install(216, box);
+    box->openKeyboard();
+    EXPECT_TRUE(keys.isKeyboardShown());
+    EXPECT_FLOAT_EQ(box->getAdjustHeight(), 120);
+    EXPECT_FLOAT_EQ(keys.viewOffset(), 120);
+    keys.onKey(GLFW_KEY_ENTER, GLFW_PRESS, 0, nullptr);
+    EXPECT_FALSE(keys.isKeyboardShown());
+    EXPECT_FLOAT_EQ(keys.viewOffset(), 0);
+    EXPECT_EQ(posted,
+              (std::vector<std::string>{"keyboard_will_show 216", "keyboard_will_hide 216"}));
+}
+
+TEST_F(TextInputLinuxTest, DesktopHasNoKeyboardButStillEdits) {
+    EditBox* box = addBox();
+    engine::TextInputLinux& keys = install(0, box);
+    box->openKeyboard();
+    keys.onCharacter('o');
+    keys.onCharacter('k');
+    keys.onKey(GLFW_KEY_ENTER, GLFW_PRESS, 0, nullptr);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_FLOAT_EQ(keys.viewOffset(), 0);
+    EXPECT_STREQ(box->getText(), "ok");
+}
+
+TEST_F(TextInputLinuxTest, GlfwCharactersAndKeysReachTheEditingBox) {
+    EditBox* box = addBox();
+    engine::TextInputLinux& keys = install(216, box);
+    const auto clipboard = [] { return std::string("xy\nz"); };
+    keys.onCharacter('a');  // nobody edits yet
+    box->openKeyboard();
+    keys.onCharacter('a');
+    keys.onCharacter(0x5BC6);   // 密
+    keys.onCharacter(0xD800);   // a lone surrogate is no character
+    keys.onCharacter(0x1F600);  // four bytes
+    keys.onKey(GLFW_KEY_BACKSPACE, GLFW_PRESS, 0, clipboard);
+    keys.onKey(GLFW_KEY_BACKSPACE, GLFW_RELEASE, 0, clipboard);
+    keys.onKey(GLFW_KEY_V, GLFW_PRESS, 0, clipboard);  // a plain V is the character callback's
+    keys.onKey(GLFW_KEY_V, GLFW_PRESS, GLFW_MOD_CONTROL, clipboard);
+    EXPECT_STREQ(box->getText(), "a密xyz") << "a single-line paste drops the line break";
+    keys.onKey(GLFW_KEY_KP_ENTER, GLFW_PRESS, 0, clipboard);
+    EXPECT_FALSE(box->getImpl()->isEditing());
+    EXPECT_EQ(log.lines.back(), "return");
+}
+
+TEST_F(TextInputLinuxTest, APressOnTheGameViewEndsEditingBeforeTheTouchIsDispatched) {
+    EditBox* box = addBox();
+    engine::TextInputLinux& keys = install(216, box);
+    auto* other = engine::ui::Widget::create();
+    other->setContentSize(Size(100, 100));
+    other->setAnchorPoint(Vec2(0, 0));
+    other->setPosition(Vec2(500, 400));
+    other->setTouchEnabled(true);
+    other->addTouchEventListener([this](engine::Ref*, engine::ui::Widget::TouchEventType type) {
+        if (type == engine::ui::Widget::TouchEventType::BEGAN) log.lines.push_back("touch");
+    });
+    scene->addChild(other);
+
+    box->openKeyboard();
+    keys.onCharacter('a');
+    if (keys.beforeTouch()) log.lines.push_back("edit ended by the press");
+    touch("began", 550, 450);
+    touch("ended", 550, 450);
+    const std::vector<std::string> expected = {
+        "began", "changed a", "ended", "return", "edit ended by the press", "touch"};
+    EXPECT_EQ(log.lines, expected);
+    EXPECT_FLOAT_EQ(keys.viewOffset(), 0);
+}
+
+}  // namespace

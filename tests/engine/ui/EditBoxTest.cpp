@@ -1,0 +1,378 @@
+// The edit box over the engine's own text field: inactive labels and the password mask,
+// one editing pass as the delegate sees it, the maximum length, keyboard types, the keyboard
+// lift, routing through the first-responder slot, and the ways editing ends.
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/PoolManager.h"
+#include "engine/scene/Label.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/EditBoxImplField.h"
+#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/TextEntryField.h"
+#include "engine/ui/TextInputHost.h"
+#include "tests/engine/ui/UITestFixture.h"
+#include "tests/support/ScriptedKeyboard.h"
+#include "tests/support/StandardOutputCapture.h"
+
+namespace {
+
+using engine::Rect;
+using engine::Size;
+using engine::Vec2;
+using engine::ui::EditBox;
+using engine::ui::EditBoxImplField;
+using engine::ui::TextEntryField;
+namespace responder = engine::ui::TextResponder;
+
+const std::string kDot = "\xE2\x97\x8F";
+
+std::string dots(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += kDot;
+    return s;
+}
+
+struct RecordingDelegate : engine::ui::EditBoxDelegate {
+    void editBoxEditingDidBegin(EditBox* box) override { log.push_back(name(box) + "began"); }
+    void editBoxEditingDidEnd(EditBox* box) override { log.push_back(name(box) + "ended"); }
+    void editBoxTextChanged(EditBox* box, const std::string& text) override {
+        log.push_back(name(box) + "changed " + text);
+    }
+    void editBoxReturn(EditBox* box) override { log.push_back(name(box) + "return"); }
+    std::string name(EditBox* box) const {
+        return box->getName().empty() ? "" : box->getName() + ":";
+    }
+    std::vector<std::string> log;
+};
+
+struct RecordingHost : engine::ui::TextInputHost {
+    void showKeyboard() override {
+        shown = true;
+        log.push_back("show");
+    }
+    void hideKeyboard() override {
+        shown = false;
+        log.push_back("hide");
+    }
+    bool isKeyboardShown() const override { return shown; }
+    void moveViewForKeyboard(float duration, float distance) override {
+        moves.emplace_back(duration, distance);
+    }
+    void replayKeyboardShow() override { log.push_back("replay"); }
+    bool shown = false;
+    std::vector<std::string> log;
+    std::vector<std::pair<float, float>> moves;
+};
+
+class EditBoxTest : public uitest::UITest {
+  protected:
+    void SetUp() override {
+        UITest::SetUp();
+        engine::ui::setTextInputHost(&host);
+    }
+    void TearDown() override {
+        scene->removeAllChildren();
+        responder::set(nullptr);
+        engine::ui::setTextInputHost(nullptr);
+        UITest::TearDown();
+    }
+
+    // A single-line box of 200 × 40 with its bottom left corner at (100, 100), in the scene.
+    EditBox* addBox(const std::string& name = "") {
+        EditBox* box = EditBox::create(Size(200, 40), engine::ui::Scale9Sprite::create());
+        EXPECT_NE(box, nullptr);
+        box->setName(name);
+        box->setAnchorPoint(Vec2(0, 0));
+        box->setPosition(Vec2(100, 100));
+        box->setInputMode(EditBox::InputMode::SINGLE_LINE);
+        box->setDelegate(&delegate);
+        scene->addChild(box);
+        return box;
+    }
+    static EditBoxImplField* implOf(EditBox* box) {
+        return static_cast<EditBoxImplField*>(box->getImpl());
+    }
+    static engine::Label* textLabel(EditBox* box) { return implOf(box)->getInactiveLabel(); }
+    void tap(float x, float y) {
+        touch("began", x, y);
+        touch("ended", x, y);
+    }
+
+    RecordingHost host;
+    RecordingDelegate delegate;
+    test_support::ScriptedKeyboard keys;
+};
+
+TEST_F(EditBoxTest, PasswordShowsOneDotPerUtf8Byte) {
+    const struct {
+        const char* text;
+        size_t dotCount;
+    } cases[] = {{"ab", 2}, {"密码", 6}, {"", 0}};
+    for (const auto& c : cases) {
+        EditBox* box = addBox();
+        box->setInputFlag(EditBox::InputFlag::PASSWORD);
+        box->setText(c.text);
+        EXPECT_EQ(textLabel(box)->getString(), dots(c.dotCount)) << c.text;
+        EXPECT_STREQ(box->getText(), c.text);
+    }
+}
+
+TEST_F(EditBoxTest, PlaceholderShowsOnlyWhileTheTextIsEmpty) {
+    EditBox* box = addBox();
+    box->setPlaceHolder("account");
+    EXPECT_TRUE(implOf(box)->getPlaceholderLabel()->isVisible());
+    EXPECT_EQ(implOf(box)->getPlaceholderLabel()->getString(), "account");
+    box->setText("bob");
+    EXPECT_FALSE(implOf(box)->getPlaceholderLabel()->isVisible());
+    EXPECT_TRUE(textLabel(box)->isVisible());
+    box->setText("");
+    EXPECT_TRUE(implOf(box)->getPlaceholderLabel()->isVisible());
+    EXPECT_FALSE(textLabel(box)->isVisible());
+}
+
+TEST_F(EditBoxTest, OneEditingPassReportsEveryStepAndEndsWithReturn) {
+    EditBox* box = addBox();
+    tap(150, 120);
+    ASSERT_TRUE(box->getImpl()->isEditing());
+    EXPECT_EQ(responder::current(), &implOf(box)->field());
+    EXPECT_TRUE(host.shown);
+    EXPECT_FALSE(textLabel(box)->isVisible());
+
+    keys.type("ab").enter();
+
+    const std::vector<std::string> expected = {"began", "changed a", "changed ab", "ended",
+                                               "return"};
+    EXPECT_EQ(delegate.log, expected);
+    EXPECT_FALSE(box->getImpl()->isEditing());
+    EXPECT_EQ(responder::current(), nullptr);
+    EXPECT_FALSE(host.shown);
+    EXPECT_STREQ(box->getText(), "ab");
+    EXPECT_TRUE(textLabel(box)->isVisible());
+    EXPECT_EQ(textLabel(box)->getString(), "ab");
+}
+
+TEST_F(EditBoxTest, ANewBoxIsMultiLineUntilAModeIsSet) {
+    EditBox* box = EditBox::create(Size(200, 40), engine::ui::Scale9Sprite::create());
+    ASSERT_NE(box, nullptr);
+    scene->addChild(box);
+    box->setDelegate(&delegate);
+    box->openKeyboard();
+    keys.type("a").enter().type("b");
+    EXPECT_TRUE(box->getImpl()->isEditing());
+    box->closeKeyboard();
+    EXPECT_STREQ(box->getText(), "a\nb");
+    EXPECT_EQ(delegate.log.back(), "return");
+}
+
+TEST_F(EditBoxTest, MaximumLengthRefusesTypedAndPastedTextBeyondIt) {
+    EditBox* box = addBox();
+    box->setMaxLength(3);
+    box->openKeyboard();
+    keys.type("abcd");
+    EXPECT_STREQ(box->getText(), "abc");
+    keys.backspace().paste("xy");
+    EXPECT_STREQ(box->getText(), "ab") << "a paste that does not fit is refused whole";
+    keys.paste("x");
+    EXPECT_STREQ(box->getText(), "abx");
+
+    EditBox* unlimited = addBox();
+    unlimited->setMaxLength(-1);
+    unlimited->openKeyboard();
+    const std::string longText(300, 'z');
+    keys.paste(longText);
+    EXPECT_EQ(unlimited->getText(), longText);
+}
+
+TEST(TextEntryFieldTest, LengthIsCountedInUtf16UnitsAndTheCutKeepsWholeCodePoints) {
+    const std::string face = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+    EXPECT_EQ(engine::ui::utf16Length("a" + face + "密"), 4u);
+    EXPECT_EQ(engine::ui::utf16Prefix("ab" + face, 3), "ab");
+    EXPECT_EQ(engine::ui::utf16Prefix("a" + face, 3), "a" + face);
+
+    TextEntryField field(nullptr);
+    field.setMaxLength(3);
+    ASSERT_TRUE(field.beginEditing());
+    EXPECT_TRUE(field.insertText("a" + face));
+    EXPECT_FALSE(field.insertText("b"));
+    EXPECT_EQ(field.getText(), "a" + face);
+
+    // Text set around the check (an input method replacing a range) is cut at the next
+    // change, never through the middle of a surrogate pair.
+    field.setMaxLength(-1);
+    field.setText("ab" + face + "c");
+    field.setMaxLength(3);
+    field.deleteBackward();
+    EXPECT_EQ(field.getText(), "ab");
+}
+
+TEST(TextEntryFieldTest, KeyboardTypesFilterAndObjectReplacementIsStripped) {
+    const struct {
+        TextEntryField::KeyboardType type;
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {TextEntryField::KeyboardType::DECIMAL_PAD, "1a.2-", "1.2"},
+        {TextEntryField::KeyboardType::PHONE_PAD, "+86*#x 1", "+86*#1"},
+        {TextEntryField::KeyboardType::DEFAULT, "a1 密", "a1 密"},
+        {TextEntryField::KeyboardType::EMAIL_ADDRESS, "a@b.c", "a@b.c"},
+    };
+    for (const auto& c : cases) {
+        TextEntryField field(nullptr);
+        field.setKeyboardType(c.type);
+        field.beginEditing();
+        field.insertText(c.typed);
+        EXPECT_EQ(field.getText(), c.kept) << c.typed;
+    }
+    TextEntryField field(nullptr);
+    field.beginEditing();
+    field.insertText(std::string("a") + TextEntryField::kObjectReplacement + "b");
+    EXPECT_EQ(field.getText(), "ab");
+}
+
+TEST(TextEntryFieldTest, ShouldBeginAndShouldEndCanRefuse) {
+    struct Refusing : engine::ui::TextEntryListener {
+        bool textEntryShouldBeginEditing(TextEntryField*) override { return allowBegin; }
+        bool textEntryShouldEndEditing(TextEntryField*) override { return allowEnd; }
+        void textEntryDidEndEditing(TextEntryField*, const std::string&) override { ++ends; }
+        bool allowBegin = false;
+        bool allowEnd = false;
+        int ends = 0;
+    } listener;
+    TextEntryField field(&listener);
+    EXPECT_FALSE(field.beginEditing());
+    EXPECT_FALSE(field.insertText("a"));
+    listener.allowBegin = true;
+    EXPECT_TRUE(field.beginEditing());
+    field.pressReturn();
+    EXPECT_TRUE(field.isEditing());
+    listener.allowEnd = true;
+    field.pressReturn();
+    EXPECT_FALSE(field.isEditing());
+    EXPECT_EQ(listener.ends, 1);
+}
+
+TEST_F(EditBoxTest, KeyboardLiftsTheViewByTheCoveredHeightAndWillHideReturnsIt) {
+    EditBox* box = addBox();
+    box->openKeyboard();
+    const Rect keyboard(0, 0, uitest::kViewWidth, 216);  // the phone profile's height
+    box->keyboardWillShow(Rect(0, -216, uitest::kViewWidth, 216), keyboard, 0.25f);
+    EXPECT_FLOAT_EQ(box->getAdjustHeight(), 120);  // 216 - (100 - 4)
+    ASSERT_EQ(host.moves.size(), 1u);
+    EXPECT_FLOAT_EQ(host.moves[0].first, 0.25f);
+    EXPECT_FLOAT_EQ(host.moves[0].second, 120);
+
+    box->keyboardWillHide(keyboard, Rect(0, -216, uitest::kViewWidth, 216), 0.25f);
+    ASSERT_EQ(host.moves.size(), 2u);
+    EXPECT_FLOAT_EQ(host.moves[1].second, -120);
+
+    // A keyboard that stays below the box changes nothing.
+    EditBox* high = addBox();
+    high->setPosition(Vec2(100, 400));
+    high->keyboardWillShow(Rect(), keyboard, 0.25f);
+    EXPECT_FLOAT_EQ(high->getAdjustHeight(), 0);
+    EXPECT_EQ(host.moves.size(), 2u);
+}
+
+TEST_F(EditBoxTest, CharactersAndMarkedTextGoOnlyToTheBoxHoldingTheSlot) {
+    EditBox* account = addBox("account");
+    EditBox* password = addBox("password");
+    password->setPosition(Vec2(100, 200));
+    password->setInputFlag(EditBox::InputFlag::PASSWORD);
+
+    keys.type("lost");  // nobody holds the slot yet
+    account->openKeyboard();
+    keys.type("abc");
+    password->openKeyboard();  // focus moves: the account box ends first
+    keys.compose("mi").compose("密码");
+    EXPECT_STREQ(password->getText(), "") << "composing text is not text yet";
+    EXPECT_EQ(implOf(password)->getOverlayLabel()->getString(), "密码");
+    keys.commit().enter();
+
+    EXPECT_STREQ(account->getText(), "abc");
+    EXPECT_STREQ(password->getText(), "密码");
+    EXPECT_EQ(textLabel(password)->getString(), dots(6));
+    const std::vector<std::string> expected = {
+        "account:began",  "account:changed a", "account:changed ab", "account:changed abc",
+        "account:ended",  "account:return",    "password:began",     "password:changed 密码",
+        "password:ended", "password:return"};
+    EXPECT_EQ(delegate.log, expected);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "replay"), 1)
+        << "the second box asks for the keyboard to be reported again";
+
+    // Backspace drops a composition before it touches the text.
+    account->openKeyboard();
+    keys.compose("xyz").backspace().backspace();
+    account->closeKeyboard();
+    EXPECT_STREQ(account->getText(), "ab");
+}
+
+TEST_F(EditBoxTest, ATapOutsideEndsEditingBeforeTheTouchIsDispatched) {
+    EditBox* box = addBox();
+    box->openKeyboard();
+    keys.type("a");
+    // What the platform does with a tap on the game view: the field resigns first.
+    EXPECT_TRUE(responder::endEditingForTouch());
+    delegate.log.push_back("touch");
+    const std::vector<std::string> expected = {"began", "changed a", "ended", "return", "touch"};
+    EXPECT_EQ(delegate.log, expected);
+    EXPECT_FALSE(responder::endEditingForTouch());
+}
+
+TEST_F(EditBoxTest, PasswordFlagIsNeverUndone) {
+    EditBox* box = addBox();
+    box->setInputFlag(EditBox::InputFlag::PASSWORD);
+    box->setInputFlag(EditBox::InputFlag::SENSITIVE);
+    box->setInputMode(EditBox::InputMode::EMAIL_ADDRESS);
+    box->setInputMode(EditBox::InputMode::SINGLE_LINE);
+    box->openKeyboard();
+    keys.type("pw");
+    TextEntryField& field = implOf(box)->field();
+    EXPECT_TRUE(field.isSecure());
+    EXPECT_EQ(field.copyText(), "") << "nothing is copied out of a secure field";
+    EXPECT_EQ(implOf(box)->getOverlayLabel()->getString(), dots(2));
+    keys.enter();
+    EXPECT_EQ(textLabel(box)->getString(), dots(2));
+}
+
+TEST_F(EditBoxTest, LeavingTheSceneEndsEditing) {
+    EditBox* box = addBox();
+    box->retain();
+    box->openKeyboard();
+    keys.type("a");
+    box->removeFromParent();
+    EXPECT_FALSE(box->getImpl()->isEditing());
+    EXPECT_EQ(responder::current(), nullptr);
+    EXPECT_EQ(delegate.log.back(), "return");
+    box->release();
+}
+
+TEST_F(EditBoxTest, DestroyingAnEditingBoxEmptiesTheSlot) {
+    EditBox* box = EditBox::create(Size(200, 40), nullptr);
+    ASSERT_NE(box, nullptr);
+    box->openKeyboard();
+    EXPECT_NE(responder::current(), nullptr);
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();  // the box goes away
+    EXPECT_EQ(responder::current(), nullptr);
+    keys.type("a");  // reaches nothing, crashes nothing
+}
+
+TEST_F(EditBoxTest, NullBackgroundIsAcceptedWithOneLogLine) {
+    test_support::StandardOutputCapture capture;
+    EditBox* box = EditBox::create(Size(200, 40), nullptr);
+    const std::string output = capture.text();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getBackgroundSprite(), nullptr);
+    EXPECT_EQ(output, "EditBox: no background sprite, drawing none\n");
+    scene->addChild(box);
+    box->setContentSize(Size(300, 50));
+    director->drawScene();  // visiting with no background must not touch one
+}
+
+}  // namespace
