@@ -9,7 +9,7 @@
 #include "engine/core/Configuration.h"
 #include "engine/gl/GLStateCache.h"
 #include "engine/platform/linux/Device.h"
-#include "tests/support/EngineContext.h"
+#include "tests/support/GLEngineTest.h"
 
 namespace labeltest {
 
@@ -28,17 +28,10 @@ inline std::string fontFixture(const std::string& name) {
 constexpr float kFixtureLineHeight = 18;
 constexpr int kFixtureFontSize = 16;
 
-class LabelTest : public test_support::EngineTest {
+class LabelTest : public test_support::GLConfiguredTest {
   protected:
-    test_support::EngineContext::Options contextOptions() const override {
-        test_support::EngineContext::Options options;
-        options.gl = true;
-        return options;
-    }
     void SetUp() override {
-        EngineTest::SetUp();
-        engine::Configuration::getInstance()->gatherGPUInfo();
-        engine::GL::invalidateStateCache();
+        GLConfiguredTest::SetUp();
         // The platform's system-font drawing (FreeType and fontconfig).
         engine::Device::setTextDrawer({});
     }
