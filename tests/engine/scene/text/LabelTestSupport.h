@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/Configuration.h"
-#include "engine/gl/GLStateCache.h"
+#include <gtest/gtest.h>
+
 #include "engine/platform/linux/Device.h"
+#include "engine/scene/Label.h"
 #include "tests/support/GLEngineTest.h"
 
 namespace labeltest {
@@ -27,6 +28,13 @@ inline std::string fontFixture(const std::string& name) {
 // A-B -2 and B-C +1. No space glyph.
 constexpr float kFixtureLineHeight = 18;
 constexpr int kFixtureFontSize = 16;
+
+// A label of text in the bitmap-font fixture (a failed check when it does not load).
+inline engine::Label* bitmapLabel(const std::string& text) {
+    engine::Label* label = engine::Label::createWithBMFont(fontFixture("bitmap.fnt"), text);
+    EXPECT_NE(label, nullptr);
+    return label;
+}
 
 class LabelTest : public test_support::GLConfiguredTest {
   protected:
