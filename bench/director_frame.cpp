@@ -7,33 +7,18 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/HeadlessView.h"
 #include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/PoolManager.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/platform/linux/ES2Renderer.h"
-#include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 
 namespace {
 
 constexpr int kSurfaceWidth = 960;
 constexpr int kSurfaceHeight = 640;
-
-// The headless surface as the director's view: presenting waits for the frame to be drawn.
-class HeadlessView : public engine::GLView {
-  public:
-    static HeadlessView* create() {
-        auto* view = new HeadlessView();
-        view->setFrameSize(kSurfaceWidth, kSurfaceHeight);
-        view->autorelease();
-        return view;
-    }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override { engine::gles::finish(); }
-    void setIMEKeyboardState(bool) override {}
-};
 
 std::unique_ptr<engine::ES2Renderer>& surface() {
     static std::unique_ptr<engine::ES2Renderer> made;
@@ -49,7 +34,7 @@ bool startEngine() {
     }
     engine::gles::bindFramebuffer(GL_FRAMEBUFFER, surface()->defaultFrameBuffer());
     engine::Director* director = engine::Director::getInstance();
-    director->setOpenGLView(HeadlessView::create());
+    director->setOpenGLView(bench_support::HeadlessView::create(kSurfaceWidth, kSurfaceHeight));
     director->runWithScene(engine::Scene::create());
     director->mainLoop();
     return true;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/HeadlessView.h"
 #include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/PoolManager.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/platform/linux/ES2Renderer.h"
-#include "engine/scene/GLView.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 
@@ -27,20 +27,6 @@ constexpr int kLabels = 200;
 constexpr int kCharacters = 20;
 constexpr float kFontSize = 18;
 const char* const kFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-
-class HeadlessView : public engine::GLView {
-  public:
-    static HeadlessView* create() {
-        auto* view = new HeadlessView();
-        view->setFrameSize(kSurfaceWidth, kSurfaceHeight);
-        view->autorelease();
-        return view;
-    }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override { engine::gles::finish(); }
-    void setIMEKeyboardState(bool) override {}
-};
 
 // Texts of 20 code points mixing Latin letters, digits and Chinese, different per frame and
 // label but drawn from a small set of glyphs, so the atlas fills once.
@@ -61,7 +47,7 @@ void BM_UpdateAndDrawTrueTypeLabels(benchmark::State& state) {
     }
     engine::gles::bindFramebuffer(GL_FRAMEBUFFER, surface->defaultFrameBuffer());
     engine::Director* director = engine::Director::getInstance();
-    director->setOpenGLView(HeadlessView::create());
+    director->setOpenGLView(bench_support::HeadlessView::create(kSurfaceWidth, kSurfaceHeight));
     engine::Scene* scene = engine::Scene::create();
     std::vector<engine::Label*> labels;
     for (int i = 0; i < kLabels; ++i) {

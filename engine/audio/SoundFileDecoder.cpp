@@ -56,6 +56,24 @@ int64_t cappedBytes(int64_t frames, int64_t bytesPerFrame) {
     return frames * bytesPerFrame;
 }
 
+// A zeroed block for `frames` frames of `bytesPerFrame` in `sound`, with its size in `bytes`;
+// false (and one log line) when the sound is too long or there is no memory for it.
+bool allocateFrames(const std::string& path, int64_t frames, int64_t bytesPerFrame,
+                    DecodedSound* sound, int64_t* bytes) {
+    *bytes = cappedBytes(frames, bytesPerFrame);
+    if (*bytes < 0) {
+        log("Sound: %s is too long", path.c_str());
+        return false;
+    }
+    // One extra byte so that an empty file still gets a block to hand on.
+    sound->data.reset(static_cast<unsigned char*>(std::calloc(static_cast<size_t>(*bytes) + 1, 1)));
+    if (!sound->data) {
+        log("Sound: no memory for %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 int pcmFormat(int channels, int bitsPerSample) {
     if (bitsPerSample == 16) return channels > 1 ? kSoundFormatStereo16 : kSoundFormatMono16;
     return channels > 1 ? kSoundFormatStereo8 : kSoundFormatMono8;
@@ -101,18 +119,9 @@ DecodedSound ReadWaveFileData(const std::string& path) {
         return {};
     }
     const int64_t bytesPerFrame = int64_t{info.channels} * (bits / 8);
-    const int64_t bytes = cappedBytes(info.frames, bytesPerFrame);
-    if (bytes < 0) {
-        log("Sound: %s is too long", path.c_str());
-        return {};
-    }
     DecodedSound sound;
-    // One extra byte so that an empty file still gets a block to hand on.
-    sound.data.reset(static_cast<unsigned char*>(std::calloc(static_cast<size_t>(bytes) + 1, 1)));
-    if (!sound.data) {
-        log("Sound: no memory for %s", path.c_str());
-        return {};
-    }
+    int64_t bytes = 0;
+    if (!allocateFrames(path, info.frames, bytesPerFrame, &sound, &bytes)) return {};
     const sf_count_t read = sf_read_raw(file.get(), sound.data.get(), bytes);
     const int64_t got = std::max<int64_t>(0, std::min<int64_t>(read, bytes));
     sound.size = got - got % bytesPerFrame;
@@ -134,17 +143,9 @@ DecodedSound ReadCompressedFileData(const std::string& path) {
         return {};
     }
     const int64_t bytesPerFrame = int64_t{info.channels} * 2;
-    const int64_t bytes = cappedBytes(info.frames, bytesPerFrame);
-    if (bytes < 0) {
-        log("Sound: %s is too long", path.c_str());
-        return {};
-    }
     DecodedSound sound;
-    sound.data.reset(static_cast<unsigned char*>(std::calloc(static_cast<size_t>(bytes) + 1, 1)));
-    if (!sound.data) {
-        log("Sound: no memory for %s", path.c_str());
-        return {};
-    }
+    int64_t bytes = 0;
+    if (!allocateFrames(path, info.frames, bytesPerFrame, &sound, &bytes)) return {};
     const sf_count_t frames = sf_readf_short(file.get(), reinterpret_cast<short*>(sound.data.get()),
                                              bytes / bytesPerFrame);
     if (frames < 0 || sf_error(file.get()) != SF_ERR_NO_ERROR) {

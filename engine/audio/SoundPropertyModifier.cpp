@@ -25,24 +25,24 @@ void SoundPropertyModifier::setEndValue(float value) {
     _interpolator.setEnd(value);
 }
 
-void SoundSourceFader::setTargetProperty(float value) { _target->setGain(value); }
-float SoundSourceFader::getTargetProperty() const { return _target->gain(); }
-void SoundSourceFader::stopTarget() { _target->stop(); }
+void SoundSourceFader::setTargetProperty(float value) { target()->setGain(value); }
+float SoundSourceFader::getTargetProperty() const { return target()->gain(); }
+void SoundSourceFader::stopTarget() { target()->stop(); }
 
-void SoundSourcePanner::setTargetProperty(float value) { _target->setPan(value); }
-float SoundSourcePanner::getTargetProperty() const { return _target->pan(); }
-void SoundSourcePanner::stopTarget() { _target->stop(); }
+void SoundSourcePanner::setTargetProperty(float value) { target()->setPan(value); }
+float SoundSourcePanner::getTargetProperty() const { return target()->pan(); }
+void SoundSourcePanner::stopTarget() { target()->stop(); }
 
-void SoundSourcePitchBender::setTargetProperty(float value) { _target->setPitch(value); }
-float SoundSourcePitchBender::getTargetProperty() const { return _target->pitch(); }
-void SoundSourcePitchBender::stopTarget() { _target->stop(); }
+void SoundSourcePitchBender::setTargetProperty(float value) { target()->setPitch(value); }
+float SoundSourcePitchBender::getTargetProperty() const { return target()->pitch(); }
+void SoundSourcePitchBender::stopTarget() { target()->stop(); }
 
-void SoundEngineFader::setTargetProperty(float value) { _target->setMasterGain(value); }
-float SoundEngineFader::getTargetProperty() const { return _target->masterGain(); }
-void SoundEngineFader::stopTarget() { _target->stopAllSounds(); }
+void SoundEngineFader::setTargetProperty(float value) { target()->setMasterGain(value); }
+float SoundEngineFader::getTargetProperty() const { return target()->masterGain(); }
+void SoundEngineFader::stopTarget() { target()->stopAllSounds(); }
 
-void LongAudioSourceFader::setTargetProperty(float value) { _target->setVolume(value); }
-float LongAudioSourceFader::getTargetProperty() const { return _target->volume(); }
-void LongAudioSourceFader::stopTarget() { _target->pause(); }
+void LongAudioSourceFader::setTargetProperty(float value) { target()->setVolume(value); }
+float LongAudioSourceFader::getTargetProperty() const { return target()->volume(); }
+void LongAudioSourceFader::stopTarget() { target()->pause(); }
 
 }  // namespace engine

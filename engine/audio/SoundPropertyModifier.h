@@ -50,74 +50,68 @@ class SoundPropertyModifier {
     bool _stopTargetWhenComplete = false;
 };
 
-class SoundSourceFader : public SoundPropertyModifier {
+// The part every subclass shares: the object whose property moves.
+template <typename Target>
+class TargetedSoundPropertyModifier : public SoundPropertyModifier {
   public:
-    SoundSourceFader(SoundSource* target, int type, float startVal, float endVal)
+    TargetedSoundPropertyModifier(Target* target, int type, float startVal, float endVal)
         : SoundPropertyModifier(type, startVal, endVal), _target(target) {}
 
   protected:
-    void setTargetProperty(float value) override;
-    float getTargetProperty() const override;
-    void stopTarget() override;
+    Target* target() const { return _target; }
 
   private:
-    SoundSource* _target;
+    Target* _target;
 };
 
-class SoundSourcePanner : public SoundPropertyModifier {
+class SoundSourceFader : public TargetedSoundPropertyModifier<SoundSource> {
   public:
-    SoundSourcePanner(SoundSource* target, int type, float startVal, float endVal)
-        : SoundPropertyModifier(type, startVal, endVal), _target(target) {}
+    using TargetedSoundPropertyModifier::TargetedSoundPropertyModifier;
 
   protected:
     void setTargetProperty(float value) override;
     float getTargetProperty() const override;
     void stopTarget() override;
-
-  private:
-    SoundSource* _target;
 };
 
-class SoundSourcePitchBender : public SoundPropertyModifier {
+class SoundSourcePanner : public TargetedSoundPropertyModifier<SoundSource> {
   public:
-    SoundSourcePitchBender(SoundSource* target, int type, float startVal, float endVal)
-        : SoundPropertyModifier(type, startVal, endVal), _target(target) {}
+    using TargetedSoundPropertyModifier::TargetedSoundPropertyModifier;
 
   protected:
     void setTargetProperty(float value) override;
     float getTargetProperty() const override;
     void stopTarget() override;
-
-  private:
-    SoundSource* _target;
 };
 
-class SoundEngineFader : public SoundPropertyModifier {
+class SoundSourcePitchBender : public TargetedSoundPropertyModifier<SoundSource> {
   public:
-    SoundEngineFader(SoundEngine* target, int type, float startVal, float endVal)
-        : SoundPropertyModifier(type, startVal, endVal), _target(target) {}
+    using TargetedSoundPropertyModifier::TargetedSoundPropertyModifier;
 
   protected:
     void setTargetProperty(float value) override;
     float getTargetProperty() const override;
     void stopTarget() override;
-
-  private:
-    SoundEngine* _target;
 };
 
-class LongAudioSourceFader : public SoundPropertyModifier {
+class SoundEngineFader : public TargetedSoundPropertyModifier<SoundEngine> {
   public:
-    LongAudioSourceFader(LongAudioSource* target, int type, float startVal, float endVal)
-        : SoundPropertyModifier(type, startVal, endVal), _target(target) {}
+    using TargetedSoundPropertyModifier::TargetedSoundPropertyModifier;
 
   protected:
     void setTargetProperty(float value) override;
     float getTargetProperty() const override;
     void stopTarget() override;
+};
 
-  private:
-    LongAudioSource* _target;
+class LongAudioSourceFader : public TargetedSoundPropertyModifier<LongAudioSource> {
+  public:
+    using TargetedSoundPropertyModifier::TargetedSoundPropertyModifier;
+
+  protected:
+    void setTargetProperty(float value) override;
+    float getTargetProperty() const override;
+    void stopTarget() override;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/log/Log.h"
+#include "engine/network/HttpText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,16 +43,6 @@ std::string normaliseDomain(std::string_view domain) {
         domain.remove_prefix(1);
     }
     return lowerCase(domain);
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 bool hasLineBreaker(const std::string& text) {

@@ -289,31 +289,20 @@ bool Label::loadBMFont(const std::string& bmfontFilePath, const Vec2& imageOffse
 
 bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
                        int startCharMap) {
-    FontAtlas* atlas =
-        FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
-    if (atlas == nullptr) {
-        reset();
-        return false;
-    }
-    _currentLabelType = LabelType::CHARMAP;
-    setFontAtlas(atlas, false, false);
-    return true;
+    return useCharMapAtlas(
+        FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap));
 }
 
 bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
-    FontAtlas* atlas =
-        FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap);
-    if (atlas == nullptr) {
-        reset();
-        return false;
-    }
-    _currentLabelType = LabelType::CHARMAP;
-    setFontAtlas(atlas, false, false);
-    return true;
+    return useCharMapAtlas(
+        FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap));
 }
 
 bool Label::setCharMap(const std::string& plistFile) {
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(plistFile);
+    return useCharMapAtlas(FontAtlasCache::getFontAtlasCharMap(plistFile));
+}
+
+bool Label::useCharMapAtlas(FontAtlas* atlas) {
     if (atlas == nullptr) {
         reset();
         return false;

@@ -404,6 +404,10 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
   private:
     Label(const Label&) = delete;
     Label& operator=(const Label&) = delete;
+
+    // Takes a char map atlas from the cache; a null one (the map could not be made) resets the
+    // label and answers false.
+    bool useCharMapAtlas(FontAtlas* atlas);
 };
 
 }  // namespace engine

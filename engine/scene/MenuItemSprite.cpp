@@ -38,29 +38,25 @@ bool MenuItemSprite::initWithNormalSprite(Node* normalSprite, Node* selectedSpri
     return true;
 }
 
-bool MenuItemSprite::acceptsImage(Node* image, Node* current) const {
-    if (image == current) return false;
+bool MenuItemSprite::replaceImage(Node* image, Node*& slot) {
+    if (image == slot) return false;
     if (image && image->getParent()) {
         // Taking a node that is already someone's child (including another slot of this item)
         // would add it twice and leave two slots owning one child.
         log("MenuItemSprite: the image already has a parent");
         return false;
     }
-    return true;
-}
-
-void MenuItemSprite::swapImage(Node* image, Node* old) {
     if (image) {
         addChild(image);
         image->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
     }
-    if (old) removeChild(old, true);
+    if (slot) removeChild(slot, true);
+    slot = image;
+    return true;
 }
 
 void MenuItemSprite::setNormalImage(Node* image) {
-    if (!acceptsImage(image, _normalImage)) return;
-    swapImage(image, _normalImage);
-    _normalImage = image;
+    if (!replaceImage(image, _normalImage)) return;
     // The item keeps its size when the normal image is cleared.
     if (image) setContentSize(image->getContentSize());
     updateImagesVisibility();
@@ -68,17 +64,13 @@ void MenuItemSprite::setNormalImage(Node* image) {
 
 void MenuItemSprite::setSelectedImage(Node* image) {
     if (image && image == _normalImage) return;
-    if (!acceptsImage(image, _selectedImage)) return;
-    swapImage(image, _selectedImage);
-    _selectedImage = image;
+    if (!replaceImage(image, _selectedImage)) return;
     updateImagesVisibility();
 }
 
 void MenuItemSprite::setDisabledImage(Node* image) {
     if (image && image == _normalImage) return;
-    if (!acceptsImage(image, _disabledImage)) return;
-    swapImage(image, _disabledImage);
-    _disabledImage = image;
+    if (!replaceImage(image, _disabledImage)) return;
     updateImagesVisibility();
 }
 

@@ -42,11 +42,10 @@ class MenuItemSprite : public MenuItem {
     // Shows the image that matches the enabled state.
     virtual void updateImagesVisibility();
 
-    // Whether image may go into a slot holding current: not the same node, and free to become
-    // this item's child.
-    bool acceptsImage(Node* image, Node* current) const;
-    // Adds image (when not null) as a child anchored at its corner, removes old with cleanup.
-    void swapImage(Node* image, Node* old);
+    // Puts image in slot when it may go there (not the node already held, and free to become
+    // this item's child): adds it (when not null) as a child anchored at its corner and removes
+    // the old one with cleanup. False, with nothing changed, when it may not.
+    bool replaceImage(Node* image, Node*& slot);
 
     // Each held as a child of the item while set.
     Node* _normalImage = nullptr;

@@ -13,8 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/EngineContext.h"
-#include "tests/support/FakeGLView.h"
+#include "tests/support/GLEngineTest.h"
 #include "tests/support/gl/GLTestContext.h"
 #include "tests/support/gl/PixelImage.h"
 
@@ -68,28 +67,14 @@ class Tracer : public Ref {
     Log* _log;
 };
 
-class DirectorFrame : public test_support::EngineTest {
+class DirectorFrame : public test_support::DirectorViewTest {
   protected:
-    test_support::EngineContext::Options contextOptions() const override {
-        test_support::EngineContext::Options options;
-        options.gl = true;
-        return options;
-    }
-    void SetUp() override {
-        EngineTest::SetUp();
-        director = Director::getInstance();
-        view = test_support::FakeGLView::install(test_support::kGLTestSurfaceSize,
-                                                 test_support::kGLTestSurfaceSize, true);
-        ASSERT_NE(view, nullptr);
-    }
     void listen(const char* event, const std::string& name) {
         director->getEventDispatcher()->addCustomEventListener(
             event, [this, name](EventCustom*) { log.push_back(name); });
     }
     void frame() { director->mainLoop(); }
 
-    Director* director = nullptr;
-    test_support::FakeGLView* view = nullptr;
     Log log;
 };
 

@@ -13,8 +13,7 @@
 #include "engine/scene/LabelAtlas.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
-#include "tests/support/EngineContext.h"
-#include "tests/support/FakeGLView.h"
+#include "tests/support/GLEngineTest.h"
 #include "tests/support/gl/GLTestContext.h"
 #include "tests/support/gl/PixelImage.h"
 
@@ -23,24 +22,16 @@ namespace {
 
 constexpr int kSize = test_support::kGLTestSurfaceSize;
 
-class DirectorStats : public test_support::EngineTest {
+class DirectorStats : public test_support::DirectorViewTest {
   protected:
-    test_support::EngineContext::Options contextOptions() const override {
-        test_support::EngineContext::Options options;
-        options.gl = true;
-        return options;
-    }
     void SetUp() override {
-        EngineTest::SetUp();
-        director = Director::getInstance();
-        ASSERT_NE(test_support::FakeGLView::install(kSize, kSize, true), nullptr);
+        DirectorViewTest::SetUp();
+        if (HasFatalFailure()) return;
         director->setProjection(Director::Projection::_2D);
         Scene* scene = Scene::create();
         scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
         director->runWithScene(scene);
     }
-
-    Director* director = nullptr;
 };
 
 // Whether text is "<rate with one decimal> / <seconds with three decimals>".

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/EngineContext.h"
+#include "tests/support/GLEngineTest.h"
 #include "tests/support/gl/GLTestContext.h"
 #include "tests/support/gl/PixelImage.h"
 #include "tests/support/gl/RenderTestSupport.h"
@@ -23,21 +23,16 @@ const Color4F kClear(0, 0, 0, 0);
 
 // The engine with the headless GL context; with the parameter false the context claims no
 // vertex array objects, so the node points its attributes into the buffers at every draw.
-class DrawNodeTest : public test_support::EngineTest, public ::testing::WithParamInterface<bool> {
+class DrawNodeTest : public test_support::GLEngineTest, public ::testing::WithParamInterface<bool> {
   protected:
-    test_support::EngineContext::Options contextOptions() const override {
-        test_support::EngineContext::Options options;
-        options.gl = true;
-        return options;
-    }
     void SetUp() override {
-        EngineTest::SetUp();
+        GLEngineTest::SetUp();
         test_support::pretendNoVertexArrayObjects(!GetParam());
         GL::invalidateStateCache();
     }
     void TearDown() override {
         test_support::pretendNoVertexArrayObjects(false);
-        EngineTest::TearDown();
+        GLEngineTest::TearDown();
     }
 
     // The node's commands for one visit with the identity transform.

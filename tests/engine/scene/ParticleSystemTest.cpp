@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "tests/support/EngineContext.h"
+#include "tests/support/GLEngineTest.h"
 #include "tests/support/ImageEncoders.h"
 #include "tests/support/ScratchDirectory.h"
 #include "tests/support/StandardOutputCapture.h"
@@ -40,17 +40,10 @@ class ProbeSystem : public ParticleSystemQuad {
     void writeQuads() { updateParticleQuads(); }
 };
 
-class ParticleTest : public test_support::EngineTest {
+class ParticleTest : public test_support::GLConfiguredTest {
   protected:
-    test_support::EngineContext::Options contextOptions() const override {
-        test_support::EngineContext::Options options;
-        options.gl = true;
-        return options;
-    }
     void SetUp() override {
-        EngineTest::SetUp();
-        Configuration::getInstance()->gatherGPUInfo();
-        GL::invalidateStateCache();
+        GLConfiguredTest::SetUp();
         std::srand(20261214);
     }
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/EngineContext.h"
+#include "tests/support/GLEngineTest.h"
 
 using namespace engine;
 
@@ -19,19 +19,8 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-class Physics3DTest : public test_support::EngineTest {
+class Physics3DTest : public test_support::GLConfiguredTest {
   protected:
-    test_support::EngineContext::Options contextOptions() const override {
-        test_support::EngineContext::Options options;
-        options.gl = true;
-        return options;
-    }
-    void SetUp() override {
-        EngineTest::SetUp();
-        Configuration::getInstance()->gatherGPUInfo();
-        GL::invalidateStateCache();
-    }
-
     // A node carrying object through a component registered with world.
     static Node* bodyNode(Physics3DWorld* world, Physics3DObject* object, const Vec3& at,
                           unsigned flags = Physics3DComponent::NODE_AND_NODE) {

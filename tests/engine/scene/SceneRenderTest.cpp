@@ -20,8 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/EngineContext.h"
-#include "tests/support/FakeGLView.h"
+#include "tests/support/GLEngineTest.h"
 #include "tests/support/gl/GLTestContext.h"
 #include "tests/support/gl/PixelImage.h"
 
@@ -32,22 +31,7 @@ namespace {
 
 constexpr int kSize = test_support::kGLTestSurfaceSize;
 
-class SceneRender : public test_support::EngineTest {
-  protected:
-    test_support::EngineContext::Options contextOptions() const override {
-        test_support::EngineContext::Options options;
-        options.gl = true;
-        return options;
-    }
-    void SetUp() override {
-        EngineTest::SetUp();
-        director = Director::getInstance();
-        view = test_support::FakeGLView::install(kSize, kSize, true);
-        ASSERT_NE(view, nullptr);
-    }
-    Director* director = nullptr;
-    test_support::FakeGLView* view = nullptr;
-};
+using SceneRender = test_support::DirectorViewTest;
 
 // Notes the camera visiting it each time it draws.
 class CameraSpy : public Node {

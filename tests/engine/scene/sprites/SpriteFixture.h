@@ -12,23 +12,12 @@
 #include "engine/gl/GLStateCache.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
-#include "tests/support/EngineContext.h"
+#include "tests/support/GLEngineTest.h"
 
 namespace spritetest {
 
-class SpriteTest : public test_support::EngineTest {
+class SpriteTest : public test_support::GLConfiguredTest {
   protected:
-    test_support::EngineContext::Options contextOptions() const override {
-        test_support::EngineContext::Options options;
-        options.gl = true;
-        return options;
-    }
-    void SetUp() override {
-        EngineTest::SetUp();
-        engine::Configuration::getInstance()->gatherGPUInfo();
-        engine::GL::invalidateStateCache();
-    }
-
     // The full path of a fixture under tests/data/sprites.
     static std::string fixture(const std::string& name) {
         const char* root = std::getenv("DDZ_TEST_DATA");

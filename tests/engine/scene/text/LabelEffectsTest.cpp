@@ -14,14 +14,8 @@
 namespace engine {
 namespace {
 
-using labeltest::fontFixture;
+using labeltest::bitmapLabel;
 using labeltest::LabelTest;
-
-Label* bitmapLabel(const std::string& text) {
-    Label* label = Label::createWithBMFont(fontFixture("bitmap.fnt"), text);
-    EXPECT_NE(label, nullptr);
-    return label;
-}
 
 bool usesProgram(const Label* label, const char* name) {
     return label->getGLProgram() != nullptr &&

@@ -13,15 +13,9 @@
 namespace engine {
 namespace {
 
-using labeltest::fontFixture;
+using labeltest::bitmapLabel;
 using labeltest::kFixtureLineHeight;
 using labeltest::LabelTest;
-
-Label* bitmapLabel(const std::string& text) {
-    Label* label = Label::createWithBMFont(fontFixture("bitmap.fnt"), text);
-    EXPECT_NE(label, nullptr);
-    return label;
-}
 
 std::vector<int> lineIndices(Label* label) {
     label->getContentSize();

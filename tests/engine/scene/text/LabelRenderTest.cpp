@@ -93,6 +93,16 @@ Box boxOf(const RgbaImage& image, const std::function<bool(Rgba)>& match) {
 bool isWhite(Rgba p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 bool isRed(Rgba p) { return p.r > 150 && p.g < 60 && p.b < 60; }
 
+// The red shadow stands `offset` pixels right of and below the white text in the frame.
+void expectShadowOffset(const RgbaImage& image, int offset) {
+    const Box white = boxOf(image, isWhite);
+    const Box red = boxOf(image, isRed);
+    ASSERT_GT(white.count, 40);
+    ASSERT_GT(red.count, 10);
+    EXPECT_NEAR(red.x1 - white.x1, offset, 1);
+    EXPECT_NEAR(red.y0 - white.y0, -offset, 1);
+}
+
 TEST_F(LabelFrame, BitmapFontLettersAreTheirPageRectangles) {
     Label* label = Label::createWithBMFont(fontFixture("bitmap.fnt"), "AB");
     ASSERT_NE(label, nullptr);
@@ -175,12 +185,7 @@ TEST_F(LabelFrame, TrueTypeShadowFollowsTheTextAtItsOffset) {
     ASSERT_NE(label, nullptr);
     label->enableShadow(Color4B::RED, Size(4, -4));
     const RgbaImage actual = drawFrame(label);
-    const Box white = boxOf(actual, isWhite);
-    const Box red = boxOf(actual, isRed);
-    ASSERT_GT(white.count, 40);
-    ASSERT_GT(red.count, 10);
-    EXPECT_NEAR(red.x1 - white.x1, 4, 1);
-    EXPECT_NEAR(red.y0 - white.y0, -4, 1);
+    expectShadowOffset(actual, 4);
     keepOnFailure(actual, "label_ttf_shadow");
 }
 
@@ -191,12 +196,7 @@ TEST_F(LabelFrame, SystemFontTextAndShadowAreDrawnFromTheirSprites) {
     const RgbaImage actual = drawFrame(label);
     ASSERT_NE(label->getTextSprite(), nullptr);
     ASSERT_NE(label->getShadowSprite(), nullptr);
-    const Box white = boxOf(actual, isWhite);
-    const Box red = boxOf(actual, isRed);
-    ASSERT_GT(white.count, 40);
-    ASSERT_GT(red.count, 10);
-    EXPECT_NEAR(red.x1 - white.x1, 3, 1);
-    EXPECT_NEAR(red.y0 - white.y0, -3, 1);
+    expectShadowOffset(actual, 3);
     keepOnFailure(actual, "label_system_shadow");
 }
 

@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/Configuration.h"
-#include "engine/gl/GLStateCache.h"
+#include <gtest/gtest.h>
+
 #include "engine/platform/linux/Device.h"
-#include "tests/support/EngineContext.h"
+#include "engine/scene/Label.h"
+#include "tests/support/GLEngineTest.h"
 
 namespace labeltest {
 
@@ -28,17 +29,17 @@ inline std::string fontFixture(const std::string& name) {
 constexpr float kFixtureLineHeight = 18;
 constexpr int kFixtureFontSize = 16;
 
-class LabelTest : public test_support::EngineTest {
+// A label of text in the bitmap-font fixture (a failed check when it does not load).
+inline engine::Label* bitmapLabel(const std::string& text) {
+    engine::Label* label = engine::Label::createWithBMFont(fontFixture("bitmap.fnt"), text);
+    EXPECT_NE(label, nullptr);
+    return label;
+}
+
+class LabelTest : public test_support::GLConfiguredTest {
   protected:
-    test_support::EngineContext::Options contextOptions() const override {
-        test_support::EngineContext::Options options;
-        options.gl = true;
-        return options;
-    }
     void SetUp() override {
-        EngineTest::SetUp();
-        engine::Configuration::getInstance()->gatherGPUInfo();
-        engine::GL::invalidateStateCache();
+        GLConfiguredTest::SetUp();
         // The platform's system-font drawing (FreeType and fontconfig).
         engine::Device::setTextDrawer({});
     }
