@@ -218,7 +218,7 @@ void Label::reset() {
     _blendFuncDirty = false;
     _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     _isOpacityModifyRGB = false;
-    _insideBounds = true;
+    _visibility.reset();
 
     _enableWrap = true;
     _bmFontSize = -1;

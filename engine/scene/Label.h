@@ -35,6 +35,7 @@
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/FontDefinition.h"
 #include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/VisibilityCache.h"
 #include "engine/renderer/text/LabelProtocol.h"
 #include "engine/renderer/text/TTFConfig.h"
 #include "engine/scene/Node.h"
@@ -382,8 +383,7 @@ class Label : public Node, public LabelProtocol, public BlendProtocol {
 
     bool _blendFuncDirty = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    bool _insideBounds = true;
-    unsigned int _cullGeneration = 0;
+    VisibilityCache _visibility;
     bool _isOpacityModifyRGB = false;
     // Letter sprites handed out by getLetter; children of the label, not retained here.
     std::unordered_map<int, Sprite*> _letters;

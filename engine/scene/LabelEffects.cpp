@@ -6,7 +6,6 @@
 #include "engine/gl/GLStateCache.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/RenderView.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
@@ -512,17 +511,10 @@ void Label::drawSelf(bool visibleByCamera, Renderer* renderer, uint32_t flags) {
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (_batchNodes.empty() || _lengthOfString <= 0) return;
-    const RenderView* view = RenderView::getVisiting();
-    if (view == nullptr || !view->culls) {
-        _insideBounds = true;
-    } else {
-        const unsigned int generation = RenderView::getVisitingGeneration();
-        if ((flags & FLAGS_TRANSFORM_DIRTY) || generation != _cullGeneration) {
-            _insideBounds = renderer->checkVisibility(transform, _contentSize);
-            _cullGeneration = generation;
-        }
+    if (!_visibility.isVisible(renderer, transform, _contentSize,
+                               (flags & FLAGS_TRANSFORM_DIRTY) != 0)) {
+        return;
     }
-    if (!_insideBounds) return;
 
     const bool quadPath = !_shadowEnabled && (_currentLabelType == LabelType::BMFONT ||
                                               _currentLabelType == LabelType::CHARMAP);

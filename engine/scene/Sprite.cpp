@@ -10,7 +10,6 @@
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Image.h"
-#include "engine/renderer/RenderView.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
@@ -647,17 +646,10 @@ std::string Sprite::getDescription() const {
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!_texture) return;
-    const RenderView* view = RenderView::getVisiting();
-    if (view == nullptr || !view->culls) {
-        _insideBounds = true;
-    } else {
-        const unsigned int generation = RenderView::getVisitingGeneration();
-        if ((flags & FLAGS_TRANSFORM_DIRTY) || generation != _cullGeneration) {
-            _insideBounds = renderer->checkVisibility(transform, _contentSize);
-            _cullGeneration = generation;
-        }
+    if (!_visibility.isVisible(renderer, transform, _contentSize,
+                               (flags & FLAGS_TRANSFORM_DIRTY) != 0)) {
+        return;
     }
-    if (!_insideBounds) return;
     _trianglesCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
                            _polyInfo.triangles, transform, flags);
     renderer->addCommand(&_trianglesCommand);

@@ -24,6 +24,7 @@
 #include "engine/renderer/TextureProtocol.h"
 #include "engine/renderer/TrianglesCommand.h"
 #include "engine/renderer/VertexTypes.h"
+#include "engine/renderer/VisibilityCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/PolygonInfo.h"
 #include "engine/scene/SpriteFrame.h"
@@ -200,9 +201,7 @@ class Sprite : public Node, public TextureProtocol {
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    bool _insideBounds = true;
-    // The visiting view's generation when insideBounds was last computed.
-    unsigned int _cullGeneration = 0;
+    VisibilityCache _visibility;
     std::string _fileName;
     int _fileType = kFileTypeImage;
 };

@@ -7,7 +7,6 @@
 #include "engine/log/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/RenderView.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/PolygonInfo.h"
@@ -460,17 +459,10 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32
 
 void Scale9Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!_scale9Image || !_scale9Image->getTexture()) return;
-    const RenderView* view = RenderView::getVisiting();
-    if (view == nullptr || !view->culls) {
-        _insideBounds = true;
-    } else {
-        const unsigned int generation = RenderView::getVisitingGeneration();
-        if ((flags & FLAGS_TRANSFORM_DIRTY) || generation != _cullGeneration) {
-            _insideBounds = renderer->checkVisibility(transform, _contentSize);
-            _cullGeneration = generation;
-        }
+    if (!_visibility.isVisible(renderer, transform, _contentSize,
+                               (flags & FLAGS_TRANSFORM_DIRTY) != 0)) {
+        return;
     }
-    if (!_insideBounds) return;
     _trianglesCommand.init(_scale9Image->getGlobalZOrder(), _scale9Image->getTexture()->getName(),
                            _scale9Image->getGLProgramState(), _scale9Image->getBlendFunc(),
                            _scale9Image->getPolygonInfo().triangles, transform, flags);

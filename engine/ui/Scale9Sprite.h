@@ -23,6 +23,7 @@
 #include "engine/renderer/BlendProtocol.h"
 #include "engine/renderer/TrianglesCommand.h"
 #include "engine/renderer/VertexTypes.h"
+#include "engine/renderer/VisibilityCache.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -189,8 +190,7 @@ class Scale9Sprite : public Node, public BlendProtocol {
     std::vector<uint16_t> _sliceIndices;
     bool _sliceSpriteDirty = false;
     RenderingType _renderingType = RenderingType::SLICE;
-    bool _insideBounds = true;
-    unsigned int _cullGeneration = 0;
+    VisibilityCache _visibility;
     TrianglesCommand _trianglesCommand;
 };
 
