@@ -2,16 +2,21 @@
 
 #include "engine/core/ObjectFactory.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ScrollView.h"
 
 namespace engine {
 namespace ui {
 namespace {
 
 Ref* createLayout() { return Layout::create(); }
+Ref* createScrollView() { return ScrollView::create(); }
 
 }  // namespace
 
-void registerWidgetTypes() { static const ObjectFactory::TypeInfo layout("Layout", &createLayout); }
+void registerWidgetTypes() {
+    static const ObjectFactory::TypeInfo layout("Layout", &createLayout);
+    static const ObjectFactory::TypeInfo scrollView("ScrollView", &createScrollView);
+}
 
 }  // namespace ui
 }  // namespace engine

@@ -1,0 +1,13 @@
+#pragma once
+// The scroll bar's two built-in pictures as base64 PNG text (made by
+// tools/make_scroll_bar_images.py): a 12 × 6 white dome whose transparency shapes the cap, and
+// a 12 × 1 opaque white strip for the body.
+
+namespace engine {
+namespace ui {
+
+extern const char* const kScrollBarCapImage;
+extern const char* const kScrollBarBodyImage;
+
+}  // namespace ui
+}  // namespace engine
