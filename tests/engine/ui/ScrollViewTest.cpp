@@ -151,6 +151,35 @@ TEST_F(ScrollViewTest, DragWithBounceFollowsAtHalfSpeedPastTheEdge) {
     EXPECT_EQ(count(Event::AUTOSCROLL_ENDED), 1);
 }
 
+TEST_F(ScrollViewTest, DragBegunOnAChildIsTakenOverPastTheThreshold) {
+    // 0.04375 inch at 160 dpi is 7 points.
+    ScrollView* sv = makeView(100, 200, 100, 400);
+    sv->setInertiaScrollEnabled(false);
+    auto* child = engine::ui::Widget::create();
+    child->ignoreContentAdaptWithSize(false);
+    child->setContentSize(Size(100, 400));
+    child->setAnchorPoint(Vec2::ZERO);
+    child->setTouchEnabled(true);
+    std::vector<engine::ui::Widget::TouchEventType> childEvents;
+    child->addTouchEventListener(
+        [&](engine::Ref*, engine::ui::Widget::TouchEventType e) { childEvents.push_back(e); });
+    sv->addChild(child);
+
+    touch("began", 150, 150);
+    EXPECT_TRUE(child->isHighlighted());
+    touch("moved", 150, 156);  // 6 points
+    EXPECT_TRUE(child->isHighlighted());
+    EXPECT_EQ(sv->getInnerContainerPosition(), Vec2(0, -200));
+    touch("moved", 150, 158);  // 8 points from where the finger went down
+    EXPECT_FALSE(child->isHighlighted());
+    EXPECT_NEAR(sv->getInnerContainerPosition().y, -198, 0.001);
+    touch("moved", 150, 168);
+    EXPECT_NEAR(sv->getInnerContainerPosition().y, -188, 0.001);
+    touch("ended", 150, 168);
+    ASSERT_FALSE(childEvents.empty());
+    EXPECT_EQ(childEvents.back(), engine::ui::Widget::TouchEventType::CANCELED);
+}
+
 TEST_F(ScrollViewTest, FlingUsesTheVelocityOfTheLastMoves) {
     ScrollView* sv = makeView(100, 200, 100, 4000);  // container at (0, -3800)
     drag(Vec2(150, 150), Vec2(0, 10), 5);            // 625 points per second
