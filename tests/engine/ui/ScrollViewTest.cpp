@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ObjectFactory.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFromBase64.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/ScrollViewBar.h"
 #include "engine/ui/ScrollViewBarImages.h"
+#include "engine/ui/WidgetTypes.h"
 #include "tests/engine/ui/UITestFixture.h"
 
 namespace {
@@ -295,6 +297,40 @@ TEST_F(ScrollViewTest, DirectionDecidesWhichBarsExist) {
     EXPECT_NE(sv->getHorizontalScrollBar(), nullptr);
     sv->setScrollBarEnabled(false);
     EXPECT_EQ(sv->getVerticalScrollBar(), nullptr);
+}
+
+TEST_F(ScrollViewTest, FactoryMakesScrollViewsAndClonesKeepTheirContent) {
+    engine::ui::registerWidgetTypes();
+    engine::Ref* made = engine::ObjectFactory::getInstance()->createObject("ScrollView");
+    ASSERT_NE(dynamic_cast<ScrollView*>(made), nullptr);
+
+    ScrollView* sv = makeView(100, 200, 300, 400);
+    sv->setDirection(ScrollView::Direction::BOTH);
+    sv->setBounceEnabled(true);
+    sv->addChild(engine::ui::Widget::create());
+    sv->jumpToPercentBothDirection(Vec2(50, 50));
+    auto* copy = dynamic_cast<ScrollView*>(sv->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getDirection(), ScrollView::Direction::BOTH);
+    EXPECT_TRUE(copy->isBounceEnabled());
+    EXPECT_EQ(copy->getInnerContainerSize(), Size(300, 400));
+    EXPECT_EQ(copy->getChildrenCount(), 1);
+    EXPECT_NE(copy->getHorizontalScrollBar(), nullptr);
+}
+
+TEST_F(ScrollViewTest, FingerOutsideTheViewMovesNothingButReleaseStillFlings) {
+    ScrollView* sv = makeView(100, 200, 100, 4000);
+    touch("began", 150, 110);
+    for (int y = 130; y <= 190; y += 20) {
+        now += 16;
+        touch("moved", 150, static_cast<float>(y));
+    }
+    const Vec2 inside = sv->getInnerContainerPosition();
+    now += 16;
+    touch("moved", 150, 400);  // above the view
+    EXPECT_EQ(sv->getInnerContainerPosition(), inside);
+    touch("ended", 150, 400);
+    EXPECT_TRUE(sv->isAutoScrolling());
 }
 
 // ---- The bar -------------------------------------------------------------------------------
