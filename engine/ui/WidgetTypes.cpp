@@ -2,6 +2,7 @@
 
 #include "engine/core/ObjectFactory.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
 #include "engine/ui/ScrollView.h"
 
 namespace engine {
@@ -10,12 +11,14 @@ namespace {
 
 Ref* createLayout() { return Layout::create(); }
 Ref* createScrollView() { return ScrollView::create(); }
+Ref* createListView() { return ListView::create(); }
 
 }  // namespace
 
 void registerWidgetTypes() {
     static const ObjectFactory::TypeInfo layout("Layout", &createLayout);
     static const ObjectFactory::TypeInfo scrollView("ScrollView", &createScrollView);
+    static const ObjectFactory::TypeInfo listView("ListView", &createListView);
 }
 
 }  // namespace ui
