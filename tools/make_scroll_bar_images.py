@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Writes engine/ui/ScrollViewBarImages.cpp: the two tiny pictures the scroll bar is drawn
-with, as base64 PNG text built into the program.
+with and the page indicator's dot, as base64 PNG text built into the program.
 
 - The cap: 12 x 6 pixels, a dome with a flat bottom. An 8-bit palette image whose palette
   entries are all white and whose transparency (tRNS) gives each pixel its alpha.
 - The body: 12 x 1 pixels, one opaque white palette colour.
+- The dot: 32 x 32 pixels, 8-bit grey with alpha, a white disc of diameter 32 whose edge
+  alpha is the pixel's covered share (4 x 4 samples per pixel).
 
 Run with the system Python: tools/make_scroll_bar_images.py
 """
@@ -46,6 +48,27 @@ def palette_png(alpha_rows):
     return base64.b64encode(png).decode("ascii")
 
 
+def disc_png(size=32, samples=4):
+    radius = size / 2.0
+    raw = b""
+    for y in range(size):
+        raw += b"\x00"
+        for x in range(size):
+            inside = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    px = x + (sx + 0.5) / samples - radius
+                    py = y + (sy + 0.5) / samples - radius
+                    inside += 1 if px * px + py * py <= radius * radius else 0
+            alpha = round(255 * inside / (samples * samples))
+            raw += bytes([255 if alpha else 0, alpha])
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 4, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9))
+    png += chunk(b"IEND", b"")
+    return base64.b64encode(png).decode("ascii")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = os.path.join(here, "..", "engine", "ui", "ScrollViewBarImages.cpp")
@@ -55,8 +78,9 @@ def main():
         "namespace engine {\nnamespace ui {\n\n"
         'const char* const kScrollBarCapImage =\n    "%s";\n\n'
         'const char* const kScrollBarBodyImage =\n    "%s";\n\n'
+        'const char* const kPageIndicatorDotImage =\n    "%s";\n\n'
         "}  // namespace ui\n}  // namespace engine\n"
-    ) % (palette_png(CAP_ALPHA), palette_png(BODY_ALPHA))
+    ) % (palette_png(CAP_ALPHA), palette_png(BODY_ALPHA), disc_png())
     with open(out, "w") as f:
         f.write(text)
 

@@ -108,7 +108,6 @@ class ListView : public ScrollView {
     virtual void onItemListChanged();
     virtual void remedyLayoutParameter(Widget* item);
 
-  private:
     void appendItem(Node* child);
     void updateInnerContainerSize();
     void selectedItemEvent(TouchEventType event);
@@ -118,6 +117,7 @@ class ListView : public ScrollView {
     Widget* findClosestItem(const Vec2& position, const Vec2& anchor, std::ptrdiff_t first,
                             float firstDistance, std::ptrdiff_t last, float lastDistance) const;
 
+  private:
     Widget* _model = nullptr;  // retained
     Vector<Widget*> _items;    // entries retained
     Gravity _gravity = Gravity::CENTER_VERTICAL;
@@ -125,7 +125,11 @@ class ListView : public ScrollView {
     bool _magneticAllowedOutOfBoundary = true;
     float _itemsMargin = 0;
     std::ptrdiff_t _curSelectedIndex = -1;
+
+  protected:
     bool _innerContainerDoLayoutDirty = true;
+
+  private:
     ccListViewCallback _listViewEventCallback;
 };
 

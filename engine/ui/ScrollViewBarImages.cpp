@@ -13,5 +13,12 @@ const char* const kScrollBarBodyImage =
     "iVBORw0KGgoAAAANSUhEUgAAAAwAAAABCAMAAADdNb8LAAAAA1BMVEX///+nxBvIAAAAAXRSTlP/"
     "beQ36wAAAAtJREFUeNpjYEACAAANAAGj4vgZAAAAAElFTkSuQmCC";
 
+const char* const kPageIndicatorDotImage =
+    "iVBORw0KGgoAAAANSUhEUgAAACAAAAAgCAQAAADZc7J/"
+    "AAAApUlEQVR42t2Vyw2EMAxEXUJKoARKSkeUkFJSQkqhhLeRotUiESBkfNp3i4QtPP6MWQcCkUTmS66vSLARWOrHVySW++"
+    "DAxhPb5Z+"
+    "wUhihsPbDd0bZTylehZ9T1NoLbykHLQak68r5a9wsrak3fX8itfoVgtURVYhKAa2Iw8rMkA2Rv0ggiyi3UR4kdZTlZXJYZ"
+    "/mgOJw0+ag6nHUHY3GwNgdznbH3Dw8Ed5dwlf5HAAAAAElFTkSuQmCC";
+
 }  // namespace ui
 }  // namespace engine

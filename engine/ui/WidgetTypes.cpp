@@ -3,6 +3,7 @@
 #include "engine/core/ObjectFactory.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
+#include "engine/ui/PageView.h"
 #include "engine/ui/ScrollView.h"
 
 namespace engine {
@@ -12,6 +13,7 @@ namespace {
 Ref* createLayout() { return Layout::create(); }
 Ref* createScrollView() { return ScrollView::create(); }
 Ref* createListView() { return ListView::create(); }
+Ref* createPageView() { return PageView::create(); }
 
 }  // namespace
 
@@ -19,6 +21,7 @@ void registerWidgetTypes() {
     static const ObjectFactory::TypeInfo layout("Layout", &createLayout);
     static const ObjectFactory::TypeInfo scrollView("ScrollView", &createScrollView);
     static const ObjectFactory::TypeInfo listView("ListView", &createListView);
+    static const ObjectFactory::TypeInfo pageView("PageView", &createPageView);
 }
 
 }  // namespace ui
