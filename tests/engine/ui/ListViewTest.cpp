@@ -102,6 +102,26 @@ TEST_F(ListViewTest, SelectedIndexFollowsRemovalAndOutOfRangeItemsAreNull) {
     EXPECT_EQ(list->getCurSelectedIndex(), -1);
 }
 
+TEST_F(ListViewTest, TouchThatBecomesAScrollRaisesNoEndEvent) {
+    ListView* list = makeList(200, 300);
+    list->setInertiaScrollEnabled(false);
+    for (int i = 0; i < 5; ++i) {
+        Widget* w = item(200, 100);
+        w->setTouchEnabled(true);
+        list->addChild(w);
+    }
+    list->doLayout();
+    list->jumpToTop();
+    std::vector<ListView::EventType> events;
+    list->addEventListener([&](engine::Ref*, ListView::EventType e) { events.push_back(e); });
+    touch("began", 150, 150);
+    touch("moved", 150, 200);  // far past the takeover distance
+    touch("ended", 150, 200);
+    EXPECT_EQ(events,
+              std::vector<ListView::EventType>{ListView::EventType::ON_SELECTED_ITEM_START});
+    EXPECT_NE(list->getCurSelectedIndex(), -1);
+}
+
 TEST_F(ListViewTest, CentreSnappingLeavesTheNearestItemCentred) {
     ListView* list = makeList(200, 300);
     for (int i = 0; i < 20; ++i) list->addChild(item(200, 100));
