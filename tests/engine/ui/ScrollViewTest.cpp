@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Base64.h"
 #include "engine/core/ObjectFactory.h"
+#include "engine/renderer/Image.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFromBase64.h"
 #include "engine/ui/ScrollView.h"
@@ -390,6 +392,25 @@ TEST_F(ScrollViewTest, CapImageHasTheDomeAlpha) {
     engine::Sprite* body = engine::utils::createSpriteFromBase64(engine::ui::kScrollBarBodyImage);
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->getContentSize(), Size(12, 1));
+
+    // The dome's alpha, read back from the decoded picture (top row first).
+    const std::string text = engine::ui::kScrollBarCapImage;
+    unsigned char* png = nullptr;
+    const int length = engine::base64Decode(reinterpret_cast<const unsigned char*>(text.data()),
+                                            static_cast<unsigned int>(text.size()), &png);
+    ASSERT_GT(length, 0);
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageData(png, length));
+    free(png);
+    ASSERT_EQ(image.getDataLen(), 12 * 6 * 4);
+    const auto alpha = [&](int x, int y) { return image.getData()[(y * 12 + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(3, 0), 110);
+    EXPECT_EQ(alpha(1, 1), 27);
+    EXPECT_EQ(alpha(10, 2), 208);
+    EXPECT_EQ(alpha(0, 3), 109);
+    EXPECT_EQ(alpha(11, 5), 248);
+    EXPECT_EQ(alpha(5, 4), 255);
 }
 
 }  // namespace
