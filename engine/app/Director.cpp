@@ -269,6 +269,8 @@ Rect Director::getCullingRect() const {
     return Rect(Vec2::ZERO, _winSizeInPoints);
 }
 
+int Director::getScreenDPI() const { return Device::getDPI(); }
+
 void Director::setAccelerometerEnabled(bool enabled) { Device::setAccelerometerEnabled(enabled); }
 
 void Director::setAccelerometerInterval(float seconds) {

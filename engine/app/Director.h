@@ -235,6 +235,7 @@ class Director : public Ref, private DirectorServices, private SceneServices {
     // SceneServices
     void onDesignResolutionChanged(const Size& designSize) override;
     Rect getCullingRect() const override;
+    int getScreenDPI() const override;
     void setAccelerometerEnabled(bool enabled) override;
     void setAccelerometerInterval(float seconds) override;
 

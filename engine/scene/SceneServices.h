@@ -46,6 +46,8 @@ class SceneServices {
     // The view frames are drawn into (not owned), or null; clipping widgets set its scissor
     // box through it.
     virtual GLView* getOpenGLView() const { return nullptr; }
+    // Dots per inch of the screen (the platform's answer); 160 when nothing better is known.
+    virtual int getScreenDPI() const { return 160; }
 
     // The window size in design points.
     virtual const Size& getWinSize() const = 0;

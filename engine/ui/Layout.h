@@ -116,6 +116,10 @@ class Layout : public Widget, public LayoutProtocol {
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
 
+    bool _doLayoutDirty = true;
+    // A child's touch is being followed (the scroll views take over drags begun on children).
+    bool _isInterceptTouch = false;
+
   private:
     void supplyTheLayoutParameterLackToChild(Widget* child);
     void addBackGroundImage();
@@ -186,8 +190,6 @@ class Layout : public Widget, public LayoutProtocol {
     CustomCommand _afterVisitCmdStencil;
     CustomCommand _beforeVisitCmdScissor;
     CustomCommand _afterVisitCmdScissor;
-    bool _doLayoutDirty = true;
-    bool _isInterceptTouch = false;
     bool _loopFocus = false;
     bool _passFocusToChild = true;
     bool _isFocusPassing = false;

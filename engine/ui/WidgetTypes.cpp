@@ -4,6 +4,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/PageView.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -14,6 +17,9 @@ Ref* createLayout() { return Layout::create(); }
 Ref* createText() { return Text::create(); }
 Ref* createButton() { return Button::create(); }
 Ref* createImageView() { return ImageView::create(); }
+Ref* createScrollView() { return ScrollView::create(); }
+Ref* createListView() { return ListView::create(); }
+Ref* createPageView() { return PageView::create(); }
 
 }  // namespace
 
@@ -22,6 +28,9 @@ void registerWidgetTypes() {
     static const ObjectFactory::TypeInfo text("Text", &createText);
     static const ObjectFactory::TypeInfo button("Button", &createButton);
     static const ObjectFactory::TypeInfo imageView("ImageView", &createImageView);
+    static const ObjectFactory::TypeInfo scrollView("ScrollView", &createScrollView);
+    static const ObjectFactory::TypeInfo listView("ListView", &createListView);
+    static const ObjectFactory::TypeInfo pageView("PageView", &createPageView);
 }
 
 }  // namespace ui
