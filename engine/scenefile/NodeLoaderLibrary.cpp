@@ -9,6 +9,7 @@
 #include "engine/scenefile/LayerLoader.h"
 #include "engine/scenefile/MenuLoaders.h"
 #include "engine/scenefile/NodeLoader.h"
+#include "engine/scenefile/ParticleSystemQuadLoader.h"
 #include "engine/scenefile/Scale9SpriteLoader.h"
 #include "engine/scenefile/SceneFileLoader.h"
 #include "engine/scenefile/SpriteLoader.h"
@@ -41,6 +42,7 @@ void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("SceneFile", SceneFileLoader::create());
     registerNodeLoader("Menu", MenuLoader::create());
     registerNodeLoader("MenuItemImage", MenuItemImageLoader::create());
+    registerNodeLoader("ParticleSystemQuad", ParticleSystemQuadLoader::create());
 }
 
 void NodeLoaderLibrary::registerNodeLoader(const char* className, NodeLoader* nodeLoader) {
