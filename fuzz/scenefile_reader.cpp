@@ -1,20 +1,24 @@
-// Scene files from outside, read into node trees: whatever the bytes hold, the reader yields a
-// tree or nothing, never reads outside the data, and leaves nothing behind once the pool is
-// drained. Every file name in the document is put under a directory that does not exist, so
-// the fuzzer never opens files (not even through "..", which needs the directory to exist).
+// Scene files from outside, read into node trees and their timelines stepped: whatever the
+// bytes hold, the reader yields a tree or nothing, never reads outside the data, and leaves
+// nothing behind once the pool is drained. Every file name in the document is put under a
+// directory that does not exist, so the fuzzer never opens files (not even through "..",
+// which needs the directory to exist).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Data.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/Node.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
+#include "engine/scenefile/SceneActions.h"
 #include "engine/scenefile/SceneReader.h"
 
 namespace {
@@ -28,6 +32,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!freopen("/dev/null", "w", stdout)) return 0;
     engine::Director::getInstance();
     library = scenefile::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
+    // Sound keyframes are heard by nobody here; the audio device stays closed.
+    scenefile::SceneSoundEffect::setPlayer([](const std::string&, bool, float, float, float) {});
     return 0;
 }
 
@@ -40,6 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader->setSceneRootPath("/nonexistent-scenefile-fuzz/");
         engine::RefPtr<engine::Node> node =
             reader->readNodeGraphFromData(bytes, nullptr, engine::Size(480, 320));
+        if (node) {
+            // An auto-playing document runs its timeline; step it a little, then let the tree
+            // go the way a scene's nodes leave (the action manager holds what it steps).
+            node->onEnter();
+            for (float dt : {0.0f, 0.25f, 1.0f, 5.0f}) node->getActionManager()->update(dt);
+            node->onExit();
+            node->cleanup();
+        }
     }
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
     return 0;

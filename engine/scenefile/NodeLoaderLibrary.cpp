@@ -7,7 +7,9 @@
 #include "engine/scenefile/LayerColorLoader.h"
 #include "engine/scenefile/LayerGradientLoader.h"
 #include "engine/scenefile/LayerLoader.h"
+#include "engine/scenefile/MenuLoaders.h"
 #include "engine/scenefile/NodeLoader.h"
+#include "engine/scenefile/ParticleSystemQuadLoader.h"
 #include "engine/scenefile/Scale9SpriteLoader.h"
 #include "engine/scenefile/SceneFileLoader.h"
 #include "engine/scenefile/SpriteLoader.h"
@@ -38,6 +40,9 @@ void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("LabelTTF", LabelTTFLoader::create());
     registerNodeLoader("Scale9Sprite", Scale9SpriteLoader::create());
     registerNodeLoader("SceneFile", SceneFileLoader::create());
+    registerNodeLoader("Menu", MenuLoader::create());
+    registerNodeLoader("MenuItemImage", MenuItemImageLoader::create());
+    registerNodeLoader("ParticleSystemQuad", ParticleSystemQuadLoader::create());
 }
 
 void NodeLoaderLibrary::registerNodeLoader(const char* className, NodeLoader* nodeLoader) {

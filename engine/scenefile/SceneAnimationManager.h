@@ -4,7 +4,13 @@
 // properties, the document's root and the container size of nodes without a parent. After a
 // read it is the user object of the document's root, which keeps it alive.
 //
-// This is the part the reader fills; playing the timelines builds on it. Main thread only.
+// Playing a timeline stops what runs on the document's nodes, puts every animated property at
+// its first keyframe (or back at its base value when the timeline leaves it alone), runs one
+// action sequence per track and, on the root, the callback and sound channels and the
+// completion step. Main thread only.
+//
+// The manager never holds its root: the root holds the manager (as user object) and its own
+// destruction stops its actions, so the manager's destructor leaves the root alone.
 
 #include <string>
 #include <unordered_map>
@@ -16,11 +22,13 @@
 #include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/core/Vector.h"
+#include "engine/scene/actions/FiniteTimeAction.h"
 #include "engine/scenefile/SceneSequence.h"
 
 namespace engine {
+class ActionInterval;
 class Node;
-}
+}  // namespace engine
 
 namespace scenefile {
 
@@ -28,9 +36,23 @@ namespace scenefile {
 using SceneNodeTimelines =
     std::unordered_map<int, engine::Map<std::string, SceneSequenceProperty*>>;
 
+class SceneKeyframe;
+
+// Told when a timeline of the document completes.
+class SceneAnimationManagerDelegate {
+  public:
+    virtual ~SceneAnimationManagerDelegate() = default;
+    virtual void onSequenceCompleted(const char* name) = 0;
+};
+
+// Called on a completion target after each completed timeline.
+using AnimationCompleteHandler = void (engine::Ref::*)();
+
 class SceneAnimationManager : public engine::Ref {
   public:
     SceneAnimationManager() { init(); }
+    ~SceneAnimationManager() override;
+    // Clears the completion target and handler.
     virtual bool init();
 
     bool isScriptControlled() const { return _scriptControlled; }
@@ -71,10 +93,41 @@ class SceneAnimationManager : public engine::Ref {
     // had); `from` keeps none.
     void moveAnimationsFromNode(engine::Node* from, engine::Node* to);
 
-    // Makes the timeline with that id the running one; false when there is none. Stepping it
-    // as actions is the playing half's work.
+    // Plays the timeline with that id; a tween above 0 blends into its first frames over that
+    // many seconds. An id that names no timeline changes nothing and answers false.
     bool runAnimationsForSequenceIdTweenDuration(int sequenceId, float tweenDuration);
+    // The completion step: starts the chained timeline (tween 0), then tells the delegate,
+    // then the completion target.
+    void sequenceCompleted();
     SceneSequence* getRunningSequence() const { return _runningSequence; }
+    const std::string& getLastCompletedSequenceName() const { return _lastCompletedSequenceName; }
+
+    // Takes the new delegate in place of the old; one that is a Ref is retained while set.
+    void setDelegate(SceneAnimationManagerDelegate* delegate);
+    SceneAnimationManagerDelegate* getDelegate() const { return _delegate; }
+    // The target (retained) and handler called after each completed timeline.
+    void setAnimationCompletedCallback(engine::Ref* target, AnimationCompleteHandler handler);
+
+    // Call actions for callback keyframes of script-controlled documents, under
+    // "<target type>:<name>".
+    engine::Map<std::string, engine::FiniteTimeAction*>& getKeyframeCallFuncs() {
+        return _keyframeCallFuncs;
+    }
+
+    // The steps of playing, open to the loaders and tests.
+    void setFirstFrame(engine::Node* node, SceneSequenceProperty* track, float tweenDuration);
+    void runAction(engine::Node* node, SceneSequenceProperty* track, float tweenDuration);
+    // The action of one keyframe segment (from k0, null meaning time 0, to k1); null for a
+    // property no action animates.
+    engine::ActionInterval* getAction(SceneKeyframe* k0, SceneKeyframe* k1,
+                                      const std::string& propertyName, engine::Node* node);
+    // The segment's action wrapped in the ease of the easing type.
+    engine::ActionInterval* getEaseAction(engine::ActionInterval* action, int easingType,
+                                          float easingOpt);
+    void setAnimatedProperty(const std::string& propertyName, engine::Node* node,
+                             const engine::Value& value, engine::Ref* object, float tweenDuration);
+    engine::FiniteTimeAction* actionForCallbackChannel(SceneSequenceProperty* channel);
+    engine::FiniteTimeAction* actionForSoundChannel(SceneSequenceProperty* channel);
 
     // What a script-controlled document records instead of binding. The nodes are the
     // document's own and are not retained: the root, which holds this manager, may be one of
@@ -109,6 +162,11 @@ class SceneAnimationManager : public engine::Ref {
     engine::ValueVector _documentCallbackControlEvents;
     engine::ValueVector _keyframeCallbacks;
     std::string _documentControllerName;
+    engine::Map<std::string, engine::FiniteTimeAction*> _keyframeCallFuncs;
+    std::string _lastCompletedSequenceName;
+    SceneAnimationManagerDelegate* _delegate = nullptr;  // retained when it is a Ref
+    engine::RefPtr<engine::Ref> _target;                 // the completion target, retained
+    AnimationCompleteHandler _animationCompleteCallbackFunc = nullptr;
 };
 
 }  // namespace scenefile

@@ -111,7 +111,9 @@ TEST_F(SceneDocumentTest, TimelinesKeepTheirChannelsAndKeyframes) {
     ASSERT_EQ(base.getType(), engine::Value::Type::VECTOR);
     EXPECT_EQ(base.asValueVector()[0].asFloat(), 50.0f);
     EXPECT_EQ(base.asValueVector()[2].asInt(), 4);
-    EXPECT_EQ(sprite->getPosition(), engine::Vec2(50.0f, 50.0f));  // 50% of 100 x 100
+    // The file puts the sprite at 50% of 100 x 100; auto-play then puts the first keyframe,
+    // (0%, 0%), in place before the read returns.
+    EXPECT_EQ(sprite->getPosition(), engine::Vec2(0.0f, 0.0f));
     EXPECT_EQ(manager->getBaseValue(sprite, "color").asValueMap().at("r").asByte(), 255);
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Data.h"
 #include "engine/core/RefPtr.h"
@@ -43,6 +44,10 @@ class SceneFileTest : public test_support::EngineTest {
     }
 
     void TearDown() override {
+        // An auto-playing document keeps actions on its nodes, and the action manager holds
+        // the nodes it steps: documents leave for good the way a scene's nodes do.
+        for (auto& root : readRoots) root->cleanup();
+        readRoots.clear();
         reader = nullptr;
         library = nullptr;
         EngineTest::TearDown();
@@ -56,6 +61,7 @@ class SceneFileTest : public test_support::EngineTest {
         engine::Node* node =
             reader->readNodeGraphFromData(dataOf(bytes), owner, engine::Size(kWidth, kHeight));
         log = capture.text();
+        if (node) readRoots.emplace_back(node);
         return node;
     }
     engine::Node* read(const scenetool::Document& document, engine::Ref* owner = nullptr) {
@@ -68,6 +74,7 @@ class SceneFileTest : public test_support::EngineTest {
         return document;
     }
 
+    std::vector<engine::RefPtr<engine::Node>> readRoots;
     engine::RefPtr<NodeLoaderLibrary> library;
     engine::RefPtr<SceneReader> reader;
     SceneMemberVariableAssigner* assigner = nullptr;

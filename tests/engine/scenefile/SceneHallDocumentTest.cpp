@@ -30,8 +30,7 @@
 namespace scenefile {
 namespace {
 
-// A stand-in for the menu item class of the hall's file, until that node kind has a loader of
-// its own.
+// A stand-in for the menu item class of the hall's file, which records what the hall binds.
 class StandInMenuItem : public engine::Node {
   public:
     static StandInMenuItem* create() {
@@ -240,8 +239,11 @@ TEST_F(SceneHallDocumentTest, TheStandInHallBindsEveryMemberAndSelectorThenHears
     test_support::ScratchDirectory scratch;
     scratch.write("/login.scnb", scenetool::encode(document));
 
+    // The stand-in goes in before the defaults: the first loader registered for a name stays.
+    library = NodeLoaderLibrary::create();
     library->registerNodeLoader("LoginLayer", createLoader<HallLayerLoader>());
     library->registerNodeLoader("MenuItemImage", createLoader<StandInMenuItemLoader>());
+    library->registerDefaultNodeLoaders();
     engine::RefPtr<engine::Layer> scene = engine::Layer::create();
     reader = engine::RefPtr<SceneReader>::adopt(
         new SceneReader(library.get(), nullptr, nullptr, nullptr));
