@@ -42,8 +42,67 @@ struct GLDispatch {
 };
 
 namespace gles {
+namespace detail {
+
+enum class Call {
+#define ENGINE_GL_CALL_ID(ret, name, glName, params, args) name,
+    ENGINE_GL_CORE_FUNCTIONS(ENGINE_GL_CALL_ID) ENGINE_GL_EXTENSION_FUNCTIONS(ENGINE_GL_CALL_ID)
+#undef ENGINE_GL_CALL_ID
+};
+
+// What a wrapper does before forwarding its call. Only the calls that can change what the
+// depth buffer holds do anything: they keep the depth watch of GLStateCache.h true
+// (GL::isDepthBufferClearedTo), whichever code path makes them.
+template <Call>
+struct Before {
+    template <class... Args>
+    static void call(Args...) {}
+};
+template <>
+struct Before<Call::clear> {
+    static void call(GLbitfield mask);
+};
+template <>
+struct Before<Call::drawArrays> {
+    static void call(GLenum mode, GLint first, GLsizei count);
+};
+template <>
+struct Before<Call::drawElements> {
+    static void call(GLenum mode, GLsizei count, GLenum type, const void* indices);
+};
+template <>
+struct Before<Call::framebufferRenderbuffer> {
+    static void call(GLenum, GLenum, GLenum, GLuint);
+};
+template <>
+struct Before<Call::framebufferTexture2D> {
+    static void call(GLenum, GLenum, GLenum, GLuint, GLint);
+};
+template <>
+struct Before<Call::renderbufferStorage> {
+    static void call(GLenum, GLenum, GLsizei, GLsizei);
+};
+template <>
+struct Before<Call::deleteFramebuffers> {
+    static void call(GLsizei, const GLuint*);
+};
+template <>
+struct Before<Call::discardFramebufferEXT> {
+    static void call(GLenum, GLsizei, const GLenum*);
+};
+template <>
+struct Before<Call::blitFramebuffer> {
+    static void call(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield mask,
+                     GLenum);
+};
+
+}  // namespace detail
+
 #define ENGINE_GL_WRAPPER(ret, name, glName, params, args) \
-    inline ret name params { return GLDispatch::active().name args; }
+    inline ret name params {                               \
+        detail::Before<detail::Call::name>::call args;     \
+        return GLDispatch::active().name args;             \
+    }
 ENGINE_GL_CORE_FUNCTIONS(ENGINE_GL_WRAPPER)
 ENGINE_GL_EXTENSION_FUNCTIONS(ENGINE_GL_WRAPPER)
 #undef ENGINE_GL_WRAPPER

@@ -1,5 +1,7 @@
 #include "engine/gl/GLStateCache.h"
 
+#include "engine/gl/GLDepthWatch.h"
+
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -46,6 +48,7 @@ void invalidateStateCache() {
     g_cache.blendSrc = kUnknown;
     g_cache.blendDst = kUnknown;
     g_cache.vao = 0;
+    forgetDepthBufferContents();
 }
 
 void useProgram(GLuint program) {

@@ -75,6 +75,18 @@ void bindVAO(GLuint vao);
 // set in `flags` (bit i is array i, for arrays 0 to 15), touching only arrays that change.
 void enableVertexAttribs(uint32_t flags);
 
+// Whether every pixel of the bound frame buffer's depth buffer is known to hold `windowDepth`
+// (0 to 1): true from an unscissored depth clear to that value until anything may have written
+// depth since (a draw with depth test and depth writes on, another clear, an attachment change,
+// a blit or discard), or another frame buffer is bound. False whenever unsure, so a caller may
+// skip a depth clear to that value only when this says true.
+bool isDepthBufferClearedTo(float windowDepth);
+// Whether the bound frame buffer's depth buffer holds one cleared value everywhere, whichever.
+bool isDepthBufferCleared();
+// The same for the stencil buffer and a stencil value (0 to 255): a draw with the stencil test
+// on ends it.
+bool isStencilBufferClearedTo(GLint value);
+
 // glEnable or glDisable of `capability` (blend, cull face, depth test...), uncached.
 void setCapability(GLenum capability, bool enabled);
 

@@ -1,5 +1,9 @@
 #include "engine/renderer/FrameBuffer.h"
 
+#include <algorithm>
+
+#include "engine/gl/GLStateCache.h"
+
 namespace engine {
 namespace experimental {
 namespace {
@@ -71,7 +75,16 @@ void FrameBuffer::clearFBO() {
     gles::clearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     gles::clearDepthf(_clearDepth);
     gles::clearStencil(_clearStencil);
-    gles::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Depth and stencil that nothing has written since they were last cleared to these values
+    // (a 2D frame) are left alone: each clear is a pass over the buffer in a software rasteriser.
+    GLbitfield buffers = GL_COLOR_BUFFER_BIT;
+    if (!GL::isDepthBufferClearedTo(std::clamp(_clearDepth, 0.0f, 1.0f))) {
+        buffers |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (!GL::isStencilBufferClearedTo(_clearStencil & 0xFF)) {
+        buffers |= GL_STENCIL_BUFFER_BIT;
+    }
+    gles::clear(buffers);
     applyDefaultFBO();
 }
 

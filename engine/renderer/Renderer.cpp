@@ -407,13 +407,20 @@ void Renderer::drawBatchedTriangles() {
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
     const int vertexCount = cmd->getVertexCount();
     V3F_C4B_T2F* out = _verts + _filledVertex;
-    std::memcpy(out, cmd->getVertices(), sizeof(V3F_C4B_T2F) * static_cast<size_t>(vertexCount));
+    const V3F_C4B_T2F* in = cmd->getVertices();
 
     // Positions go to world space here so commands under different transforms can share a
-    // draw call.
-    const Mat4& modelView = cmd->getModelView();
+    // draw call. Written out rather than through Mat4::transformPoint: this runs for every
+    // vertex of every sprite each frame, and the same sums in the same order keep the result
+    // bit for bit what transformPoint gives.
+    const float* m = cmd->getModelView().m;
     for (int i = 0; i < vertexCount; ++i) {
-        modelView.transformPoint(out[i].vertices, &out[i].vertices);
+        const Vec3& p = in[i].vertices;
+        out[i].vertices.x = p.x * m[0] + p.y * m[4] + p.z * m[8] + 1.0f * m[12];
+        out[i].vertices.y = p.x * m[1] + p.y * m[5] + p.z * m[9] + 1.0f * m[13];
+        out[i].vertices.z = p.x * m[2] + p.y * m[6] + p.z * m[10] + 1.0f * m[14];
+        out[i].colors = in[i].colors;
+        out[i].texCoords = in[i].texCoords;
     }
 
     const uint16_t* indices = cmd->getIndices();

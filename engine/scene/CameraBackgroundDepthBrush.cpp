@@ -59,6 +59,14 @@ void CameraBackgroundDepthBrush::clearDepth() {
     const float windowDepth = std::clamp(
         (range[1] - range[0]) * 0.5f * _depth + (range[0] + range[1]) * 0.5f, 0.0f, 1.0f);
 
+    // Usually nothing has written depth since the frame's own clear to the far plane, and a
+    // second clear would cost the software rasteriser another pass over the buffer.
+    if (GL::isDepthBufferClearedTo(windowDepth)) {
+        gles::stencilMask(0xFFFFF);
+        gles::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        return;
+    }
+
     GLint viewport[4] = {};
     gles::getIntegerv(GL_VIEWPORT, viewport);
     GLint box[4] = {viewport[0], viewport[1], viewport[2], viewport[3]};

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/core/NotificationCenter.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/log/Log.h"
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/platform/linux/MallocTuning.h"
@@ -168,8 +169,10 @@ void EAGLView::swapBuffers() {
     GLint bound = 0;
     gles::getIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     const auto frameBuffer = static_cast<GLint>(_renderer->defaultFrameBuffer());
-    // The depth of a finished frame is never read again; telling the driver spares it.
-    if (_options.depthFormat != 0 && bound == frameBuffer) {
+    // The depth of a finished frame is never read again; telling the driver spares it. A depth
+    // buffer still holding only its clear value is kept instead: the next frame then need not
+    // clear it again.
+    if (_options.depthFormat != 0 && bound == frameBuffer && !GL::isDepthBufferCleared()) {
         const GLenum depth[] = {GL_DEPTH_ATTACHMENT};
         gles::discardFramebufferEXT(GL_FRAMEBUFFER, 1, depth);
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/gl/GLDepthWatch.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/log/Log.h"
 #include "engine/platform/linux/MallocTuning.h"
@@ -125,6 +126,8 @@ bool GLContextEGL::makeCurrent() {
         return false;
     }
     GLDispatch::loadExtensions(&eglGetProcAddress);
+    // Another context's buffers may sit behind the same frame buffer names.
+    GL::forgetDepthBufferContents();
     return true;
 }
 

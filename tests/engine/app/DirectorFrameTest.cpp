@@ -107,8 +107,9 @@ TEST_F(DirectorFrame, RunsEventsUpdateVisitDrawSwapThenDrainsThePool) {
     director->getScheduler()->unscheduleUpdate(&key);
 }
 
-// An empty frame clears each buffer once: colour, depth and stencil together, then the default
-// camera's depth brush as a depth clear of its viewport; nothing is drawn.
+// An empty frame clears the colour once. Depth and stencil hold their cleared values from the
+// frame before (nothing wrote them), so neither the frame's clear nor the default camera's
+// depth brush clears them again; nothing is drawn.
 TEST_F(DirectorFrame, AnEmptyFrameClearsOnceAndDrawsNothing) {
     director->getRenderer()->setClearColor(Color4F(1.0f, 0.0f, 0.0f, 1.0f));
     director->runWithScene(Scene::create());
@@ -116,10 +117,8 @@ TEST_F(DirectorFrame, AnEmptyFrameClearsOnceAndDrawsNothing) {
 
     GLRecorder recorder;
     frame();
-    const GLbitfield everything = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-    EXPECT_EQ(recorder.count("glClear"), 2);
-    EXPECT_EQ(recorder.count("glClear", std::to_string(everything)), 1);
-    EXPECT_EQ(recorder.count("glClear", std::to_string(GL_DEPTH_BUFFER_BIT)), 1);
+    EXPECT_EQ(recorder.count("glClear"), 1);
+    EXPECT_EQ(recorder.count("glClear", std::to_string(GL_COLOR_BUFFER_BIT)), 1);
     EXPECT_EQ(recorder.count("glDrawElements") + recorder.count("glDrawArrays"), 0);
 
     // The default frame buffer's colour is what the frame shows, as it always was.

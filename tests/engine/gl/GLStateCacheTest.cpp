@@ -174,4 +174,123 @@ TEST_F(GLStateCacheTest, InvalidationMakesTheNextCallsReachGL) {
               (std::vector<std::string>{"glUseProgram", "glBindTexture", "glDisable"}));
 }
 
+// What each kind of call does to the depth and stencil watch, from a frame buffer whose depth
+// was just cleared to 1 and stencil to 0 over its whole area. The draws draw nothing (no vertex):
+// the watch judges by the state a draw runs with, as it cannot see what a draw covers.
+TEST_F(GLStateCacheTest, DepthAndStencilWatchFollowsWhatCanWriteThem) {
+    namespace gles = engine::gles;
+    struct Case {
+        const char* name;
+        void (*calls)();
+        bool depthStillOne;
+        bool stencilStillZero;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true, true},
+        {"a draw without depth or stencil test", [] { gles::drawArrays(GL_TRIANGLES, 0, 0); }, true,
+         true},
+        {"a draw with depth test and writes",
+         [] {
+             gles::enable(GL_DEPTH_TEST);
+             gles::drawElements(GL_TRIANGLES, 0, GL_UNSIGNED_SHORT, nullptr);
+         },
+         false, true},
+        {"a draw with depth test, writes off",
+         [] {
+             gles::enable(GL_DEPTH_TEST);
+             gles::depthMask(GL_FALSE);
+             gles::drawArrays(GL_TRIANGLES, 0, 0);
+         },
+         true, true},
+        {"a draw with stencil test",
+         [] {
+             gles::enable(GL_STENCIL_TEST);
+             gles::drawArrays(GL_TRIANGLES, 0, 0);
+         },
+         true, false},
+        {"a scissored clear to the same values",
+         [] {
+             gles::enable(GL_SCISSOR_TEST);
+             gles::scissor(0, 0, 1, 1);
+             gles::clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+         },
+         true, true},
+        {"a scissored clear to other values",
+         [] {
+             gles::enable(GL_SCISSOR_TEST);
+             gles::scissor(0, 0, 1, 1);
+             gles::clearDepthf(0.5f);
+             gles::clearStencil(3);
+             gles::clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+         },
+         false, false},
+        {"a clear with depth and stencil writes masked off",
+         [] {
+             gles::depthMask(GL_FALSE);
+             gles::stencilMask(0);
+             gles::clearDepthf(0.5f);
+             gles::clearStencil(3);
+             gles::clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+         },
+         true, true},
+        {"a colour clear", [] { gles::clear(GL_COLOR_BUFFER_BIT); }, true, true},
+        {"a discard",
+         [] {
+             const GLenum depth[] = {GL_DEPTH_ATTACHMENT};
+             gles::discardFramebufferEXT(GL_FRAMEBUFFER, 1, depth);
+         },
+         false, false},
+        {"a stale state cache", [] { GL::invalidateStateCache(); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gles::disable(GL_SCISSOR_TEST);
+        gles::disable(GL_DEPTH_TEST);
+        gles::disable(GL_STENCIL_TEST);
+        gles::depthMask(GL_TRUE);
+        gles::stencilMask(0xFF);
+        gles::clearDepthf(1.0f);
+        gles::clearStencil(0);
+        gles::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        ASSERT_TRUE(GL::isDepthBufferClearedTo(1.0f));
+        EXPECT_FALSE(GL::isDepthBufferClearedTo(0.5f));
+        ASSERT_TRUE(GL::isStencilBufferClearedTo(0));
+
+        c.calls();
+
+        EXPECT_EQ(GL::isDepthBufferClearedTo(1.0f), c.depthStillOne);
+        EXPECT_EQ(GL::isDepthBufferCleared(), c.depthStillOne);
+        EXPECT_EQ(GL::isStencilBufferClearedTo(0), c.stencilStillZero);
+    }
+    gles::disable(GL_SCISSOR_TEST);
+    gles::disable(GL_DEPTH_TEST);
+    gles::disable(GL_STENCIL_TEST);
+    gles::depthMask(GL_TRUE);
+    gles::stencilMask(0xFF);
+    gles::clearDepthf(1.0f);
+    gles::clearStencil(0);
+}
+
+// The record belongs to the frame buffer that was cleared: another one bound says nothing.
+TEST_F(GLStateCacheTest, DepthWatchAnswersOnlyForTheClearedFrameBuffer) {
+    namespace gles = engine::gles;
+    GLint cleared = 0;
+    gles::getIntegerv(GL_FRAMEBUFFER_BINDING, &cleared);
+    gles::disable(GL_SCISSOR_TEST);
+    gles::depthMask(GL_TRUE);
+    gles::clear(GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(GL::isDepthBufferClearedTo(1.0f));
+
+    GLuint other = 0;
+    gles::genFramebuffers(1, &other);
+    gles::bindFramebuffer(GL_FRAMEBUFFER, other);
+    EXPECT_FALSE(GL::isDepthBufferClearedTo(1.0f));
+    EXPECT_FALSE(GL::isDepthBufferCleared());
+    gles::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(cleared));
+    EXPECT_TRUE(GL::isDepthBufferClearedTo(1.0f));
+    // Deleting a frame buffer may free a name the record holds.
+    gles::deleteFramebuffers(1, &other);
+    EXPECT_FALSE(GL::isDepthBufferClearedTo(1.0f));
+}
+
 }  // namespace

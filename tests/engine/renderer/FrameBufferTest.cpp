@@ -5,6 +5,7 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/PoolManager.h"
 #include "engine/gl/GLRecorder.h"
+#include "engine/gl/GLStateCache.h"
 #include "tests/support/gl/GLTestContext.h"
 #include "tests/support/gl/PixelImage.h"
 
@@ -68,6 +69,8 @@ TEST_F(FrameBufferTest, WithoutAViewThereIsNoDefault) {
 
 TEST_F(FrameBufferTest, ClearAllWithOnlyTheDefaultClearsToItsValuesAndRebinds) {
     const std::string name = std::to_string(frameBuffer->getFBO());
+    // Nothing known about depth and stencil: all three buffers are cleared.
+    engine::GL::invalidateStateCache();
     GLRecorder recorder;
     FrameBuffer::clearAllFBOs();
     const std::vector<GLRecorder::Call> expected = {
@@ -84,6 +87,40 @@ TEST_F(FrameBufferTest, ClearAllWithOnlyTheDefaultClearsToItsValuesAndRebinds) {
         EXPECT_EQ(recorder.calls()[i].name, expected[i].name) << i;
         EXPECT_EQ(recorder.calls()[i].args, expected[i].args) << i;
     }
+}
+
+// Depth and stencil still holding the values of the last clear are not cleared again; once a
+// draw may have written them, they are.
+TEST_F(FrameBufferTest, ClearAllLeavesDepthAndStencilThatStillHoldTheirClearValues) {
+    namespace gles = engine::gles;
+    const auto everything =
+        std::to_string(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const auto colourAndDepth = std::to_string(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const auto colourOnly = std::to_string(GL_COLOR_BUFFER_BIT);
+    gles::depthMask(GL_TRUE);
+    gles::disable(GL_SCISSOR_TEST);
+    engine::GL::invalidateStateCache();
+    FrameBuffer::clearAllFBOs();
+
+    GLRecorder recorder;
+    FrameBuffer::clearAllFBOs();
+    EXPECT_EQ(recorder.count("glClear", colourOnly), 1);
+
+    frameBuffer->setClearDepth(0.5f);
+    FrameBuffer::clearAllFBOs();
+    EXPECT_EQ(recorder.count("glClear", colourAndDepth), 1);
+    frameBuffer->setClearDepth(1.0f);
+    FrameBuffer::clearAllFBOs();
+    EXPECT_EQ(recorder.count("glClear", colourAndDepth), 2);
+
+    gles::enable(GL_DEPTH_TEST);
+    gles::enable(GL_STENCIL_TEST);
+    gles::drawArrays(GL_TRIANGLES, 0, 0);
+    gles::disable(GL_DEPTH_TEST);
+    gles::disable(GL_STENCIL_TEST);
+    FrameBuffer::clearAllFBOs();
+    EXPECT_EQ(recorder.count("glClear", everything), 1);
+    EXPECT_EQ(recorder.count("glClear"), 4);
 }
 
 TEST_F(FrameBufferTest, ClearFillsTheDefaultAndLeavesItBound) {

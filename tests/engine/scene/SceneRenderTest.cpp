@@ -4,6 +4,7 @@
 
 #include "engine/app/Director.h"
 #include "engine/gl/GLDispatch.h"
+#include "engine/gl/GLRecorder.h"
 #include "engine/gl/GLStateCache.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgram.h"
@@ -253,6 +254,37 @@ TEST_F(SceneRender, DepthBrushWritesItsDepthInsideTheViewportAndScissorOnly) {
             EXPECT_EQ(isGreen(image.at(half / 2, half + half / 2)), c.passInside);
         }
     }
+}
+
+// Right after a clear to the far plane the brush has nothing to write and clears nothing; once
+// a draw wrote depth (here a colour brush's quad at the near plane) it writes its depth again.
+TEST_F(SceneRender, DepthBrushClearsOnlyWhenSomethingWroteDepthSinceTheFrameClear) {
+    gles::disable(GL_SCISSOR_TEST);
+    gles::viewport(0, 0, kSize, kSize);
+    gles::depthMask(GL_TRUE);
+    gles::clearDepthf(1.0f);
+    gles::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    CameraBackgroundDepthBrush* brush = CameraBackgroundDepthBrush::create(1.0f);
+    ASSERT_NE(brush, nullptr);
+
+    engine::GLRecorder recorder;
+    brush->drawBackground(nullptr);
+    EXPECT_EQ(recorder.count("glClear"), 0);
+
+    CameraBackgroundColorBrush* near =
+        CameraBackgroundBrush::createColorBrush(Color4F(0, 0, 0, 1), -1.0f);
+    ASSERT_NE(near, nullptr);
+    near->drawBackground(nullptr);
+    gles::disable(GL_DEPTH_TEST);
+    drawDepthProbe(0.9f);
+    EXPECT_FALSE(isGreen(test_support::readPixels(0, 0, kSize, kSize).at(kSize / 2, kSize / 2)))
+        << "the colour brush left depth at the near plane";
+
+    brush->drawBackground(nullptr);
+    EXPECT_EQ(recorder.count("glClear", std::to_string(GL_DEPTH_BUFFER_BIT)), 1);
+    drawDepthProbe(0.9f);
+    EXPECT_TRUE(isGreen(test_support::readPixels(0, 0, kSize, kSize).at(kSize / 2, kSize / 2)));
+    EXPECT_EQ(gles::getError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(SceneRender, CamerasWithAFrameBufferSortByItsIdAndTakeTheirViewportFromItsSize) {
