@@ -381,9 +381,10 @@ struct HttpTestServer::Impl {
             ready = stream.ssl && SSL_set_fd(stream.ssl, fd) == 1 && SSL_accept(stream.ssl) == 1;
         }
         RecordedRequest request;
+        bool counted = true;
         if (ready && readRequest(stream, request)) {
             HttpReply reply = replyFor(request);
-            respond(stream, request, reply);
+            respond(stream, request, reply, counted);
         }
         if (stream.ssl) {
             SSL_shutdown(stream.ssl);
@@ -392,11 +393,21 @@ struct HttpTestServer::Impl {
         std::lock_guard<std::mutex> lock(mutex);
         openFds.erase(fd);
         ::close(fd);
-        --open;
+        if (counted) --open;
         changed.notify_all();
     }
 
-    void respond(Stream& stream, const RecordedRequest& request, const HttpReply& reply) {
+    // A connection stops counting as open once its reply is on its way: the client may read
+    // it whole and connect again before this thread has closed its side.
+    void stopCounting(bool& counted) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!counted) return;
+        counted = false;
+        --open;
+    }
+
+    void respond(Stream& stream, const RecordedRequest& request, const HttpReply& reply,
+                 bool& counted) {
         if (reply.delay.count() > 0 && !sleepFor(reply.delay)) return;
         if (reply.behaviour == HttpReply::Behaviour::CloseWithoutReply) return;
         if (reply.behaviour == HttpReply::Behaviour::Silent) {
@@ -423,6 +434,7 @@ struct HttpTestServer::Impl {
         for (const auto& field : headers) text += field.first + ": " + field.second + "\r\n";
         text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
         text += "Connection: close\r\n\r\n";
+        stopCounting(counted);
         if (reply.cutAfterBytes > 0 && reply.cutAfterBytes < body.size()) {
             stream.write(text + body.substr(0, reply.cutAfterBytes));
             return;

@@ -119,7 +119,8 @@ class HttpTestServer {
     size_t requestCount() const;
     // Waits until at least `count` requests arrived; false at the time-out.
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout) const;
-    // The most connections open at one time so far.
+    // The most connections open at one time so far. A connection stops counting once its
+    // reply is on its way, when the client may already be free to connect again.
     int maxConcurrentConnections() const;
     int openConnections() const;
 
