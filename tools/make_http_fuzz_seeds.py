@@ -22,6 +22,7 @@ COOKIE_SEEDS = {
     "crlf": "a.test\tFALSE\t/\tFALSE\t0\tk\tv\r\nb.test\tTRUE\t/\tFALSE\t0\tk\tw\r\n",
     "short_and_comments": "# c\n\nshort\tTRUE\t/\n#HttpOnly_\nx\tFALSE\t/\tFALSE\t0\tk\tv",
     "empty_fields": "\t\t\t\t\t\t\n",
+    "double_leading_dot": "..\t\t2\t\t\tG\x1a\t\t",
     "set_cookie": "sid=abc; Domain=.example.com; Path=/; Secure; HttpOnly; Max-Age=60",
     "set_cookie_expires": "k=v; Expires=Wed, 21 Oct 2026 07:28:00 GMT; Path=/dir",
 }

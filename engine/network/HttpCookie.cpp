@@ -38,8 +38,10 @@ std::string lowerCase(std::string_view text) {
 }
 
 // Lower case and without one leading dot: the one form a domain is compared in.
+// Every leading dot goes, not just one: otherwise ".." would read back as "." and then as "",
+// and a record would change each time the file is read and written.
 std::string normaliseDomain(std::string_view domain) {
-    if (!domain.empty() && domain.front() == '.') {
+    while (!domain.empty() && domain.front() == '.') {
         domain.remove_prefix(1);
     }
     return lowerCase(domain);

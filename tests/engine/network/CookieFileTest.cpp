@@ -58,6 +58,8 @@ TEST(CookieFileTest, ReadsLinesOfTheLayout) {
         {"http-only marker and leading dot",
          "#HttpOnly_.Example.COM\tTRUE\t/a\tFALSE\t99\tsid\tx1\n", 1, "example.com", "/a", "sid",
          "x1", "99", true, false},
+        {"every leading dot goes", "..Two.Dots\tTRUE\t/\tFALSE\t0\tk\tv\n", 1, "two.dots", "/", "k",
+         "v", "0", true, false},
         {"CRLF line endings", "host.test\tFALSE\t/\tTRUE\t0\tk\tv\r\n", 1, "host.test", "/", "k",
          "v", "0", false, true},
         {"last line without LF", "# comment\nh\tFALSE\t/\tFALSE\t0\tk\tlast", 1, "h", "/", "k",
