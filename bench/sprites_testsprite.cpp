@@ -559,28 +559,15 @@ void SpritesEngine(benchmark::State& state) { runFrames(state, "engine"); }
 void SpritesRawGL(benchmark::State& state) { runFrames(state, "raw"); }
 void SpritesRawGLColoured(benchmark::State& state) { runFrames(state, "raw-coloured"); }
 
-BENCHMARK(SpritesEngine)
-    ->ArgName("sprites")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(50000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(SpritesRawGL)
-    ->ArgName("sprites")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(50000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// The three sprite counts testsprite2 is compared at, each timed in wall time.
+void spriteCounts(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("sprites")->Arg(1000)->Arg(10000)->Arg(50000);
+    bench->Unit(benchmark::kMillisecond)->UseRealTime();
+}
 
-BENCHMARK(SpritesRawGLColoured)
-    ->ArgName("sprites")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(50000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(SpritesEngine)->Apply(spriteCounts);
+BENCHMARK(SpritesRawGL)->Apply(spriteCounts);
+BENCHMARK(SpritesRawGLColoured)->Apply(spriteCounts);
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/Configuration.h"
 #include "engine/gl/GLStateCache.h"
