@@ -54,15 +54,17 @@ function(ddz_find_dependency)
     elseif(name STREQUAL "detour")
       # Recast/Detour ship no pkg-config file on Debian.
       find_path(DETOUR_INCLUDE_DIR DetourNavMesh.h PATH_SUFFIXES recastnavigation REQUIRED)
-      # The crowd, the tile cache and the debug-draw routines come as libraries of their own.
+      # The crowd, the tile cache, the debug-draw routines and Recast (which voxelises the
+      # ground into the tile cache's layers) come as libraries of their own.
       find_library(DETOUR_LIBRARY Detour REQUIRED)
+      find_library(RECAST_LIBRARY Recast REQUIRED)
       find_library(DETOUR_CROWD_LIBRARY DetourCrowd REQUIRED)
       find_library(DETOUR_TILE_CACHE_LIBRARY DetourTileCache REQUIRED)
       find_library(DETOUR_DEBUG_UTILS_LIBRARY DebugUtils REQUIRED)
       add_library(deps::detour INTERFACE IMPORTED GLOBAL)
       target_include_directories(deps::detour INTERFACE ${DETOUR_INCLUDE_DIR})
       target_link_libraries(deps::detour INTERFACE ${DETOUR_DEBUG_UTILS_LIBRARY}
-        ${DETOUR_CROWD_LIBRARY} ${DETOUR_TILE_CACHE_LIBRARY} ${DETOUR_LIBRARY})
+        ${DETOUR_CROWD_LIBRARY} ${DETOUR_TILE_CACHE_LIBRARY} ${DETOUR_LIBRARY} ${RECAST_LIBRARY})
     elseif(DEFINED _ddz_pkg_${name})
       pkg_check_modules(_${name} REQUIRED IMPORTED_TARGET GLOBAL ${_ddz_pkg_${name}})
       add_library(deps::${name} ALIAS PkgConfig::_${name})
