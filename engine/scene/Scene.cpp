@@ -6,6 +6,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/NavMesh.h"
 #include "engine/scene/Physics3DWorld.h"
 #include "engine/scene/SceneServices.h"
 
@@ -102,6 +103,7 @@ void Scene::render(Renderer* renderer) {
         camera->apply();
         camera->clearBackground();
         visit(renderer, transform, 0);
+        if (_navMesh && _navMeshDebugCamera == camera) _navMesh->debugDraw(renderer);
         renderer->render();
         _services->popMatrix(Stack::MATRIX_STACK_PROJECTION);
     }
@@ -126,7 +128,12 @@ void Scene::render(Renderer* renderer) {
 
 void Scene::stepPhysicsAndNavigation(float deltaTime) {
     if (_physics3DWorld) _physics3DWorld->stepSimulate(deltaTime);
+    if (_navMesh) _navMesh->update(deltaTime);
 }
+
+void Scene::setNavMesh(NavMesh* navMesh) { _navMesh = navMesh; }
+
+void Scene::setNavMeshDebugCamera(Camera* camera) { _navMeshDebugCamera = camera; }
 
 void Scene::setPhysics3DWorld(Physics3DWorld* world) {
     if (world) world->retain();

@@ -1,12 +1,13 @@
 #pragma once
 // The root of everything drawn in a frame. The director runs one scene at a time, steps its
-// physics once a frame and renders it once a frame through every visible camera in render
-// order. A scene makes one default camera of its own (its first child), keeps the list of
-// cameras that have entered it, keeps the default camera when all children are removed, and
+// physics and navigation once a frame and renders it once a frame through every visible
+// camera in render order. A scene makes one default camera of its own (its first child), keeps the
+// list of cameras that have entered it, keeps the default camera when all children are removed, and
 // re-initialises it when the director's projection changes.
 //
 // Main thread only.
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/Node.h"
 
 #include <string>
@@ -16,6 +17,7 @@ namespace engine {
 
 class Camera;
 class EventListenerCustom;
+class NavMesh;
 class Physics3DWorld;
 
 class Scene : public Node {
@@ -38,11 +40,12 @@ class Scene : public Node {
     void removeAllChildren() override;
 
     // Draws the tree once per visible camera: each pass loads the camera's view-projection,
-    // applies its frame buffer and viewport, clears its background and renders; then the
-    // physics debug view, if any; then the default frame buffer is bound again.
+    // applies its frame buffer and viewport, clears its background and renders (with the
+    // navigation mesh's debug view in the pass of its debug camera); then the physics debug
+    // view, if any; then the default frame buffer is bound again.
     virtual void render(Renderer* renderer);
 
-    // Steps the physics world, when there is one.
+    // Steps the physics world and then the navigation mesh, each when there is one.
     void stepPhysicsAndNavigation(float deltaTime);
 
     // A physics world to step and debug-draw (retained; null removes it), and the camera whose
@@ -51,6 +54,14 @@ class Scene : public Node {
     void setPhysics3DWorld(Physics3DWorld* world);
     Physics3DWorld* getPhysics3DWorld() const { return _physics3DWorld; }
     void setPhysics3DDebugCamera(Camera* camera);
+
+    // A navigation mesh to update and debug-draw (retained; null removes it), and the camera
+    // in whose pass its debug view is drawn (retained; without one, or while that camera is
+    // not a visible camera of this scene, the debug view is not drawn).
+    void setNavMesh(NavMesh* navMesh);
+    NavMesh* getNavMesh() const { return _navMesh.get(); }
+    void setNavMeshDebugCamera(Camera* camera);
+    Camera* getNavMeshDebugCamera() const { return _navMeshDebugCamera.get(); }
 
     // Used by cameras as they enter, leave and change depth.
     void addCamera(Camera* camera);
@@ -69,6 +80,8 @@ class Scene : public Node {
     EventListenerCustom* _projectionChangedListener = nullptr;  // retained
     Physics3DWorld* _physics3DWorld = nullptr;                  // retained
     Camera* _physics3DDebugCamera = nullptr;                    // retained
+    RefPtr<NavMesh> _navMesh;                                   // retained
+    RefPtr<Camera> _navMeshDebugCamera;                         // retained
 };
 
 }  // namespace engine
