@@ -256,6 +256,31 @@ TEST_F(NavMeshScene, ObstacleInTheCorridorBendsThePathAndLeavingRestoresIt) {
     EXPECT_EQ(acrossTheFloor(mesh).size(), 2u);
 }
 
+TEST_F(NavMeshScene, ObstacleSyncedBothWaysStaysInItsParentsSpace) {
+    scene = Scene::create();
+    test_support::runSceneNow(scene);
+    NavMesh* mesh = NavMesh::createTiled(floorGeometry());
+    ASSERT_NE(mesh, nullptr);
+    scene->setNavMesh(mesh);
+    Node* parent = Node::create();
+    parent->setPosition3D(Vec3(5, 0, 0));
+    scene->addChild(parent);
+    Node* node = Node::create();
+    node->setPosition3D(Vec3(5, 0, 5));  // world (10, 0, 5)
+    parent->addChild(node);
+    NavMeshObstacle* obstacle = NavMeshObstacle::create(kObstacleRadius, kObstacleHeight);
+    obstacle->setSyncFlag(NavMeshObstacle::NODE_AND_NODE);
+    node->addComponent(obstacle);
+    ASSERT_TRUE(mesh->addNavMeshObstacle(obstacle));
+    obstacle->setRadius(2.0f);
+    steps(kSettleFrames);
+    const Vec3 at = node->getPosition3D();
+    EXPECT_NEAR(at.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 5.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(obstacle->getRadius(), 2.0f);
+    EXPECT_GT(closestApproach(acrossTheFloor(mesh), Vec3(10, 0, 5)), 2.0f * 0.9f);
+}
+
 TEST_F(NavMeshScene, AgentWalksAroundAnObstacleInItsWay) {
     scene = Scene::create();
     test_support::runSceneNow(scene);
