@@ -5,8 +5,8 @@
 // cache rebuilds around the obstacles attached to nodes, and agents walk around them.
 // update(dt) runs once a frame: agents' and obstacles' pre-steps, the crowd, the tile cache,
 // agents' and obstacles' post-steps. With debug drawing on, debugDraw queues the obstacles,
-// the mesh and the agents as lines and triangles. The game never gives a scene a navigation
-// mesh; the tests and tools make small ones.
+// the mesh, the agents and the off-mesh connections as lines and triangles. The game never gives a
+// scene a navigation mesh; the tests and tools make small ones.
 //
 // Main thread only.
 
