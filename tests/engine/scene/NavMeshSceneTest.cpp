@@ -349,6 +349,22 @@ TEST_F(NavMeshScene, OffMeshConnectionJoinsFloorsThePolygonsDoNot) {
             EXPECT_FALSE(mesh->getDebugDraw().getPrimitives().empty());
         }
     }
+    // An agent crosses the gap along the link, the crowd carrying it while it is on it.
+    scene = Scene::create();
+    test_support::runSceneNow(scene);
+    NavMesh* mesh = NavMesh::createTiled(twoFloors(true));
+    ASSERT_NE(mesh, nullptr);
+    scene->setNavMesh(mesh);
+    NavMeshAgent* agent = agentAt(mesh, Vec3(2, 0, 5));
+    agent->move(Vec3(18, 0, 5));
+    bool onTheLink = false;
+    for (int frame = 0; frame < 200; ++frame) {
+        steps(1);
+        onTheLink = onTheLink || agent->getState() == NavMeshAgent::State::OFFMESH;
+    }
+    EXPECT_TRUE(onTheLink);
+    EXPECT_NEAR(agent->getOwner()->getPosition3D().x, 18.0f, 0.3f);
+
     NavMeshGeometry pointLink = twoFloors(true);
     pointLink.offMeshConnections[0].radius = 0.0f;
     test_support::StandardOutputCapture capture;
