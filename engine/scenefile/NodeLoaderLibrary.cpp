@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/scenefile/ControlLoaders.h"
 #include "engine/scenefile/LabelBMFontLoader.h"
 #include "engine/scenefile/LabelTTFLoader.h"
 #include "engine/scenefile/LayerColorLoader.h"
@@ -42,6 +43,7 @@ void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("SceneFile", SceneFileLoader::create());
     registerNodeLoader("Menu", MenuLoader::create());
     registerNodeLoader("MenuItemImage", MenuItemImageLoader::create());
+    registerNodeLoader("ControlButton", ControlButtonLoader::create());
     registerNodeLoader("ParticleSystemQuad", ParticleSystemQuadLoader::create());
 }
 

@@ -3,6 +3,8 @@
 // reader asks the target named by the file (document root or owner) when it implements this,
 // then its own resolver; a null handler means the name stays unbound, without a message.
 
+#include "engine/ui/extension/Control.h"
+
 namespace engine {
 class Node;
 class Ref;
@@ -14,8 +16,9 @@ namespace scenefile {
 using MenuHandler = void (engine::Ref::*)(engine::Ref* sender);
 // A timeline callback's handler, called on its target with the document's root node.
 using CallFuncHandler = void (engine::Ref::*)(engine::Node* node);
-// A control's handler, called on its target with the sender and the control-event bit.
-using ControlHandler = void (engine::Ref::*)(engine::Ref* sender, int controlEvent);
+// A control's handler, called on its target with the sender and the control event; the
+// control's own handler type, so a resolved handler registers on the control unchanged.
+using ControlHandler = engine::extension::Control::Handler;
 
 class SceneSelectorResolver {
   public:

@@ -149,6 +149,26 @@ std::vector<NamedFile> fuzzSeeds() {
     nested.root.children = {placeholder};
     seeds.push_back({"nested.scnb", encode(nested)});
 
+    // A button with every per-state name, and names that only look like one.
+    Document button;
+    button.root.className = "ControlButton";
+    button.root.properties = {
+        checkProperty("enabled", false),
+        checkProperty("zoomOnTouchDown", true),
+        stringProperty("title|1", "Play"),
+        stringProperty("title|3", "Locked"),
+        property(PropertyType::FontTTF, "titleTTF|2", {Item::string("Arial")}),
+        property(PropertyType::FloatScale, "titleTTFSize|2", {Item::real(18), Item::count(1)}),
+        color3Property("titleColor|3", 9, 8, 7),
+        pointProperty("labelAnchorPoint", 0, 1),
+        sizeProperty("preferedSize", 120, 40, 0),
+        spriteFrameProperty("backgroundSpriteFrame|2", "sheet.plist", "pressed"),
+        spriteFrameProperty("backgroundSpriteFrame|4", "", ""),
+        property(PropertyType::FontTTF, "titleTTF|", {Item::string("Arial")}),
+        property(PropertyType::BlockControl, "engControl",
+                 {Item::string("onPlay"), Item::count(2), Item::count(0xffffffffu)})};
+    seeds.push_back({"button.scnb", encode(button)});
+
     Document unknownType = minimal;
     unknownType.root.properties = {property(static_cast<PropertyType>(28), "odd", {})};
     seeds.push_back({"unknown_type.scnb", encode(unknownType)});

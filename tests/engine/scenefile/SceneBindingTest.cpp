@@ -166,7 +166,10 @@ class SceneBindingTest : public testing_support::SceneFileTest {
 };
 
 TEST_F(SceneBindingTest, TheFirstLoaderRegisteredForANameStays) {
-    EXPECT_EQ(library->size(), 14u);  // the three above and the twelve defaults, "Node" once
+    // The three above and every default, "Node" once.
+    engine::RefPtr<NodeLoaderLibrary> defaults = NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
+    EXPECT_EQ(library->size(), defaults->size() + 2);
+    EXPECT_NE(library->getNodeLoader("ControlButton"), nullptr);
     NodeLoader* first = library->getNodeLoader("Node");
     auto* second = NodeLoader::create();
     library->registerNodeLoader("Node", second);
