@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <string>
 
 #include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
@@ -18,7 +17,6 @@
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Node.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
-#include "engine/scenefile/SceneActions.h"
 #include "engine/scenefile/SceneReader.h"
 
 namespace {
@@ -32,8 +30,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!freopen("/dev/null", "w", stdout)) return 0;
     engine::Director::getInstance();
     library = scenefile::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
-    // Sound keyframes are heard by nobody here; the audio device stays closed.
-    scenefile::SceneSoundEffect::setPlayer([](const std::string&, bool, float, float, float) {});
     return 0;
 }
 

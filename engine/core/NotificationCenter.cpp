@@ -6,8 +6,11 @@
 namespace engine {
 
 NotificationCenter& NotificationCenter::getInstance() {
-    static NotificationCenter centre;
-    return centre;
+    // Never destroyed: process-wide observers (the audio manager, the HTTP client) remove
+    // themselves from their own destructors at exit, in whatever order those run, so the
+    // centre has to outlive all of them.
+    static NotificationCenter* const centre = new NotificationCenter();
+    return *centre;
 }
 
 NotificationCenter::ObserverId NotificationCenter::addObserver(const std::string& name,

@@ -37,7 +37,8 @@ class NotificationCenter {
     // Names one registration; 0 is never handed out.
     using ObserverId = uint64_t;
 
-    // The process-wide centre the platform posts into.
+    // The process-wide centre the platform posts into. It is never destroyed, so observers
+    // may remove themselves at any point of the process's exit.
     static NotificationCenter& getInstance();
 
     NotificationCenter() = default;

@@ -67,9 +67,11 @@ CURL* easy(void* handle) { return static_cast<CURL*>(handle); }
 }  // namespace
 
 struct CurlTransfer::State {
+    void* handle = nullptr;
     TransferSink* sink = nullptr;
     const std::atomic<bool>* abort = nullptr;
     ResponseHead head;
+    std::vector<ResponseHop> hops;
     bool sinkRefused = false;
     std::string pinnedPem;
     std::string range;
@@ -78,10 +80,25 @@ struct CurlTransfer::State {
     static size_t onHeader(char* data, size_t size, size_t count, void* user) {
         auto* state = static_cast<State*>(user);
         const size_t length = size * count;
-        if (feedResponseHeaderLine(state->head, std::string_view(data, length)) && state->sink) {
+        const std::string_view line(data, length);
+        if (feedResponseHeaderLine(state->head, line) && state->sink) {
             state->sink->restart();
         }
+        if (line.find_first_not_of("\r\n") == std::string_view::npos) {
+            state->endOfHead();
+        }
         return length;
+    }
+
+    // The blank line after a response's fields: that response is whole. While libcurl
+    // follows redirects its effective URL is the one this response answered.
+    void endOfHead() {
+        if (head.code < 200) {
+            return;
+        }
+        char* url = nullptr;
+        curl_easy_getinfo(easy(handle), CURLINFO_EFFECTIVE_URL, &url);
+        hops.push_back(ResponseHop{url ? url : "", head});
     }
 
     static size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -137,6 +154,7 @@ CurlTransfer::CurlTransfer(const TransferOptions& options, TransferSink* sink)
         return;
     }
     _handle = handle;
+    _state->handle = handle;
 
     CURLcode code = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
@@ -256,6 +274,8 @@ CurlTransfer& CurlTransfer::operator=(CurlTransfer&& other) noexcept {
 }
 
 const ResponseHead& CurlTransfer::head() const { return _state->head; }
+
+const std::vector<ResponseHop>& CurlTransfer::hops() const { return _state->hops; }
 
 bool CurlTransfer::valid() const { return _handle && _setupError.empty(); }
 

@@ -46,6 +46,13 @@ struct TransferOptions {
     const std::atomic<bool>* abort = nullptr;
 };
 
+// One response a transfer received: the URL that gave it and its head. A transfer that
+// followed redirects has one for each hop, the final response last.
+struct ResponseHop {
+    std::string url;
+    ResponseHead head;
+};
+
 // Where a transfer's body goes.
 class TransferSink {
   public:
@@ -95,6 +102,8 @@ class CurlTransfer {
 
     // The head of the final response.
     const ResponseHead& head() const;
+    // Every complete response in the order received (interim 1xx ones left out).
+    const std::vector<ResponseHop>& hops() const;
     const std::string& errorText() const { return _errorText; }
     // The library's code for the last failure; 0 without one.
     int errorCode() const { return _errorCode; }

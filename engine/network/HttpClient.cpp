@@ -361,13 +361,18 @@ void HttpClient::processTask(const TransferPlan& plan, HttpResponse* response) {
 
     const ResponseHead& head = transfer.head();
     {
+        // Every hop's cookies count (a login that sets its session and then redirects), each
+        // judged by the URL that set it.
         MutexLock lock(_cookieMutex);
         if (!_cookieFilename.empty() && _cookie) {
-            for (const auto& field : head.fields) {
-                HttpCookie::Cookie cookie;
-                if (sameNameIgnoringCase(field.first, "Set-Cookie") &&
-                    HttpCookie::parseSetCookie(field.second, plan.url, secondsNow(), cookie)) {
-                    _cookie->updateOrAddCookie(cookie, secondsNow());
+            for (const ResponseHop& hop : transfer.hops()) {
+                const std::string& url = hop.url.empty() ? plan.url : hop.url;
+                for (const auto& field : hop.head.fields) {
+                    HttpCookie::Cookie cookie;
+                    if (sameNameIgnoringCase(field.first, "Set-Cookie") &&
+                        HttpCookie::parseSetCookie(field.second, url, secondsNow(), cookie)) {
+                        _cookie->updateOrAddCookie(cookie, secondsNow());
+                    }
                 }
             }
         }

@@ -4,7 +4,7 @@
 // the class the placeholder's loader expects, so a loader always checks the node's class
 // before using it as its own and passes the property on when it does not fit.
 
-#include <new>
+#include "engine/core/Autoreleased.h"
 
 namespace scenefile {
 
@@ -17,9 +17,7 @@ T* nodeAs(Node* node) {
 // A new autoreleased loader of class L, or null when it cannot be allocated.
 template <class L>
 L* createLoader() {
-    auto* loader = new (std::nothrow) L();
-    if (loader) loader->autorelease();
-    return loader;
+    return engine::makeAutoreleased<L>();
 }
 
 }  // namespace scenefile

@@ -627,38 +627,21 @@ Widget* Layout::focusAtEnd(FocusDirection direction, Widget* current) {
 }
 
 Widget* Layout::getNextFocusedWidget(FocusDirection direction, Widget* current) {
-    // Each step moves to another child, so a search that has taken more steps than there are
-    // children has gone round without finding a focus-enabled widget: stop there.
-    const std::ptrdiff_t count = _children.size();
-    for (std::ptrdiff_t step = 0; step <= count; ++step) {
-        const std::ptrdiff_t index = indexOf(_children, current) + 1;
-        Widget* widget = nullptr;
-        if (index < count) {
-            widget = getChildWidgetByIndex(index);
-            if (widget == nullptr) return current;
-        } else if (!_loopFocus) {
-            if (isLastWidgetInContainer(current, direction) &&
-                !isWidgetAncestorSupportLoopFocus(this, direction)) {
-                return focusAtEnd(direction, current);
-            }
-            return widgetFormOfSearch(direction);
-        } else {
-            if (!checkFocusEnabledChild()) return focusAtEnd(direction, current);
-            widget = getChildWidgetByIndex(0);
-            if (widget == nullptr) return focusAtEnd(direction, current);
-        }
-        if (widget->isFocusEnabled()) return enterFocusTarget(direction, current, widget);
-        current = widget;
-    }
-    return focusAtEnd(direction, current);
+    return stepFocusAmongChildren(direction, current, 1);
 }
 
 Widget* Layout::getPreviousFocusedWidget(FocusDirection direction, Widget* current) {
+    return stepFocusAmongChildren(direction, current, -1);
+}
+
+Widget* Layout::stepFocusAmongChildren(FocusDirection direction, Widget* current, int step) {
+    // Each step moves to another child, so a search that has taken more steps than there are
+    // children has gone round without finding a focus-enabled widget: stop there.
     const std::ptrdiff_t count = _children.size();
-    for (std::ptrdiff_t step = 0; step <= count; ++step) {
-        const std::ptrdiff_t index = indexOf(_children, current) - 1;
+    for (std::ptrdiff_t taken = 0; taken <= count; ++taken) {
+        const std::ptrdiff_t index = indexOf(_children, current) + step;
         Widget* widget = nullptr;
-        if (index >= 0) {
+        if (index >= 0 && index < count) {
             widget = getChildWidgetByIndex(index);
             if (widget == nullptr) return current;
         } else if (!_loopFocus) {
@@ -669,7 +652,8 @@ Widget* Layout::getPreviousFocusedWidget(FocusDirection direction, Widget* curre
             return widgetFormOfSearch(direction);
         } else {
             if (!checkFocusEnabledChild()) return focusAtEnd(direction, current);
-            widget = getChildWidgetByIndex(count - 1);
+            // Looping focus wraps round to the child at the other end.
+            widget = getChildWidgetByIndex(step > 0 ? 0 : count - 1);
             if (widget == nullptr) return focusAtEnd(direction, current);
         }
         if (widget->isFocusEnabled()) return enterFocusTarget(direction, current, widget);

@@ -136,6 +136,8 @@ class Layout : public Widget, public LayoutProtocol {
     Widget* passFocusToChild(FocusDirection direction, Widget* current);
     Widget* getNextFocusedWidget(FocusDirection direction, Widget* current);
     Widget* getPreviousFocusedWidget(FocusDirection direction, Widget* current);
+    // The search among the children one `step` (+1 next, -1 previous) at a time.
+    Widget* stepFocusAmongChildren(FocusDirection direction, Widget* current, int step);
     // The search's end rules when no further child is left in that direction.
     Widget* focusAtEnd(FocusDirection direction, Widget* current);
     Widget* enterFocusTarget(FocusDirection direction, Widget* current, Widget* target);

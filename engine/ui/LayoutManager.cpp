@@ -1,19 +1,11 @@
 #include "engine/ui/LayoutManager.h"
 
-#include <new>
-
+#include "engine/core/Autoreleased.h"
 #include "engine/ui/Widget.h"
 
 namespace engine {
 namespace ui {
 namespace {
-
-template <typename T>
-T* make() {
-    T* object = new (std::nothrow) T();
-    if (object) object->autorelease();
-    return object;
-}
 
 LinearLayoutParameter* linearParameterOf(Node* node, Widget** widget) {
     *widget = dynamic_cast<Widget*>(node);
@@ -28,7 +20,7 @@ RelativeLayoutParameter* relativeParameterOf(Widget* widget) {
 }  // namespace
 
 LinearHorizontalLayoutManager* LinearHorizontalLayoutManager::create() {
-    return make<LinearHorizontalLayoutManager>();
+    return makeAutoreleased<LinearHorizontalLayoutManager>();
 }
 
 void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
@@ -62,7 +54,7 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
 }
 
 LinearVerticalLayoutManager* LinearVerticalLayoutManager::create() {
-    return make<LinearVerticalLayoutManager>();
+    return makeAutoreleased<LinearVerticalLayoutManager>();
 }
 
 void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
@@ -95,7 +87,9 @@ void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
     }
 }
 
-RelativeLayoutManager* RelativeLayoutManager::create() { return make<RelativeLayoutManager>(); }
+RelativeLayoutManager* RelativeLayoutManager::create() {
+    return makeAutoreleased<RelativeLayoutManager>();
+}
 
 void RelativeLayoutManager::doLayout(LayoutProtocol* layout) {
     const Vector<Node*> elements = layout->getLayoutElements();

@@ -1,26 +1,15 @@
 #include "engine/ui/LayoutParameter.h"
 
-#include <new>
+#include "engine/core/Autoreleased.h"
 
 namespace engine {
 namespace ui {
 
 const Margin Margin::ZERO{};
 
-namespace {
-
-template <typename T>
-T* make() {
-    T* object = new (std::nothrow) T();
-    if (object) object->autorelease();
-    return object;
-}
-
-}  // namespace
-
 LayoutParameter* LayoutParameter::create() {
     struct Plain : LayoutParameter {};
-    return make<Plain>();
+    return makeAutoreleased<Plain>();
 }
 
 LayoutParameter* LayoutParameter::clone() {
@@ -35,7 +24,7 @@ void LayoutParameter::copyProperties(LayoutParameter* model) { _margin = model->
 
 LinearLayoutParameter* LinearLayoutParameter::create() {
     struct Plain : LinearLayoutParameter {};
-    return make<Plain>();
+    return makeAutoreleased<Plain>();
 }
 
 LayoutParameter* LinearLayoutParameter::createCloneInstance() { return create(); }
@@ -49,7 +38,7 @@ void LinearLayoutParameter::copyProperties(LayoutParameter* model) {
 
 RelativeLayoutParameter* RelativeLayoutParameter::create() {
     struct Plain : RelativeLayoutParameter {};
-    return make<Plain>();
+    return makeAutoreleased<Plain>();
 }
 
 LayoutParameter* RelativeLayoutParameter::createCloneInstance() { return create(); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "AudioTestSupport.h"
@@ -123,6 +124,20 @@ TEST(SoundBufferManager, FilesShareBuffersAndFreedIdsComeBack) {
     EXPECT_EQ(cache.bufferForFile(paths[0], false), -1);
     EXPECT_EQ(cache.bufferForFile(paths[0], true), 0);
     EXPECT_TRUE(engine.validateBufferId(0));
+}
+
+// A program whose sound starts before anything else touched the notification centre leaves
+// both to static destruction, the manager's holder last; the manager still unregisters safely.
+TEST(SharedAudioManagerDeathTest, EndsCleanlyAtProcessExitWhateverWasMadeFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            audio_test::ScopedLoopbackFactory factory;
+            SimpleAudioEngine::getInstance()->setBackgroundMusicVolume(0.5f);
+            if (engine::AudioManager::sharedManagerState() == 0) std::_Exit(2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -348,6 +348,35 @@ TEST_F(HttpCookieTest, CookiesGoBackOnlyWhereTheyBelong) {
     EXPECT_EQ(cookieSent(server.url("/data")), "");
 }
 
+TEST_F(HttpCookieTest, CookiesSetOnRedirectHopsAreKept) {
+    // A login that sets its session and redirects to the home page.
+    server.route("/login",
+                 reply(302, "", {{"Set-Cookie", "sid=abc123; Path=/"}, {"Location", "/home"}}));
+    server.route("/home", reply(200, "home"));
+    server.route("/data", reply(200, "data"));
+    Outcome login = perform(Type::POST, server.url("/login"), "user=a");
+    EXPECT_EQ(login.code, 200);
+    EXPECT_EQ(login.body, "home");
+    EXPECT_EQ(cookieSent(server.url("/data")), "sid=abc123");
+
+    // Across hosts each cookie belongs to the host that set it, not to the first URL: the
+    // final hop's cookie goes to "localhost" only.
+    server.route("/away", reply(302, "",
+                                {{"Set-Cookie", "first=1"},
+                                 {"Location", server.url("/there", "localhost")}}));
+    server.route("/there", reply(200, "there", {{"Set-Cookie", "second=2"}}));
+    EXPECT_EQ(perform(Type::GET, server.url("/away")).body, "there");
+    EXPECT_EQ(cookieSent(server.url("/data")), "first=1");
+    EXPECT_EQ(cookieSent(server.url("/data", "localhost")), "second=2");
+
+    // Both reach the file, each under its own domain.
+    client.reset();
+    std::ifstream in(cookieFile);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("127.0.0.1\tFALSE\t/\tFALSE\t0\tfirst\t1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("localhost\tFALSE\t/\tFALSE\t0\tsecond\t2\n"), std::string::npos) << text;
+}
+
 TEST_F(HttpCookieTest, ExpiredCookiesAreNeverSent) {
     server.route("/set", reply(200, "", {{"Set-Cookie", "k=v"}}));
     server.route("/expire", reply(200, "", {{"Set-Cookie", "k=gone; Max-Age=0"}}));
