@@ -166,7 +166,7 @@ class SceneBindingTest : public testing_support::SceneFileTest {
 };
 
 TEST_F(SceneBindingTest, TheFirstLoaderRegisteredForANameStays) {
-    EXPECT_EQ(library->size(), 14u);  // the three above and the twelve defaults, "Node" once
+    EXPECT_EQ(library->size(), 15u);  // the three above and the thirteen defaults, "Node" once
     NodeLoader* first = library->getNodeLoader("Node");
     auto* second = NodeLoader::create();
     library->registerNodeLoader("Node", second);
