@@ -7,6 +7,7 @@
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Scheduler.h"
 #include "engine/gl/GLDispatch.h"
+#include "engine/log/Log.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/EventDispatcher.h"
@@ -67,6 +68,7 @@ bool ScrollView::init() { return initWithViewSize(Size(kDefaultViewSide, kDefaul
 
 bool ScrollView::initWithViewSize(const Size& size, Node* container) {
     if (!Layer::init()) return false;
+    if (container != nullptr && !canHoldContainer(container)) return false;
     _container = container;
     if (_container == nullptr) {
         Layer* layer = Layer::create();
@@ -96,8 +98,19 @@ void ScrollView::setViewSize(const Size& size) {
     Node::setContentSize(size);
 }
 
+bool ScrollView::canHoldContainer(Node* container) const {
+    // A node that stays another's child would never be this view's: the view would scroll,
+    // and later point at, a node whose life it does not share.
+    if (container->getParent() != nullptr && container->getParent() != this) {
+        log("ScrollView: refused %s as container, it already has a parent",
+            container->getDescription().c_str());
+        return false;
+    }
+    return true;
+}
+
 void ScrollView::setContainer(Node* container) {
-    if (container == nullptr) return;
+    if (container == nullptr || !canHoldContainer(container)) return;
     // Kept alive across the removal below, in case it is already in this view.
     RefPtr<Node> incoming(container);
     removeAllChildrenWithCleanup(true);
@@ -302,7 +315,8 @@ void ScrollView::setZoomScale(float scale) {
     _container->setScale(std::max(_minScale, std::min(_maxScale, scale)));
     const Vec2 after = _container->convertToWorldSpace(before);
     if (_delegate) _delegate->scrollViewDidZoom(this);
-    setContentOffset(_container->getPosition() + (centre - after));
+    // The delegate may have taken the container away.
+    if (_container) setContentOffset(_container->getPosition() + (centre - after));
 }
 
 void ScrollView::updateTweenAction(float value, const std::string&) { setZoomScale(value); }

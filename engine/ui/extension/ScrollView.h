@@ -63,7 +63,7 @@ class ScrollView : public Layer, public ActionTweenDelegate {
     // A 200 × 200 view over an empty layer; null when it cannot be made.
     static ScrollView* create();
     // A view of size over container (a new empty layer when null); null when it cannot be
-    // made.
+    // made or container is another node's child.
     static ScrollView* create(const Size& size, Node* container = nullptr);
 
     bool init() override;
@@ -74,7 +74,7 @@ class ScrollView : public Layer, public ActionTweenDelegate {
     void setViewSize(const Size& size);
     const Size& getViewSize() const { return _viewSize; }
     // Replaces the container (the old one and everything in it are removed with cleanup).
-    // Null changes nothing.
+    // Null, or a node that is another node's child (logged), changes nothing.
     void setContainer(Node* container);
     // Null after the container was removed, until setContainer.
     Node* getContainer() const { return _container; }
@@ -160,6 +160,7 @@ class ScrollView : public Layer, public ActionTweenDelegate {
     void deaccelerateScrolling(float dt);
     void performedAnimatedScroll(float dt);
     void stoppedAnimatedScroll(Node* node);
+    bool canHoldContainer(Node* container) const;
     // Stops what moves the container and lets go of it; it is leaving this view.
     void forgetContainer();
     void notifyScrolled();

@@ -22,6 +22,7 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Layer.h"
 #include "tests/engine/ui/UITestFixture.h"
+#include "tests/support/StandardOutputCapture.h"
 
 namespace engine {
 namespace extension {
@@ -118,6 +119,20 @@ TEST_F(ExtensionScrollViewTest, ANewViewIsA200SquareOverAnEmptyLayerThatClipsAnd
     sv->removeChild(child);
     EXPECT_EQ(sv->getContainer()->getChildrenCount(), 0);
     EXPECT_EQ(sv->getChildrenCount(), 1);
+}
+
+TEST_F(ExtensionScrollViewTest, ANodeThatBelongsToAnotherIsRefusedAsContainer) {
+    ScrollView* sv = makeView();
+    Node* kept = sv->getContainer();
+    Node* owner = Node::create();
+    Node* owned = Node::create();
+    owner->addChild(owned);
+    test_support::StandardOutputCapture capture;
+    sv->setContainer(owned);
+    EXPECT_EQ(ScrollView::create(Size(50, 50), owned), nullptr);
+    EXPECT_NE(capture.text().find("it already has a parent"), std::string::npos);
+    EXPECT_EQ(sv->getContainer(), kept);
+    EXPECT_EQ(owned->getParent(), owner);
 }
 
 TEST_F(ExtensionScrollViewTest, OffsetsClampWithoutBounceAndRelocationPicksTheNearEdges) {
@@ -290,6 +305,27 @@ TEST_F(ExtensionScrollViewTest, ASecondFingerAfterTheFirstHasDraggedIsNotClaimed
     EXPECT_PRED2(near, sv->getContentOffset(), Vec2(-390, -400));
     finger("ended", 2, 250, 200);
     finger("ended", 1, 180, 200);
+}
+
+// Takes the container away when told of a zoom.
+class ContainerTaker : public ScrollViewDelegate {
+  public:
+    void scrollViewDidScroll(ScrollView*) override {}
+    void scrollViewDidZoom(ScrollView* view) override { view->removeChild(view->getContainer()); }
+};
+
+TEST_F(ExtensionScrollViewTest, ADelegateMayTakeTheContainerAwayWhileAPinchZooms) {
+    ScrollView* sv = makeView();
+    ContainerTaker taker;
+    sv->setDelegate(&taker);
+    sv->setMaxScale(2.0f);
+    finger("began", 1, 150, 200);
+    finger("began", 2, 250, 200);
+    finger("moved", 2, 300, 200);
+    EXPECT_EQ(sv->getContainer(), nullptr);
+    finger("moved", 2, 320, 200);
+    finger("ended", 1, 150, 200);
+    finger("ended", 2, 320, 200);
 }
 
 TEST_F(ExtensionScrollViewTest, APinchWhoseFingersLandOnOnePointIsIgnored) {
