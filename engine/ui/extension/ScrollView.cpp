@@ -99,6 +99,12 @@ void ScrollView::setViewSize(const Size& size) {
 }
 
 bool ScrollView::canHoldContainer(Node* container) const {
+    // Every child added to the view goes into the container: the view itself would pass
+    // them to itself for ever.
+    if (container == this) {
+        log("ScrollView: refused to be its own container");
+        return false;
+    }
     // A node that stays another's child would never be this view's: the view would scroll,
     // and later point at, a node whose life it does not share.
     if (container->getParent() != nullptr && container->getParent() != this) {

@@ -130,9 +130,14 @@ TEST_F(ExtensionScrollViewTest, ANodeThatBelongsToAnotherIsRefusedAsContainer) {
     test_support::StandardOutputCapture capture;
     sv->setContainer(owned);
     EXPECT_EQ(ScrollView::create(Size(50, 50), owned), nullptr);
+    sv->setContainer(sv);
     EXPECT_NE(capture.text().find("it already has a parent"), std::string::npos);
+    EXPECT_NE(capture.text().find("refused to be its own container"), std::string::npos);
     EXPECT_EQ(sv->getContainer(), kept);
     EXPECT_EQ(owned->getParent(), owner);
+    Node* child = Node::create();
+    sv->addChild(child);
+    EXPECT_EQ(child->getParent(), kept);
 }
 
 TEST_F(ExtensionScrollViewTest, OffsetsClampWithoutBounceAndRelocationPicksTheNearEdges) {
