@@ -244,6 +244,22 @@ TEST_F(ExtensionScrollViewTest,
     EXPECT_GT(recorder.scrolls, 59);
 }
 
+TEST_F(ExtensionScrollViewTest, AFingerThatLandsDuringAFlingStopsItAtTheNextFrame) {
+    ScrollView* sv = makeView();
+    drag(Vec2(200, 200), {Vec2(210, 200), Vec2(230, 200)});
+    tick(4);
+    ASSERT_TRUE(sv->isDecelerating());
+    const Vec2 caught = sv->getContentOffset();
+    touch("began", 250, 250);
+    tick();
+    EXPECT_FALSE(sv->isDecelerating());
+    EXPECT_EQ(sv->getContentOffset(), caught);
+    tick(10);
+    EXPECT_EQ(sv->getContentOffset(), caught);
+    touch("ended", 250, 250);
+    EXPECT_FALSE(sv->isDecelerating()) << "a finger that never moved does not fling";
+}
+
 TEST_F(ExtensionScrollViewTest, AFlingThatCrossesTheBounceLimitStopsThereAndComesBack) {
     ScrollView* sv = makeView(Vec2(-30, -400));
     drag(Vec2(200, 200), {Vec2(210, 200), Vec2(235, 200)});  // 25 points a frame
