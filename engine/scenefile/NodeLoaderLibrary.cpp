@@ -13,6 +13,7 @@
 #include "engine/scenefile/ParticleSystemQuadLoader.h"
 #include "engine/scenefile/Scale9SpriteLoader.h"
 #include "engine/scenefile/SceneFileLoader.h"
+#include "engine/scenefile/ScrollViewLoader.h"
 #include "engine/scenefile/SpriteLoader.h"
 
 namespace scenefile {
@@ -40,6 +41,7 @@ void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("LabelBMFont", LabelBMFontLoader::create());
     registerNodeLoader("LabelTTF", LabelTTFLoader::create());
     registerNodeLoader("Scale9Sprite", Scale9SpriteLoader::create());
+    registerNodeLoader("ScrollView", ScrollViewLoader::create());
     registerNodeLoader("SceneFile", SceneFileLoader::create());
     registerNodeLoader("Menu", MenuLoader::create());
     registerNodeLoader("MenuItemImage", MenuItemImageLoader::create());

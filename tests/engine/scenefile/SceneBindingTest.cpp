@@ -170,6 +170,7 @@ TEST_F(SceneBindingTest, TheFirstLoaderRegisteredForANameStays) {
     engine::RefPtr<NodeLoaderLibrary> defaults = NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
     EXPECT_EQ(library->size(), defaults->size() + 2);
     EXPECT_NE(library->getNodeLoader("ControlButton"), nullptr);
+    EXPECT_NE(library->getNodeLoader("ScrollView"), nullptr);
     NodeLoader* first = library->getNodeLoader("Node");
     auto* second = NodeLoader::create();
     library->registerNodeLoader("Node", second);
