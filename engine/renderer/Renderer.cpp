@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/Configuration.h"
+#include "engine/gl/GLDepthWatch.h"
 #include "engine/gl/GLStateCache.h"
 #include "engine/log/Log.h"
 #include "engine/renderer/BatchCommand.h"
@@ -157,7 +158,14 @@ void Renderer::clean() {
 void Renderer::clear() {
     gles::depthMask(GL_TRUE);
     gles::clearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-    gles::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Depth that nothing has written since it was cleared to the value this clear would write
+    // (every frame of a 2D scene) is left alone: each clear is a pass over the whole buffer in
+    // a software rasteriser.
+    GLbitfield buffers = GL_COLOR_BUFFER_BIT;
+    if (!GL::isDepthBufferClearedToClearValue()) {
+        buffers |= GL_DEPTH_BUFFER_BIT;
+    }
+    gles::clear(buffers);
     gles::depthMask(GL_FALSE);
     if (auto* defaults = RenderState::StateBlock::getDefaultState()) {
         defaults->setDepthWrite(false);

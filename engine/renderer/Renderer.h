@@ -75,7 +75,8 @@ class Renderer {
     void render();
     // Empties every queue and the queued triangles.
     void clean();
-    // Clears colour and depth (depth writes on for it, off afterwards).
+    // Clears colour, and depth unless it still holds the depth clear value everywhere (depth
+    // writes on for it, off afterwards).
     void clear();
     // The frame's clear when there is a default frame buffer: every live frame buffer clears
     // colour, depth and stencil to its own values with depth writes on (off afterwards). The

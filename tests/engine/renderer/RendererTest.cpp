@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -383,6 +384,47 @@ TEST_F(RendererTest, WithoutAGLViewNothingIsDrawnAndTheNextFrameStartsEmpty) {
     renderer->initGLView();
     renderer->render();
     EXPECT_EQ(_log, "");
+}
+
+// The frame's clear skips depth while nothing can have changed it since the last depth clear to
+// the same value, and clears it again as soon as something may have.
+TEST_F(RendererTest, ClearLeavesDepthAloneWhileItStillHoldsTheClearValue) {
+    makeQuads(1);
+    struct Case {
+        const char* what;
+        std::function<void()> between;
+        bool clearsDepth;
+    };
+    const Case cases[] = {
+        {"nothing between", [] {}, false},
+        {"sprites drawn without the depth test",
+         [this] {
+             addQuads(_red, 0, 1);
+             _renderer->render();
+         },
+         false},
+        {"sprites drawn with the depth test",
+         [this] {
+             _renderer->setDepthTest(true);
+             addQuads(_red, 0, 1);
+             _renderer->render();
+             _renderer->setDepthTest(false);
+         },
+         true},
+        {"another depth clear value", [] { gles::clearDepthf(0.5f); }, true},
+    };
+    const std::string colourOnly = std::to_string(GL_COLOR_BUFFER_BIT);
+    const std::string colourAndDepth = std::to_string(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const Case& c : cases) {
+        _renderer->clear();
+        c.between();
+        GLRecorder recorder;
+        _renderer->clear();
+        EXPECT_EQ(recorder.count("glClear"), 1) << c.what;
+        EXPECT_EQ(recorder.count("glClear", c.clearsDepth ? colourAndDepth : colourOnly), 1)
+            << c.what;
+        gles::clearDepthf(1.0f);
+    }
 }
 
 TEST_F(RendererTest, ClearWritesDepthOnlyForTheClearAndDepthTestCoversTheTwoDimensionalGroups) {
