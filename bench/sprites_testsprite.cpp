@@ -13,8 +13,9 @@
 //
 // "raw" mode is the driver's limit for the same pixels: the sprites' quads written straight
 // into one vertex buffer and drawn with a single glDrawElements, same texture and blending.
-// "raw-coloured" adds what the engine's sprite program (and SDL's) does besides: a colour per
-// vertex multiplied into the texture, so that it is the limit for the engine's own shading.
+// "raw-coloured" adds what SDL's program, and the engine's for tinted sprites, does besides: a
+// colour per vertex multiplied into the texture. The engine draws batches of opaque white
+// sprites (these) without that multiply, so "raw" is its limit here.
 //
 // Run alone, the program measures like testsprite2:
 //   bench_sprites_testsprite --sprites N [--seconds S] [--mode engine|raw|raw-coloured]
