@@ -13,19 +13,20 @@
 //
 // "raw" mode is the driver's limit for the same pixels: the sprites' quads written straight
 // into one vertex buffer and drawn with a single glDrawElements, same texture and blending.
-// "raw-coloured" adds what the engine's sprite program (and SDL's) does besides: a colour per
-// vertex multiplied into the texture, so that it is the limit for the engine's own shading.
+// "raw-coloured" adds what SDL's program, and the engine's for tinted sprites, does besides: a
+// colour per vertex multiplied into the texture. The engine draws batches of opaque white
+// sprites (these) without that multiply, so "raw" is its limit here.
 //
 // Run alone, the program measures like testsprite2:
 //   bench_sprites_testsprite --sprites N [--seconds S] [--mode engine|raw|raw-coloured]
 //                            [--icon FILE]
 //                            [--frames F] [--snapshot FILE]
 // printing "<fps> frames per second" every five seconds of frames and for the whole run, then
-// the memory statistics of a frame. --frames ends the run after F frames even within S
-// seconds; --snapshot writes the last frame as a binary PPM, to hold
-// beside the other mode's (both modes move the sprites alike, so equal frame counts give equal
-// pictures). Without --sprites it is an ordinary Google Benchmark
-// (a fixed number of frames per run, fps counted over them).
+// the memory statistics and the processor time of a frame. --frames ends the run after F frames
+// even within S seconds; --snapshot writes the last frame as a binary PPM, to hold beside the other
+// mode's (both modes move the sprites alike, so equal frame counts give equal pictures). Without
+// --sprites it is an ordinary Google Benchmark (a fixed number of frames per run, fps counted over
+// them).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -468,6 +469,18 @@ long minorFaults() {
     return usage.ru_minflt;
 }
 
+// Processor time of every thread so far (the driver's rasteriser threads included), in
+// milliseconds. On a busy machine the wall-clock rate swings with the other load; the
+// processor time a frame takes swings much less, so modes compared by it stay comparable.
+double processorMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_usec) / 1000;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // The surface's pixels as a binary PPM, top row first.
 bool writeSnapshot(const std::string& path) {
     std::vector<uint8_t> pixels(static_cast<size_t>(kSurfaceWidth) * kSurfaceHeight * 4);
@@ -511,6 +524,7 @@ int runAlone(size_t count, double seconds, long frameLimit, const std::string& m
     long intervalFrames = 0;
     long frames = 0;
     const long faultsBefore = minorFaults();
+    const double processorBefore = processorMilliseconds();
     Clock::time_point now = start;
     while (now < end && (frameLimit <= 0 || frames < frameLimit)) {
         drawer->drawFrame();
@@ -526,6 +540,7 @@ int runAlone(size_t count, double seconds, long frameLimit, const std::string& m
         }
     }
     const long faults = minorFaults() - faultsBefore;
+    const double processor = processorMilliseconds() - processorBefore;
     const struct mallinfo2 heap = mallinfo2();
     std::printf("total %2.2f frames per second (%ld frames)\n",
                 static_cast<double>(frames) * 1000 / milliseconds(now - start), frames);
@@ -534,6 +549,8 @@ int runAlone(size_t count, double seconds, long frameLimit, const std::string& m
         "mapped\n",
         static_cast<double>(faults) / static_cast<double>(frames), heap.uordblks / 1024,
         heap.fordblks / 1024, heap.hblkhd / 1024);
+    std::printf("per frame: %.2f ms of processor time (all threads)\n",
+                processor / static_cast<double>(frames));
     if (!snapshot.empty() && !writeSnapshot(snapshot)) return 1;
     return 0;
 }

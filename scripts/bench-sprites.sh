@@ -2,8 +2,9 @@
 # The engine's sprites beside SDL2's testsprite2 on this machine, same run, interleaved:
 # for each sprite count, testsprite2 (offscreen video, OpenGL ES 2 renderer, 960 × 640), the
 # engine doing the same work (bench_sprites_testsprite), and the raw-GL baselines (one draw of
-# the same quads: textured only, and textured times a vertex colour as the engine's sprite
-# program shades). Prints each round and a table with the ratios.
+# the same quads: textured only, as the engine shades opaque white sprites, and textured times
+# a vertex colour, as SDL2 and the engine's tinted sprites shade). Prints each round and a
+# table with the ratios.
 #
 #   scripts/bench-sprites.sh
 #

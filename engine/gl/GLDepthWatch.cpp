@@ -71,6 +71,13 @@ bool isDepthBufferClearedTo(float windowDepth) {
 
 bool isDepthBufferCleared() { return g_depth.cleared && g_depth.frameBuffer == boundFrameBuffer(); }
 
+bool isDepthBufferClearedToClearValue() {
+    if (!isDepthBufferCleared()) return false;
+    GLfloat depth = 1.0f;
+    driver().getFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+    return g_depth.value == depth;
+}
+
 bool isStencilBufferClearedTo(GLint value) {
     return g_stencil.cleared && g_stencil.value == value &&
            g_stencil.frameBuffer == boundFrameBuffer();

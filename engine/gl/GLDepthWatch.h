@@ -9,5 +9,10 @@ namespace GL {
 // cache).
 void forgetDepthBufferContents();
 
+// Whether the bound frame buffer's depth buffer is known to hold the current depth clear value
+// (glClearDepthf) everywhere, so that a depth clear now would change nothing. False whenever
+// unsure, as isDepthBufferClearedTo.
+bool isDepthBufferClearedToClearValue();
+
 }  // namespace GL
 }  // namespace engine

@@ -41,6 +41,18 @@ void main()
 }
 )";
 
+// The sprite program's vertex stage without the colour.
+const char* const kPositionTextureNoMVPVert = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+varying mediump vec2 v_texCoord;
+void main()
+{
+    gl_Position = ENG_PMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
 const char* const kLowPrecision = "precision lowp float;\n";
 const char* const kMediumPrecision = "precision mediump float;\n";
 
@@ -758,6 +770,16 @@ const BuiltinShader* makeTable() {
 const BuiltinShader& builtinShader(int type) {
     static const BuiltinShader* table = makeTable();
     return table[type];
+}
+
+const BuiltinShader& untintedSpriteShader() {
+    // The same fragment stage as "ShaderPositionTexture", so the same precision as the sprite
+    // program's.
+    static const std::string fragment =
+        ComposedSources::join({kLowPrecision, kTexCoordVarying, kPositionTextureFragMain});
+    static const BuiltinShader shader = {"ShaderPositionTexture_noMVP", kPositionTextureNoMVPVert,
+                                         fragment.c_str()};
+    return shader;
 }
 
 }  // namespace engine

@@ -17,4 +17,10 @@ struct BuiltinShader {
 // The sources of program `type`; type must be in 0 to kBuiltinProgramCount - 1.
 const BuiltinShader& builtinShader(int type);
 
+// "ShaderPositionTextureColor_noMVP" without its vertex colour: the texture alone. Texture ×
+// opaque white is the texture, so the renderer draws batches whose every vertex is opaque
+// white with it and saves the colour's interpolation and multiply in every fragment. Not one
+// of the cache's programs: nothing asks for it by name.
+const BuiltinShader& untintedSpriteShader();
+
 }  // namespace engine

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Configuration.h"
+#include "engine/gl/GLDepthWatch.h"
 #include "engine/gl/GLStateCache.h"
 #include "engine/log/Log.h"
 #include "engine/renderer/BatchCommand.h"
+#include "engine/renderer/BuiltinShaders.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/GroupCommandManager.h"
 #include "engine/renderer/MeshCommand.h"
@@ -23,6 +29,14 @@ constexpr size_t kInitialBatchRecords = 500;
 constexpr double kBatchRecordGrowth = 1.4;
 
 const void* offsetPointer(uintptr_t offset) { return reinterpret_cast<const void*>(offset); }
+
+// Opaque white in the byte order of Color4B, whatever the machine's.
+uint32_t colourBits(const Color4B& colour) {
+    uint32_t bits;
+    std::memcpy(&bits, &colour, sizeof(bits));
+    return bits;
+}
+const uint32_t kOpaqueWhite = colourBits(Color4B(255, 255, 255, 255));
 }  // namespace
 
 Renderer::Renderer() {
@@ -38,6 +52,8 @@ Renderer::~Renderer() {
     _groupCommandManager->detachRenderer();
     _groupCommandManager->release();
     if (_glViewAssigned) {
+        _untintedSpriteProgram.reset();
+        _tintedSpriteProgram.reset();
         gles::deleteBuffers(2, _buffersVBO);
         if (_useVAO) {
             gles::deleteVertexArraysOES(1, &_buffersVAO);
@@ -142,7 +158,14 @@ void Renderer::clean() {
 void Renderer::clear() {
     gles::depthMask(GL_TRUE);
     gles::clearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-    gles::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Depth that nothing has written since it was cleared to the value this clear would write
+    // (every frame of a 2D scene) is left alone: each clear is a pass over the whole buffer in
+    // a software rasteriser.
+    GLbitfield buffers = GL_COLOR_BUFFER_BIT;
+    if (!GL::isDepthBufferClearedToClearValue()) {
+        buffers |= GL_DEPTH_BUFFER_BIT;
+    }
+    gles::clear(buffers);
     gles::depthMask(GL_FALSE);
     if (auto* defaults = RenderState::StateBlock::getDefaultState()) {
         defaults->setDepthWrite(false);
@@ -355,11 +378,13 @@ void Renderer::drawBatchedTriangles() {
         const uint32_t currentMaterialID = cmd->getMaterialID();
         const bool batchable = !cmd->isSkipBatching();
 
-        fillVerticesAndIndices(cmd);
+        const bool untinted = fillVerticesAndIndices(cmd);
 
         if (batchable && (firstCommand || prevMaterialID == currentMaterialID)) {
-            _triBatchesToDraw[batchesTotal].indicesToDraw += cmd->getIndexCount();
-            _triBatchesToDraw[batchesTotal].cmd = cmd;
+            TriBatchToDraw& batch = _triBatchesToDraw[batchesTotal];
+            batch.indicesToDraw += cmd->getIndexCount();
+            batch.cmd = cmd;
+            batch.untinted = (firstCommand || batch.untinted) && untinted;
         } else {
             if (!firstCommand) {
                 ++batchesTotal;
@@ -369,6 +394,7 @@ void Renderer::drawBatchedTriangles() {
             }
             _triBatchesToDraw[batchesTotal].cmd = cmd;
             _triBatchesToDraw[batchesTotal].indicesToDraw = cmd->getIndexCount();
+            _triBatchesToDraw[batchesTotal].untinted = untinted;
         }
         prevMaterialID = batchable ? currentMaterialID : 0xffffffffu;
 
@@ -385,7 +411,7 @@ void Renderer::drawBatchedTriangles() {
 
     for (size_t i = 0; i < batchesTotal; ++i) {
         const TriBatchToDraw& batch = _triBatchesToDraw[i];
-        batch.cmd->useMaterial();
+        useBatchMaterial(batch);
         gles::drawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
                            offsetPointer(sizeof(uint16_t) * static_cast<size_t>(batch.offset)));
         _drawnBatches += 1;
@@ -403,10 +429,11 @@ void Renderer::drawBatchedTriangles() {
     _filledIndex = 0;
 }
 
-void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
+bool Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
     const int vertexCount = cmd->getVertexCount();
     V3F_C4B_T2F* out = _verts + _filledVertex;
     const V3F_C4B_T2F* in = cmd->getVertices();
+    bool untinted = true;
 
     // Positions go to world space here so commands under different transforms can share a
     // draw call. Written out rather than through Mat4::transformPoint: this runs for every
@@ -420,6 +447,7 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
         out[i].vertices.z = p.x * m[2] + p.y * m[6] + p.z * m[10] + 1.0f * m[14];
         out[i].colors = in[i].colors;
         out[i].texCoords = in[i].texCoords;
+        untinted &= colourBits(in[i].colors) == kOpaqueWhite;
     }
 
     const uint16_t* indices = cmd->getIndices();
@@ -432,6 +460,7 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
 
     _filledVertex += vertexCount;
     _filledIndex += indexCount;
+    return untinted;
 }
 
 void Renderer::uploadBatch() {
@@ -457,6 +486,58 @@ void Renderer::uploadBatch() {
     gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     gles::bufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
                         static_cast<GLsizeiptr>(sizeof(uint16_t) * _filledIndex), _indices);
+}
+
+void Renderer::useBatchMaterial(const TriBatchToDraw& batch) {
+    // The command's material first, whole: it brings its state up to date, and whether the
+    // state qualifies is read from that.
+    batch.cmd->useMaterial();
+    if (!batch.untinted) {
+        return;
+    }
+    if (GLProgram* untinted = untintedProgramFor(*batch.cmd)) {
+        untinted->use();
+        untinted->setUniformsForBuiltins(batch.cmd->getModelView());
+    }
+}
+
+GLProgram* Renderer::untintedProgramFor(const TrianglesCommand& command) {
+    GLProgramState* state = command.getGLProgramState();
+    // A uniform value or an attribute pointer of the state's own could feed the colour, or
+    // anything else the untinted program would not read.
+    if (state == nullptr || state->getUniformCount() != 0 || state->getVertexAttribsFlags() != 0) {
+        return nullptr;
+    }
+    GLProgram* program = state->getGLProgram();
+    if (program == nullptr) {
+        return nullptr;
+    }
+    if (program == _tintedSpriteProgram.get()) {
+        return _untintedSpriteProgram.get();
+    }
+    // Only the cached sprite program; asking the cache whether it has built it first, so that
+    // this never builds it.
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    const char* spriteName = GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;
+    if (!cache->isLoaded(spriteName) || cache->getGLProgram(spriteName) != program) {
+        return nullptr;
+    }
+    // The cache's sprite program is a new one (first use, or the cache was made again): the
+    // untinted program is built once for it.
+    _tintedSpriteProgram = program;
+    _untintedSpriteProgram.reset();
+    const BuiltinShader& shader = untintedSpriteShader();
+    auto untinted = RefPtr<GLProgram>::adopt(new GLProgram());
+    if (untinted->initWithByteArrays(shader.vertex, shader.fragment) && untinted->link()) {
+        untinted->updateUniforms();
+        _untintedSpriteProgram = untinted;
+    } else {
+        log("Renderer: the program \"%s\" failed to build; sprites keep their own program",
+            shader.name);
+    }
+    // The command's program was made current before; the untinted one becomes current only
+    // if it was built.
+    return _untintedSpriteProgram.get();
 }
 
 }  // namespace engine

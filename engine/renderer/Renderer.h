@@ -13,6 +13,13 @@
 // One upload holds at most VBO_SIZE vertices and INDEX_VBO_SIZE indices; a triangles command
 // larger than that on its own is refused with a log line, never copied past the arrays.
 //
+// A batch of the sprite program whose every vertex colour is opaque white (most sprites) is
+// drawn with the same program minus the colour: texture × white is the texture, so the pixels
+// are the same and each fragment is spared the colour's interpolation and multiply, most of
+// what a sprite's fragment costs beyond the texture read. Only the plain shared state of the
+// sprite program qualifies (no uniform values, no attribute pointers of its own); anything
+// else is drawn as its command says.
+//
 // The director owns the one renderer, hands it the GL view once (initGLView), clears through
 // it at the start of each frame and renders after each camera's visit and at the frame's end.
 // Main thread only.
@@ -25,12 +32,14 @@
 #include "engine/core/Color.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
+#include "engine/core/RefPtr.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/renderer/RenderQueue.h"
 #include "engine/renderer/VertexTypes.h"
 
 namespace engine {
 
+class GLProgram;
 class GroupCommandManager;
 class MeshCommand;
 class TrianglesCommand;
@@ -66,7 +75,8 @@ class Renderer {
     void render();
     // Empties every queue and the queued triangles.
     void clean();
-    // Clears colour and depth (depth writes on for it, off afterwards).
+    // Clears colour, and depth unless it still holds the depth clear value everywhere (depth
+    // writes on for it, off afterwards).
     void clear();
     // The frame's clear when there is a default frame buffer: every live frame buffer clears
     // colour, depth and stencil to its own values with depth writes on (off afterwards). The
@@ -111,6 +121,8 @@ class Renderer {
         TrianglesCommand* cmd = nullptr;
         GLsizei indicesToDraw = 0;
         GLsizei offset = 0;
+        // Every vertex of the batch is opaque white.
+        bool untinted = false;
     };
 
     void setupBuffer();
@@ -126,8 +138,16 @@ class Renderer {
     void flushTriangles();
     void flush3D();
     void drawBatchedTriangles();
-    void fillVerticesAndIndices(const TrianglesCommand* command);
+    // Copies the command's vertices and indices into the batch arrays; true when every vertex
+    // colour it copied is opaque white.
+    bool fillVerticesAndIndices(const TrianglesCommand* command);
     void uploadBatch();
+    // The batch's material: its command's, with the sprite program swapped for the untinted
+    // one when the batch qualifies.
+    void useBatchMaterial(const TriBatchToDraw& batch);
+    // The untinted program for the batch drawn with `command`'s material (applied already),
+    // or null when its state does not qualify or the program cannot be built.
+    GLProgram* untintedProgramFor(const TrianglesCommand& command);
 
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::stack<int> _commandGroupStack;
@@ -154,6 +174,12 @@ class Renderer {
     ptrdiff_t _drawnVertices = 0;
 
     bool _isDepthTestFor2D = false;
+
+    // The sprite program the untinted program stands in for (retained, so that its address is
+    // never another program's) and the untinted program, null when it failed to build for
+    // that sprite program (not tried again: the batches keep their own program).
+    RefPtr<GLProgram> _tintedSpriteProgram;
+    RefPtr<GLProgram> _untintedSpriteProgram;
 
     GroupCommandManager* _groupCommandManager;  // owned (one reference)
 };

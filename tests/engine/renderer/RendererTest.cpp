@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,11 +57,12 @@ class RendererTest : public test_support::RendererGLTest {
     // A quad command over `count` quads starting at quads[first], kept until the test ends.
     QuadCommand* addQuads(GLuint texture, size_t first, ptrdiff_t count,
                           engine::GLProgramState* state = nullptr,
-                          const Mat4& modelView = Mat4::IDENTITY) {
+                          const Mat4& modelView = Mat4::IDENTITY,
+                          BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED) {
         _commands.push_back(std::make_unique<QuadCommand>());
         QuadCommand* command = _commands.back().get();
-        command->init(0, texture, state != nullptr ? state : spriteState(),
-                      BlendFunc::ALPHA_PREMULTIPLIED, &_quads[first], count, modelView, 0);
+        command->init(0, texture, state != nullptr ? state : spriteState(), blend, &_quads[first],
+                      count, modelView, 0);
         _renderer->addCommand(command);
         return command;
     }
@@ -383,6 +386,47 @@ TEST_F(RendererTest, WithoutAGLViewNothingIsDrawnAndTheNextFrameStartsEmpty) {
     EXPECT_EQ(_log, "");
 }
 
+// The frame's clear skips depth while nothing can have changed it since the last depth clear to
+// the same value, and clears it again as soon as something may have.
+TEST_F(RendererTest, ClearLeavesDepthAloneWhileItStillHoldsTheClearValue) {
+    makeQuads(1);
+    struct Case {
+        const char* what;
+        std::function<void()> between;
+        bool clearsDepth;
+    };
+    const Case cases[] = {
+        {"nothing between", [] {}, false},
+        {"sprites drawn without the depth test",
+         [this] {
+             addQuads(_red, 0, 1);
+             _renderer->render();
+         },
+         false},
+        {"sprites drawn with the depth test",
+         [this] {
+             _renderer->setDepthTest(true);
+             addQuads(_red, 0, 1);
+             _renderer->render();
+             _renderer->setDepthTest(false);
+         },
+         true},
+        {"another depth clear value", [] { gles::clearDepthf(0.5f); }, true},
+    };
+    const std::string colourOnly = std::to_string(GL_COLOR_BUFFER_BIT);
+    const std::string colourAndDepth = std::to_string(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const Case& c : cases) {
+        _renderer->clear();
+        c.between();
+        GLRecorder recorder;
+        _renderer->clear();
+        EXPECT_EQ(recorder.count("glClear"), 1) << c.what;
+        EXPECT_EQ(recorder.count("glClear", c.clearsDepth ? colourAndDepth : colourOnly), 1)
+            << c.what;
+        gles::clearDepthf(1.0f);
+    }
+}
+
 TEST_F(RendererTest, ClearWritesDepthOnlyForTheClearAndDepthTestCoversTheTwoDimensionalGroups) {
     {
         GLRecorder recorder;
@@ -575,5 +619,219 @@ INSTANTIATE_TEST_SUITE_P(UploadPaths, RendererPixelTest, ::testing::Values(true,
                          [](const ::testing::TestParamInfo<bool>& paramInfo) {
                              return paramInfo.param ? "VertexArrayObject" : "PlainBuffers";
                          });
+
+// ---- Sprites of opaque white ----------------------------------------------------------------
+
+class UntintedSpriteTest : public RendererTest {
+  protected:
+    // The program in use at each glDrawElements of the recording; `before` is the one in use
+    // when the recording started (the state cache makes no call for a program already in use).
+    static std::vector<GLuint> programsAtDraws(const GLRecorder& recorder, GLuint before) {
+        std::vector<GLuint> programs;
+        GLuint current = before;
+        for (const auto& call : recorder.calls()) {
+            if (call.name == "glUseProgram") {
+                current = static_cast<GLuint>(std::stoul(call.args));
+            } else if (call.name == "glDrawElements") {
+                programs.push_back(current);
+            }
+        }
+        return programs;
+    }
+
+    static GLuint currentProgram() {
+        GLint program = 0;
+        gles::getIntegerv(GL_CURRENT_PROGRAM, &program);
+        return static_cast<GLuint>(program);
+    }
+
+    static GLuint spriteProgram() { return spriteState()->getGLProgram()->getProgram(); }
+
+    // Clears the surface to an opaque colour every channel of which blending shows.
+    static void clearToBackground() {
+        gles::clearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1);
+        gles::clear(GL_COLOR_BUFFER_BIT);
+    }
+
+    // Renders the queued commands; the programs in use at the draw calls.
+    std::vector<GLuint> renderRecordingPrograms() {
+        const GLuint before = currentProgram();
+        GLRecorder recorder;
+        _renderer->render();
+        return programsAtDraws(recorder, before);
+    }
+
+    static void setColour(V3F_C4B_T2F_Quad& quad, Color4B colour) {
+        quad.tl.colors = quad.bl.colors = quad.tr.colors = quad.br.colors = colour;
+    }
+
+    static constexpr test_support::Rgba kBackground{40, 90, 200, 255};
+};
+
+// A 4 × 4 texture of straight-alpha texels with alphas from clear to opaque, sampled nearest.
+// Deleted by the caller.
+GLuint makePatternTexture(std::vector<test_support::Rgba>* texels) {
+    texels->clear();
+    const uint8_t alphas[4] = {0, 77, 128, 255};
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            texels->push_back({static_cast<uint8_t>(30 + 60 * x),
+                               static_cast<uint8_t>(250 - 50 * y),
+                               static_cast<uint8_t>(17 * (x + 4 * y)), alphas[(x + y) % 4]});
+        }
+    }
+    GLuint name = 0;
+    gles::genTextures(1, &name);
+    gles::bindTexture(GL_TEXTURE_2D, name);
+    gles::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels->data());
+    gles::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gles::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gles::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gles::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gles::bindTexture(GL_TEXTURE_2D, 0);
+    engine::GL::invalidateStateCache();
+    return name;
+}
+
+// The blend of `source` over `destination` with the factors of `blend` (source alpha or one,
+// one minus source alpha), rounded, channel by channel.
+test_support::Rgba blended(test_support::Rgba source, test_support::Rgba destination,
+                           const BlendFunc& blend) {
+    const float alpha = source.a / 255.0f;
+    const float sourceFactor = blend.src == GL_ONE ? 1.0f : alpha;
+    auto channel = [&](uint8_t s, uint8_t d) {
+        const float value = s * sourceFactor + d * (1 - alpha);
+        return static_cast<uint8_t>(std::lround(std::min(value, 255.0f)));
+    };
+    return {channel(source.r, destination.r), channel(source.g, destination.g),
+            channel(source.b, destination.b), channel(source.a, destination.a)};
+}
+
+TEST_F(UntintedSpriteTest, WhiteSpritesSkipTheColourAndShowTheSamePixelsAsTheColouredProgram) {
+    std::vector<test_support::Rgba> texels;
+    const GLuint pattern = makePatternTexture(&texels);
+    // The program that multiplies the vertex colour as the sprite program does, but is not the
+    // sprite program: with the identity projection and model-view it draws what the sprite
+    // program would, colour multiply included.
+    engine::GLProgramState* coloured = engine::GLProgramState::getOrCreateWithGLProgramName(
+        engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+    ASSERT_NE(coloured, nullptr);
+    const int size = test_support::kGLTestSurfaceSize;
+    const int texel = size / 4;
+
+    const BlendFunc blends[] = {BlendFunc::ALPHA_PREMULTIPLIED, BlendFunc::ALPHA_NON_PREMULTIPLIED};
+    for (const BlendFunc& blend : blends) {
+        SCOPED_TRACE(blend.src == GL_ONE ? "premultiplied blend" : "straight blend");
+        // Two sprites of one texture, one batch: the left and the right half of the surface.
+        _quads = {makeQuad(-1, -1, 0, 1), makeQuad(0, -1, 1, 1)};
+        _quads[0].tr.texCoords.u = _quads[0].br.texCoords.u = 0.5f;
+        _quads[1].tl.texCoords.u = _quads[1].bl.texCoords.u = 0.5f;
+
+        clearToBackground();
+        addQuads(pattern, 0, 1, nullptr, Mat4::IDENTITY, blend);
+        addQuads(pattern, 1, 1, nullptr, Mat4::IDENTITY, blend);
+        const std::vector<GLuint> untintedPrograms = renderRecordingPrograms();
+        const auto untinted = test_support::readPixels(0, 0, size, size);
+
+        clearToBackground();
+        addQuads(pattern, 0, 1, coloured, Mat4::IDENTITY, blend);
+        addQuads(pattern, 1, 1, coloured, Mat4::IDENTITY, blend);
+        const std::vector<GLuint> colouredPrograms = renderRecordingPrograms();
+        const auto reference = test_support::readPixels(0, 0, size, size);
+
+        ASSERT_EQ(untintedPrograms.size(), 1u);
+        EXPECT_NE(untintedPrograms[0], spriteProgram());
+        EXPECT_NE(untintedPrograms[0], 0u);
+        EXPECT_EQ(colouredPrograms, std::vector<GLuint>{coloured->getGLProgram()->getProgram()});
+
+        test_support::RgbaImage expected(size, size);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                expected.fill(x * texel, y * texel, (x + 1) * texel, (y + 1) * texel,
+                              blended(texels[static_cast<size_t>(y * 4 + x)], kBackground, blend));
+            }
+        }
+        const std::string name =
+            blend.src == GL_ONE ? "untinted_premultiplied" : "untinted_straight";
+        // Not one pixel may change: the colour multiply by white is exact.
+        EXPECT_TRUE(test_support::pixelsMatch(untinted, reference, 0, name + "_vs_coloured"));
+        EXPECT_TRUE(test_support::pixelsMatch(untinted, expected, 1, name));
+    }
+    gles::deleteTextures(1, &pattern);
+    engine::GL::invalidateStateCache();
+}
+
+TEST_F(UntintedSpriteTest, TintedSpritesKeepTheirColourInTheSameFrame) {
+    const GLuint grey = solidTexture({200, 160, 120, 255});
+    const Color4B white(255, 255, 255, 255);
+    const Color4B tint(255, 128, 0, 255);
+    const Color4B halfWhite(255, 255, 255, 128);
+    const test_support::Rgba greySprite{200, 160, 120, 255};
+    const test_support::Rgba tintedSprite{200, 80, 0, 255};
+    // Premultiplied blend over the background: the colour's alpha weakens only the background.
+    auto overBackground = [](int source, int background) {
+        return static_cast<uint8_t>(std::lround(source + background * (1 - 128 / 255.0)));
+    };
+    const test_support::Rgba halfWhiteSprite{overBackground(200, kBackground.r),
+                                             overBackground(160, kBackground.g),
+                                             overBackground(120, kBackground.b), 255};
+
+    struct Case {
+        const char* what;
+        Color4B left, right;
+        bool sameTexture;
+        // Per draw call: drawn without the colour.
+        std::vector<bool> untintedDraws;
+        test_support::Rgba leftPixel, rightPixel;
+    };
+    const Case cases[] = {
+        {"white then tinted, one batch", white, tint, true, {false}, greySprite, tintedSprite},
+        {"tinted then white, one batch", tint, white, true, {false}, tintedSprite, greySprite},
+        {"white then tinted, two batches",
+         white,
+         tint,
+         false,
+         {true, false},
+         greySprite,
+         tintedSprite},
+        {"tinted then white, two batches",
+         tint,
+         white,
+         false,
+         {false, true},
+         tintedSprite,
+         greySprite},
+        {"white of half alpha",
+         halfWhite,
+         white,
+         false,
+         {false, true},
+         halfWhiteSprite,
+         greySprite},
+        {"both white, two batches", white, white, false, {true, true}, greySprite, greySprite},
+    };
+    const int size = test_support::kGLTestSurfaceSize;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        _quads = {makeQuad(-1, -1, 0, 1), makeQuad(0, -1, 1, 1)};
+        setColour(_quads[0], c.left);
+        setColour(_quads[1], c.right);
+        clearToBackground();
+        addQuads(grey, 0, 1);
+        // Another texture of the same texels splits the batch.
+        addQuads(c.sameTexture ? grey : solidTexture({200, 160, 120, 255}), 1, 1);
+        const std::vector<GLuint> programs = renderRecordingPrograms();
+
+        ASSERT_EQ(programs.size(), c.untintedDraws.size());
+        for (size_t i = 0; i < programs.size(); ++i) {
+            EXPECT_EQ(programs[i] != spriteProgram(), c.untintedDraws[i]) << "draw " << i;
+        }
+        test_support::RgbaImage expected(size, size);
+        expected.fill(0, 0, size / 2, size, c.leftPixel);
+        expected.fill(size / 2, 0, size, size, c.rightPixel);
+        EXPECT_TRUE(test_support::pixelsMatch(test_support::readPixels(0, 0, size, size), expected,
+                                              1, "untinted_beside_tinted"));
+    }
+}
 
 }  // namespace
