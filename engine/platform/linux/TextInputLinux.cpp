@@ -3,8 +3,12 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <any>
+#include <cmath>
+#include <utility>
 
 #include "engine/core/NotificationCenter.h"
+#include "engine/scene/GLView.h"
 
 namespace engine {
 
@@ -31,13 +35,60 @@ std::string utf8FromCodepoint(unsigned int c) {
 }
 
 TextInputLinux::TextInputLinux(float keyboardHeight, const Size& designSize)
-    : _keyboardHeight(keyboardHeight), _designSize(designSize) {}
+    : _keyboardHeight(keyboardHeight), _designSize(designSize) {
+    observeKeyboard();
+}
+
+TextInputLinux::TextInputLinux(float keyboardPoints, const GLView* view)
+    : _keyboardHeight(keyboardPoints), _view(view) {
+    observeKeyboard();
+}
+
+TextInputLinux::~TextInputLinux() { NotificationCenter::getInstance().removeObserversOf(this); }
+
+void TextInputLinux::observeKeyboard() {
+    using Dispatch = void (IMEDispatcher::*)(IMEKeyboardNotificationInfo&);
+    const std::pair<const char*, Dispatch> relays[] = {
+        {kKeyboardWillShow, &IMEDispatcher::dispatchKeyboardWillShow},
+        {kKeyboardDidShow, &IMEDispatcher::dispatchKeyboardDidShow},
+        {kKeyboardWillHide, &IMEDispatcher::dispatchKeyboardWillHide},
+        {kKeyboardDidHide, &IMEDispatcher::dispatchKeyboardDidHide},
+    };
+    for (const auto& [name, dispatch] : relays) {
+        NotificationCenter::getInstance().addObserver(
+            name, this, [dispatch = dispatch](const Notification& notification) {
+                const auto* posted = std::any_cast<KeyboardFrames>(&notification.object);
+                if (posted == nullptr) return;
+                KeyboardFrames info = *posted;
+                (IMEDispatcher::sharedDispatcher()->*dispatch)(info);
+            });
+    }
+}
+
+Size TextInputLinux::designSize() const {
+    return _view ? _view->getDesignResolutionSize() : _designSize;
+}
+
+float TextInputLinux::keyboardHeight() const {
+    if (_view == nullptr) return _keyboardHeight;
+    // Points to pixels of the drawable, then pixels to design units.
+    const float scaleY = _view->getScaleY();
+    const float pixels = _keyboardHeight * _view->getContentScaleFactor();
+    return scaleY > 0 ? pixels / scaleY : pixels;
+}
+
+int TextInputLinux::liftPixels() const {
+    const float scaleY = _view ? _view->getScaleY() : 1.0f;
+    return static_cast<int>(std::lround(_viewOffset * scaleY));
+}
 
 void TextInputLinux::showKeyboard() {
-    if (_shown || _keyboardHeight <= 0) return;
+    const float height = keyboardHeight();
+    if (_shown || height <= 0) return;
+    const float width = designSize().width;
     KeyboardFrames frames;
-    frames.begin = Rect(0, -_keyboardHeight, _designSize.width, _keyboardHeight);
-    frames.end = Rect(0, 0, _designSize.width, _keyboardHeight);
+    frames.begin = Rect(0, -height, width, height);
+    frames.end = Rect(0, 0, width, height);
     frames.duration = kSlideSeconds;
     _lastShow = frames;
     _hasLastShow = true;
@@ -49,9 +100,11 @@ void TextInputLinux::showKeyboard() {
 
 void TextInputLinux::hideKeyboard() {
     if (!_shown) return;
+    const float height = keyboardHeight();
+    const float width = designSize().width;
     KeyboardFrames frames;
-    frames.begin = Rect(0, 0, _designSize.width, _keyboardHeight);
-    frames.end = Rect(0, -_keyboardHeight, _designSize.width, _keyboardHeight);
+    frames.begin = Rect(0, 0, width, height);
+    frames.end = Rect(0, -height, width, height);
     frames.duration = kSlideSeconds;
     NotificationCenter& centre = NotificationCenter::getInstance();
     centre.post(kKeyboardWillHide, frames);

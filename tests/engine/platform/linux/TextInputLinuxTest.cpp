@@ -44,22 +44,17 @@ class TextInputLinuxTest : public uitest::UITest {
         UITest::TearDown();
     }
 
-    // Installs a keyboard of height and relays its notifications to box, as the input
-    // dispatcher does for every edit box.
-    engine::TextInputLinux& install(float height, EditBox* box) {
+    // Installs a keyboard of height and records what it posts. The boxes hear of it through
+    // the IME dispatcher, which the input relays every notice to.
+    engine::TextInputLinux& install(float height) {
         input = std::make_unique<engine::TextInputLinux>(height, Size(960, 640));
         engine::ui::setTextInputHost(input.get());
         auto& centre = engine::NotificationCenter::getInstance();
         for (const char* name : {engine::kKeyboardWillShow, engine::kKeyboardWillHide}) {
-            centre.addObserver(name, this, [this, box](const engine::Notification& n) {
+            centre.addObserver(name, this, [this](const engine::Notification& n) {
                 const auto& f = std::any_cast<const KeyboardFrames&>(n.object);
                 posted.push_back(n.name + " " +
                                  std::to_string(static_cast<int>(f.end.size.height)));
-                if (n.name == engine::kKeyboardWillShow) {
-                    box->keyboardWillShow(f.begin, f.end, f.duration);
-                } else {
-                    box->keyboardWillHide(f.begin, f.end, f.duration);
-                }
             });
         }
         return *input;
@@ -82,7 +77,7 @@ class TextInputLinuxTest : public uitest::UITest {
 
 TEST_F(TextInputLinuxTest, SimulatedKeyboardLiftsTheViewOverACoveredBoxAndReturnsIt) {
     EditBox* box = addBox();
-    engine::TextInputLinux& keys = install(216, box);
+    engine::TextInputLinux& keys = install(216);
     box->openKeyboard();
     EXPECT_TRUE(keys.isKeyboardShown());
     EXPECT_FLOAT_EQ(box->getAdjustHeight(), 120);
@@ -96,7 +91,7 @@ TEST_F(TextInputLinuxTest, SimulatedKeyboardLiftsTheViewOverACoveredBoxAndReturn
 
 TEST_F(TextInputLinuxTest, DesktopHasNoKeyboardButStillEdits) {
     EditBox* box = addBox();
-    engine::TextInputLinux& keys = install(0, box);
+    engine::TextInputLinux& keys = install(0);
     box->openKeyboard();
     keys.onCharacter('o');
     keys.onCharacter('k');
@@ -108,7 +103,7 @@ TEST_F(TextInputLinuxTest, DesktopHasNoKeyboardButStillEdits) {
 
 TEST_F(TextInputLinuxTest, GlfwCharactersAndKeysReachTheEditingBox) {
     EditBox* box = addBox();
-    engine::TextInputLinux& keys = install(216, box);
+    engine::TextInputLinux& keys = install(216);
     const auto clipboard = [] { return std::string("xy\nz"); };
     keys.onCharacter('a');  // nobody edits yet
     box->openKeyboard();
@@ -128,7 +123,7 @@ TEST_F(TextInputLinuxTest, GlfwCharactersAndKeysReachTheEditingBox) {
 
 TEST_F(TextInputLinuxTest, APressOnTheGameViewEndsEditingBeforeTheTouchIsDispatched) {
     EditBox* box = addBox();
-    engine::TextInputLinux& keys = install(216, box);
+    engine::TextInputLinux& keys = install(216);
     auto* other = engine::ui::Widget::create();
     other->setContentSize(Size(100, 100));
     other->setAnchorPoint(Vec2(0, 0));
@@ -148,6 +143,26 @@ TEST_F(TextInputLinuxTest, APressOnTheGameViewEndsEditingBeforeTheTouchIsDispatc
         "began", "changed a", "ended", "return", "edit ended by the press", "touch"};
     EXPECT_EQ(log.lines, expected);
     EXPECT_FLOAT_EQ(keys.viewOffset(), 0);
+}
+
+// Made at start-up over the GL view, the keyboard's height is in the screen's points and is
+// turned into design units through the view's scales whenever it shows; the lift comes back
+// in pixels for the window.
+TEST_F(TextInputLinuxTest, KeyboardAndLiftFollowTheViewsDesignResolution) {
+    view->setDesignResolutionSize(480, 320, engine::ResolutionPolicy::EXACT_FIT);  // 2 px each
+    EditBox* box = addBox();
+    box->setPosition(Vec2(100, 50));
+    input = std::make_unique<engine::TextInputLinux>(216.0f, view);
+    engine::ui::setTextInputHost(input.get());
+    EXPECT_FLOAT_EQ(input->keyboardHeight(), 108);
+    box->openKeyboard();
+    EXPECT_FLOAT_EQ(box->getAdjustHeight(), 62);  // 108 - (50 - 4)
+    EXPECT_FLOAT_EQ(input->viewOffset(), 62);
+    EXPECT_EQ(input->liftPixels(), 124);
+    input->onKey(GLFW_KEY_ENTER, GLFW_PRESS, 0, nullptr);
+    EXPECT_EQ(input->liftPixels(), 0);
+    view->setDesignResolutionSize(uitest::kViewWidth, uitest::kViewHeight,
+                                  engine::ResolutionPolicy::EXACT_FIT);
 }
 
 }  // namespace
