@@ -478,16 +478,19 @@ void Director::reset() {
     dispatchDirectorEvent(_eventResetDirector);
 
     _scheduler->unscheduleAll();
-    if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
 
+    // The scenes and the nodes drawn besides them go while the dispatcher still holds their
+    // listeners: a label takes its own listener out as it goes, and would otherwise reach
+    // for one already freed.
     _scenesStack.clear();
-
-    stopAnimation();
-
     if (_notificationNode) _notificationNode->release();
     _notificationNode = nullptr;
     releaseStatsLabels();
     ui::TextFieldOverlay::destroyInstance();
+
+    if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
+
+    stopAnimation();
 
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
