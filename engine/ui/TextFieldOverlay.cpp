@@ -4,6 +4,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/ui/EditBoxImplField.h"
+#include "engine/ui/Layout.h"
 
 namespace engine {
 namespace ui {
@@ -35,11 +36,16 @@ void TextFieldOverlay::destroyInstance() {
 }
 
 bool TextFieldOverlay::init() {
+    _clip = Layout::create();
+    if (_clip == nullptr) return false;
+    _clip->setClippingType(Layout::ClippingType::SCISSOR);
+    _clip->setClippingEnabled(true);
+    addChild(_clip);
     _label = Label::create();
     _label->setAnchorPoint(Vec2(0, 0.5f));
-    addChild(_label);
+    _clip->addChild(_label);
     _caret = LayerColor::create(Color4B(255, 255, 255, 255), kCaretWidth, 1);
-    addChild(_caret);
+    _clip->addChild(_caret);
     setVisible(false);
     return true;
 }
@@ -82,22 +88,32 @@ bool TextFieldOverlay::sync() {
     _label->setTextColor(_field->getNativeFontColor());
     _label->setString(text);
 
-    const float left = frame.getMinX() + kTextInset;
+    // The clip covers the box; the label and the caret are placed inside it.
+    _clip->setAnchorPoint(Vec2::ZERO);
+    _clip->setPosition(frame.origin);
+    _clip->setContentSize(frame.size);
     const float lineHeight = fontSize >= 1 ? fontSize : frame.size.height * 2 / 3;
-    float caretX = left;
-    float caretMidY = frame.getMidY();
-    if (_field->field().isMultiLine()) {
-        // Lines wrap inside the box, from its top.
+    const bool multiLine = _field->field().isMultiLine();
+    // Lines of a multi-line field wrap inside the box; a single line is as long as its text.
+    _label->setDimensions(multiLine ? frame.size.width - 2 * kTextInset : 0, 0);
+    const float textWidth = text.empty() ? 0 : _label->getContentSize().width;
+    float caretX = kTextInset + textWidth;
+    float caretMidY = frame.size.height / 2;
+    if (multiLine) {
+        // From the box's top; the caret goes below the last line's start when the text ends
+        // in a line break, else after the text's widest line (a close guess for one line).
         _label->setAnchorPoint(Vec2(0, 1));
-        _label->setDimensions(frame.size.width - 2 * kTextInset, 0);
-        _label->setPosition(Vec2(left, frame.getMaxY() - kTextInset));
-        caretX = left + (text.empty() ? 0 : _label->getContentSize().width);
-        caretMidY = frame.getMaxY() - kTextInset - lineHeight / 2;
+        _label->setPosition(Vec2(kTextInset, frame.size.height - kTextInset));
+        const float labelHeight = text.empty() ? lineHeight : _label->getContentSize().height;
+        caretMidY = frame.size.height - kTextInset - labelHeight + lineHeight / 2;
+        if (!text.empty() && text.back() == '\n') caretX = kTextInset;
     } else {
         _label->setAnchorPoint(Vec2(0, 0.5f));
-        _label->setDimensions(0, 0);
-        _label->setPosition(Vec2(left, frame.getMidY()));
-        caretX = left + (text.empty() ? 0 : _label->getContentSize().width);
+        // A line longer than the box scrolls left so that its end stays in view.
+        const float room = frame.size.width - 2 * kTextInset - kCaretWidth;
+        const float left = textWidth > room ? kTextInset + room - textWidth : kTextInset;
+        _label->setPosition(Vec2(left, frame.size.height / 2));
+        caretX = left + textWidth;
     }
     const Color4B colour = _field->getNativeFontColor();
     _caret->setColor(Color3B(colour.r, colour.g, colour.b));

@@ -6,9 +6,10 @@
 //
 // While an edit box edits, the overlay shows its field at the box's place on screen: the text
 // (one dot per character for a secure field) followed by any composing run, in the box's text
-// font and colour, and a caret after it. The caret blinks in real time when blinking is on
-// (a window); otherwise it stays lit, which keeps headless frames alike from run to run.
-// Nothing is shown while no field edits.
+// font and colour, and a caret after it. The field is clipped to the box; a single line too
+// long for it scrolls so that its end and the caret stay in view. The caret blinks in real time
+// when blinking is on (a window); otherwise it stays lit, which keeps headless frames alike from
+// run to run. Nothing is shown while no field edits.
 //
 // Main thread only.
 
@@ -25,6 +26,7 @@ class LayerColor;
 namespace ui {
 
 class EditBoxImplField;
+class Layout;
 
 class TextFieldOverlay : public Node {
   public:
@@ -66,8 +68,9 @@ class TextFieldOverlay : public Node {
     bool sync();
 
     EditBoxImplField* _field = nullptr;  // not owned; it calls hide before it goes
-    Label* _label = nullptr;             // child
-    LayerColor* _caret = nullptr;        // child
+    Layout* _clip = nullptr;             // child: clips to the box
+    Label* _label = nullptr;             // child of _clip
+    LayerColor* _caret = nullptr;        // child of _clip
     bool _blinking = false;
     std::string _shownText;
     std::chrono::steady_clock::time_point _blinkStart;

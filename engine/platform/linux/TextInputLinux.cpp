@@ -71,9 +71,12 @@ Size TextInputLinux::designSize() const {
 
 float TextInputLinux::keyboardHeight() const {
     if (_view == nullptr) return _keyboardHeight;
-    // Points to pixels of the drawable, then pixels to design units.
+    // Points to pixels of the drawable, then pixels to design units. When the design area is
+    // cropped at the bottom (its viewport starts below the drawable), the keyboard also covers
+    // the cropped rows' share of the design area.
     const float scaleY = _view->getScaleY();
-    const float pixels = _keyboardHeight * _view->getContentScaleFactor();
+    const float cropped = std::max(0.0f, -_view->getViewPortRect().origin.y);
+    const float pixels = _keyboardHeight * _view->getContentScaleFactor() + cropped;
     return scaleY > 0 ? pixels / scaleY : pixels;
 }
 

@@ -443,8 +443,8 @@ TEST_F(EditBoxTest, NullBackgroundIsAcceptedWithOneLogLine) {
 }
 
 // The field is drawn on the overlay, after the scene and into the same frame buffer: a layer
-// of the scene lying over the box does not hide it. The caret stands after the text; when
-// editing ends the overlay draws nothing.
+// of the scene lying over the box does not hide it. The caret stands after the text, a line
+// too long for the box scrolls inside it, and when editing ends the overlay draws nothing.
 TEST_F(EditBoxTest, TheEditingFieldIsDrawnOverTheSceneWithItsCaret) {
     constexpr int kWidth = 480;
     constexpr int kHeight = 160;
@@ -460,7 +460,7 @@ TEST_F(EditBoxTest, TheEditingFieldIsDrawnOverTheSceneWithItsCaret) {
     const auto rightmostYellow = [&](const test_support::RgbaImage& image) {
         int right = -1;
         for (int y = 100; y < 140; ++y) {
-            for (int x = 100; x < 300; ++x) {
+            for (int x = 0; x < kWidth; ++x) {
                 if (yellow(image.at(x, y))) right = std::max(right, x);
             }
         }
@@ -488,6 +488,18 @@ TEST_F(EditBoxTest, TheEditingFieldIsDrawnOverTheSceneWithItsCaret) {
     EXPECT_GT(right, 140) << "the text and then the caret stand right of the start";
     EXPECT_TRUE(engine::ui::TextFieldOverlay::existing()->getCaret()->isVisible())
         << "the caret stays lit without blinking (headless)";
+
+    // A line too long for the box scrolls: its end and the caret stay inside the box, and
+    // nothing is drawn beyond the box's right edge (x 300).
+    keys.type("WWWWWWWWWWWWWWWWWWWW");
+    const test_support::RgbaImage scrolled = frame("overlay_scrolled");
+    EXPECT_LT(rightmostYellow(scrolled), 300);
+    EXPECT_GT(rightmostYellow(scrolled), 285);
+    int beforeBox = 0;
+    for (int y = 100; y < 140; ++y) {
+        for (int x = 0; x < 100; ++x) beforeBox += yellow(scrolled.at(x, y)) ? 1 : 0;
+    }
+    EXPECT_EQ(beforeBox, 0) << "the scrolled-out start is clipped at the box's left edge";
 
     keys.enter();
     const test_support::RgbaImage ended = frame("overlay_ended");

@@ -161,6 +161,11 @@ TEST_F(TextInputLinuxTest, KeyboardAndLiftFollowTheViewsDesignResolution) {
     EXPECT_EQ(input->liftPixels(), 124);
     input->onKey(GLFW_KEY_ENTER, GLFW_PRESS, 0, nullptr);
     EXPECT_EQ(input->liftPixels(), 0);
+
+    // A design area cropped top and bottom (no border): 4/3 pixels per unit, the viewport
+    // 640 * 4/3 high and so starting 320/3 pixels below the drawable.
+    view->setDesignResolutionSize(720, 640, engine::ResolutionPolicy::NO_BORDER);
+    EXPECT_NEAR(input->keyboardHeight(), (216 + 320.0f / 3) * 3 / 4, 0.01);
     view->setDesignResolutionSize(uitest::kViewWidth, uitest::kViewHeight,
                                   engine::ResolutionPolicy::EXACT_FIT);
 }
