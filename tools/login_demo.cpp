@@ -148,8 +148,10 @@ struct BoxSpec {
 
 // As the login layer builds the boxes of its login panel.
 EditBox* makeBox(const BoxSpec& spec, engine::Node* panel, LoginLog* log) {
+    // Only the normal background: the boxes have no pressed or disabled look.
     EditBox* box = EditBox::create(
-        spec.size, engine::ui::Scale9Sprite::createWithSpriteFrameName(kBackgroundFrame));
+        spec.size, engine::ui::Scale9Sprite::createWithSpriteFrameName(kBackgroundFrame), nullptr,
+        nullptr);
     if (box == nullptr) return nullptr;
     box->setName(spec.name);
     box->setFontColor(kTextColour);

@@ -53,7 +53,7 @@ bool TextFieldOverlay::init() {
 void TextFieldOverlay::show(EditBoxImplField* field) {
     _field = field;
     _shownText.clear();
-    _blinkStart = std::chrono::steady_clock::now();
+    _blinkStart = now();
 }
 
 void TextFieldOverlay::hide(EditBoxImplField* field) {
@@ -62,9 +62,13 @@ void TextFieldOverlay::hide(EditBoxImplField* field) {
     setVisible(false);
 }
 
+std::chrono::steady_clock::time_point TextFieldOverlay::now() const {
+    return _clock ? _clock() : std::chrono::steady_clock::now();
+}
+
 bool TextFieldOverlay::isCaretLit() const {
     if (!_blinking) return true;
-    const std::chrono::duration<double> since = std::chrono::steady_clock::now() - _blinkStart;
+    const std::chrono::duration<double> since = now() - _blinkStart;
     return static_cast<long long>(since.count() / kBlinkSeconds) % 2 == 0;
 }
 
@@ -79,7 +83,7 @@ bool TextFieldOverlay::sync() {
     if (text != _shownText) {
         // The caret stays lit while the text changes, as a typist expects.
         _shownText = text;
-        _blinkStart = std::chrono::steady_clock::now();
+        _blinkStart = now();
     }
     const float fontSize = _field->getNativeFontSize();
     if (!_field->getNativeFontName().empty())

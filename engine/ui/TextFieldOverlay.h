@@ -14,7 +14,9 @@
 // Main thread only.
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/scene/Node.h"
 
@@ -50,6 +52,9 @@ class TextFieldOverlay : public Node {
 
     void setCaretBlinking(bool blinking) { _blinking = blinking; }
     bool isCaretBlinking() const { return _blinking; }
+    // What the blinking reads the time from; empty restores the steady clock.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void setClock(Clock clock) { _clock = std::move(clock); }
 
     // Brings the label and the caret up to date with the field, then draws them.
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
@@ -66,6 +71,7 @@ class TextFieldOverlay : public Node {
     bool init() override;
     // False when there is nothing to show.
     bool sync();
+    std::chrono::steady_clock::time_point now() const;
 
     EditBoxImplField* _field = nullptr;  // not owned; it calls hide before it goes
     Layout* _clip = nullptr;             // child: clips to the box
@@ -74,6 +80,7 @@ class TextFieldOverlay : public Node {
     bool _blinking = false;
     std::string _shownText;
     std::chrono::steady_clock::time_point _blinkStart;
+    Clock _clock;
 };
 
 }  // namespace ui

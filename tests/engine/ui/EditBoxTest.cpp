@@ -3,6 +3,7 @@
 // lift, routing through the first-responder slot, and the ways editing ends.
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -504,6 +505,34 @@ TEST_F(EditBoxTest, TheEditingFieldIsDrawnOverTheSceneWithItsCaret) {
     keys.enter();
     const test_support::RgbaImage ended = frame("overlay_ended");
     EXPECT_EQ(rightmostYellow(ended), -1) << "nothing is drawn once editing ended";
+}
+
+// In a window the caret blinks: lit for half a second, dark for the next, and lit again
+// at once whenever the text changes.
+TEST_F(EditBoxTest, TheCaretBlinksInRealTimeAndRelightsOnTyping) {
+    EditBox* box = addBox();
+    box->openKeyboard();
+    auto* overlay = engine::ui::TextFieldOverlay::existing();
+    ASSERT_NE(overlay, nullptr);
+    auto now = std::chrono::steady_clock::now();
+    overlay->setClock([&now] { return now; });
+    overlay->setCaretBlinking(true);
+    const auto litAfter = [&](int milliseconds) {
+        now += std::chrono::milliseconds(milliseconds);
+        director->drawScene();
+        return overlay->getCaret()->isVisible();
+    };
+    keys.type("a");
+    EXPECT_TRUE(litAfter(0));
+    EXPECT_TRUE(litAfter(400));
+    EXPECT_FALSE(litAfter(200));  // 0.6 s
+    EXPECT_TRUE(litAfter(500));   // 1.1 s
+    EXPECT_FALSE(litAfter(500));  // 1.6 s
+    keys.type("b");
+    EXPECT_TRUE(litAfter(0)) << "typing lights the caret again";
+    overlay->setCaretBlinking(false);
+    EXPECT_TRUE(litAfter(500)) << "without blinking the caret stays lit";
+    overlay->setClock({});
 }
 
 }  // namespace
