@@ -46,7 +46,10 @@ class EditBoxImplField : public EditBoxImplCommon, private TextEntryListener {
     void setNativeText(const char* text) override;
     void setNativePlaceHolder(const char*) override {}
     void setNativeVisible(bool visible) override;
-    void updateNativeFrame(const Rect& rect) override { _frame = rect; }
+    void updateNativeFrame(const Rect& rect) override {
+        _frame = rect;
+        _field.setScreenFrame(rect);
+    }
     const char* getNativeDefaultFontName() override { return ""; }
     void nativeOpenKeyboard() override;
     void nativeCloseKeyboard() override;

@@ -128,6 +128,14 @@ void paste(const std::string& utf8) {
     }
 }
 
+bool isOnEditingField(float x, float y) {
+    if (gResponder == nullptr || !gResponder->isEditing()) return false;
+    const Rect& frame = gResponder->getScreenFrame();
+    return frame.size.width > 0 && frame.size.height > 0 && frame.containsPoint(Vec2(x, y));
+}
+
+std::string copyText() { return gResponder ? gResponder->copyText() : std::string(); }
+
 bool endEditingForTouch() {
     if (gResponder == nullptr || !gResponder->isEditing()) return false;
     gResponder->endEditing();

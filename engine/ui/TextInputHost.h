@@ -66,6 +66,11 @@ void insertReturn();
 void paste(const std::string& utf8);
 // Ends the editing of the field in the slot; true when one was editing.
 bool endEditingForTouch();
+// Whether a press at (x, y), pixels of the drawable with the origin top left, falls on the
+// editing field itself rather than on the game view.
+bool isOnEditingField(float x, float y);
+// What a copy takes from the field in the slot: nothing from a secure field or the GL view.
+std::string copyText();
 
 }  // namespace TextResponder
 }  // namespace ui

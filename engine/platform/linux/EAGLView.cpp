@@ -242,9 +242,17 @@ void EAGLView::onMouseButton(GLFWwindow* window, int button, int action, int /*m
         double y = 0.0;
         glfwGetCursorPos(window, &x, &y);
         view->setCursor(window, x, y);
+        if (view->_textInput &&
+            view->_textInput->isOnEditingField(view->_cursorX, view->_cursorY)) {
+            // A press on the text field is the field's own: the game sees no touch.
+            view->_pressOnField = true;
+            return;
+        }
         if (view->_textInput) view->_textInput->beforeTouch();
         view->_mouseDown = true;
         view->mouseTouch(MousePhase::Press);
+    } else if (action == GLFW_RELEASE && view->_pressOnField) {
+        view->_pressOnField = false;
     } else if (action == GLFW_RELEASE && view->_mouseDown) {
         view->_mouseDown = false;
         view->mouseTouch(MousePhase::Release);
@@ -261,10 +269,13 @@ void EAGLView::onKey(GLFWwindow* window, int key, int /*scancode*/, int action, 
     if (!view || !view->_textInput) {
         return;
     }
-    view->_textInput->onKey(key, action, mods, [window] {
-        const char* text = glfwGetClipboardString(window);
-        return std::string(text ? text : "");
-    });
+    view->_textInput->onKey(
+        key, action, mods,
+        [window] {
+            const char* text = glfwGetClipboardString(window);
+            return std::string(text ? text : "");
+        },
+        [window](const std::string& text) { glfwSetClipboardString(window, text.c_str()); });
 }
 
 void EAGLView::onCursorPos(GLFWwindow* window, double x, double y) {

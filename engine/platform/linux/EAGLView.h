@@ -119,6 +119,7 @@ class EAGLView {
     TextInputLinux* _textInput = nullptr;
     bool _canBlit = false;
     bool _mouseDown = false;
+    bool _pressOnField = false;  // the button went down on the editing text field
     float _cursorX = 0.0f;
     float _cursorY = 0.0f;
     bool _closeRequested = false;

@@ -130,7 +130,8 @@ void TextInputLinux::onCharacter(unsigned int codepoint) {
 }
 
 void TextInputLinux::onKey(int key, int action, int mods,
-                           const std::function<std::string()>& clipboard) {
+                           const std::function<std::string()>& clipboard,
+                           const std::function<void(const std::string&)>& copyToClipboard) {
     if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
     switch (key) {
         case GLFW_KEY_BACKSPACE:
@@ -145,11 +146,21 @@ void TextInputLinux::onKey(int key, int action, int mods,
                 ui::TextResponder::paste(clipboard());
             }
             break;
+        case GLFW_KEY_C:
+            if ((mods & GLFW_MOD_CONTROL) != 0 && copyToClipboard) {
+                const std::string text = ui::TextResponder::copyText();
+                if (!text.empty()) copyToClipboard(text);
+            }
+            break;
         default:
             break;
     }
 }
 
 bool TextInputLinux::beforeTouch() { return ui::TextResponder::endEditingForTouch(); }
+
+bool TextInputLinux::isOnEditingField(float x, float y) const {
+    return ui::TextResponder::isOnEditingField(x, y);
+}
 
 }  // namespace engine

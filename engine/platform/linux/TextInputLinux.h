@@ -12,9 +12,10 @@
 // - The view's lift is an offset of the presented image and of pointer coordinates in a
 //   window (EAGLView asks liftPixels); headless it is just readable (viewOffset).
 // - GLFW's character and key callbacks feed the slot: characters as typed text, Backspace,
-//   Enter, and Ctrl+V pasting the clipboard. Nothing is ever copied out of a field here, so
-//   a secure field's text cannot leave through this path. Typed text is never logged.
-// - A press on the game view ends the editing field first (beforeTouch).
+//   Enter, Ctrl+V pasting the clipboard and Ctrl+C copying an editing field's text; a secure
+//   field's text never leaves it. Typed text is never logged.
+// - A press on the game view ends the editing field first (beforeTouch); a press on the
+//   editing field itself is the field's (isOnEditingField).
 //
 // Main thread only.
 
@@ -68,10 +69,15 @@ class TextInputLinux : public ui::TextInputHost {
     // GLFW's character callback.
     void onCharacter(unsigned int codepoint);
     // GLFW's key callback (key, action, mods as GLFW gives them); clipboard reads the
-    // system clipboard as UTF-8.
-    void onKey(int key, int action, int mods, const std::function<std::string()>& clipboard);
+    // system clipboard as UTF-8 and copyToClipboard (optional) writes it: Ctrl+C copies an
+    // editing field's text, never a secure field's.
+    void onKey(int key, int action, int mods, const std::function<std::string()>& clipboard,
+               const std::function<void(const std::string&)>& copyToClipboard = {});
     // Call before dispatching a press on the game view; true when an edit was ended.
     bool beforeTouch();
+    // Whether a press at (x, y) (pixels of the drawable, origin top left) falls on the
+    // editing field: it belongs to the field, not to the game, and ends nothing.
+    bool isOnEditingField(float x, float y) const;
 
   private:
     void observeKeyboard();

@@ -170,4 +170,35 @@ TEST_F(TextInputLinuxTest, KeyboardAndLiftFollowTheViewsDesignResolution) {
                                   engine::ResolutionPolicy::EXACT_FIT);
 }
 
+// A press on the editing field itself belongs to the field (the game view sees no touch and
+// nothing ends); Ctrl+C copies a plain field's text and nothing from a password field.
+TEST_F(TextInputLinuxTest, PressesOnTheFieldAndCopiesStayWithTheField) {
+    EditBox* box = addBox();
+    engine::TextInputLinux& keys = install(0);
+    EXPECT_FALSE(keys.isOnEditingField(150, 520)) << "nothing edits yet";
+    box->openKeyboard();
+    director->drawScene();  // the field learns where it is shown: (100, 500) 200 x 40 pixels
+    EXPECT_TRUE(keys.isOnEditingField(150, 520));
+    EXPECT_TRUE(keys.isOnEditingField(299, 539));
+    EXPECT_FALSE(keys.isOnEditingField(150, 460));
+    EXPECT_FALSE(keys.isOnEditingField(50, 520));
+
+    std::vector<std::string> copied;
+    const auto copy = [&copied](const std::string& text) { copied.push_back(text); };
+    keys.onCharacter('a');
+    keys.onCharacter('b');
+    keys.onKey(GLFW_KEY_C, GLFW_PRESS, 0, nullptr, copy);  // a plain C is the character's
+    keys.onKey(GLFW_KEY_C, GLFW_PRESS, GLFW_MOD_CONTROL, nullptr, copy);
+    EXPECT_EQ(copied, (std::vector<std::string>{"ab"}));
+    keys.onKey(GLFW_KEY_ENTER, GLFW_PRESS, 0, nullptr);
+    EXPECT_FALSE(keys.isOnEditingField(150, 520)) << "an ended field takes no presses";
+
+    box->setInputFlag(EditBox::InputFlag::PASSWORD);
+    box->openKeyboard();
+    keys.onCharacter('p');
+    keys.onKey(GLFW_KEY_C, GLFW_PRESS, GLFW_MOD_CONTROL, nullptr, copy);
+    EXPECT_EQ(copied.size(), 1u) << "nothing is copied out of a password field";
+    keys.onKey(GLFW_KEY_ENTER, GLFW_PRESS, 0, nullptr);
+}
+
 }  // namespace
