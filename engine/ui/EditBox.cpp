@@ -39,6 +39,9 @@ EditBox* EditBox::create(const Size& size, Scale9Sprite* normal, Scale9Sprite* p
 }
 
 EditBox::~EditBox() {
+    // The implementation goes while the box still hears the keyboard: an editing field that
+    // goes takes the keyboard down, and the will-hide that reaches this box returns the view
+    // through the implementation still being deleted (its field lives until its body ends).
     delete _editBoxImpl;
     _editBoxImpl = nullptr;
 }

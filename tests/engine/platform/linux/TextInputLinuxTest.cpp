@@ -10,7 +10,9 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/AutoreleasePool.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/core/PoolManager.h"
 #include "engine/platform/linux/TextInputLinux.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/EditBoxImplCommon.h"
@@ -199,6 +201,25 @@ TEST_F(TextInputLinuxTest, PressesOnTheFieldAndCopiesStayWithTheField) {
     keys.onKey(GLFW_KEY_C, GLFW_PRESS, GLFW_MOD_CONTROL, nullptr, copy);
     EXPECT_EQ(copied.size(), 1u) << "nothing is copied out of a password field";
     keys.onKey(GLFW_KEY_ENTER, GLFW_PRESS, 0, nullptr);
+}
+
+// A lifted box that goes away while it edits takes the keyboard down with it, and the
+// keyboard's will-hide, which reaches the box as it goes, brings the view back.
+TEST_F(TextInputLinuxTest, DestroyingALiftedEditingBoxReturnsTheView) {
+    EditBox* box = addBox();
+    engine::TextInputLinux& keys = install(216);
+    box->retain();
+    box->openKeyboard();
+    ASSERT_FLOAT_EQ(keys.viewOffset(), 120);
+    box->removeFromParent();  // leaving the scene ends the edit
+    EXPECT_FLOAT_EQ(keys.viewOffset(), 0);
+    box->openKeyboard();  // editing again outside any scene, then destroyed
+    EXPECT_TRUE(keys.isKeyboardShown());
+    box->release();
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();  // the box goes away
+    EXPECT_FALSE(keys.isKeyboardShown());
+    EXPECT_FLOAT_EQ(keys.viewOffset(), 0);
+    keys.onCharacter('x');  // reaches nothing
 }
 
 }  // namespace
