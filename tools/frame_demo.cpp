@@ -11,19 +11,14 @@
 // start-up benchmark waits for that line). Exits 0 when every frame was drawn and the image
 // written.
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
 #include "engine/core/Color.h"
-#include "engine/gl/GLDispatch.h"
 #include "engine/log/Log.h"
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/platform/linux/GLViewImpl.h"
@@ -31,6 +26,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
 #include "engine/scene/Scene.h"
+#include "tools/FrameReadback.h"
 
 namespace {
 
@@ -71,44 +67,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
         }
     }
     return options.frames > 0;
-}
-
-// The view's frame buffer, top row first, as an RGBA PNG.
-bool writeFrame(engine::EAGLView& view, const std::string& path) {
-    const int width = view.getWidth();
-    const int height = view.getHeight();
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
-    view.makeCurrent();
-    engine::gles::bindFramebuffer(GL_FRAMEBUFFER, view.renderer().defaultFrameBuffer());
-    engine::gles::pixelStorei(GL_PACK_ALIGNMENT, 1);
-    engine::gles::readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) {
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    // GL's row 0 is the bottom one.
-    for (int row = height - 1; row >= 0; --row) {
-        png_write_row(png, &pixels[static_cast<size_t>(row) * width * 4]);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
 }
 
 engine::Scene* makeScene() {
@@ -188,7 +146,7 @@ int main(int argc, char** argv) {
         }
     }
     const unsigned long drawn = surface.presentedFrames();
-    const bool written = writeFrame(surface, options.out);
+    const bool written = tools::writePng(tools::readFrame(surface), options.out);
 
     // The program's own way out: the director ends, ends the view, and the run loop stops.
     engine::Director::getInstance()->end();

@@ -1,12 +1,11 @@
 #include "engine/app/Application.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/app/Director.h"
 #include "engine/core/MainThread.h"
@@ -15,8 +14,9 @@
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/PlatformProfile.h"
-
-extern char** environ;
+#include "engine/platform/linux/SystemBrowser.h"
+#include "engine/platform/linux/TextInputLinux.h"
+#include "engine/ui/TextFieldOverlay.h"
 
 namespace engine {
 namespace {
@@ -45,12 +45,6 @@ constexpr LanguageCode kLanguages[] = {
     {"uk", LanguageType::UKRAINIAN}, {"ro", LanguageType::ROMANIAN},
     {"bg", LanguageType::BULGARIAN},
 };
-
-bool hasDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
-}
 
 // One frame of the driver: the view's context current, then the director's frame.
 void runDirectorFrame() {
@@ -85,9 +79,20 @@ int Application::run() {
             [](const Notification&) { Director::getInstance()->end(); });
     }
     if (applicationDidFinishLaunching()) {
+        installTextInput(dynamic_cast<GLViewImpl*>(Director::getInstance()->getOpenGLView()));
         DirectorCaller::sharedDirectorCaller()->startMainLoop();
     }
     return 0;
+}
+
+void Application::installTextInput(GLViewImpl* view) {
+    if (view == nullptr || view->getTextInput() != nullptr) return;
+    view->setTextInput(
+        std::make_unique<TextInputLinux>(PlatformProfile::current().keyboardHeight(), view));
+    if (ui::TextFieldOverlay* overlay = ui::TextFieldOverlay::getInstance()) {
+        // Real time blinks; headless frames stay alike with a steady caret.
+        overlay->setCaretBlinking(view->getEAGLView()->isWindowed());
+    }
 }
 
 void Application::setAnimationInterval(float interval) {
@@ -127,26 +132,21 @@ std::string Application::getVersion() { return g_version; }
 void Application::setVersion(const std::string& version) { g_version = version; }
 
 bool Application::openURL(const std::string& url) {
-    const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-    if (!web) {
+    const std::vector<std::string> command = systemBrowserCommand(url);
+    if (command.empty()) {
         log("Application: not opening \"%s\": only http and https URLs open", url.c_str());
         return false;
     }
-    if (!hasDisplay()) {
+    if (!hasDesktopDisplay()) {
         log("Application: no display; would open %s", url.c_str());
         return false;
     }
-    std::string program = "xdg-open";
-    std::string argument = url;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    const int status = spawnAndWait(command);
+    if (status < 0) {
         log("Application: xdg-open cannot start for %s", url.c_str());
         return false;
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return status == 0;
 }
 
 void Application::applicationScreenSizeChanged(int /*width*/, int /*height*/) {}

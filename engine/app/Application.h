@@ -6,9 +6,10 @@
 //
 // `run` hands the frame driver (DirectorCaller) its frame (make the GL view's context current,
 // then the director's mainLoop), tells the director to send its animation interval here, and
-// calls the game's start-up; only when that returns true does the driver start. The program's
-// entry then runs the main run loop (RunLoop::getMain().run()) until the view ends, and makes
-// the application active (ApplicationState) when launching is done. The window's close button
+// calls the game's start-up; only when that returns true does the driver start, after the GL
+// view the start-up gave the director got its keyboard and text input (installTextInput). The
+// program's entry then runs the main run loop (RunLoop::getMain().run()) until the view ends, and
+// makes the application active (ApplicationState) when launching is done. The window's close button
 // ends the director, which ends the view and with it the run loop.
 //
 // Main thread only.
@@ -19,6 +20,8 @@
 #include "engine/core/NotificationCenter.h"
 
 namespace engine {
+
+class GLViewImpl;
 
 class Application : public ApplicationProtocol {
   public:
@@ -52,6 +55,12 @@ class Application : public ApplicationProtocol {
 
     // What getVersion answers (the program's own version, set by its entry).
     static void setVersion(const std::string& version);
+
+    // Gives view its keyboard and text input: a simulated on-screen keyboard of the platform
+    // profile's height (0 on a desktop profile: none), the window's keys routed to the edit
+    // boxes, and the text-field overlay's caret blinking in a window. Nothing for null or a
+    // view that has them already.
+    static void installTextInput(GLViewImpl* view);
 
   private:
     NotificationCenter::ObserverId _closeObserver = 0;

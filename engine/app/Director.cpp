@@ -37,6 +37,7 @@
 #include "engine/scene/LabelAtlas.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/TextFieldOverlay.h"
 
 #include <algorithm>
 #include <climits>
@@ -187,6 +188,7 @@ Director::~Director() {
     _nextScene = nullptr;
     if (_notificationNode) _notificationNode->release();
     _notificationNode = nullptr;
+    ui::TextFieldOverlay::destroyInstance();
     _scenesStack.clear();
 
     destroyTextureCache();
@@ -324,6 +326,11 @@ void Director::drawScene() {
     }
 
     if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+
+    // The editing text field lies over the whole game, as a native control over the view.
+    if (ui::TextFieldOverlay* overlay = ui::TextFieldOverlay::existing()) {
+        overlay->visit(_renderer, Mat4::IDENTITY, 0);
+    }
 
     if (_displayStats) showStats();
 
@@ -471,15 +478,19 @@ void Director::reset() {
     dispatchDirectorEvent(_eventResetDirector);
 
     _scheduler->unscheduleAll();
-    if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
 
+    // The scenes and the nodes drawn besides them go while the dispatcher still holds their
+    // listeners: a label takes its own listener out as it goes, and would otherwise reach
+    // for one already freed.
     _scenesStack.clear();
-
-    stopAnimation();
-
     if (_notificationNode) _notificationNode->release();
     _notificationNode = nullptr;
     releaseStatsLabels();
+    ui::TextFieldOverlay::destroyInstance();
+
+    if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
+
+    stopAnimation();
 
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();

@@ -31,7 +31,17 @@ EditBox* EditBox::create(const Size& size, Scale9Sprite* background) {
     return nullptr;
 }
 
+EditBox* EditBox::create(const Size& size, Scale9Sprite* normal, Scale9Sprite* pressed,
+                         Scale9Sprite* disabled) {
+    (void)pressed;
+    (void)disabled;
+    return create(size, normal);
+}
+
 EditBox::~EditBox() {
+    // The implementation goes while the box still hears the keyboard: an editing field that
+    // goes takes the keyboard down, and the will-hide that reaches this box returns the view
+    // through the implementation still being deleted (its field lives until its body ends).
     delete _editBoxImpl;
     _editBoxImpl = nullptr;
 }
@@ -143,25 +153,22 @@ void EditBox::setReturnType(KeyboardReturnType type) {
     if (_editBoxImpl) _editBoxImpl->setReturnType(type);
 }
 
-void EditBox::keyboardWillShow(const Rect& begin, const Rect& end, float duration) {
-    (void)begin;
+void EditBox::keyboardWillShow(IMEKeyboardNotificationInfo& info) {
     Rect r = RectApplyTransform(Rect(0, 0, _contentSize.width, _contentSize.height),
                                 getNodeToWorldTransform());
     r.origin.y -= 4;
-    if (!r.intersectsRect(end)) return;
-    _adjustHeight = end.getMaxY() - r.getMinY();
-    if (_editBoxImpl) _editBoxImpl->doAnimationWhenKeyboardMove(duration, _adjustHeight);
+    if (!r.intersectsRect(info.end)) return;
+    _adjustHeight = info.end.getMaxY() - r.getMinY();
+    if (_editBoxImpl) _editBoxImpl->doAnimationWhenKeyboardMove(info.duration, _adjustHeight);
 }
 
-void EditBox::keyboardDidShow(const Rect&, const Rect&, float) {}
+void EditBox::keyboardDidShow(IMEKeyboardNotificationInfo&) {}
 
-void EditBox::keyboardWillHide(const Rect& begin, const Rect& end, float duration) {
-    (void)begin;
-    (void)end;
-    if (_editBoxImpl) _editBoxImpl->doAnimationWhenKeyboardMove(duration, -_adjustHeight);
+void EditBox::keyboardWillHide(IMEKeyboardNotificationInfo& info) {
+    if (_editBoxImpl) _editBoxImpl->doAnimationWhenKeyboardMove(info.duration, -_adjustHeight);
 }
 
-void EditBox::keyboardDidHide(const Rect&, const Rect&, float) {}
+void EditBox::keyboardDidHide(IMEKeyboardNotificationInfo&) {}
 
 void EditBox::setPosition(const Vec2& position) {
     Widget::setPosition(position);

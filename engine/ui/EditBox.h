@@ -6,15 +6,18 @@
 // focus moving elsewhere, reports editBoxReturn after editBoxEditingDidEnd.
 //
 // The implementation comes from the installed factory; by default it is EditBoxImplField,
-// the engine's own field, which a platform feeds through the first-responder slot. The box moves
-// the view up for a keyboard that would cover it (keyboardWillShow) and back (keyboardWillHide);
-// the platform relays its keyboard rectangles, in design units, to those two.
+// the engine's own field, which a platform feeds through the first-responder slot. The box is
+// an input-method delegate for its whole life: the platform's keyboard notices reach it through
+// the IME dispatcher, and it moves the view up for a keyboard that would cover it
+// (keyboardWillShow) and back (keyboardWillHide). It never attaches: typed text goes to its
+// field through the slot, not through the dispatcher.
 //
 // Main thread only.
 
 #include <string>
 
 #include "engine/core/Color.h"
+#include "engine/core/IMEDispatcher.h"
 #include "engine/ui/Widget.h"
 
 namespace engine {
@@ -36,7 +39,7 @@ class EditBoxDelegate {
     virtual void editBoxReturn(EditBox* editBox) = 0;
 };
 
-class EditBox : public Widget {
+class EditBox : public Widget, public IMEDelegate {
   public:
     enum class InputMode {
         ANY = 0,
@@ -61,8 +64,11 @@ class EditBox : public Widget {
     static void setImplFactory(ImplFactory factory);
 
     // A new autoreleased box; null when it cannot be made. A null background is accepted:
-    // the box draws none.
+    // the box draws none. The pressed and disabled backgrounds are taken for the callers that
+    // name them; the box has one look, the normal one.
     static EditBox* create(const Size& size, Scale9Sprite* background);
+    static EditBox* create(const Size& size, Scale9Sprite* normal, Scale9Sprite* pressed,
+                           Scale9Sprite* disabled);
     bool initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* background);
 
     std::string getDescription() const override { return "EditBox"; }
@@ -99,12 +105,12 @@ class EditBox : public Widget {
     void touchDownAction(Ref* sender, TouchEventType type);
 
     // ---- Keyboard (rectangles in design units, origin bottom left) ------------------------
-    // Lifts the view so the box stays above a keyboard whose final frame end covers it.
-    virtual void keyboardWillShow(const Rect& begin, const Rect& end, float duration);
-    virtual void keyboardDidShow(const Rect& begin, const Rect& end, float duration);
+    // Lifts the view so the box stays above a keyboard whose final frame info.end covers it.
+    void keyboardWillShow(IMEKeyboardNotificationInfo& info) override;
+    void keyboardDidShow(IMEKeyboardNotificationInfo& info) override;
     // Returns the view by the height of the last lift.
-    virtual void keyboardWillHide(const Rect& begin, const Rect& end, float duration);
-    virtual void keyboardDidHide(const Rect& begin, const Rect& end, float duration);
+    void keyboardWillHide(IMEKeyboardNotificationInfo& info) override;
+    void keyboardDidHide(IMEKeyboardNotificationInfo& info) override;
 
     // ---- Node -----------------------------------------------------------------------------
     void setPosition(const Vec2& position) override;

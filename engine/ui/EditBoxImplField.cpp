@@ -1,6 +1,6 @@
 #include "engine/ui/EditBoxImplField.h"
 
-#include "engine/scene/Label.h"
+#include "engine/ui/TextFieldOverlay.h"
 #include "engine/ui/TextInputHost.h"
 
 namespace engine {
@@ -9,8 +9,9 @@ namespace ui {
 EditBoxImplField::EditBoxImplField(EditBox* editBox) : EditBoxImplCommon(editBox), _field(this) {}
 
 EditBoxImplField::~EditBoxImplField() {
-    // The box is going away: the slot must not keep pointing at its field.
+    // The box is going away: neither the slot nor the overlay may keep pointing at its field.
     TextResponder::release(&_field);
+    if (TextFieldOverlay* overlay = TextFieldOverlay::existing()) overlay->hide(this);
 }
 
 const char* EditBoxImplField::getText() {
@@ -23,26 +24,16 @@ void EditBoxImplField::doAnimationWhenKeyboardMove(float duration, float distanc
     if (host && (_field.isEditing() || distance < 0)) host->moveViewForKeyboard(duration, distance);
 }
 
-void EditBoxImplField::createNativeControl(const Rect& frame) {
-    _frame = frame;
-    _overlay = Label::create();
-    _overlay->setAnchorPoint(Vec2(0, 0.5f));
-    _overlay->setPosition(Vec2(5, frame.size.height / 2));
-    _overlay->setVisible(false);
-    _editBox->addChild(_overlay, kOverlayZOrder);
-}
+void EditBoxImplField::createNativeControl(const Rect& frame) { _frame = frame; }
 
 void EditBoxImplField::setNativeFont(const char* name, int size) {
-    if (_overlay == nullptr) return;
-    if (name[0] != '\0') _overlay->setSystemFontName(name);
+    if (name[0] != '\0') _nativeFontName = name;
     // An unset size is two thirds of the box's height, as for the inactive label.
     const float points = size >= 1 ? static_cast<float>(size) : _frame.size.height * 2 / 3;
-    if (points >= 1) _overlay->setSystemFontSize(points);
+    if (points >= 1) _nativeFontSize = points;
 }
 
-void EditBoxImplField::setNativeFontColor(const Color4B& color) {
-    if (_overlay) _overlay->setTextColor(color);
-}
+void EditBoxImplField::setNativeFontColor(const Color4B& color) { _nativeFontColor = color; }
 
 void EditBoxImplField::setNativeInputMode(EditBox::InputMode mode) {
     using Keyboard = TextEntryField::KeyboardType;
@@ -74,17 +65,16 @@ void EditBoxImplField::setNativeInputFlag(EditBox::InputFlag flag) {
 
 void EditBoxImplField::setNativeText(const char* text) {
     if (_field.getText() != text) _field.setText(text);
-    refreshOverlay();
 }
 
-void EditBoxImplField::setNativeVisible(bool visible) {
-    if (_overlay) _overlay->setVisible(visible && _field.isEditing());
-}
+void EditBoxImplField::setNativeVisible(bool visible) { _nativeVisible = visible; }
 
 void EditBoxImplField::nativeOpenKeyboard() {
     TextInputHost* host = getTextInputHost();
     const bool keyboardUp = host && host->isKeyboardShown();
+    _nativeVisible = true;
     if (!_field.beginEditing()) {
+        _nativeVisible = false;
         refreshInactiveText();
         return;
     }
@@ -97,29 +87,22 @@ void EditBoxImplField::nativeCloseKeyboard() { _field.endEditing(); }
 
 void EditBoxImplField::textEntryDidBeginEditing(TextEntryField* field) {
     // Another box may still hold the slot: it finishes first, so its end is reported before
-    // this box's begin.
-    // The slot changes hands without the keyboard going down in between.
+    // this box's begin. The slot changes hands without the keyboard going down in between.
     TextEntryField* previous = TextResponder::current();
     TextResponder::set(field);
     if (previous && previous != field) previous->endEditing();
-    refreshOverlay();
-    if (_overlay) _overlay->setVisible(true);
+    if (TextFieldOverlay* overlay = TextFieldOverlay::getInstance()) overlay->show(this);
     editBoxEditingDidBegin();
 }
 
 void EditBoxImplField::textEntryDidEndEditing(TextEntryField* field, const std::string& text) {
     TextResponder::release(field);
-    if (_overlay) _overlay->setVisible(false);
+    if (TextFieldOverlay* overlay = TextFieldOverlay::existing()) overlay->hide(this);
     editBoxEditingDidEnd(text);
 }
 
 void EditBoxImplField::textEntryChanged(TextEntryField*, const std::string& text) {
-    refreshOverlay();
     editBoxEditingChanged(text);
-}
-
-void EditBoxImplField::refreshOverlay() {
-    if (_overlay) _overlay->setString(_field.displayText());
 }
 
 }  // namespace ui

@@ -1,8 +1,9 @@
 #pragma once
-// The engine's own edit-box implementation: a TextEntryField shown by a label over the box
-// while it edits, fed from the first-responder slot (TextInputHost.h). It is what every box
-// gets unless a platform installs another factory, and it is all a platform without native
-// text controls needs: the platform only routes keys into the slot and relays its keyboard.
+// The engine's own edit-box implementation: a TextEntryField drawn on the text-field overlay
+// (TextFieldOverlay.h, a layer over the scene) while it edits, fed from the first-responder
+// slot (TextInputHost.h). It is what every box gets unless a platform installs another
+// factory, and it is all a platform without native text controls needs: the platform only
+// routes keys into the slot and relays its keyboard.
 //
 // Main thread only.
 
@@ -16,8 +17,6 @@ namespace ui {
 
 class EditBoxImplField : public EditBoxImplCommon, private TextEntryListener {
   public:
-    static constexpr int kOverlayZOrder = 10000;
-
     explicit EditBoxImplField(EditBox* editBox);
     ~EditBoxImplField() override;
 
@@ -26,9 +25,14 @@ class EditBoxImplField : public EditBoxImplCommon, private TextEntryListener {
     void doAnimationWhenKeyboardMove(float duration, float distance) override;
 
     TextEntryField& field() { return _field; }
-    // The label showing the field while it edits (null before initWithSize).
-    Label* getOverlayLabel() const { return _overlay; }
+    EditBox* getEditBox() const { return _editBox; }
     const Rect& getNativeFrame() const { return _frame; }
+    // What the overlay draws the field with.
+    const std::string& getNativeFontName() const { return _nativeFontName; }
+    float getNativeFontSize() const { return _nativeFontSize; }
+    const Color4B& getNativeFontColor() const { return _nativeFontColor; }
+    // Editing and not hidden: the overlay shows it.
+    bool isShownEditing() const { return _nativeVisible && _field.isEditing(); }
 
   protected:
     void createNativeControl(const Rect& frame) override;
@@ -42,7 +46,10 @@ class EditBoxImplField : public EditBoxImplCommon, private TextEntryListener {
     void setNativeText(const char* text) override;
     void setNativePlaceHolder(const char*) override {}
     void setNativeVisible(bool visible) override;
-    void updateNativeFrame(const Rect& rect) override { _frame = rect; }
+    void updateNativeFrame(const Rect& rect) override {
+        _frame = rect;
+        _field.setScreenFrame(rect);
+    }
     const char* getNativeDefaultFontName() override { return ""; }
     void nativeOpenKeyboard() override;
     void nativeCloseKeyboard() override;
@@ -52,12 +59,13 @@ class EditBoxImplField : public EditBoxImplCommon, private TextEntryListener {
     void textEntryDidBeginEditing(TextEntryField* field) override;
     void textEntryDidEndEditing(TextEntryField* field, const std::string& text) override;
     void textEntryChanged(TextEntryField* field, const std::string& text) override;
-    void textEntryMarkedTextChanged(TextEntryField*) override { refreshOverlay(); }
-    void refreshOverlay();
 
     TextEntryField _field;
-    Label* _overlay = nullptr;  // child of the box
     Rect _frame;
+    std::string _nativeFontName;
+    float _nativeFontSize = 0;
+    Color4B _nativeFontColor{255, 255, 255, 255};
+    bool _nativeVisible = false;
     std::string _textBuffer;  // backs getText
 };
 

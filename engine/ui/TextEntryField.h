@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/core/Geometry.h"
+
 namespace engine {
 namespace ui {
 
@@ -51,6 +53,10 @@ class TextEntryField {
     // Negative: unlimited.
     void setMaxLength(int maxLength) { _maxLength = maxLength; }
     int getMaxLength() const { return _maxLength; }
+    // Where the field is shown, in pixels of the drawable with the origin top left; empty
+    // until its owner has been drawn.
+    void setScreenFrame(const Rect& frame) { _screenFrame = frame; }
+    const Rect& getScreenFrame() const { return _screenFrame; }
 
     // ---- Text -----------------------------------------------------------------------------
     // The committed text with every U+FFFC removed; the composing run is not part of it.
@@ -106,6 +112,7 @@ class TextEntryField {
     bool _secure = false;
     KeyboardType _keyboardType = KeyboardType::DEFAULT;
     int _maxLength = -1;
+    Rect _screenFrame;
 };
 
 // UTF-16 units of a UTF-8 text (four-byte sequences count two). Malformed bytes count one.

@@ -6,11 +6,13 @@
 // none installed (tests that do not care, a desktop build without a keyboard) the edit box
 // still edits and simply moves nothing.
 //
-// The first-responder slot holds the text field that receives keyboard input, if any. The
-// platform sends characters, composing text, backspace, return and paste through the
-// dispatch functions; they reach whichever field holds the slot and are dropped when none
-// does. A tap on the game view calls endEditingForTouch before the touch is dispatched, so
-// the field finishes editing first.
+// The first-responder slot holds what receives keyboard input: nothing, the GL view, or a
+// text field. The platform sends characters, composing text, backspace, return and paste
+// through the dispatch functions; they reach whichever holds the slot and are dropped when
+// nothing does. The GL view holds it while the game asked for the keyboard itself
+// (GLView::setIMEKeyboardState): its text goes to the IME dispatcher's attached delegate, and
+// a composing run is kept back until it is committed. A tap on the game view calls
+// endEditingForTouch before the touch is dispatched, so an editing field finishes first.
 //
 // Main thread only.
 
@@ -43,12 +45,18 @@ TextInputHost* getTextInputHost();
 
 namespace TextResponder {
 
+enum class Holder { NONE, GL_VIEW, FIELD };
+Holder holder();
+
 // The field holding the slot, or null.
 TextEntryField* current();
 // Puts field in the slot (null empties it) and tells the host.
 void set(TextEntryField* field);
 // Empties the slot only when field holds it.
 void release(TextEntryField* field);
+// The GL view takes the slot (an editing field ends first) or gives it up (only when it
+// holds it).
+void setGLView(bool take);
 
 void insertText(const std::string& utf8);
 void setMarkedText(const std::string& utf8);
@@ -58,6 +66,11 @@ void insertReturn();
 void paste(const std::string& utf8);
 // Ends the editing of the field in the slot; true when one was editing.
 bool endEditingForTouch();
+// Whether a press at (x, y), pixels of the drawable with the origin top left, falls on the
+// editing field itself rather than on the game view.
+bool isOnEditingField(float x, float y);
+// What a copy takes from the field in the slot: nothing from a secure field or the GL view.
+std::string copyText();
 
 }  // namespace TextResponder
 }  // namespace ui

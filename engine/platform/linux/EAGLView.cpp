@@ -5,6 +5,7 @@
 #define GLFW_EXPOSE_NATIVE_EGL
 #include <GLFW/glfw3native.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -199,7 +200,17 @@ void EAGLView::presentToWindow() {
     gles::bindFramebuffer(kDrawFramebuffer, 0);
     const int width = getWidth();
     const int height = getHeight();
-    gles::blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+    const int lift = std::clamp(liftPixels(), 0, height);
+    if (lift > 0) {
+        GLfloat clear[4] = {};
+        gles::getFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        gles::clearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gles::clear(GL_COLOR_BUFFER_BIT);
+        gles::clearColor(clear[0], clear[1], clear[2], clear[3]);
+    }
+    // GL's rows count from the bottom: the frame's lower rows go up by the lift and its top
+    // rows leave the window.
+    gles::blitFramebuffer(0, 0, width, height - lift, 0, lift, width, height, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
     _renderer->context().swapBuffers();
     if (scissor) {
@@ -231,9 +242,17 @@ void EAGLView::onMouseButton(GLFWwindow* window, int button, int action, int /*m
         double y = 0.0;
         glfwGetCursorPos(window, &x, &y);
         view->setCursor(window, x, y);
+        if (view->_textInput &&
+            view->_textInput->isOnEditingField(view->_cursorX, view->_cursorY)) {
+            // A press on the text field is the field's own: the game sees no touch.
+            view->_pressOnField = true;
+            return;
+        }
         if (view->_textInput) view->_textInput->beforeTouch();
         view->_mouseDown = true;
         view->mouseTouch(MousePhase::Press);
+    } else if (action == GLFW_RELEASE && view->_pressOnField) {
+        view->_pressOnField = false;
     } else if (action == GLFW_RELEASE && view->_mouseDown) {
         view->_mouseDown = false;
         view->mouseTouch(MousePhase::Release);
@@ -250,10 +269,13 @@ void EAGLView::onKey(GLFWwindow* window, int key, int /*scancode*/, int action, 
     if (!view || !view->_textInput) {
         return;
     }
-    view->_textInput->onKey(key, action, mods, [window] {
-        const char* text = glfwGetClipboardString(window);
-        return std::string(text ? text : "");
-    });
+    view->_textInput->onKey(
+        key, action, mods,
+        [window] {
+            const char* text = glfwGetClipboardString(window);
+            return std::string(text ? text : "");
+        },
+        [window](const std::string& text) { glfwSetClipboardString(window, text.c_str()); });
 }
 
 void EAGLView::onCursorPos(GLFWwindow* window, double x, double y) {
@@ -278,8 +300,11 @@ void EAGLView::setCursor(GLFWwindow* window, double x, double y) {
     const double scaleX = windowWidth > 0 ? static_cast<double>(pixelWidth) / windowWidth : 1.0;
     const double scaleY = windowHeight > 0 ? static_cast<double>(pixelHeight) / windowHeight : 1.0;
     _cursorX = static_cast<float>(x * scaleX);
-    _cursorY = static_cast<float>(y * scaleY);
+    // The window shows the frame lifted: a row of the window is that many rows lower in it.
+    _cursorY = static_cast<float>(y * scaleY) + static_cast<float>(liftPixels());
 }
+
+int EAGLView::liftPixels() const { return _textInput ? _textInput->liftPixels() : 0; }
 
 void EAGLView::onClose(GLFWwindow* window) {
     EAGLView* view = viewOf(window);

@@ -84,6 +84,12 @@ class EAGLView {
     // editing text field ends before the touch; not owned. Null ignores the keyboard.
     void setTextInput(TextInputLinux* input) { _textInput = input; }
 
+    // How far the presented image is moved up for the on-screen keyboard, in pixels: the
+    // window shows the frame that much higher (the rows freed at the bottom are black, where
+    // the keyboard would be) and the mouse's positions are moved the same way, so a click
+    // lands on what is shown under it. The frame buffer itself is never shifted.
+    int liftPixels() const;
+
     ES2Renderer& renderer() { return *_renderer; }
     // The GLFW window, null when headless (for tests and tools that talk to the window system).
     GLFWwindow* glfwWindow() const { return _window; }
@@ -113,6 +119,7 @@ class EAGLView {
     TextInputLinux* _textInput = nullptr;
     bool _canBlit = false;
     bool _mouseDown = false;
+    bool _pressOnField = false;  // the button went down on the editing text field
     float _cursorX = 0.0f;
     float _cursorY = 0.0f;
     bool _closeRequested = false;

@@ -73,9 +73,25 @@ GLViewImpl::GLViewImpl(std::unique_ptr<EAGLView> eaglView) : _eaglView(std::move
 }
 
 GLViewImpl::~GLViewImpl() {
+    dropTextInput();
     if (_eaglView) {
         _eaglView->setTouchTarget(nullptr);
     }
+}
+
+void GLViewImpl::setTextInput(std::unique_ptr<TextInputLinux> input) {
+    dropTextInput();
+    _textInput = std::move(input);
+    if (!_textInput) return;
+    _eaglView->setTextInput(_textInput.get());
+    ui::setTextInputHost(_textInput.get());
+}
+
+void GLViewImpl::dropTextInput() {
+    if (!_textInput) return;
+    if (ui::getTextInputHost() == _textInput.get()) ui::setTextInputHost(nullptr);
+    if (_eaglView) _eaglView->setTextInput(nullptr);
+    _textInput.reset();
 }
 
 void GLViewImpl::end() {
@@ -88,11 +104,7 @@ void GLViewImpl::end() {
 
 void GLViewImpl::swapBuffers() { _eaglView->swapBuffers(); }
 
-void GLViewImpl::setIMEKeyboardState(bool open) {
-    if (open) {
-        log("GLViewImpl: no on-screen keyboard on this platform yet");
-    }
-}
+void GLViewImpl::setIMEKeyboardState(bool open) { ui::TextResponder::setGLView(open); }
 
 bool GLViewImpl::windowShouldClose() { return _eaglView->closeRequested(); }
 

@@ -14,6 +14,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/platform/linux/EAGLView.h"
+#include "engine/platform/linux/TextInputLinux.h"
 #include "engine/scene/GLView.h"
 
 namespace engine {
@@ -44,7 +45,8 @@ class GLViewImpl : public GLView {
     void end() override;
     bool isOpenGLReady() override { return _eaglView != nullptr; }
     void swapBuffers() override;
-    // The on-screen keyboard belongs to the text-input work; nothing opens yet.
+    // Open: the view takes the first-responder slot (an editing field ends first) and typed
+    // text goes to the IME dispatcher; close: it gives the slot up.
     void setIMEKeyboardState(bool open) override;
     bool windowShouldClose() override;
     void pollEvents() override;
@@ -56,13 +58,22 @@ class GLViewImpl : public GLView {
 
     EAGLView* getEAGLView() const { return _eaglView.get(); }
 
+    // Takes the keyboard and text input of this view: the window's characters and keys go to
+    // it, it becomes the edit boxes' text-input host, and it goes (and stops being the host)
+    // with the view. Null removes it.
+    void setTextInput(std::unique_ptr<TextInputLinux> input);
+    TextInputLinux* getTextInput() const { return _textInput.get(); }
+
   protected:
     ~GLViewImpl() override;
 
   private:
     explicit GLViewImpl(std::unique_ptr<EAGLView> eaglView);
 
+    void dropTextInput();
+
     std::unique_ptr<EAGLView> _eaglView;
+    std::unique_ptr<TextInputLinux> _textInput;
 };
 
 }  // namespace engine

@@ -3,8 +3,12 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <any>
+#include <cmath>
+#include <utility>
 
 #include "engine/core/NotificationCenter.h"
+#include "engine/scene/GLView.h"
 
 namespace engine {
 
@@ -31,13 +35,63 @@ std::string utf8FromCodepoint(unsigned int c) {
 }
 
 TextInputLinux::TextInputLinux(float keyboardHeight, const Size& designSize)
-    : _keyboardHeight(keyboardHeight), _designSize(designSize) {}
+    : _keyboardHeight(keyboardHeight), _designSize(designSize) {
+    observeKeyboard();
+}
+
+TextInputLinux::TextInputLinux(float keyboardPoints, const GLView* view)
+    : _keyboardHeight(keyboardPoints), _view(view) {
+    observeKeyboard();
+}
+
+TextInputLinux::~TextInputLinux() { NotificationCenter::getInstance().removeObserversOf(this); }
+
+void TextInputLinux::observeKeyboard() {
+    using Dispatch = void (IMEDispatcher::*)(IMEKeyboardNotificationInfo&);
+    const std::pair<const char*, Dispatch> relays[] = {
+        {kKeyboardWillShow, &IMEDispatcher::dispatchKeyboardWillShow},
+        {kKeyboardDidShow, &IMEDispatcher::dispatchKeyboardDidShow},
+        {kKeyboardWillHide, &IMEDispatcher::dispatchKeyboardWillHide},
+        {kKeyboardDidHide, &IMEDispatcher::dispatchKeyboardDidHide},
+    };
+    for (const auto& [name, dispatch] : relays) {
+        NotificationCenter::getInstance().addObserver(
+            name, this, [dispatch = dispatch](const Notification& notification) {
+                const auto* posted = std::any_cast<KeyboardFrames>(&notification.object);
+                if (posted == nullptr) return;
+                KeyboardFrames info = *posted;
+                (IMEDispatcher::sharedDispatcher()->*dispatch)(info);
+            });
+    }
+}
+
+Size TextInputLinux::designSize() const {
+    return _view ? _view->getDesignResolutionSize() : _designSize;
+}
+
+float TextInputLinux::keyboardHeight() const {
+    if (_view == nullptr) return _keyboardHeight;
+    // Points to pixels of the drawable, then pixels to design units. When the design area is
+    // cropped at the bottom (its viewport starts below the drawable), the keyboard also covers
+    // the cropped rows' share of the design area.
+    const float scaleY = _view->getScaleY();
+    const float cropped = std::max(0.0f, -_view->getViewPortRect().origin.y);
+    const float pixels = _keyboardHeight * _view->getContentScaleFactor() + cropped;
+    return scaleY > 0 ? pixels / scaleY : pixels;
+}
+
+int TextInputLinux::liftPixels() const {
+    const float scaleY = _view ? _view->getScaleY() : 1.0f;
+    return static_cast<int>(std::lround(_viewOffset * scaleY));
+}
 
 void TextInputLinux::showKeyboard() {
-    if (_shown || _keyboardHeight <= 0) return;
+    const float height = keyboardHeight();
+    if (_shown || height <= 0) return;
+    const float width = designSize().width;
     KeyboardFrames frames;
-    frames.begin = Rect(0, -_keyboardHeight, _designSize.width, _keyboardHeight);
-    frames.end = Rect(0, 0, _designSize.width, _keyboardHeight);
+    frames.begin = Rect(0, -height, width, height);
+    frames.end = Rect(0, 0, width, height);
     frames.duration = kSlideSeconds;
     _lastShow = frames;
     _hasLastShow = true;
@@ -49,9 +103,11 @@ void TextInputLinux::showKeyboard() {
 
 void TextInputLinux::hideKeyboard() {
     if (!_shown) return;
+    const float height = keyboardHeight();
+    const float width = designSize().width;
     KeyboardFrames frames;
-    frames.begin = Rect(0, 0, _designSize.width, _keyboardHeight);
-    frames.end = Rect(0, -_keyboardHeight, _designSize.width, _keyboardHeight);
+    frames.begin = Rect(0, 0, width, height);
+    frames.end = Rect(0, -height, width, height);
     frames.duration = kSlideSeconds;
     NotificationCenter& centre = NotificationCenter::getInstance();
     centre.post(kKeyboardWillHide, frames);
@@ -74,7 +130,8 @@ void TextInputLinux::onCharacter(unsigned int codepoint) {
 }
 
 void TextInputLinux::onKey(int key, int action, int mods,
-                           const std::function<std::string()>& clipboard) {
+                           const std::function<std::string()>& clipboard,
+                           const std::function<void(const std::string&)>& copyToClipboard) {
     if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
     switch (key) {
         case GLFW_KEY_BACKSPACE:
@@ -89,11 +146,21 @@ void TextInputLinux::onKey(int key, int action, int mods,
                 ui::TextResponder::paste(clipboard());
             }
             break;
+        case GLFW_KEY_C:
+            if ((mods & GLFW_MOD_CONTROL) != 0 && copyToClipboard) {
+                const std::string text = ui::TextResponder::copyText();
+                if (!text.empty()) copyToClipboard(text);
+            }
+            break;
         default:
             break;
     }
 }
 
 bool TextInputLinux::beforeTouch() { return ui::TextResponder::endEditingForTouch(); }
+
+bool TextInputLinux::isOnEditingField(float x, float y) const {
+    return ui::TextResponder::isOnEditingField(x, y);
+}
 
 }  // namespace engine

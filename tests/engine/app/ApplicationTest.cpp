@@ -5,11 +5,17 @@
 #include <string>
 
 #include "engine/app/Director.h"
+#include "engine/core/AutoreleasePool.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/core/PoolManager.h"
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/platform/linux/DirectorCaller.h"
+#include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/PlatformProfile.h"
 #include "engine/platform/linux/RunLoop.h"
+#include "engine/platform/linux/TextInputLinux.h"
+#include "engine/ui/TextFieldOverlay.h"
+#include "engine/ui/TextInputHost.h"
 #include "tests/support/EngineContext.h"
 
 namespace {
@@ -124,6 +130,47 @@ TEST_F(ApplicationTest, VersionIsEmptyUntilTheProgramGivesOne) {
     Application::setVersion("1.2.0");
     EXPECT_EQ(application.getVersion(), "1.2.0");
     Application::setVersion("");
+}
+
+// The start-up's GL view gets its keyboard and text input: a keyboard of the profile's
+// height that the game's own request for the keyboard brings up, the view as the edit boxes'
+// host, and a steady caret headless. A desktop profile (height 0) has no keyboard to show.
+TEST_F(ApplicationTest, TheStartUpsViewGetsKeyboardAndTextInputFromTheProfile) {
+    for (const float height : {216.0f, 0.0f}) {
+        PlatformProfile profile;
+        ASSERT_TRUE(profile.apply("keyboard_height", std::to_string(height)));
+        PlatformProfile::setCurrent(profile);
+        struct ViewApplication : ScriptedApplication {
+            ViewApplication() : ScriptedApplication(true) {}
+            bool applicationDidFinishLaunching() override {
+                view = engine::GLViewImpl::createWithRect("app", engine::Rect(0, 0, 480, 320), 1.0f,
+                                                          engine::EAGLView::SurfaceKind::Headless);
+                engine::Director::getInstance()->setOpenGLView(view);
+                return view != nullptr;
+            }
+            engine::GLViewImpl* view = nullptr;
+        } application;
+        application.run();
+        ASSERT_NE(application.view, nullptr);
+        engine::TextInputLinux* input = application.view->getTextInput();
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(engine::ui::getTextInputHost(), input);
+        EXPECT_FLOAT_EQ(input->keyboardHeight(), height);
+        EXPECT_FALSE(engine::ui::TextFieldOverlay::getInstance()->isCaretBlinking());
+
+        application.view->setIMEKeyboardState(true);
+        EXPECT_EQ(engine::ui::TextResponder::holder(), engine::ui::TextResponder::Holder::GL_VIEW);
+        EXPECT_EQ(input->isKeyboardShown(), height > 0) << height;
+        application.view->setIMEKeyboardState(false);
+        EXPECT_FALSE(input->isKeyboardShown());
+
+        Application::installTextInput(application.view);  // a second call changes nothing
+        EXPECT_EQ(application.view->getTextInput(), input);
+        engine::Director::getInstance()->setOpenGLView(nullptr);
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(engine::ui::getTextInputHost(), nullptr) << "the input went with its view";
+        DirectorCaller::destroy();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // lift, routing through the first-responder slot, and the ways editing ends.
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,16 +11,20 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/IMEDispatcher.h"
 #include "engine/core/PoolManager.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/EditBoxImplField.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/TextEntryField.h"
+#include "engine/ui/TextFieldOverlay.h"
 #include "engine/ui/TextInputHost.h"
 #include "tests/engine/ui/UITestFixture.h"
 #include "tests/support/ScriptedKeyboard.h"
 #include "tests/support/StandardOutputCapture.h"
+#include "tests/support/gl/PixelImage.h"
 
 namespace {
 
@@ -80,6 +85,7 @@ class EditBoxTest : public uitest::UITest {
     void TearDown() override {
         scene->removeAllChildren();
         responder::set(nullptr);
+        responder::setGLView(false);
         engine::ui::setTextInputHost(nullptr);
         UITest::TearDown();
     }
@@ -258,26 +264,86 @@ TEST(TextEntryFieldTest, ShouldBeginAndShouldEndCanRefuse) {
     EXPECT_EQ(listener.ends, 1);
 }
 
-TEST_F(EditBoxTest, KeyboardLiftsTheViewByTheCoveredHeightAndWillHideReturnsIt) {
+// Every box is an input-method delegate: the keyboard's notices reach them all through the
+// dispatcher, and only the editing box that the keyboard covers moves the view.
+TEST_F(EditBoxTest, KeyboardNoticesFromTheDispatcherLiftTheViewForTheCoveredEditingBox) {
     EditBox* box = addBox();
+    EditBox* high = addBox();
+    high->setPosition(Vec2(100, 400));
+    EditBox* idle = addBox();
+    idle->setPosition(Vec2(400, 50));
     box->openKeyboard();
-    const Rect keyboard(0, 0, uitest::kViewWidth, 216);  // the phone profile's height
-    box->keyboardWillShow(Rect(0, -216, uitest::kViewWidth, 216), keyboard, 0.25f);
+
+    engine::IMEDispatcher* dispatcher = engine::IMEDispatcher::sharedDispatcher();
+    engine::IMEKeyboardNotificationInfo info;
+    info.begin = Rect(0, -216, uitest::kViewWidth, 216);
+    info.end = Rect(0, 0, uitest::kViewWidth, 216);  // the phone profile's height
+    info.duration = 0.25f;
+    dispatcher->dispatchKeyboardWillShow(info);
+    dispatcher->dispatchKeyboardDidShow(info);
     EXPECT_FLOAT_EQ(box->getAdjustHeight(), 120);  // 216 - (100 - 4)
-    ASSERT_EQ(host.moves.size(), 1u);
+    EXPECT_FLOAT_EQ(high->getAdjustHeight(), 0) << "a keyboard below the box changes nothing";
+    EXPECT_FLOAT_EQ(idle->getAdjustHeight(), 170) << "covered boxes remember their height";
+    ASSERT_EQ(host.moves.size(), 1u) << "only the editing box moves the view";
     EXPECT_FLOAT_EQ(host.moves[0].first, 0.25f);
     EXPECT_FLOAT_EQ(host.moves[0].second, 120);
 
-    box->keyboardWillHide(keyboard, Rect(0, -216, uitest::kViewWidth, 216), 0.25f);
-    ASSERT_EQ(host.moves.size(), 2u);
-    EXPECT_FLOAT_EQ(host.moves[1].second, -120);
+    std::swap(info.begin, info.end);
+    dispatcher->dispatchKeyboardWillHide(info);
+    dispatcher->dispatchKeyboardDidHide(info);
+    // Each covered box sends its height back negated; the view returns to rest.
+    std::vector<float> back;
+    for (size_t i = 1; i < host.moves.size(); ++i) back.push_back(host.moves[i].second);
+    std::sort(back.begin(), back.end());
+    EXPECT_EQ(back, (std::vector<float>{-170, -120}));
 
-    // A keyboard that stays below the box changes nothing.
-    EditBox* high = addBox();
-    high->setPosition(Vec2(100, 400));
-    high->keyboardWillShow(Rect(), keyboard, 0.25f);
-    EXPECT_FLOAT_EQ(high->getAdjustHeight(), 0);
-    EXPECT_EQ(host.moves.size(), 2u);
+    // Typed text through the dispatcher reaches nobody: no box attaches.
+    dispatcher->dispatchInsertText("x", 1);
+    dispatcher->dispatchDeleteBackward();
+    EXPECT_STREQ(box->getText(), "");
+}
+
+// While the game holds the keyboard itself (the GL view in the slot), typed text goes to the
+// dispatcher's attached delegate; a composing run is held until committed and dropped by a
+// backspace. A box that opens takes the slot over; the view taking it back ends the box.
+TEST_F(EditBoxTest, TheGLViewInTheSlotSendsTextToTheAttachedDelegate) {
+    struct Receiver : engine::IMEDelegate {
+        bool canAttachWithIME() override { return true; }
+        bool canDetachWithIME() override { return true; }
+        void insertText(const char* text, size_t length) override {
+            log.push_back("insert " + std::string(text, length));
+        }
+        void deleteBackward() override { log.push_back("delete"); }
+        std::vector<std::string> log;
+    } receiver;
+    ASSERT_TRUE(receiver.attachWithIME());
+
+    responder::setGLView(true);
+    EXPECT_EQ(responder::holder(), responder::Holder::GL_VIEW);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"show"}));
+    keys.type("a").compose("mi").compose("密").commit().compose("zz").backspace().enter();
+    const std::vector<std::string> expected = {"insert a", "insert 密", "delete", "insert \n"};
+    EXPECT_EQ(receiver.log, expected);
+
+    EditBox* box = addBox();
+    box->openKeyboard();
+    EXPECT_EQ(responder::holder(), responder::Holder::FIELD);
+    keys.type("b");
+    EXPECT_STREQ(box->getText(), "b");
+    EXPECT_EQ(receiver.log.size(), expected.size());
+
+    responder::setGLView(true);  // the game asks for the keyboard again: the box ends first
+    EXPECT_FALSE(box->getImpl()->isEditing());
+    EXPECT_EQ(delegate.log.back(), "return");
+    EXPECT_EQ(responder::holder(), responder::Holder::GL_VIEW);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "hide"), 0)
+        << "the keyboard never went down on the way";
+    responder::setGLView(false);
+    EXPECT_EQ(responder::holder(), responder::Holder::NONE);
+    EXPECT_EQ(host.log.back(), "hide");
+    keys.type("c");
+    EXPECT_EQ(receiver.log.size(), expected.size());
+    receiver.detachWithIME();
 }
 
 TEST_F(EditBoxTest, CharactersAndMarkedTextGoOnlyToTheBoxHoldingTheSlot) {
@@ -292,7 +358,7 @@ TEST_F(EditBoxTest, CharactersAndMarkedTextGoOnlyToTheBoxHoldingTheSlot) {
     password->openKeyboard();  // focus moves: the account box ends first
     keys.compose("mi").compose("密码");
     EXPECT_STREQ(password->getText(), "") << "composing text is not text yet";
-    EXPECT_EQ(implOf(password)->getOverlayLabel()->getString(), "密码");
+    EXPECT_EQ(implOf(password)->field().displayText(), "密码");
     keys.commit().enter();
 
     EXPECT_STREQ(account->getText(), "abc");
@@ -336,7 +402,9 @@ TEST_F(EditBoxTest, PasswordFlagIsNeverUndone) {
     TextEntryField& field = implOf(box)->field();
     EXPECT_TRUE(field.isSecure());
     EXPECT_EQ(field.copyText(), "") << "nothing is copied out of a secure field";
-    EXPECT_EQ(implOf(box)->getOverlayLabel()->getString(), dots(2));
+    EXPECT_EQ(implOf(box)->field().displayText(), dots(2));
+    director->drawScene();
+    EXPECT_EQ(engine::ui::TextFieldOverlay::existing()->getTextLabel()->getString(), dots(2));
     keys.enter();
     EXPECT_EQ(textLabel(box)->getString(), dots(2));
 }
@@ -373,6 +441,98 @@ TEST_F(EditBoxTest, NullBackgroundIsAcceptedWithOneLogLine) {
     scene->addChild(box);
     box->setContentSize(Size(300, 50));
     director->drawScene();  // visiting with no background must not touch one
+}
+
+// The field is drawn on the overlay, after the scene and into the same frame buffer: a layer
+// of the scene lying over the box does not hide it. The caret stands after the text, a line
+// too long for the box scrolls inside it, and when editing ends the overlay draws nothing.
+TEST_F(EditBoxTest, TheEditingFieldIsDrawnOverTheSceneWithItsCaret) {
+    constexpr int kWidth = 480;
+    constexpr int kHeight = 160;
+    useSurface(kWidth, kHeight);
+    EditBox* box = addBox();
+    box->setFontColor(engine::Color3B(255, 255, 0));
+    scene->addChild(engine::LayerColor::create(engine::Color4B(0, 0, 255, 255), kWidth, kHeight),
+                    100);
+    const auto yellow = [](const test_support::Rgba& p) {
+        return p.r > 160 && p.g > 160 && p.b < 100;
+    };
+    // The right-most column of the box's row band holding overlay pixels; -1 when none.
+    const auto rightmostYellow = [&](const test_support::RgbaImage& image) {
+        int right = -1;
+        for (int y = 100; y < 140; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (yellow(image.at(x, y))) right = std::max(right, x);
+            }
+        }
+        return right;
+    };
+    const auto frame = [&](const char* name) {
+        director->mainLoop();
+        test_support::RgbaImage image = test_support::readPixels(0, 0, kWidth, kHeight);
+        if (HasFailure()) {
+            test_support::writePng(test_support::pixelFailureDirectory() + "/" + name + ".png",
+                                   image);
+        }
+        return image;
+    };
+
+    box->openKeyboard();
+    const test_support::RgbaImage empty = frame("overlay_empty");
+    // An empty field shows the caret alone, at the text's start (5 in from the box's edge).
+    EXPECT_TRUE(yellow(empty.at(105, 120))) << "caret at the start";
+    EXPECT_LE(rightmostYellow(empty), 107);
+
+    keys.type("WWW");
+    const test_support::RgbaImage typed = frame("overlay_typed");
+    const int right = rightmostYellow(typed);
+    EXPECT_GT(right, 140) << "the text and then the caret stand right of the start";
+    EXPECT_TRUE(engine::ui::TextFieldOverlay::existing()->getCaret()->isVisible())
+        << "the caret stays lit without blinking (headless)";
+
+    // A line too long for the box scrolls: its end and the caret stay inside the box, and
+    // nothing is drawn beyond the box's right edge (x 300).
+    keys.type("WWWWWWWWWWWWWWWWWWWW");
+    const test_support::RgbaImage scrolled = frame("overlay_scrolled");
+    EXPECT_LT(rightmostYellow(scrolled), 300);
+    EXPECT_GT(rightmostYellow(scrolled), 285);
+    int beforeBox = 0;
+    for (int y = 100; y < 140; ++y) {
+        for (int x = 0; x < 100; ++x) beforeBox += yellow(scrolled.at(x, y)) ? 1 : 0;
+    }
+    EXPECT_EQ(beforeBox, 0) << "the scrolled-out start is clipped at the box's left edge";
+
+    keys.enter();
+    const test_support::RgbaImage ended = frame("overlay_ended");
+    EXPECT_EQ(rightmostYellow(ended), -1) << "nothing is drawn once editing ended";
+}
+
+// In a window the caret blinks: lit for half a second, dark for the next, and lit again
+// at once whenever the text changes.
+TEST_F(EditBoxTest, TheCaretBlinksInRealTimeAndRelightsOnTyping) {
+    EditBox* box = addBox();
+    box->openKeyboard();
+    auto* overlay = engine::ui::TextFieldOverlay::existing();
+    ASSERT_NE(overlay, nullptr);
+    auto now = std::chrono::steady_clock::now();
+    overlay->setClock([&now] { return now; });
+    overlay->setCaretBlinking(true);
+    const auto litAfter = [&](int milliseconds) {
+        now += std::chrono::milliseconds(milliseconds);
+        director->drawScene();
+        return overlay->getCaret()->isVisible();
+    };
+    keys.type("a");
+    EXPECT_TRUE(litAfter(0));
+    EXPECT_TRUE(litAfter(400));
+    EXPECT_FALSE(litAfter(200));  // 0.6 s
+    EXPECT_TRUE(litAfter(500));   // 1.1 s
+    EXPECT_FALSE(litAfter(500));  // 1.6 s
+    keys.type("b");
+    EXPECT_TRUE(litAfter(0)) << "typing lights the caret again";
+    overlay->setCaretBlinking(false);
+    EXPECT_TRUE(litAfter(500)) << "without blinking the caret stays lit";
+    overlay->setClock({});
 }
 
 }  // namespace

@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "engine/core/NotificationCenter.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/platform/linux/GLViewImpl.h"
+#include "engine/platform/linux/TextInputLinux.h"
 #include "tests/support/EngineContext.h"
 #include "tests/support/gl/FrameCapture.h"
 #include "tests/support/gl/TouchRecorder.h"
@@ -177,6 +179,49 @@ TEST_F(GLViewWindowTest, SwapPresentsTheFrameInTheWindow) {
     // And the frame buffer object still holds the frame for a capture.
     const auto frame = test_support::captureFrame(surface);
     EXPECT_EQ(frame.at(160, 100).g, 255);
+}
+
+// With the view lifted for the on-screen keyboard the window shows the frame that many pixels
+// higher, black below it where the keyboard would be, and a click lands on what is shown
+// under the pointer; the frame buffer object keeps the frame as drawn.
+TEST_F(GLViewWindowTest, TheKeyboardLiftMovesThePresentedImageAndTheMouseAlike) {
+    _view->setTextInput(std::make_unique<engine::TextInputLinux>(0.0f, _view));
+    _view->getTextInput()->moveViewForKeyboard(0.0f, 30.0f);
+    EAGLView& surface = *_view->getEAGLView();
+    ASSERT_EQ(surface.liftPixels(), 30);
+    ASSERT_TRUE(surface.makeCurrent());
+    engine::gles::viewport(0, 0, 320, 200);
+    engine::gles::clearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    engine::gles::clear(GL_COLOR_BUFFER_BIT);
+    engine::gles::enable(GL_SCISSOR_TEST);
+    engine::gles::scissor(0, 100, 320, 100);  // the upper half red
+    engine::gles::clearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    engine::gles::clear(GL_COLOR_BUFFER_BIT);
+    engine::gles::disable(GL_SCISSOR_TEST);
+    _view->swapBuffers();
+
+    XImage* image = XGetImage(_display, _xwindow, 0, 0, 320, 200, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    const unsigned long aboveSeam = XGetPixel(image, 160, 60);  // frame row 90 from the top
+    const unsigned long belowSeam = XGetPixel(image, 160, 80);  // frame row 110
+    const unsigned long keyboard = XGetPixel(image, 160, 185);  // under the lifted frame
+    XDestroyImage(image);
+    EXPECT_EQ(aboveSeam & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(belowSeam & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(keyboard & 0xFFFFFFu, 0x000000u);
+    const auto frame = test_support::captureFrame(surface);
+    EXPECT_EQ(frame.at(160, 10).g, 255) << "the frame buffer is not shifted";
+
+    test_support::TouchRecorder recorder;
+    warpPointer(40, 50);
+    _view->pollEvents();
+    sendButton(ButtonPress, 40, 50);
+    ASSERT_TRUE(pollUntil([&] { return recorder.count("began") == 1; }));
+    sendButton(ButtonRelease, 40, 50);
+    ASSERT_TRUE(pollUntil([&] { return recorder.count("ended") == 1; }));
+    EXPECT_FLOAT_EQ(recorder.events().front().x, 40.0f);
+    EXPECT_FLOAT_EQ(recorder.events().front().y, 80.0f);
+    _view->setTextInput(nullptr);
 }
 
 TEST_F(GLViewWindowTest, CloseButtonAsksTheApplicationToEnd) {

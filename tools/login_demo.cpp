@@ -1,0 +1,358 @@
+// The hall's two login boxes end to end: the application starts with a Linux GL view
+// (headless unless a window is asked for) and its keyboard and text input, and a login panel
+// holds the account and the password box as the hall builds them. A script then taps the
+// account box and types "abc" through the window's character callback, taps the password box
+// and lets an input method compose and commit "密码", and presses Return. It prints the
+// delegate's log and how far the view is lifted for the on-screen keyboard at each step,
+// writes the last frame as a PNG and reads it back: the account box must show its text and
+// the password box six dots (one per byte of the two three-byte characters).
+//
+//     login_demo [--window] [--out file.png] [--editing-out file.png] [--keyboard-height H]
+//
+// The keyboard's height is in points, as a platform profile gives it; the default is a
+// tablet's landscape keyboard, tall enough to reach the password box, so the view lifts for it
+// and comes back. Headless the run loop steps in virtual time; with --window it runs in real
+// time in a window. Exits 0 when the script ran, the frame was written and the read-back
+// shows the text, the dots and the view back at rest.
+
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/app/Application.h"
+#include "engine/app/Director.h"
+#include "engine/core/Color.h"
+#include "engine/platform/linux/ApplicationState.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/platform/linux/PlatformProfile.h"
+#include "engine/platform/linux/RunLoop.h"
+#include "engine/platform/linux/TextInputLinux.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/TextInputHost.h"
+#include "tools/FrameReadback.h"
+
+namespace {
+
+using engine::Color3B;
+using engine::Size;
+using engine::Vec2;
+using engine::ui::EditBox;
+
+constexpr float kDesignWidth = 960.0f;
+constexpr float kDesignHeight = 640.0f;
+constexpr float kFrameInterval = 1.0f / 60.0f;
+constexpr float kDefaultKeyboardPoints = 352.0f;
+const Color3B kTextColour(79, 21, 6);
+const engine::Color4B kTableColour(24, 88, 56, 255);
+constexpr const char* kBackgroundFrame = "editback.png";
+
+struct Options {
+    bool window = false;
+    std::string out = "login_demo.png";
+    std::string editingOut;
+    float keyboardPoints = kDefaultKeyboardPoints;
+};
+
+bool parseOptions(int argc, char** argv, Options& options) {
+    if (const char* asked = std::getenv("DDZ_WINDOW")) {
+        options.window = std::strcmp(asked, "1") == 0;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--window") {
+            options.window = true;
+        } else if (arg == "--out" && i + 1 < argc) {
+            options.out = argv[++i];
+        } else if (arg == "--editing-out" && i + 1 < argc) {
+            options.editingOut = argv[++i];
+        } else if (arg == "--keyboard-height" && i + 1 < argc) {
+            options.keyboardPoints = std::strtof(argv[++i], nullptr);
+        } else {
+            std::fprintf(stderr,
+                         "usage: login_demo [--window] [--out file.png] [--editing-out file.png] "
+                         "[--keyboard-height H]\n");
+            return false;
+        }
+    }
+    return options.keyboardPoints >= 0;
+}
+
+// What the login layer hears from its boxes. A password's text is never printed.
+class LoginLog : public engine::ui::EditBoxDelegate {
+  public:
+    void editBoxEditingDidBegin(EditBox* box) override { print(box, "began"); }
+    void editBoxEditingDidEnd(EditBox* box) override { print(box, "ended"); }
+    void editBoxTextChanged(EditBox* box, const std::string& text) override {
+        if (box->getInputFlag() == EditBox::InputFlag::PASSWORD) {
+            print(box, "changed (" + std::to_string(text.size()) + " bytes, hidden)");
+        } else {
+            print(box, "changed \"" + text + "\"");
+        }
+    }
+    void editBoxReturn(EditBox* box) override { print(box, "return"); }
+
+  private:
+    static void print(EditBox* box, const std::string& what) {
+        std::printf("delegate: %s %s\n", box->getName().c_str(), what.c_str());
+    }
+};
+
+// The boxes' nine-slice background, our own picture: a light field in a brown frame.
+void addBackgroundFrame() {
+    constexpr int kSide = 24;
+    constexpr int kBorder = 2;
+    std::vector<unsigned char> pixels(static_cast<size_t>(kSide * kSide * 4));
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const bool edge =
+                x < kBorder || y < kBorder || x >= kSide - kBorder || y >= kSide - kBorder;
+            unsigned char* p = &pixels[static_cast<size_t>((y * kSide + x) * 4)];
+            p[0] = edge ? 150 : 250;
+            p[1] = edge ? 110 : 242;
+            p[2] = edge ? 70 : 225;
+            p[3] = 255;
+        }
+    }
+    auto* image = new engine::Image();
+    auto* texture = new engine::Texture2D();
+    if (image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), kSide, kSide, 8,
+                               false) &&
+        texture->initWithImage(image)) {
+        engine::SpriteFrameCache::getInstance()->addSpriteFrame(
+            engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, kSide, kSide)),
+            kBackgroundFrame);
+    }
+    texture->release();
+    image->release();
+}
+
+struct BoxSpec {
+    const char* name;
+    Size size;
+    int maxLength;
+    const char* placeholder;
+    Vec2 position;
+    bool hidden;
+};
+
+// As the login layer builds the boxes of its login panel.
+EditBox* makeBox(const BoxSpec& spec, engine::Node* panel, LoginLog* log) {
+    // Only the normal background: the boxes have no pressed or disabled look.
+    EditBox* box = EditBox::create(
+        spec.size, engine::ui::Scale9Sprite::createWithSpriteFrameName(kBackgroundFrame), nullptr,
+        nullptr);
+    if (box == nullptr) return nullptr;
+    box->setName(spec.name);
+    box->setFontColor(kTextColour);
+    box->setPlaceholderFontColor(kTextColour);
+    box->setAnchorPoint(Vec2(0, 0.5f));
+    box->setReturnType(EditBox::KeyboardReturnType::DONE);
+    box->setDelegate(log);
+    box->setInputMode(EditBox::InputMode::SINGLE_LINE);
+    if (spec.hidden) box->setInputFlag(EditBox::InputFlag::PASSWORD);
+    box->setMaxLength(spec.maxLength);
+    box->setPlaceHolder(spec.placeholder);
+    box->setPosition(spec.position);
+    panel->addChild(box);
+    return box;
+}
+
+const BoxSpec kAccount{"account", Size(360, 40), 30, "账号", Vec2(550, 417), false};
+const BoxSpec kPassword{"password", Size(360, 40), 18, "密码", Vec2(550, 340), true};
+
+class DemoApplication : public engine::Application {
+  public:
+    explicit DemoApplication(const Options& options) : _options(options) {}
+
+    bool applicationDidFinishLaunching() override {
+        engine::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
+        const auto kind = _options.window ? engine::EAGLView::SurfaceKind::Window
+                                          : engine::EAGLView::SurfaceKind::Headless;
+        _view = engine::GLViewImpl::create("login_demo", kind);
+        if (!_view) {
+            return false;
+        }
+        _view->retain();  // kept past the director's end to read the last frame
+        auto* director = engine::Director::getInstance();
+        director->setOpenGLView(_view);
+        _view->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                       engine::ResolutionPolicy::EXACT_FIT);
+        director->setAnimationInterval(kFrameInterval);
+
+        addBackgroundFrame();
+        auto* scene = engine::Scene::create();
+        scene->addChild(engine::LayerColor::create(kTableColour));
+        auto* panel = engine::Node::create();
+        scene->addChild(panel);
+        _account = makeBox(kAccount, panel, &_log);
+        _password = makeBox(kPassword, panel, &_log);
+        director->runWithScene(scene);
+        return _account && _password;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+    engine::GLViewImpl* view() const { return _view; }
+    EditBox* account() const { return _account; }
+    EditBox* password() const { return _password; }
+    void releaseView() {
+        if (_view) {
+            _view->release();
+            _view = nullptr;
+        }
+    }
+
+  private:
+    Options _options;
+    engine::GLViewImpl* _view = nullptr;
+    EditBox* _account = nullptr;
+    EditBox* _password = nullptr;
+    LoginLog _log;
+};
+
+// Runs the loop until `frames` more frames were presented.
+void runFrames(engine::EAGLView& surface, unsigned long frames) {
+    engine::RunLoop& loop = engine::RunLoop::getMain();
+    const unsigned long until = surface.presentedFrames() + frames;
+    while (!loop.isStopRequested() && surface.presentedFrames() < until) {
+        loop.step();
+    }
+}
+
+// A finger on the box's centre, as the window's mouse gives it: the text input hears of the
+// press first, then the view gets the touch (pixels, origin top left).
+void tap(engine::GLViewImpl* view, EditBox* box) {
+    const engine::Rect r = box->getBoundingBox();
+    float xs[1] = {(r.getMidX()) * view->getScaleX()};
+    float ys[1] = {(kDesignHeight - r.getMidY()) * view->getScaleY()};
+    intptr_t ids[1] = {1};
+    if (engine::TextInputLinux* input = view->getTextInput()) input->beforeTouch();
+    view->handleTouchesBegin(1, ids, xs, ys);
+    view->handleTouchesEnd(1, ids, xs, ys);
+}
+
+void printLift(const char* when, engine::TextInputLinux& input) {
+    std::printf("view lift %s: %g (%d px), keyboard %s\n", when, input.viewOffset(),
+                input.liftPixels(), input.isKeyboardShown() ? "shown" : "hidden");
+}
+
+bool isText(const unsigned char* p) { return p[0] < 170 && p[1] < 130 && p[2] < 110; }
+
+// The most separate runs of text-coloured pixels on one row of the band around a box's
+// middle, inside its text area; and how many such pixels the band holds.
+struct Ink {
+    int runs = 0;
+    int pixels = 0;
+};
+Ink inkOf(const tools::Frame& frame, EditBox* box, float scale) {
+    const engine::Rect r = box->getBoundingBox();
+    const int x0 = static_cast<int>((r.getMinX() + 5) * scale);
+    const int x1 = static_cast<int>((r.getMaxX() - 3) * scale);
+    const int mid = static_cast<int>(r.getMidY() * scale);
+    const int half = static_cast<int>(r.size.height * scale / 3);
+    Ink ink;
+    for (int y = mid - half; y <= mid + half; ++y) {
+        int runs = 0;
+        bool inside = false;
+        for (int x = x0; x < x1; ++x) {
+            const bool text = isText(frame.at(x, y));
+            if (text) ++ink.pixels;
+            if (text && !inside) ++runs;
+            inside = text;
+        }
+        if (runs > ink.runs) ink.runs = runs;
+    }
+    return ink;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        return 2;
+    }
+    engine::PlatformProfile profile = engine::PlatformProfile::fromEnvironment();
+    profile.apply("keyboard_height", std::to_string(options.keyboardPoints));
+    engine::PlatformProfile::setCurrent(profile);
+
+    DemoApplication application(options);
+    application.run();
+    engine::GLViewImpl* view = application.view();
+    if (!view || !view->getTextInput() || !application.account()) {
+        std::fprintf(stderr, "login_demo: no GL view with text input could be made\n");
+        return 1;
+    }
+    engine::ApplicationState::setActive(true);
+    engine::RunLoop& loop = engine::RunLoop::getMain();
+    loop.setTimeMode(options.window ? engine::RunLoop::TimeMode::Real
+                                    : engine::RunLoop::TimeMode::Virtual);
+    engine::EAGLView& surface = *view->getEAGLView();
+    engine::TextInputLinux& input = *view->getTextInput();
+    std::printf("keyboard height %g design units\n", input.keyboardHeight());
+
+    runFrames(surface, 5);
+    printLift("at rest", input);
+    tap(view, application.account());
+    runFrames(surface, 5);
+    for (const char c : std::string("abc")) {
+        input.onCharacter(static_cast<unsigned char>(c));
+        runFrames(surface, 2);
+    }
+    printLift("while the account box edits", input);
+
+    tap(view, application.password());
+    runFrames(surface, 5);
+    // An input method composes the word, then commits it.
+    engine::ui::TextResponder::setMarkedText("mi");
+    runFrames(surface, 2);
+    engine::ui::TextResponder::setMarkedText("密码");
+    runFrames(surface, 2);
+    engine::ui::TextResponder::unmarkText();
+    runFrames(surface, 5);
+    printLift("while the password box edits", input);
+    const float liftedForPassword = input.viewOffset();
+    if (!options.editingOut.empty()) {
+        tools::writePng(tools::readFrame(surface), options.editingOut);
+    }
+
+    input.onKey(GLFW_KEY_ENTER, GLFW_PRESS, 0, nullptr);
+    runFrames(surface, 10);
+    printLift("after Return", input);
+
+    const tools::Frame frame = tools::readFrame(surface);
+    const bool written = tools::writePng(frame, options.out);
+    const Ink account = inkOf(frame, application.account(), view->getScaleY());
+    const Ink password = inkOf(frame, application.password(), view->getScaleY());
+    std::printf("account text \"%s\", password %zu bytes\n", application.account()->getText(),
+                std::strlen(application.password()->getText()));
+    std::printf("read-back: account text pixels %d, password dots %d\n", account.pixels,
+                password.runs);
+    const bool shown = account.pixels > 0 && password.runs == 6;
+    const bool returned = input.viewOffset() == 0 && !input.isKeyboardShown();
+    const bool textRight = std::string(application.account()->getText()) == "abc" &&
+                           std::string(application.password()->getText()) == "密码";
+
+    // The program's own way out: the director ends, ends the view, and the run loop stops.
+    engine::Director::getInstance()->end();
+    while (!loop.isStopRequested()) {
+        loop.step();
+    }
+    application.releaseView();
+    std::printf("login_demo: %s, lifted %g for the password box and back to %s, %s %s\n",
+                options.window ? "in a window" : "headless", liftedForPassword,
+                returned ? "rest" : "a lift", written ? "wrote" : "could not write",
+                options.out.c_str());
+    return written && shown && returned && textRight ? 0 : 1;
+}
