@@ -1,5 +1,8 @@
 // The director's frame on the headless context: the time from nothing to the first frame
 // presented (context, director, view, scene, one frame), and the frame time of an empty scene.
+// Presenting waits for the GL work the frame queued; an empty scene's frame buffer still holds
+// the clear colour from the frame before, so its frames queue none and the figure is the
+// director's own cost.
 
 #include <benchmark/benchmark.h>
 

@@ -5,6 +5,10 @@
 // the program and its libraries, making the GL context and the director) and stops the clock
 // when the child reports its first presented frame. The empty-scene frame is the director's
 // mainLoop over a headless GL view: events, scheduler, clear, visit, render, swap, pool drain.
+// Its frame buffer still holds the clear colour from the frame before, so the clear writes no
+// pixel: the figure is the director's own cost. The one-layer frame draws a small colour layer
+// each frame, so each frame clears the whole frame buffer and draws: the cost of a frame that
+// shows anything at all, with the rasteriser's work waited for by the next frame's clear.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +24,7 @@
 
 #include "engine/app/Director.h"
 #include "engine/platform/linux/GLViewImpl.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 
 extern char** environ;
@@ -103,5 +108,26 @@ void BM_EmptySceneFrame(benchmark::State& state) {
     director->mainLoop();
 }
 BENCHMARK(BM_EmptySceneFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_OneLayerSceneFrame(benchmark::State& state) {
+    auto* director = engine::Director::getInstance();
+    auto* view = engine::GLViewImpl::create("bench", engine::EAGLView::SurfaceKind::Headless);
+    if (!view) {
+        state.SkipWithError("no headless GL view");
+        return;
+    }
+    director->setOpenGLView(view);
+    view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::EXACT_FIT);
+    auto* scene = engine::Scene::create();
+    scene->addChild(engine::LayerColor::create(engine::Color4B(200, 40, 40, 255), 64, 64));
+    director->runWithScene(scene);
+    director->mainLoop();
+    for (auto _ : state) {
+        director->mainLoop();
+    }
+    engine::Director::getInstance()->end();
+    director->mainLoop();
+}
+BENCHMARK(BM_OneLayerSceneFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -50,14 +50,41 @@ enum class Call {
 #undef ENGINE_GL_CALL_ID
 };
 
-// What a wrapper does before forwarding its call. Only the calls that can change what the
-// depth buffer holds do anything: they keep the depth watch of GLStateCache.h true
-// (GL::isDepthBufferClearedTo), whichever code path makes them.
+// What a wrapper does before forwarding its call. Only the calls that can change what a frame
+// buffer's images hold do anything: they keep the clear watch of GLStateCache.h true
+// (GL::isColorBufferClearedTo, isDepthBufferClearedTo), whichever code path makes them.
 template <Call>
 struct Before {
     template <class... Args>
     static void call(Args...) {}
 };
+
+// A texture or render buffer image is defined, written or deleted; it may be attached to a
+// frame buffer.
+void noteImageChanged();
+struct ChangesAnImage {
+    template <class... Args>
+    static void call(Args...) {
+        noteImageChanged();
+    }
+};
+template <>
+struct Before<Call::texImage2D> : ChangesAnImage {};
+template <>
+struct Before<Call::texSubImage2D> : ChangesAnImage {};
+template <>
+struct Before<Call::compressedTexImage2D> : ChangesAnImage {};
+template <>
+struct Before<Call::compressedTexSubImage2D> : ChangesAnImage {};
+template <>
+struct Before<Call::copyTexImage2D> : ChangesAnImage {};
+template <>
+struct Before<Call::copyTexSubImage2D> : ChangesAnImage {};
+template <>
+struct Before<Call::deleteTextures> : ChangesAnImage {};
+template <>
+struct Before<Call::deleteRenderbuffers> : ChangesAnImage {};
+
 template <>
 struct Before<Call::clear> {
     static void call(GLbitfield mask);

@@ -1,6 +1,6 @@
 #include "engine/gl/GLStateCache.h"
 
-#include "engine/gl/GLDepthWatch.h"
+#include "engine/gl/GLClearWatch.h"
 
 #include "engine/log/Log.h"
 
@@ -48,7 +48,7 @@ void invalidateStateCache() {
     g_cache.blendSrc = kUnknown;
     g_cache.blendDst = kUnknown;
     g_cache.vao = 0;
-    forgetDepthBufferContents();
+    forgetFrameBufferContents();
 }
 
 void useProgram(GLuint program) {

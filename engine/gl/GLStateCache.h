@@ -75,11 +75,19 @@ void bindVAO(GLuint vao);
 // set in `flags` (bit i is array i, for arrays 0 to 15), touching only arrays that change.
 void enableVertexAttribs(uint32_t flags);
 
+// Whether every pixel of the bound frame buffer's colour buffer is known to hold the clear colour
+// (red, green, blue, alpha), as glClearColor takes it: true from an unscissored, unmasked colour
+// clear to that colour until anything may have written colour since (any draw, a clear to
+// another colour, an attachment change, a texture or render buffer image defined, written or
+// deleted, a blit into it, a discard, the window's buffers swapped), or another frame buffer is
+// bound. False whenever unsure, so a caller may skip a colour clear to that colour only when
+// this says true: the buffer already holds what the clear would write.
+bool isColorBufferClearedTo(float red, float green, float blue, float alpha);
 // Whether every pixel of the bound frame buffer's depth buffer is known to hold `windowDepth`
 // (0 to 1): true from an unscissored depth clear to that value until anything may have written
 // depth since (a draw with depth test and depth writes on, another clear, an attachment change,
-// a blit or discard), or another frame buffer is bound. False whenever unsure, so a caller may
-// skip a depth clear to that value only when this says true.
+// an image change, a blit or discard), or another frame buffer is bound. False whenever unsure,
+// so a caller may skip a depth clear to that value only when this says true.
 bool isDepthBufferClearedTo(float windowDepth);
 // Whether the bound frame buffer's depth buffer holds one cleared value everywhere, whichever.
 bool isDepthBufferCleared();

@@ -75,16 +75,23 @@ void FrameBuffer::clearFBO() {
     gles::clearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     gles::clearDepthf(_clearDepth);
     gles::clearStencil(_clearStencil);
-    // Depth and stencil that nothing has written since they were last cleared to these values
-    // (a 2D frame) are left alone: each clear is a pass over the buffer in a software rasteriser.
-    GLbitfield buffers = GL_COLOR_BUFFER_BIT;
+    // Buffers that nothing has written since they were last cleared to these values (depth and
+    // stencil in a 2D frame, everything after a frame that drew nothing) are left alone: each
+    // clear is a pass over the buffer in a software rasteriser, and one that finds the last
+    // frame still being drawn waits for it.
+    GLbitfield buffers = 0;
+    if (!GL::isColorBufferClearedTo(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a)) {
+        buffers |= GL_COLOR_BUFFER_BIT;
+    }
     if (!GL::isDepthBufferClearedTo(std::clamp(_clearDepth, 0.0f, 1.0f))) {
         buffers |= GL_DEPTH_BUFFER_BIT;
     }
     if (!GL::isStencilBufferClearedTo(_clearStencil & 0xFF)) {
         buffers |= GL_STENCIL_BUFFER_BIT;
     }
-    gles::clear(buffers);
+    if (buffers != 0) {
+        gles::clear(buffers);
+    }
     applyDefaultFBO();
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/core/Configuration.h"
-#include "engine/gl/GLDepthWatch.h"
+#include "engine/gl/GLClearWatch.h"
 #include "engine/gl/GLStateCache.h"
 #include "engine/log/Log.h"
 #include "engine/renderer/BatchCommand.h"

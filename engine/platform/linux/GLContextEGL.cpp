@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/gl/GLDepthWatch.h"
+#include "engine/gl/GLClearWatch.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/log/Log.h"
 #include "engine/platform/linux/MallocTuning.h"
@@ -117,7 +117,11 @@ GLContextEGL::~GLContextEGL() {
 }
 
 bool GLContextEGL::swapBuffers() {
-    return _surface != EGL_NO_SURFACE && eglSwapBuffers(_display, _surface);
+    if (_surface == EGL_NO_SURFACE) return false;
+    const bool swapped = eglSwapBuffers(_display, _surface) == EGL_TRUE;
+    // The new back buffer's contents are undefined, whatever was cleared into the last one.
+    GL::noteWindowBuffersSwapped();
+    return swapped;
 }
 
 bool GLContextEGL::makeCurrent() {
@@ -127,7 +131,7 @@ bool GLContextEGL::makeCurrent() {
     }
     GLDispatch::loadExtensions(&eglGetProcAddress);
     // Another context's buffers may sit behind the same frame buffer names.
-    GL::forgetDepthBufferContents();
+    GL::forgetFrameBufferContents();
     return true;
 }
 

@@ -7,8 +7,10 @@
 #include "engine/core/Scheduler.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/gl/GLRecorder.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
@@ -107,18 +109,17 @@ TEST_F(DirectorFrame, RunsEventsUpdateVisitDrawSwapThenDrainsThePool) {
     director->getScheduler()->unscheduleUpdate(&key);
 }
 
-// An empty frame clears the colour once. Depth and stencil hold their cleared values from the
-// frame before (nothing wrote them), so neither the frame's clear nor the default camera's
-// depth brush clears them again; nothing is drawn.
-TEST_F(DirectorFrame, AnEmptyFrameClearsOnceAndDrawsNothing) {
+// An empty frame after an empty frame clears nothing: colour, depth and stencil still hold
+// their cleared values from the frame before (nothing wrote them), so neither the frame's clear
+// nor the default camera's depth brush clears them again; nothing is drawn.
+TEST_F(DirectorFrame, AnEmptyFrameAfterAnEmptyFrameClearsAndDrawsNothing) {
     director->getRenderer()->setClearColor(Color4F(1.0f, 0.0f, 0.0f, 1.0f));
     director->runWithScene(Scene::create());
     frame();  // the scene enters
 
     GLRecorder recorder;
     frame();
-    EXPECT_EQ(recorder.count("glClear"), 1);
-    EXPECT_EQ(recorder.count("glClear", std::to_string(GL_COLOR_BUFFER_BIT)), 1);
+    EXPECT_EQ(recorder.count("glClear"), 0);
     EXPECT_EQ(recorder.count("glDrawElements") + recorder.count("glDrawArrays"), 0);
 
     // The default frame buffer's colour is what the frame shows, as it always was.
@@ -128,6 +129,45 @@ TEST_F(DirectorFrame, AnEmptyFrameClearsOnceAndDrawsNothing) {
     GLboolean depthWrites = GL_TRUE;
     gles::getBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
     EXPECT_EQ(depthWrites, GL_FALSE);
+}
+
+// What an empty frame shows is the clear colour whatever came before: the drawing of the frame
+// before is cleared away, and a new clear colour shows at once.
+TEST_F(DirectorFrame, AnEmptyFrameShowsTheClearColourWhateverCameBefore) {
+    auto* frameBuffer = experimental::FrameBuffer::getOrCreateDefaultFBO(view);
+    ASSERT_NE(frameBuffer, nullptr);
+    frameBuffer->setClearColor(Color4F(0.0f, 0.0f, 1.0f, 1.0f));
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    frame();  // the scene enters
+    const auto centre = [] {
+        const int middle = test_support::kGLTestSurfaceSize / 2;
+        return test_support::readPixels(middle, middle, 1, 1).at(0, 0);
+    };
+    const auto isColour = [](test_support::Rgba pixel, int r, int g, int b) {
+        return pixel.r == r && pixel.g == g && pixel.b == b && pixel.a == 255;
+    };
+    EXPECT_TRUE(isColour(centre(), 0, 0, 255));
+
+    auto* layer = LayerColor::create(Color4B(0, 255, 0, 255));
+    scene->addChild(layer);
+    frame();
+    EXPECT_TRUE(isColour(centre(), 0, 255, 0));
+
+    layer->removeFromParent();
+    GLRecorder recorder;
+    frame();
+    EXPECT_EQ(recorder.count("glClear", std::to_string(GL_COLOR_BUFFER_BIT)), 1);
+    EXPECT_TRUE(isColour(centre(), 0, 0, 255));
+    frame();
+    EXPECT_EQ(recorder.count("glClear"), 1);
+    EXPECT_TRUE(isColour(centre(), 0, 0, 255));
+
+    frameBuffer->setClearColor(Color4F(1.0f, 1.0f, 0.0f, 1.0f));
+    frame();
+    EXPECT_EQ(recorder.count("glClear"), 2);
+    EXPECT_TRUE(isColour(centre(), 255, 255, 0));
+    frameBuffer->setClearColor(Color4F(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
 TEST_F(DirectorFrame, SceneRequestedDuringAFrameRunsFromTheNextFrameOn) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/PoolManager.h"
+#include "engine/gl/GLClearWatch.h"
 #include "engine/gl/GLRecorder.h"
 #include "engine/renderer/RenderState.h"
 #include "tests/support/EngineContext.h"
@@ -174,123 +177,248 @@ TEST_F(GLStateCacheTest, InvalidationMakesTheNextCallsReachGL) {
               (std::vector<std::string>{"glUseProgram", "glBindTexture", "glDisable"}));
 }
 
-// What each kind of call does to the depth and stencil watch, from a frame buffer whose depth
-// was just cleared to 1 and stencil to 0 over its whole area. The draws draw nothing (no vertex):
-// the watch judges by the state a draw runs with, as it cannot see what a draw covers.
-TEST_F(GLStateCacheTest, DepthAndStencilWatchFollowsWhatCanWriteThem) {
+// What each kind of call does to the clear watch, from a frame buffer whose colour was just
+// cleared to kClearColour, depth to 1 and stencil to 0 over its whole area. The draws draw
+// nothing (no vertex): the watch judges by the state a draw runs with, as it cannot see what a
+// draw covers.
+TEST_F(GLStateCacheTest, ClearWatchFollowsWhatCanWriteEachBuffer) {
     namespace gles = engine::gles;
+    static constexpr GLfloat kClearColour[] = {0.25f, 0.5f, 0.75f, 1.0f};
+    // A texture with an image, which the cases may redefine or write into.
+    static GLuint sizedTexture = 0;
+    sizedTexture = _textures[0];
+    GL::bindTexture2D(sizedTexture);
+    gles::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     struct Case {
         const char* name;
         void (*calls)();
+        bool colourStillSame;
         bool depthStillOne;
         bool stencilStillZero;
     };
     const Case cases[] = {
-        {"nothing", [] {}, true, true},
-        {"a draw without depth or stencil test", [] { gles::drawArrays(GL_TRIANGLES, 0, 0); }, true,
-         true},
+        {"nothing", [] {}, true, true, true},
+        {"a draw without depth or stencil test", [] { gles::drawArrays(GL_TRIANGLES, 0, 0); },
+         false, true, true},
         {"a draw with depth test and writes",
          [] {
              gles::enable(GL_DEPTH_TEST);
              gles::drawElements(GL_TRIANGLES, 0, GL_UNSIGNED_SHORT, nullptr);
          },
-         false, true},
+         false, false, true},
         {"a draw with depth test, writes off",
          [] {
              gles::enable(GL_DEPTH_TEST);
              gles::depthMask(GL_FALSE);
              gles::drawArrays(GL_TRIANGLES, 0, 0);
          },
-         true, true},
+         false, true, true},
         {"a draw with stencil test",
          [] {
              gles::enable(GL_STENCIL_TEST);
              gles::drawArrays(GL_TRIANGLES, 0, 0);
          },
-         true, false},
+         false, true, false},
         {"a scissored clear to the same values",
          [] {
              gles::enable(GL_SCISSOR_TEST);
              gles::scissor(0, 0, 1, 1);
-             gles::clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+             gles::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
          },
-         true, true},
+         true, true, true},
         {"a scissored clear to other values",
          [] {
              gles::enable(GL_SCISSOR_TEST);
              gles::scissor(0, 0, 1, 1);
+             gles::clearColor(1.0f, 0.0f, 0.0f, 1.0f);
              gles::clearDepthf(0.5f);
              gles::clearStencil(3);
-             gles::clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+             gles::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
          },
-         false, false},
-        {"a clear with depth and stencil writes masked off",
+         false, false, false},
+        {"a clear with every write masked off",
          [] {
+             gles::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
              gles::depthMask(GL_FALSE);
              gles::stencilMask(0);
+             gles::clearColor(1.0f, 0.0f, 0.0f, 1.0f);
              gles::clearDepthf(0.5f);
              gles::clearStencil(3);
-             gles::clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+             gles::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
          },
-         true, true},
-        {"a colour clear", [] { gles::clear(GL_COLOR_BUFFER_BIT); }, true, true},
-        {"a discard",
+         true, true, true},
+        {"a colour clear with some channels masked, same colour",
+         [] {
+             gles::colorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+             gles::clear(GL_COLOR_BUFFER_BIT);
+         },
+         true, true, true},
+        {"a colour clear with some channels masked, other colour",
+         [] {
+             gles::colorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
+             gles::clearColor(1.0f, 0.5f, 0.75f, 1.0f);
+             gles::clear(GL_COLOR_BUFFER_BIT);
+         },
+         false, true, true},
+        {"a whole clear to another colour",
+         [] {
+             gles::clearColor(0.0f, 0.0f, 0.0f, 1.0f);
+             gles::clear(GL_COLOR_BUFFER_BIT);
+         },
+         false, true, true},
+        {"a depth and stencil clear",
+         [] { gles::clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }, true, true, true},
+        {"a texture image defined",
+         [] {
+             GL::bindTexture2D(sizedTexture);
+             gles::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                              nullptr);
+         },
+         false, false, false},
+        {"a texture image written",
+         [] {
+             GL::bindTexture2D(sizedTexture);
+             const GLubyte pixel[4] = {};
+             gles::texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+         },
+         false, false, false},
+        {"a texture deleted",
+         [] {
+             GLuint texture = 0;
+             gles::genTextures(1, &texture);
+             gles::deleteTextures(1, &texture);
+         },
+         false, false, false},
+        {"a render buffer's storage defined",
+         [] {
+             GLuint buffer = 0;
+             gles::genRenderbuffers(1, &buffer);
+             gles::bindRenderbuffer(GL_RENDERBUFFER, buffer);
+             gles::renderbufferStorage(GL_RENDERBUFFER, GL_RGB565, 1, 1);
+             gles::deleteRenderbuffers(1, &buffer);
+         },
+         false, false, false},
+        {"a discard of depth",
          [] {
              const GLenum depth[] = {GL_DEPTH_ATTACHMENT};
              gles::discardFramebufferEXT(GL_FRAMEBUFFER, 1, depth);
          },
-         false, false},
-        {"a stale state cache", [] { GL::invalidateStateCache(); }, false, false},
+         true, false, true},
+        {"a discard of colour and stencil",
+         [] {
+             const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_STENCIL_ATTACHMENT};
+             gles::discardFramebufferEXT(GL_FRAMEBUFFER, 2, buffers);
+         },
+         false, true, false},
+        {"a stale state cache", [] { GL::invalidateStateCache(); }, false, false, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto colourStillSame = [] {
+        return GL::isColorBufferClearedTo(kClearColour[0], kClearColour[1], kClearColour[2],
+                                          kClearColour[3]);
+    };
+    const auto resetState = [] {
         gles::disable(GL_SCISSOR_TEST);
         gles::disable(GL_DEPTH_TEST);
         gles::disable(GL_STENCIL_TEST);
+        gles::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         gles::depthMask(GL_TRUE);
         gles::stencilMask(0xFF);
+        gles::clearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
         gles::clearDepthf(1.0f);
         gles::clearStencil(0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetState();
         gles::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        ASSERT_TRUE(colourStillSame());
+        EXPECT_FALSE(GL::isColorBufferClearedTo(kClearColour[0], kClearColour[1], 0.5f, 1.0f));
         ASSERT_TRUE(GL::isDepthBufferClearedTo(1.0f));
         EXPECT_FALSE(GL::isDepthBufferClearedTo(0.5f));
         ASSERT_TRUE(GL::isStencilBufferClearedTo(0));
 
         c.calls();
 
+        EXPECT_EQ(colourStillSame(), c.colourStillSame);
         EXPECT_EQ(GL::isDepthBufferClearedTo(1.0f), c.depthStillOne);
         EXPECT_EQ(GL::isDepthBufferCleared(), c.depthStillOne);
         EXPECT_EQ(GL::isStencilBufferClearedTo(0), c.stencilStillZero);
     }
-    gles::disable(GL_SCISSOR_TEST);
-    gles::disable(GL_DEPTH_TEST);
-    gles::disable(GL_STENCIL_TEST);
-    gles::depthMask(GL_TRUE);
-    gles::stencilMask(0xFF);
-    gles::clearDepthf(1.0f);
-    gles::clearStencil(0);
+    resetState();
+    gles::clearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 // The record belongs to the frame buffer that was cleared: another one bound says nothing.
-TEST_F(GLStateCacheTest, DepthWatchAnswersOnlyForTheClearedFrameBuffer) {
+TEST_F(GLStateCacheTest, ClearWatchAnswersOnlyForTheClearedFrameBuffer) {
     namespace gles = engine::gles;
     GLint cleared = 0;
     gles::getIntegerv(GL_FRAMEBUFFER_BINDING, &cleared);
     gles::disable(GL_SCISSOR_TEST);
     gles::depthMask(GL_TRUE);
-    gles::clear(GL_DEPTH_BUFFER_BIT);
+    gles::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ASSERT_TRUE(GL::isDepthBufferClearedTo(1.0f));
+    ASSERT_TRUE(GL::isColorBufferClearedTo(0.0f, 0.0f, 0.0f, 0.0f));
 
     GLuint other = 0;
     gles::genFramebuffers(1, &other);
     gles::bindFramebuffer(GL_FRAMEBUFFER, other);
     EXPECT_FALSE(GL::isDepthBufferClearedTo(1.0f));
     EXPECT_FALSE(GL::isDepthBufferCleared());
+    EXPECT_FALSE(GL::isColorBufferClearedTo(0.0f, 0.0f, 0.0f, 0.0f));
     gles::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(cleared));
     EXPECT_TRUE(GL::isDepthBufferClearedTo(1.0f));
+    EXPECT_TRUE(GL::isColorBufferClearedTo(0.0f, 0.0f, 0.0f, 0.0f));
+    // A window's swap concerns the window's frame buffer only.
+    GL::noteWindowBuffersSwapped();
+    EXPECT_TRUE(GL::isDepthBufferClearedTo(1.0f));
+    EXPECT_TRUE(GL::isColorBufferClearedTo(0.0f, 0.0f, 0.0f, 0.0f));
     // Deleting a frame buffer may free a name the record holds.
     gles::deleteFramebuffers(1, &other);
     EXPECT_FALSE(GL::isDepthBufferClearedTo(1.0f));
+    EXPECT_FALSE(GL::isColorBufferClearedTo(0.0f, 0.0f, 0.0f, 0.0f));
+}
+
+// A blit writes its draw frame buffer alone: copying the cleared frame buffer elsewhere (as
+// presenting to a window does) keeps its record; copying into it ends the record.
+TEST_F(GLStateCacheTest, ClearWatchSeesBlitsWriteOnlyTheirDrawFrameBuffer) {
+    namespace gles = engine::gles;
+    constexpr GLenum kReadFramebuffer = 0x8CA8;
+    constexpr GLenum kDrawFramebuffer = 0x8CA9;
+    const auto* version = reinterpret_cast<const char*>(gles::getString(GL_VERSION));
+    int major = 0;
+    if (!version || std::sscanf(version, "OpenGL ES %d", &major) != 1 || major < 3) {
+        GTEST_SKIP() << "the context cannot blit";
+    }
+    GLint game = 0;
+    gles::getIntegerv(GL_FRAMEBUFFER_BINDING, &game);
+    GLuint copy = 0;
+    GLuint colour = 0;
+    gles::genFramebuffers(1, &copy);
+    gles::genRenderbuffers(1, &colour);
+    gles::bindRenderbuffer(GL_RENDERBUFFER, colour);
+    gles::renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, 4, 4);
+    gles::bindFramebuffer(GL_FRAMEBUFFER, copy);
+    gles::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    gles::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(game));
+    gles::disable(GL_SCISSOR_TEST);
+    gles::clear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(GL::isColorBufferClearedTo(0.0f, 0.0f, 0.0f, 0.0f));
+
+    gles::bindFramebuffer(kReadFramebuffer, static_cast<GLuint>(game));
+    gles::bindFramebuffer(kDrawFramebuffer, copy);
+    gles::blitFramebuffer(0, 0, 4, 4, 0, 0, 4, 4, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gles::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(game));
+    EXPECT_TRUE(GL::isColorBufferClearedTo(0.0f, 0.0f, 0.0f, 0.0f));
+
+    gles::bindFramebuffer(kReadFramebuffer, copy);
+    gles::bindFramebuffer(kDrawFramebuffer, static_cast<GLuint>(game));
+    gles::blitFramebuffer(0, 0, 4, 4, 0, 0, 4, 4, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gles::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(game));
+    EXPECT_FALSE(GL::isColorBufferClearedTo(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(gles::getError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    gles::deleteFramebuffers(1, &copy);
+    gles::deleteRenderbuffers(1, &colour);
 }
 
 }  // namespace

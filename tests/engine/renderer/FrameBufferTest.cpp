@@ -89,13 +89,13 @@ TEST_F(FrameBufferTest, ClearAllWithOnlyTheDefaultClearsToItsValuesAndRebinds) {
     }
 }
 
-// Depth and stencil still holding the values of the last clear are not cleared again; once a
-// draw may have written them, they are.
-TEST_F(FrameBufferTest, ClearAllLeavesDepthAndStencilThatStillHoldTheirClearValues) {
+// Buffers still holding the values of the last clear are not cleared again; once a draw may
+// have written them, or their clear value changes, they are.
+TEST_F(FrameBufferTest, ClearAllLeavesBuffersThatStillHoldTheirClearValues) {
     namespace gles = engine::gles;
     const auto everything =
         std::to_string(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    const auto colourAndDepth = std::to_string(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const auto depthOnly = std::to_string(GL_DEPTH_BUFFER_BIT);
     const auto colourOnly = std::to_string(GL_COLOR_BUFFER_BIT);
     gles::depthMask(GL_TRUE);
     gles::disable(GL_SCISSOR_TEST);
@@ -104,14 +104,23 @@ TEST_F(FrameBufferTest, ClearAllLeavesDepthAndStencilThatStillHoldTheirClearValu
 
     GLRecorder recorder;
     FrameBuffer::clearAllFBOs();
-    EXPECT_EQ(recorder.count("glClear", colourOnly), 1);
+    EXPECT_EQ(recorder.count("glClear"), 0);
 
     frameBuffer->setClearDepth(0.5f);
     FrameBuffer::clearAllFBOs();
-    EXPECT_EQ(recorder.count("glClear", colourAndDepth), 1);
+    EXPECT_EQ(recorder.count("glClear", depthOnly), 1);
     frameBuffer->setClearDepth(1.0f);
     FrameBuffer::clearAllFBOs();
-    EXPECT_EQ(recorder.count("glClear", colourAndDepth), 2);
+    EXPECT_EQ(recorder.count("glClear", depthOnly), 2);
+
+    frameBuffer->setClearColor({0.0f, 0.0f, 1.0f, 1.0f});
+    FrameBuffer::clearAllFBOs();
+    EXPECT_EQ(recorder.count("glClear", colourOnly), 1);
+
+    // A 2D draw writes colour only.
+    gles::drawArrays(GL_TRIANGLES, 0, 0);
+    FrameBuffer::clearAllFBOs();
+    EXPECT_EQ(recorder.count("glClear", colourOnly), 2);
 
     gles::enable(GL_DEPTH_TEST);
     gles::enable(GL_STENCIL_TEST);
@@ -120,7 +129,8 @@ TEST_F(FrameBufferTest, ClearAllLeavesDepthAndStencilThatStillHoldTheirClearValu
     gles::disable(GL_STENCIL_TEST);
     FrameBuffer::clearAllFBOs();
     EXPECT_EQ(recorder.count("glClear", everything), 1);
-    EXPECT_EQ(recorder.count("glClear"), 4);
+    EXPECT_EQ(recorder.count("glClear"), 5);
+    frameBuffer->setClearColor({0.0f, 0.0f, 0.0f, 1.0f});
 }
 
 TEST_F(FrameBufferTest, ClearFillsTheDefaultAndLeavesItBound) {

@@ -17,6 +17,7 @@
 
 #include "engine/core/NotificationCenter.h"
 #include "engine/gl/GLDispatch.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/TextInputLinux.h"
@@ -222,6 +223,36 @@ TEST_F(GLViewWindowTest, TheKeyboardLiftMovesThePresentedImageAndTheMouseAlike) 
     EXPECT_FLOAT_EQ(recorder.events().front().x, 40.0f);
     EXPECT_FLOAT_EQ(recorder.events().front().y, 80.0f);
     _view->setTextInput(nullptr);
+}
+
+// Presenting copies the frame buffer object to the window and leaves it as it was, so a frame
+// that draws nothing need not clear it again and still shows in the window. The window's own
+// back buffer is undefined after each swap: what was cleared into it is forgotten.
+TEST_F(GLViewWindowTest, PresentingKeepsTheFrameButForgetsTheWindowsBackBuffer) {
+    namespace gles = engine::gles;
+    EAGLView& surface = *_view->getEAGLView();
+    ASSERT_TRUE(surface.makeCurrent());
+    gles::disable(GL_SCISSOR_TEST);
+    gles::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gles::clearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    gles::clear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(engine::GL::isColorBufferClearedTo(0.0f, 1.0f, 0.0f, 1.0f));
+    _view->swapBuffers();
+    EXPECT_TRUE(engine::GL::isColorBufferClearedTo(0.0f, 1.0f, 0.0f, 1.0f));
+    _view->swapBuffers();  // a frame that cleared and drew nothing
+    XImage* image = XGetImage(_display, _xwindow, 0, 0, 320, 200, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    const unsigned long centre = XGetPixel(image, 160, 100);
+    XDestroyImage(image);
+    EXPECT_EQ(centre & 0xFFFFFFu, 0x00FF00u);
+
+    gles::bindFramebuffer(GL_FRAMEBUFFER, 0);
+    gles::clearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    gles::clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_TRUE(engine::GL::isColorBufferClearedTo(1.0f, 0.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(surface.renderer().context().swapBuffers());
+    EXPECT_FALSE(engine::GL::isColorBufferClearedTo(1.0f, 0.0f, 0.0f, 1.0f));
+    gles::bindFramebuffer(GL_FRAMEBUFFER, surface.renderer().defaultFrameBuffer());
 }
 
 TEST_F(GLViewWindowTest, CloseButtonAsksTheApplicationToEnd) {
