@@ -90,7 +90,9 @@ BENCHMARK(BM_StartToFirstFrameHeadless)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-void BM_EmptySceneFrame(benchmark::State& state) {
+// Times whole director frames of the scene made by makeScene over a 960 × 640 headless view.
+template <typename MakeScene>
+void timeSceneFrames(benchmark::State& state, MakeScene makeScene) {
     auto* director = engine::Director::getInstance();
     auto* view = engine::GLViewImpl::create("bench", engine::EAGLView::SurfaceKind::Headless);
     if (!view) {
@@ -99,34 +101,26 @@ void BM_EmptySceneFrame(benchmark::State& state) {
     }
     director->setOpenGLView(view);
     view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::EXACT_FIT);
-    director->runWithScene(engine::Scene::create());
+    director->runWithScene(makeScene());
     director->mainLoop();  // the scene enters on the first frame
     for (auto _ : state) {
         director->mainLoop();
     }
-    engine::Director::getInstance()->end();
+    director->end();
     director->mainLoop();
+}
+
+void BM_EmptySceneFrame(benchmark::State& state) {
+    timeSceneFrames(state, [] { return engine::Scene::create(); });
 }
 BENCHMARK(BM_EmptySceneFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_OneLayerSceneFrame(benchmark::State& state) {
-    auto* director = engine::Director::getInstance();
-    auto* view = engine::GLViewImpl::create("bench", engine::EAGLView::SurfaceKind::Headless);
-    if (!view) {
-        state.SkipWithError("no headless GL view");
-        return;
-    }
-    director->setOpenGLView(view);
-    view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::EXACT_FIT);
-    auto* scene = engine::Scene::create();
-    scene->addChild(engine::LayerColor::create(engine::Color4B(200, 40, 40, 255), 64, 64));
-    director->runWithScene(scene);
-    director->mainLoop();
-    for (auto _ : state) {
-        director->mainLoop();
-    }
-    engine::Director::getInstance()->end();
-    director->mainLoop();
+    timeSceneFrames(state, [] {
+        auto* scene = engine::Scene::create();
+        scene->addChild(engine::LayerColor::create(engine::Color4B(200, 40, 40, 255), 64, 64));
+        return scene;
+    });
 }
 BENCHMARK(BM_OneLayerSceneFrame)->Unit(benchmark::kMicrosecond);
 

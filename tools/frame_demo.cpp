@@ -16,7 +16,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/app/Application.h"
 #include "engine/app/Director.h"
 #include "engine/core/Color.h"
 #include "engine/log/Log.h"
@@ -26,6 +25,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
 #include "engine/scene/Scene.h"
+#include "tools/DemoApplication.h"
 #include "tools/FrameReadback.h"
 
 namespace {
@@ -33,7 +33,6 @@ namespace {
 constexpr unsigned kDefaultFrames = 120;
 constexpr float kDesignWidth = 960.0f;
 constexpr float kDesignHeight = 640.0f;
-constexpr float kFrameInterval = 1.0f / 60.0f;
 const engine::Color4B kLayerColor(200, 40, 40, 255);
 const engine::Color4B kGradientStart(20, 40, 200, 255);
 const engine::Color4B kGradientEnd(240, 220, 40, 255);
@@ -80,41 +79,16 @@ engine::Scene* makeScene() {
     return scene;
 }
 
-class DemoApplication : public engine::Application {
+class DemoApplication : public tools::DemoApplication {
   public:
-    explicit DemoApplication(const Options& options) : _options(options) {}
+    explicit DemoApplication(const Options& options)
+        : tools::DemoApplication("frame_demo", options.window, kDesignWidth, kDesignHeight) {}
 
-    bool applicationDidFinishLaunching() override {
-        engine::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
-        const auto kind = _options.window ? engine::EAGLView::SurfaceKind::Window
-                                          : engine::EAGLView::SurfaceKind::Headless;
-        _view = engine::GLViewImpl::create("frame_demo", kind);
-        if (!_view) {
-            return false;
-        }
-        _view->retain();  // kept past the director's end to read the last frame
-        auto* director = engine::Director::getInstance();
-        director->setOpenGLView(_view);
-        _view->setDesignResolutionSize(kDesignWidth, kDesignHeight,
-                                       engine::ResolutionPolicy::EXACT_FIT);
-        director->setAnimationInterval(kFrameInterval);
+  protected:
+    bool start(engine::Director* director) override {
         director->runWithScene(makeScene());
         return true;
     }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-
-    engine::GLViewImpl* view() const { return _view; }
-    void releaseView() {
-        if (_view) {
-            _view->release();
-            _view = nullptr;
-        }
-    }
-
-  private:
-    Options _options;
-    engine::GLViewImpl* _view = nullptr;
 };
 
 }  // namespace

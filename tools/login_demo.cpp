@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Application.h"
 #include "engine/app/Director.h"
 #include "engine/core/Color.h"
 #include "engine/platform/linux/ApplicationState.h"
@@ -40,6 +39,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/TextInputHost.h"
+#include "tools/DemoApplication.h"
 #include "tools/FrameReadback.h"
 
 namespace {
@@ -51,7 +51,6 @@ using engine::ui::EditBox;
 
 constexpr float kDesignWidth = 960.0f;
 constexpr float kDesignHeight = 640.0f;
-constexpr float kFrameInterval = 1.0f / 60.0f;
 constexpr float kDefaultKeyboardPoints = 352.0f;
 const Color3B kTextColour(79, 21, 6);
 const engine::Color4B kTableColour(24, 88, 56, 255);
@@ -171,25 +170,16 @@ EditBox* makeBox(const BoxSpec& spec, engine::Node* panel, LoginLog* log) {
 const BoxSpec kAccount{"account", Size(360, 40), 30, "账号", Vec2(550, 417), false};
 const BoxSpec kPassword{"password", Size(360, 40), 18, "密码", Vec2(550, 340), true};
 
-class DemoApplication : public engine::Application {
+class DemoApplication : public tools::DemoApplication {
   public:
-    explicit DemoApplication(const Options& options) : _options(options) {}
+    explicit DemoApplication(const Options& options)
+        : tools::DemoApplication("login_demo", options.window, kDesignWidth, kDesignHeight) {}
 
-    bool applicationDidFinishLaunching() override {
-        engine::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
-        const auto kind = _options.window ? engine::EAGLView::SurfaceKind::Window
-                                          : engine::EAGLView::SurfaceKind::Headless;
-        _view = engine::GLViewImpl::create("login_demo", kind);
-        if (!_view) {
-            return false;
-        }
-        _view->retain();  // kept past the director's end to read the last frame
-        auto* director = engine::Director::getInstance();
-        director->setOpenGLView(_view);
-        _view->setDesignResolutionSize(kDesignWidth, kDesignHeight,
-                                       engine::ResolutionPolicy::EXACT_FIT);
-        director->setAnimationInterval(kFrameInterval);
+    EditBox* account() const { return _account; }
+    EditBox* password() const { return _password; }
 
+  protected:
+    bool start(engine::Director* director) override {
         addBackgroundFrame();
         auto* scene = engine::Scene::create();
         scene->addChild(engine::LayerColor::create(kTableColour));
@@ -200,22 +190,8 @@ class DemoApplication : public engine::Application {
         director->runWithScene(scene);
         return _account && _password;
     }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-
-    engine::GLViewImpl* view() const { return _view; }
-    EditBox* account() const { return _account; }
-    EditBox* password() const { return _password; }
-    void releaseView() {
-        if (_view) {
-            _view->release();
-            _view = nullptr;
-        }
-    }
 
   private:
-    Options _options;
-    engine::GLViewImpl* _view = nullptr;
     EditBox* _account = nullptr;
     EditBox* _password = nullptr;
     LoginLog _log;

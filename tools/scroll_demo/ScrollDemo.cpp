@@ -1,11 +1,8 @@
 #include "tools/scroll_demo/ScrollDemo.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 
 #include "engine/app/Director.h"
 #include "engine/core/Color.h"
@@ -271,7 +268,7 @@ Result run(engine::Scene* scene, const Host& host, const std::string& pngPath) {
     script.tick();
     result.picture = host.readFrame();
     result.barRect = barRectInWindow(list);
-    result.pictureWritten = writePng(result.picture, pngPath);
+    result.pictureWritten = tools::writePng(result.picture, pngPath);
     script.note(std::string(result.pictureWritten ? "wrote " : "could not write ") + pngPath);
 
     // The pages: a slow nudge shows page 0, then a swipe at about 900 points/s turns one.
@@ -289,38 +286,6 @@ Result run(engine::Scene* scene, const Host& host, const std::string& pngPath) {
     }
     result.log = script.takeLog();
     return result;
-}
-
-bool writePng(const Frame& frame, const std::string& path) {
-    if (frame.width <= 0 || frame.height <= 0 ||
-        frame.rgba.size() < static_cast<size_t>(frame.width) * frame.height * 4) {
-        return false;
-    }
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
-                 static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    // The frame's row 0 is the bottom one.
-    for (int row = frame.height - 1; row >= 0; --row) {
-        png_write_row(
-            png, const_cast<png_bytep>(&frame.rgba[static_cast<size_t>(row) * frame.width * 4]));
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
 }
 
 }  // namespace scrolldemo

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Geometry.h"
+#include "tools/FrameReadback.h"
 
 namespace engine {
 class Scene;
@@ -23,11 +24,7 @@ class Scene;
 namespace scrolldemo {
 
 // An RGBA frame, its bottom row first (as GL reads it).
-struct Frame {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-};
+using Frame = tools::Frame;
 
 struct Host {
     // Draws and presents one frame of the running scene (the scheduler is not ticked).
@@ -52,8 +49,5 @@ struct Result {
 
 // Runs the whole script in scene and writes the picture to pngPath.
 Result run(engine::Scene* scene, const Host& host, const std::string& pngPath);
-
-// Writes an RGBA frame (bottom row first) as a PNG; false when the file cannot be written.
-bool writePng(const Frame& frame, const std::string& path);
 
 }  // namespace scrolldemo

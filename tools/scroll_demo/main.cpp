@@ -55,19 +55,6 @@ class DemoApplication : public engine::Application {
     engine::Scene* _scene = nullptr;  // the director's running scene
 };
 
-scrolldemo::Frame readFrame(engine::EAGLView& surface) {
-    scrolldemo::Frame frame;
-    frame.width = surface.getWidth();
-    frame.height = surface.getHeight();
-    frame.rgba.resize(static_cast<size_t>(frame.width) * frame.height * 4);
-    surface.makeCurrent();
-    engine::gles::bindFramebuffer(GL_FRAMEBUFFER, surface.renderer().defaultFrameBuffer());
-    engine::gles::pixelStorei(GL_PACK_ALIGNMENT, 1);
-    engine::gles::readPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                             frame.rgba.data());
-    return frame;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +81,7 @@ int main(int argc, char** argv) {
 
     scrolldemo::Host host;
     host.drawFrame = [director] { director->mainLoop(); };
-    host.readFrame = [&surface] { return readFrame(surface); };
+    host.readFrame = [&surface] { return tools::readFrame(surface); };
     const scrolldemo::Result result = scrolldemo::run(application.scene(), host, out);
     for (const std::string& line : result.log) std::printf("%s\n", line.c_str());
 
