@@ -163,6 +163,12 @@ CurlTransfer::CurlTransfer(const TransferOptions& options, TransferSink* sink)
         }
     };
     set(CURLOPT_URL, options.url.c_str());
+    if (options.carryCookies) {
+        set(CURLOPT_COOKIEFILE, "");  // an empty jar in memory, no file read
+        for (const std::string& line : options.cookieLines) {
+            set(CURLOPT_COOKIELIST, line.c_str());
+        }
+    }
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set(CURLOPT_FOLLOWLOCATION, 1L);

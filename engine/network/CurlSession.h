@@ -44,6 +44,11 @@ struct TransferOptions {
     int64_t resumeFrom = 0;
     // Set from another thread to end the transfer early.
     const std::atomic<bool>* abort = nullptr;
+    // Gives the transfer a cookie jar of its own, for its redirect hops: a cookie set by one
+    // hop goes with the later hops it matches (a login that sets its session and redirects).
+    // cookieLines (the cookie file's line layout) start it, and go only where they match.
+    bool carryCookies = false;
+    std::vector<std::string> cookieLines;
 };
 
 // One response a transfer received: the URL that gave it and its head. A transfer that

@@ -83,14 +83,18 @@ bool convertHeaders(const std::vector<std::string>& texts, std::vector<std::stri
     return true;
 }
 
-void setHeaderLine(std::vector<std::string>& lines, const std::string& name,
-                   const std::string& value) {
+void removeHeaderLines(std::vector<std::string>& lines, const std::string& name) {
     lines.erase(std::remove_if(lines.begin(), lines.end(),
                                [&](const std::string& line) {
                                    size_t end = line.find_first_of(":;");
                                    return sameNameIgnoringCase(line.substr(0, end), name);
                                }),
                 lines.end());
+}
+
+void setHeaderLine(std::vector<std::string>& lines, const std::string& name,
+                   const std::string& value) {
+    removeHeaderLines(lines, name);
     lines.push_back(name + ":" + value);
 }
 
@@ -344,10 +348,17 @@ void HttpClient::processTask(const TransferPlan& plan, HttpResponse* response) {
     {
         MutexLock lock(_cookieMutex);
         if (!_cookieFilename.empty() && _cookie) {
+            // The stored cookie goes through the transfer's own jar rather than a header, so
+            // that a redirect to another host does not carry it and a new value set on the
+            // way replaces it for the later hops.
+            options.carryCookies = true;
             if (const HttpCookie::Cookie* cookie =
                     _cookie->findCookieForUrl(plan.url, secondsNow())) {
-                setHeaderLine(options.headerLines, "Cookie",
-                              " " + cookie->name + "=" + cookie->value);
+                const std::string line = HttpCookie::toFileLine(*cookie);
+                if (!line.empty()) {
+                    removeHeaderLines(options.headerLines, "Cookie");
+                    options.cookieLines.push_back(line);
+                }
             }
         }
     }

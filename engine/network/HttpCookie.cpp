@@ -206,27 +206,35 @@ void HttpCookie::readFromText(const std::string& text) {
     }
 }
 
+std::string HttpCookie::toFileLine(const Cookie& cookie) {
+    // A domain beginning with '#' would turn the line into a comment (or an HTTP-only marker
+    // with another domain) when the file is read back.
+    const bool readsAsComment = !cookie.domain.empty() && cookie.domain.front() == '#';
+    if (readsAsComment || hasLineBreaker(cookie.domain) || hasLineBreaker(cookie.path) ||
+        hasLineBreaker(cookie.expires) || hasLineBreaker(cookie.name) ||
+        hasLineBreaker(cookie.value)) {
+        return std::string();
+    }
+    std::string line = cookie.domain;
+    line += cookie.tailmatch ? "\tTRUE\t" : "\tFALSE\t";
+    line += cookie.path;
+    line += cookie.secure ? "\tTRUE\t" : "\tFALSE\t";
+    line += cookie.expires;
+    line += '\t';
+    line += cookie.name;
+    line += '\t';
+    line += cookie.value;
+    return line;
+}
+
 std::string HttpCookie::writeToText() const {
     std::string text = kFileHeader;
     for (const Cookie& cookie : _cookies) {
-        // A domain beginning with '#' would turn the line into a comment (or an HTTP-only
-        // marker with another domain) when the file is read back.
-        const bool readsAsComment = !cookie.domain.empty() && cookie.domain.front() == '#';
-        if (readsAsComment || hasLineBreaker(cookie.domain) || hasLineBreaker(cookie.path) ||
-            hasLineBreaker(cookie.expires) || hasLineBreaker(cookie.name) ||
-            hasLineBreaker(cookie.value)) {
-            continue;
+        const std::string line = toFileLine(cookie);
+        if (!line.empty()) {
+            text += line;
+            text += '\n';
         }
-        text += cookie.domain;
-        text += cookie.tailmatch ? "\tTRUE\t" : "\tFALSE\t";
-        text += cookie.path;
-        text += cookie.secure ? "\tTRUE\t" : "\tFALSE\t";
-        text += cookie.expires;
-        text += '\t';
-        text += cookie.name;
-        text += '\t';
-        text += cookie.value;
-        text += '\n';
     }
     return text;
 }

@@ -58,6 +58,10 @@ class HttpCookie {
     // since they would break the line layout.
     std::string writeToText() const;
 
+    // One record as a line of the file, without its line end; empty when a field holds a tab,
+    // CR or LF, or the domain would make the line a comment.
+    static std::string toFileLine(const Cookie& cookie);
+
     // The first record that may be sent with a request to `url` at `now` (seconds since 1970).
     const Cookie* findCookieForUrl(const std::string& url, int64_t now) const;
 

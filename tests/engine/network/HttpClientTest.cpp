@@ -357,7 +357,16 @@ TEST_F(HttpCookieTest, CookiesSetOnRedirectHopsAreKept) {
     Outcome login = perform(Type::POST, server.url("/login"), "user=a");
     EXPECT_EQ(login.code, 200);
     EXPECT_EQ(login.body, "home");
+    EXPECT_EQ(server.requests().back().header("Cookie"), "sid=abc123") << "the home page";
     EXPECT_EQ(cookieSent(server.url("/data")), "sid=abc123");
+
+    // Logging in again replaces the stored session on the way: the home page gets the new
+    // one alone.
+    server.route("/login",
+                 reply(302, "", {{"Set-Cookie", "sid=new456; Path=/"}, {"Location", "/home"}}));
+    EXPECT_EQ(perform(Type::POST, server.url("/login"), "user=a").body, "home");
+    EXPECT_EQ(server.requests().back().header("Cookie"), "sid=new456");
+    EXPECT_EQ(cookieSent(server.url("/data")), "sid=new456");
 
     // Across hosts each cookie belongs to the host that set it, not to the first URL: the
     // final hop's cookie goes to "localhost" only.
@@ -366,6 +375,7 @@ TEST_F(HttpCookieTest, CookiesSetOnRedirectHopsAreKept) {
                                  {"Location", server.url("/there", "localhost")}}));
     server.route("/there", reply(200, "there", {{"Set-Cookie", "second=2"}}));
     EXPECT_EQ(perform(Type::GET, server.url("/away")).body, "there");
+    EXPECT_EQ(server.requests().back().header("Cookie"), "") << "127.0.0.1's cookie on localhost";
     EXPECT_EQ(cookieSent(server.url("/data")), "first=1");
     EXPECT_EQ(cookieSent(server.url("/data", "localhost")), "second=2");
 
