@@ -130,8 +130,9 @@ Physics3DObject* Physics3DWorld::getPhysicsObject(const void* btObject) const {
 }
 
 void Physics3DWorld::collisionChecking() {
-    const int manifolds = _dispatcher->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
+    // A callback that removes a body releases its manifolds, so the count is read again on
+    // every pass rather than once.
+    for (int i = 0; i < _dispatcher->getNumManifolds(); ++i) {
         btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
         const int contacts = manifold->getNumContacts();
         if (contacts <= 0) continue;
