@@ -116,7 +116,10 @@ void PageView::setIndicatorEnabled(bool enabled) {
     _indicator->setDirection(_direction);
     addProtectedChild(_indicator, 10000);
     _indicator->reset(getItems().size());
-    _indicator->indicate(_currentPageIndex);
+    // Before the container's first move there is no current page yet; the marker still
+    // belongs on the page in the centre.
+    _indicator->indicate(_currentPageIndex >= 0 ? _currentPageIndex
+                                                : getIndex(getCenterItemInCurrentView()));
     refreshIndicatorPosition();
 }
 

@@ -116,11 +116,15 @@ TEST_F(PageViewTest, IndicatorDots) {
     EXPECT_FLOAT_EQ(indicator->getIndexNodes().at(1)->getPositionX(), 0);
     EXPECT_FLOAT_EQ(indicator->getIndexNodes().at(2)->getPositionX(), 42);
     EXPECT_EQ(indicator->getPosition(), Vec2(160, 20));
+    // Turned on before any move, the marker sits on the centred first page.
+    EXPECT_EQ(indicator->getCurrentIndexNode()->getPosition(),
+              indicator->getIndexNodes().at(0)->getPosition());
 
     indicator->indicate(2);
     indicator->indicate(-1);
     indicator->indicate(3);
-    EXPECT_FLOAT_EQ(indicator->getCurrentIndexNode()->getPositionX(), 42);
+    EXPECT_EQ(indicator->getCurrentIndexNode()->getPosition(),
+              indicator->getIndexNodes().at(2)->getPosition());
     indicator->reset(0);
     EXPECT_FALSE(indicator->getCurrentIndexNode()->isVisible());
     indicator->reset(5);
