@@ -136,7 +136,7 @@ void addBackgroundFrame() {
     image->release();
 }
 
-struct BoxSpec {
+struct BoxLook {
     const char* name;
     Size size;
     int maxLength;
@@ -146,29 +146,29 @@ struct BoxSpec {
 };
 
 // As the login layer builds the boxes of its login panel.
-EditBox* makeBox(const BoxSpec& spec, engine::Node* panel, LoginLog* log) {
+EditBox* makeBox(const BoxLook& look, engine::Node* panel, LoginLog* log) {
     // Only the normal background: the boxes have no pressed or disabled look.
     EditBox* box = EditBox::create(
-        spec.size, engine::ui::Scale9Sprite::createWithSpriteFrameName(kBackgroundFrame), nullptr,
+        look.size, engine::ui::Scale9Sprite::createWithSpriteFrameName(kBackgroundFrame), nullptr,
         nullptr);
     if (box == nullptr) return nullptr;
-    box->setName(spec.name);
+    box->setName(look.name);
     box->setFontColor(kTextColour);
     box->setPlaceholderFontColor(kTextColour);
     box->setAnchorPoint(Vec2(0, 0.5f));
     box->setReturnType(EditBox::KeyboardReturnType::DONE);
     box->setDelegate(log);
     box->setInputMode(EditBox::InputMode::SINGLE_LINE);
-    if (spec.hidden) box->setInputFlag(EditBox::InputFlag::PASSWORD);
-    box->setMaxLength(spec.maxLength);
-    box->setPlaceHolder(spec.placeholder);
-    box->setPosition(spec.position);
+    if (look.hidden) box->setInputFlag(EditBox::InputFlag::PASSWORD);
+    box->setMaxLength(look.maxLength);
+    box->setPlaceHolder(look.placeholder);
+    box->setPosition(look.position);
     panel->addChild(box);
     return box;
 }
 
-const BoxSpec kAccount{"account", Size(360, 40), 30, "账号", Vec2(550, 417), false};
-const BoxSpec kPassword{"password", Size(360, 40), 18, "密码", Vec2(550, 340), true};
+const BoxLook kAccount{"account", Size(360, 40), 30, "账号", Vec2(550, 417), false};
+const BoxLook kPassword{"password", Size(360, 40), 18, "密码", Vec2(550, 340), true};
 
 class DemoApplication : public tools::DemoApplication {
   public:
