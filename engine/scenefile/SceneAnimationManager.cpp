@@ -385,53 +385,58 @@ void SceneAnimationManager::setAnimatedProperty(const std::string& propertyName,
     }
 }
 
-engine::FiniteTimeAction* SceneAnimationManager::actionForCallbackChannel(
-    SceneSequenceProperty* channel) {
+namespace {
+
+// A channel's keyframes in time: a delay up to each one, then the action make gives for it
+// (none when it gives null). Null when nothing at all is to run.
+template <class Make>
+engine::FiniteTimeAction* keyframeSequence(SceneSequenceProperty* channel, Make make) {
     engine::Vector<engine::FiniteTimeAction*> actions;
     float lastTime = 0.0f;
     for (SceneKeyframe* keyframe : channel->getKeyframes()) {
         const float gap = keyframe->getTime() - lastTime;
         lastTime = keyframe->getTime();
         if (gap > 0.0f) actions.pushBack(engine::DelayTime::create(gap));
+        if (engine::FiniteTimeAction* action = make(keyframe)) actions.pushBack(action);
+    }
+    return actions.empty() ? nullptr : engine::Sequence::create(actions);
+}
 
+}  // namespace
+
+engine::FiniteTimeAction* SceneAnimationManager::actionForCallbackChannel(
+    SceneSequenceProperty* channel) {
+    return keyframeSequence(channel, [this](SceneKeyframe* keyframe) -> engine::FiniteTimeAction* {
         const std::string name = stringAt(keyframe->getValue(), 0);
         const int targetType = intAt(keyframe->getValue(), 1);
         if (_scriptControlled) {
-            if (engine::FiniteTimeAction* call =
-                    _keyframeCallFuncs.at(std::to_string(targetType) + ":" + name))
-                if (engine::FiniteTimeAction* copy = call->clone()) actions.pushBack(copy);
-            continue;
+            engine::FiniteTimeAction* call =
+                _keyframeCallFuncs.at(std::to_string(targetType) + ":" + name);
+            return call ? call->clone() : nullptr;
         }
         engine::Ref* target = nullptr;
         if (targetType == static_cast<int>(SceneReader::TargetType::DocumentRoot))
             target = _rootNode;
         else if (targetType == static_cast<int>(SceneReader::TargetType::Owner))
             target = _owner;
-        if (!target || name.empty()) continue;
+        if (!target || name.empty()) return nullptr;
         auto* resolver = dynamic_cast<SceneSelectorResolver*>(target);
-        if (!resolver) continue;
+        if (!resolver) return nullptr;
         CallFuncHandler handler = resolver->onResolveSceneCallFuncSelector(target, name.c_str());
-        if (!handler) continue;
+        if (!handler) return nullptr;
         engine::RefPtr<engine::Ref> keep(target);
-        actions.pushBack(engine::CallFuncN::create(
-            [keep, handler](engine::Node* node) { (keep.get()->*handler)(node); }));
-    }
-    return actions.empty() ? nullptr : engine::Sequence::create(actions);
+        return engine::CallFuncN::create(
+            [keep, handler](engine::Node* node) { (keep.get()->*handler)(node); });
+    });
 }
 
 engine::FiniteTimeAction* SceneAnimationManager::actionForSoundChannel(
     SceneSequenceProperty* channel) {
-    engine::Vector<engine::FiniteTimeAction*> actions;
-    float lastTime = 0.0f;
-    for (SceneKeyframe* keyframe : channel->getKeyframes()) {
-        const float gap = keyframe->getTime() - lastTime;
-        lastTime = keyframe->getTime();
-        if (gap > 0.0f) actions.pushBack(engine::DelayTime::create(gap));
+    return keyframeSequence(channel, [](SceneKeyframe* keyframe) -> engine::FiniteTimeAction* {
         const engine::Value& value = keyframe->getValue();
-        actions.pushBack(SceneSoundEffect::create(stringAt(value, 0), floatAt(value, 1, 1.0f),
-                                                  floatAt(value, 2), floatAt(value, 3, 1.0f)));
-    }
-    return actions.empty() ? nullptr : engine::Sequence::create(actions);
+        return SceneSoundEffect::create(stringAt(value, 0), floatAt(value, 1, 1.0f),
+                                        floatAt(value, 2), floatAt(value, 3, 1.0f));
+    });
 }
 
 }  // namespace scenefile

@@ -680,17 +680,7 @@ GLuint makePatternTexture(std::vector<test_support::Rgba>* texels) {
                                static_cast<uint8_t>(17 * (x + 4 * y)), alphas[(x + y) % 4]});
         }
     }
-    GLuint name = 0;
-    gles::genTextures(1, &name);
-    gles::bindTexture(GL_TEXTURE_2D, name);
-    gles::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels->data());
-    gles::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gles::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gles::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gles::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gles::bindTexture(GL_TEXTURE_2D, 0);
-    engine::GL::invalidateStateCache();
-    return name;
+    return test_support::makeNearestTexture(4, 4, texels->data());
 }
 
 // The blend of `source` over `destination` with the factors of `blend` (source alpha or one,

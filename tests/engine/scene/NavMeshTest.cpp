@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/EngineContext.h"
+#include "tests/support/GLEngineTest.h"
 #include "tests/support/StandardOutputCapture.h"
 
 using namespace engine;
@@ -17,19 +18,8 @@ namespace {
 
 constexpr float kStep = 0.1f;
 
-class NavMeshTest : public test_support::EngineTest {
+class NavMeshTest : public test_support::GLConfiguredTest {
   protected:
-    test_support::EngineContext::Options contextOptions() const override {
-        test_support::EngineContext::Options options;
-        options.gl = true;
-        return options;
-    }
-    void SetUp() override {
-        EngineTest::SetUp();
-        Configuration::getInstance()->gatherGPUInfo();
-        GL::invalidateStateCache();
-    }
-
     // Two 10 × 10 squares side by side on the ground (y = 0), sharing the edge x = 10.
     static NavMeshGeometry twoSquares() {
         NavMeshGeometry geometry;

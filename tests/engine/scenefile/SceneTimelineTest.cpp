@@ -28,6 +28,7 @@
 #include "engine/scenefile/SceneSequence.h"
 #include "engine/scenefile/SceneSequenceProperty.h"
 #include "tests/engine/scenefile/SceneFileTestSupport.h"
+#include "tests/support/GLEngineTest.h"
 #include "tests/support/StandardOutputCapture.h"
 
 namespace scenefile {
@@ -91,16 +92,10 @@ class CallbackOwner : public engine::Ref, public SceneSelectorResolver {
     int completions = 0;
 };
 
-class SceneTimelineTest : public test_support::EngineTest {
+class SceneTimelineTest : public test_support::GLEngineTest {
   protected:
-    test_support::EngineContext::Options contextOptions() const override {
-        test_support::EngineContext::Options options;
-        options.gl = true;
-        return options;
-    }
-
     void SetUp() override {
-        EngineTest::SetUp();
+        GLEngineTest::SetUp();
         root = engine::Node::create();
         child = engine::Sprite::create();
         root->addChild(child.get());
@@ -121,7 +116,7 @@ class SceneTimelineTest : public test_support::EngineTest {
         child = nullptr;
         root = nullptr;
         manager = nullptr;
-        EngineTest::TearDown();
+        GLEngineTest::TearDown();
     }
 
     SceneSequence* addSequence(int id, float duration, const char* name, int chained = -1) {

@@ -14,17 +14,8 @@ using engine::Vec2;
 using engine::ui::ListView;
 using engine::ui::Widget;
 
-class ListViewTest : public uitest::UITest {
+class ListViewTest : public uitest::ScrollClockTest {
   protected:
-    void SetUp() override {
-        UITest::SetUp();
-        engine::ui::ScrollView::setClock([this] { return now; });
-    }
-    void TearDown() override {
-        engine::ui::ScrollView::setClock(nullptr);
-        UITest::TearDown();
-    }
-
     // A vertical list w × h at (100, 100) in the scene.
     ListView* makeList(float w, float h) {
         ListView* list = ListView::create();
@@ -40,8 +31,6 @@ class ListViewTest : public uitest::UITest {
         widget->setContentSize(Size(w, h));
         return widget;
     }
-
-    int64_t now = 1000;
 };
 
 TEST_F(ListViewTest, ContainerIsTheSumOfItemsAndMargins) {

@@ -12,17 +12,8 @@ using engine::ui::PageIndicator;
 using engine::ui::PageView;
 using engine::ui::Widget;
 
-class PageViewTest : public uitest::UITest {
+class PageViewTest : public uitest::ScrollClockTest {
   protected:
-    void SetUp() override {
-        UITest::SetUp();
-        engine::ui::ScrollView::setClock([this] { return now; });
-    }
-    void TearDown() override {
-        engine::ui::ScrollView::setClock(nullptr);
-        UITest::TearDown();
-    }
-
     // Three 320 × 200 pages at (100, 100), laid out, showing page 0.
     PageView* makePages(int pages = 3) {
         PageView* pv = PageView::create();
@@ -53,8 +44,6 @@ class PageViewTest : public uitest::UITest {
     void settle(PageView* pv) {
         for (int i = 0; i < 200 && pv->isAutoScrolling(); ++i) pv->update(1.0f / 60.0f);
     }
-
-    int64_t now = 1000;
 };
 
 TEST_F(PageViewTest, PagesFillTheViewInARow) {

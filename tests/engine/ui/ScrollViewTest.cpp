@@ -30,16 +30,11 @@ using Event = ScrollView::EventType;
 // out for 160 dpi. Set before anything asks the platform.
 const bool kDpiSet = [] { return setenv("DDZ_DPI", "160", 1) == 0; }();
 
-class ScrollViewTest : public uitest::UITest {
+class ScrollViewTest : public uitest::ScrollClockTest {
   protected:
     void SetUp() override {
-        UITest::SetUp();
+        ScrollClockTest::SetUp();
         ASSERT_TRUE(kDpiSet);
-        ScrollView::setClock([this] { return now; });
-    }
-    void TearDown() override {
-        ScrollView::setClock(nullptr);
-        UITest::TearDown();
     }
 
     // A vertical view of w × h at (100, 100) over a container of cw × ch, shown from its top,
@@ -82,7 +77,6 @@ class ScrollViewTest : public uitest::UITest {
         return n;
     }
 
-    int64_t now = 1000;
     std::vector<Event> events;
 };
 

@@ -16,8 +16,10 @@
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/ScrollView.h"
 #include "tests/support/EngineContext.h"
 #include "tests/support/FakeGLView.h"
+#include "tests/support/GLEngineTest.h"
 #include "tests/support/gl/GLTestContext.h"
 
 namespace uitest {
@@ -25,17 +27,10 @@ namespace uitest {
 constexpr float kViewWidth = 960.0f;
 constexpr float kViewHeight = 640.0f;
 
-class UITest : public test_support::EngineTest {
+class UITest : public test_support::GLConfiguredTest {
   protected:
-    test_support::EngineContext::Options contextOptions() const override {
-        test_support::EngineContext::Options options;
-        options.gl = true;
-        return options;
-    }
     void SetUp() override {
-        EngineTest::SetUp();
-        engine::Configuration::getInstance()->gatherGPUInfo();
-        engine::GL::invalidateStateCache();
+        GLConfiguredTest::SetUp();
         director = engine::Director::getInstance();
         view = test_support::FakeGLView::install(kViewWidth, kViewHeight, true);
         director->setProjection(engine::Director::Projection::_2D);
@@ -53,8 +48,10 @@ class UITest : public test_support::EngineTest {
     }
 
     // One finger through the view, at design points (y up), as the platform would report it.
-    void touch(const char* phase, float x, float y) {
-        intptr_t id = 0;
+    void touch(const char* phase, float x, float y) { finger(phase, 0, x, y); }
+
+    // The same for the finger with the given id (several fingers at once).
+    void finger(const char* phase, intptr_t id, float x, float y) {
         float xs[1] = {x};
         float ys[1] = {view->getFrameSize().height - y};
         const std::string p = phase;
@@ -67,6 +64,21 @@ class UITest : public test_support::EngineTest {
     engine::Director* director = nullptr;
     test_support::FakeGLView* view = nullptr;
     engine::Scene* scene = nullptr;
+};
+
+// The scroll widgets' fixture: their millisecond clock is the test's `now`, moved by hand.
+class ScrollClockTest : public UITest {
+  protected:
+    void SetUp() override {
+        UITest::SetUp();
+        engine::ui::ScrollView::setClock([this] { return now; });
+    }
+    void TearDown() override {
+        engine::ui::ScrollView::setClock(nullptr);
+        UITest::TearDown();
+    }
+
+    int64_t now = 1000;
 };
 
 struct Rgb {

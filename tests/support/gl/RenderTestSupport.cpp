@@ -45,18 +45,23 @@ engine::GLProgramState* RendererGLTest::uniformColourState() {
 }
 
 GLuint RendererGLTest::solidTexture(engine::Color4B colour) {
+    const uint8_t pixel[4] = {colour.r, colour.g, colour.b, colour.a};
+    const GLuint name = makeNearestTexture(1, 1, pixel);
+    _textures.push_back(name);
+    return name;
+}
+
+GLuint makeNearestTexture(int width, int height, const void* rgba) {
     GLuint name = 0;
     gles::genTextures(1, &name);
     gles::bindTexture(GL_TEXTURE_2D, name);
-    const uint8_t pixel[4] = {colour.r, colour.g, colour.b, colour.a};
-    gles::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    gles::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     gles::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gles::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gles::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gles::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gles::bindTexture(GL_TEXTURE_2D, 0);
     engine::GL::invalidateStateCache();
-    _textures.push_back(name);
     return name;
 }
 

@@ -39,6 +39,10 @@ class RendererGLTest : public test_support::GLTest {
     std::vector<GLuint> _textures;
 };
 
+// A width × height RGBA texture of the given texels (bottom row first), sampled nearest and
+// clamped; the GL state cache is forgotten afterwards. Deleted by the caller.
+GLuint makeNearestTexture(int width, int height, const void* rgba);
+
 // A quad covering [x0, x1] × [y0, y1] at depth 0, coloured white, texture coordinates 0..1.
 engine::V3F_C4B_T2F_Quad makeQuad(float x0, float y0, float x1, float y1);
 

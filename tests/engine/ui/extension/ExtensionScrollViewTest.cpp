@@ -65,17 +65,6 @@ class ExtensionScrollViewTest : public uitest::UITest {
         return sv;
     }
 
-    // A finger with its own id, at design points (y up).
-    void finger(const char* phase, intptr_t id, float x, float y) {
-        float xs[1] = {x};
-        float ys[1] = {view->getFrameSize().height - y};
-        const std::string p = phase;
-        if (p == "began") view->handleTouchesBegin(1, &id, xs, ys);
-        if (p == "moved") view->handleTouchesMove(1, &id, xs, ys);
-        if (p == "ended") view->handleTouchesEnd(1, &id, xs, ys);
-        if (p == "cancelled") view->handleTouchesCancel(1, &id, xs, ys);
-    }
-
     // One scheduler tick of a 60 Hz frame: timers and actions advance.
     void tick(int frames = 1) {
         for (int i = 0; i < frames; ++i) director->getScheduler()->update(kFrame);
