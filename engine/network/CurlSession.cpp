@@ -179,6 +179,7 @@ CurlTransfer::CurlTransfer(const TransferOptions& options, TransferSink* sink)
     set(CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
+    set(CURLOPT_TIMEOUT_MS, std::max(options.totalTimeoutMilliseconds, 0L));
     set(CURLOPT_ERRORBUFFER, _state->errorBuffer);
     set(CURLOPT_HEADERFUNCTION, &State::onHeader);
     set(CURLOPT_HEADERDATA, _state.get());

@@ -3,7 +3,8 @@
 // plain types: a transfer with its options, where its body goes, and a group of transfers run
 // together without blocking. Every transfer is set up the same safe way: http and https only
 // (also when following a redirect), a bounded number of redirects, the peer's certificate and
-// host name always verified, a connect time-out and a low-speed time-out.
+// host name always verified, a connect time-out, a low-speed time-out and, where the caller
+// asks for one, a bound on the whole transfer.
 
 #include "engine/network/HttpResponseHead.h"
 
@@ -36,6 +37,10 @@ struct TransferOptions {
     long connectTimeoutSeconds = 30;
     // The transfer fails when less than one byte per second arrives for this long.
     long lowSpeedSeconds = 30;
+    // The whole transfer (connecting, redirects, every byte of the body) fails with a
+    // time-out when it has not ended after this long; 0 sets no bound. A server that trickles
+    // just fast enough to pass the low-speed check is stopped only by this.
+    long totalTimeoutMilliseconds = 0;
     // A DER certificate file that becomes the only trust anchor when set.
     std::string pinnedCertificateFile;
     // A PEM file of trusted certificates used instead of the system's when set.

@@ -340,8 +340,11 @@ void HttpClient::processTask(const TransferPlan& plan, HttpResponse* response) {
     if (plan.sendsBody) {
         options.body = &plan.body;
     }
+    // The time-out bounds the whole request, not only the connection and a stall: a server
+    // that trickles its reply would otherwise hold the queue behind it for as long as it likes.
     options.connectTimeoutSeconds = plan.timeoutSeconds;
     options.lowSpeedSeconds = plan.timeoutSeconds;
+    options.totalTimeoutMilliseconds = plan.timeoutSeconds * 1000;
     options.pinnedCertificateFile = getSSLVerification();
     options.abort = &_stopping;
 

@@ -62,8 +62,9 @@ class HttpClient {
     // Main thread. Performs the request on a thread of its own; null is ignored.
     void sendImmediate(HttpRequest* request);
 
-    // Seconds to connect, and to wait with no data arriving, for every request handed over
-    // from now on (values below 1 count as 1); a request keeps the value it was sent with.
+    // Seconds a request may take in all (connecting, redirects and the whole body), for every
+    // request handed over from now on (values below 1 count as 1); a request keeps the value
+    // it was sent with. A request that runs out fails with the transport's time-out text.
     void setTimeoutForConnect(int seconds) EXCLUDES(_timeoutMutex);
     int getTimeoutForConnect() const EXCLUDES(_timeoutMutex);
 
