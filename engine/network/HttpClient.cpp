@@ -382,10 +382,18 @@ void HttpClient::processTask(const TransferPlan& plan, HttpResponse* response) {
             for (const ResponseHop& hop : transfer.hops()) {
                 const std::string& url = hop.url.empty() ? plan.url : hop.url;
                 for (const auto& field : hop.head.fields) {
+                    if (!sameNameIgnoringCase(field.first, "Set-Cookie")) {
+                        continue;
+                    }
                     HttpCookie::Cookie cookie;
-                    if (sameNameIgnoringCase(field.first, "Set-Cookie") &&
-                        HttpCookie::parseSetCookie(field.second, url, secondsNow(), cookie)) {
+                    if (HttpCookie::parseSetCookie(field.second, url, secondsNow(), cookie)) {
                         _cookie->updateOrAddCookie(cookie, secondsNow());
+                    } else {
+                        // The host alone: a URL's query or a cookie's value may hold secrets.
+                        UrlParts parts;
+                        parseUrl(url, parts);
+                        engine::log("HttpClient: refused a malformed or foreign cookie from %s",
+                                    parts.host.c_str());
                     }
                 }
             }

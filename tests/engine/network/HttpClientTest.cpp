@@ -3,6 +3,7 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/StandardOutputCapture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -444,6 +445,22 @@ TEST_F(HttpCookieTest, CookiesSetOnRedirectHopsAreKept) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("127.0.0.1\tFALSE\t/\tFALSE\t0\tfirst\t1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("localhost\tFALSE\t/\tFALSE\t0\tsecond\t2\n"), std::string::npos) << text;
+}
+
+TEST_F(HttpCookieTest, ACookieClaimingOtherAddressesIsRefusedWithOneLogLine) {
+    server.route("/claim", reply(200, "", {{"Set-Cookie", "claim=1; Domain=.0.0.1"}}));
+    server.route("/own", reply(200, "", {{"Set-Cookie", "sid=own; Domain=127.0.0.1"}}));
+    server.route("/data", reply(200, "data"));
+    {
+        test_support::StandardOutputCapture capture;
+        perform(Type::GET, server.url("/claim?token=secret"));
+        const auto lines = capture.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "HttpClient: refused a malformed or foreign cookie from 127.0.0.1\n");
+    }
+    EXPECT_EQ(cookieSent(server.url("/data")), "");
+    perform(Type::GET, server.url("/own"));
+    EXPECT_EQ(cookieSent(server.url("/data")), "sid=own");
 }
 
 TEST_F(HttpCookieTest, ExpiredCookiesAreNeverSent) {
