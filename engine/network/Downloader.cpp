@@ -65,6 +65,8 @@ struct Downloader::Running : TransferSink {
     bool startedWriting = false;
     std::string refusal;
     int64_t totalReceived = 0;
+    // Bytes of an error page received so far (not kept).
+    size_t errorBytes = 0;
 
     bool isFileTask() const { return !task->storagePath.empty(); }
 
@@ -82,12 +84,19 @@ struct Downloader::Running : TransferSink {
     void restart() override {
         data.clear();
         totalReceived = 0;
+        errorBytes = 0;
         startedWriting = false;
     }
 
     bool write(const ResponseHead& head, const char* bytes, size_t size) override {
-        // An error page is not the file: it is neither kept nor counted.
+        // An error page is not the file: it is not kept and reports no progress, but it counts
+        // against the cap, so an endless one cannot hold the task's slot for ever.
         if (head.code >= 400) {
+            if (size > kMaxDataBytes || errorBytes > kMaxDataBytes - size) {
+                refusal = formatStatusFailure(task->requestURL, head.code);
+                return false;
+            }
+            errorBytes += size;
             return true;
         }
         if (!isFileTask()) {
@@ -271,13 +280,15 @@ void Downloader::complete(Running& running) {
     const DownloadTask& task = *running.task;
     CurlTransfer& transfer = *running.transfer;
     const bool closed = running.closeFile();
-    if (!transfer.errorText().empty()) {
-        report(task, kErrorTransfer, transfer.errorCode(), transfer.errorText(), {});
-        return;
-    }
+    // An error status ends the task with that status, however its page ended (whole, cut, or
+    // stopped at the cap).
     const int64_t code = transfer.head().code;
     if (code >= 400) {
         report(task, kErrorTransfer, 0, formatStatusFailure(task.requestURL, code), {});
+        return;
+    }
+    if (!transfer.errorText().empty()) {
+        report(task, kErrorTransfer, transfer.errorCode(), transfer.errorText(), {});
         return;
     }
     if (!running.isFileTask()) {

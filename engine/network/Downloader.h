@@ -59,7 +59,7 @@ class Downloader {
     static constexpr int kErrorNone = 0;
     static constexpr int kErrorStoreFile = -2;
     static constexpr int kErrorTransfer = -3;
-    // A data task's body beyond this many bytes fails it.
+    // A data task's body, or any task's error page, beyond this many bytes fails it.
     static constexpr size_t kMaxDataBytes = 16u * 1024u * 1024u;
 
     // (task, bytes in this step, bytes in all, bytes expected in all or 0 when unknown)
