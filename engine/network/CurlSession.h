@@ -91,12 +91,26 @@ class MemorySink : public TransferSink {
     std::vector<char> _body;
 };
 
+// Free libcurl's objects; the holders below are the only owners.
+struct FreeEasyHandle {
+    void operator()(void* handle) const;
+};
+struct FreeHeaderList {
+    void operator()(void* list) const;
+};
+struct FreeMultiHandle {
+    void operator()(void* multi) const;
+};
+using EasyHandle = std::unique_ptr<void, FreeEasyHandle>;
+using HeaderList = std::unique_ptr<void, FreeHeaderList>;
+using MultiHandle = std::unique_ptr<void, FreeMultiHandle>;
+
 // One request with one easy handle. Move-only; the handle goes with the object.
 class CurlTransfer {
   public:
     CurlTransfer(const TransferOptions& options, TransferSink* sink);
     ~CurlTransfer();
-    CurlTransfer(CurlTransfer&& other) noexcept;
+    CurlTransfer(CurlTransfer&& other) noexcept = default;
     CurlTransfer& operator=(CurlTransfer&& other) noexcept;
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -119,17 +133,17 @@ class CurlTransfer {
     int errorCode() const { return _errorCode; }
 
     // Used by CurlMulti: the handle, and the result of a transfer it ran.
-    void* handle() const { return _handle; }
+    void* handle() const { return _handle.get(); }
     bool finish(int code);
 
     struct State;
 
   private:
-    void release();
-
-    void* _handle = nullptr;
-    void* _headerList = nullptr;
+    // The handle's callbacks point into the state, and its options at the header list: it
+    // is declared last so that it goes first.
     std::unique_ptr<State> _state;
+    HeaderList _headerList;
+    EasyHandle _handle;
     std::string _setupError;
     std::string _errorText;
     int _errorCode = 0;
@@ -155,7 +169,10 @@ class CurlMulti {
     void wait(int milliseconds);
 
   private:
-    void* _multi = nullptr;
+    void* multi() const;
+
+    MultiHandle _multi;
+    // Not owned: each stays put until it finishes or is removed.
     std::vector<CurlTransfer*> _running;
 };
 

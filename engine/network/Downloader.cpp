@@ -26,6 +26,12 @@ std::string formatStatusFailure(const std::string& url, int64_t code) {
     return "Downloader: Failed to download " + url + text;
 }
 
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+// An open file with one owner, closed when the owner lets go.
+using FileHandle = std::unique_ptr<std::FILE, CloseFile>;
+
 int64_t fileSize(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -60,7 +66,7 @@ struct Downloader::Running : TransferSink {
     std::vector<unsigned char> data;
     // File tasks.
     std::string partialPath;
-    std::FILE* file = nullptr;
+    FileHandle file;
     int64_t resumeFrom = 0;
     bool startedWriting = false;
     std::string refusal;
@@ -70,16 +76,8 @@ struct Downloader::Running : TransferSink {
 
     bool isFileTask() const { return !task->storagePath.empty(); }
 
-    ~Running() override { closeFile(); }
-
-    bool closeFile() {
-        bool ok = true;
-        if (file) {
-            ok = std::fclose(file) == 0;
-            file = nullptr;
-        }
-        return ok;
-    }
+    // False when the last writes could not be flushed.
+    bool closeFile() { return !file || std::fclose(file.release()) == 0; }
 
     void restart() override {
         data.clear();
@@ -110,7 +108,7 @@ struct Downloader::Running : TransferSink {
             if (!startedWriting && !beginFile(head)) {
                 return false;
             }
-            if (std::fwrite(bytes, 1, size, file) != size) {
+            if (std::fwrite(bytes, 1, size, file.get()) != size) {
                 refusal = "Downloader: cannot write " + partialPath + ": " + std::strerror(errno);
                 return false;
             }
@@ -140,7 +138,7 @@ struct Downloader::Running : TransferSink {
             }
             append = true;
         }
-        file = std::fopen(partialPath.c_str(), append ? "ab" : "wb");
+        file.reset(std::fopen(partialPath.c_str(), append ? "ab" : "wb"));
         if (!file) {
             refusal = "Downloader: cannot write " + partialPath + ": " + std::strerror(errno);
             return false;
@@ -156,7 +154,6 @@ Downloader::Downloader(const DownloaderHints& hints) : _hints(hints) {
     _multi = std::make_unique<CurlMulti>();
     _scheduler = DirectorServices::get().getScheduler();
     if (_scheduler) {
-        _scheduler->retain();
         _scheduler->schedulePerFrame([this](float) { update(); }, this, 0, false);
     }
 }
@@ -164,7 +161,6 @@ Downloader::Downloader(const DownloaderHints& hints) : _hints(hints) {
 Downloader::~Downloader() {
     if (_scheduler) {
         _scheduler->unscheduleUpdate(this);
-        _scheduler->release();
     }
     for (auto& running : _running) {
         _multi->remove(*running->transfer);
@@ -297,10 +293,7 @@ void Downloader::complete(Running& running) {
     }
     if (!running.startedWriting) {
         // An empty body: the file is empty too.
-        std::FILE* empty = std::fopen(running.partialPath.c_str(), "wb");
-        if (empty) {
-            std::fclose(empty);
-        }
+        FileHandle empty(std::fopen(running.partialPath.c_str(), "wb"));
     }
     std::error_code error;
     std::filesystem::remove(task.storagePath, error);

@@ -13,6 +13,8 @@
 // update() (once per frame through the scheduler, when there is one), and every callback runs
 // from there.
 
+#include "engine/core/RefPtr.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -106,7 +108,7 @@ class Downloader {
     std::unique_ptr<CurlMulti> _multi;
     std::deque<std::shared_ptr<const DownloadTask>> _waiting;
     std::vector<std::unique_ptr<Running>> _running;
-    Scheduler* _scheduler = nullptr;
+    RefPtr<Scheduler> _scheduler;  // retained
     // Set while the transfers are being moved along: a task made from a progress callback
     // then waits for the end of that step, since no transfer may start in the middle of it.
     bool _performing = false;
