@@ -252,16 +252,26 @@ void Canvas::fillMask(const std::vector<float>& mask, int maskWidth, int maskHei
 }
 
 void Canvas::draw(const Canvas& other, float x, float y, float scale, float opacity) {
-    const float w = static_cast<float>(other.width()) * scale;
-    const float h = static_cast<float>(other.height()) * scale;
+    drawScaled(other, x, y, scale, scale, opacity);
+}
+
+void Canvas::drawStretched(const Canvas& other, float x, float y, float w, float h) {
+    drawScaled(other, x, y, w / static_cast<float>(other.width()),
+               h / static_cast<float>(other.height()), 1.0f);
+}
+
+void Canvas::drawScaled(const Canvas& other, float x, float y, float scaleX, float scaleY,
+                        float opacity) {
+    const float w = static_cast<float>(other.width()) * scaleX;
+    const float h = static_cast<float>(other.height()) * scaleY;
     int x0, x1, y0, y1;
     pixelRange(x, x + w, _width, &x0, &x1);
     pixelRange(y, y + h, _height, &y0, &y1);
     for (int py = y0; py < y1; ++py) {
         for (int px = x0; px < x1; ++px) {
             // The source point under this pixel's centre, in source pixel centres.
-            const float sx = (static_cast<float>(px) + 0.5f - x) / scale - 0.5f;
-            const float sy = (static_cast<float>(py) + 0.5f - y) / scale - 0.5f;
+            const float sx = (static_cast<float>(px) + 0.5f - x) / scaleX - 0.5f;
+            const float sy = (static_cast<float>(py) + 0.5f - y) / scaleY - 0.5f;
             if (sx < -0.5f || sy < -0.5f || sx > static_cast<float>(other.width()) - 0.5f ||
                 sy > static_cast<float>(other.height()) - 0.5f)
                 continue;

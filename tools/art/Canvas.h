@@ -96,6 +96,8 @@ class Canvas {
     // Composites another canvas over this one: its pixel (0, 0) lands on (x, y), scaled by
     // `scale` (sampled bilinearly), at an opacity.
     void draw(const Canvas& other, float x, float y, float scale = 1.0f, float opacity = 1.0f);
+    // The same, stretched to w x h pixels.
+    void drawStretched(const Canvas& other, float x, float y, float w, float h);
     // The same, mirrored left to right.
     void drawMirrored(const Canvas& other, float x, float y);
     // Multiplies the picture's alpha (and so its colours, which are premultiplied) by the
@@ -114,6 +116,8 @@ class Canvas {
 
   private:
     void blend(int x, int y, const Color& straight, float coverage);
+    void drawScaled(const Canvas& other, float x, float y, float scaleX, float scaleY,
+                    float opacity);
 
     int _width = 0;
     int _height = 0;

@@ -63,14 +63,16 @@ Canvas cardBack(const Studio&, const Params&, int w, int h) {
     }
     lattice.clipTo(offset(field, -1));
     c.draw(lattice, 0, 0);
-    // The emblem: a gold diamond with a red heart of the deck's colour inside.
+    c.stroke(field, std::max(1.0f, 1.5f * unit), rgb(0xF2C14E));
+    // Small backs carry a number or a card of their own on top: the lattice alone.
+    if (std::min(w, h) < 80) return c;
+    // The emblem: a gold diamond with a red heart inside.
     const float cx = fw(w) * 0.5f, cy = fw(h) * 0.5f;
     const float e = std::min(fw(w), fw(h)) * 0.42f;
     Shape emblem = suitShape(4, cx, cy, e);
     c.fill(offset(emblem, std::max(1.0f, 2.0f * unit)), rgb(0x8E1111));
     c.fill(emblem, verticalGradient(rgb(0xFFE9A0), rgb(0xD9A520), cy - e / 2, cy + e / 2));
     c.fill(suitShape(2, cx, cy, e * 0.42f), rgb(0xB71C1C));
-    c.stroke(field, std::max(1.0f, 1.5f * unit), rgb(0xF2C14E));
     return c;
 }
 
@@ -90,15 +92,24 @@ Canvas suit(const Studio&, const Params& p, int w, int h) {
     return c;
 }
 
+// The rank in the corner. "10" is set as tall as the other ranks and squeezed to the width.
 Canvas rank(const Studio& st, const Params& p, int w, int h) {
     Canvas c(w, h);
     const std::string r = p.text("rank");
-    const Font font = r == "10" ? Font::Condensed : Font::Sans;
     TextStyle style;
-    style.font = font;
-    style.size = fittingSize(st.text, r, font, fw(w) - 1, fw(h) - 2);
     style.fill = solid(inkColor(p));
-    st.text.drawCentered(c, r, style, {0, 0, fw(w), fw(h)});
+    if (r != "10") {
+        style.size = fittingSize(st.text, r, Font::Sans, fw(w) - 1, fw(h) - 2);
+        st.text.drawCentered(c, r, style, {0, 0, fw(w), fw(h)});
+        return c;
+    }
+    style.font = Font::Condensed;
+    style.size = fittingSize(st.text, "8", Font::Condensed, fw(w), fw(h) - 2);
+    const int natural =
+        static_cast<int>(std::ceil(st.text.measure(r, Font::Condensed, style.size))) + 4;
+    Canvas wide(natural, h);
+    st.text.drawCentered(wide, r, style, {0, 0, fw(natural), fw(h)});
+    c.drawStretched(wide, 0, 0, fw(w), fw(h));
     return c;
 }
 

@@ -296,7 +296,7 @@ void regionalTable(Mockup& m) {
     m.place("ok.png", 12 + 180, 309 + 60);
 }
 
-void signIn(Mockup& m) {
+void signIn(Mockup& m, const Studio& studio) {
     m.place("ui/bg/login_bg.png", 0, 0, 0, 0);
     m.placeStretched("editback.png", 550, 417, 360, 40, 0, 0.5f);
     m.placeStretched("editback.png", 550, 340, 360, 40, 0, 0.5f);
@@ -307,6 +307,10 @@ void signIn(Mockup& m) {
     m.place("reg_01.png", 600, 150);
     m.place("findpwd_01.png", 820, 150);
     m.place("ui/bg/alertbg.png", 480, 320);
+    // The tip's label: 28 points, a 400 x 100 box from x 180 of the box, centred vertically.
+    TextStyle tip;
+    tip.size = 28;
+    studio.text.drawAt(m.canvas, "请先登陆", tip, 480 - 300 + 180, fw(kHeight) - 320 + 10);
 }
 
 void lobbyPanel(Mockup& m) {
@@ -320,8 +324,8 @@ void lobbyPanel(Mockup& m) {
     m.place("no_01.png", 580, 220);
 }
 
-// Every frame of every sheet on a grey board, in manifest order, for a look at each one.
-void frameBoard(Mockup& m, const Manifest& manifest) {
+// Every frame of the chosen sheets on a grey board, in manifest order, for a look at each.
+void frameBoard(Mockup& m, const Manifest& manifest, bool hall) {
     m.canvas.fill(
         rectangle(0, 0, fw(m.canvas.width()), fw(m.canvas.height())), [](float x, float y) {
             return ((static_cast<int>(x) / 12 + static_cast<int>(y) / 12) % 2) ? rgb(0x9E9E9E)
@@ -329,6 +333,7 @@ void frameBoard(Mockup& m, const Manifest& manifest) {
         });
     float x = 4, y = 4, rowH = 0;
     for (const SheetEntry& sheet : manifest.sheets) {
+        if ((sheet.plist == "ui/hall.plist") != hall) continue;
         for (const Drawing& d : sheet.frames) {
             const Canvas* c = m.find(d.name);
             if (c == nullptr || c->width() > 400) continue;
@@ -346,7 +351,7 @@ void frameBoard(Mockup& m, const Manifest& manifest) {
 
 }  // namespace
 
-bool writePreviews(const Studio&, const Manifest& manifest,
+bool writePreviews(const Studio& studio, const Manifest& manifest,
                    const std::map<std::string, Canvas>& drawn,
                    const std::map<std::string, Canvas>& frames, const std::string& directory,
                    std::string* error) {
@@ -360,9 +365,10 @@ bool writePreviews(const Studio&, const Manifest& manifest,
         {"cards.png", 1712, 620, [&](Mockup& m) { allCards(m, frameSource); }},
         {"table_classic.png", kWidth, kHeight, classicTable},
         {"table_regional.png", kWidth, kHeight, regionalTable},
-        {"sign_in.png", kWidth, kHeight, signIn},
+        {"sign_in.png", kWidth, kHeight, [&](Mockup& m) { signIn(m, studio); }},
         {"lobby.png", kWidth, kHeight, lobbyPanel},
-        {"frames.png", 1600, 2400, [&](Mockup& m) { frameBoard(m, manifest); }},
+        {"frames_tables.png", 1400, 1700, [&](Mockup& m) { frameBoard(m, manifest, false); }},
+        {"frames_hall.png", 1600, 2600, [&](Mockup& m) { frameBoard(m, manifest, true); }},
     };
     for (const Page& page : pages) {
         Mockup m(drawn, frames, page.width, page.height);

@@ -210,7 +210,7 @@ Canvas tableClassic(const Studio& st, const Params&, int w, int h) {
     // The bottom bar and its captions (the numbers are the table's labels).
     const float barTop = fw(h) - 50;
     c.fill(rectangle(0, barTop, fw(w), 50),
-           verticalGradient(rgb(0x1A1A1A, 0.8f), rgb(0x000000, 0.9f), barTop, fw(h)));
+           verticalGradient(rgb(0x2A2A2A), rgb(0x050505), barTop, fw(h)));
     c.fill(rectangle(0, barTop, fw(w), 2), rgb(0xE8B923, 0.8f));
     TextStyle label;
     label.size = 20;

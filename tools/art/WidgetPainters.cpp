@@ -369,7 +369,8 @@ Canvas spinner(const Studio&, const Params& p, int w, int h) {
     const int dots = ring ? 8 : 10;
     const float head =
         static_cast<float>(frame) * static_cast<float>(dots) / static_cast<float>(count);
-    if (!ring) c.fill(circle(cx, cy, R + 10), rgb(0x000000, 0.35f));
+    // A dark disc behind the dots, so that they show on light screens too.
+    c.fill(circle(cx, cy, R + (ring ? 8 : 10)), rgb(0x000000, ring ? 0.45f : 0.35f));
     for (int i = 0; i < dots; ++i) {
         float behind = head - static_cast<float>(i);
         while (behind < 0) behind += static_cast<float>(dots);
