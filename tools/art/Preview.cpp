@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "tools/art/ImageFiles.h"
@@ -325,7 +326,7 @@ void lobbyPanel(Mockup& m) {
 }
 
 // Every frame of the chosen sheets on a grey board, in manifest order, for a look at each.
-void frameBoard(Mockup& m, const Manifest& manifest, bool hall) {
+void frameBoard(Mockup& m, const Manifest& manifest, const std::set<std::string>& sheets) {
     m.canvas.fill(
         rectangle(0, 0, fw(m.canvas.width()), fw(m.canvas.height())), [](float x, float y) {
             return ((static_cast<int>(x) / 12 + static_cast<int>(y) / 12) % 2) ? rgb(0x9E9E9E)
@@ -333,7 +334,7 @@ void frameBoard(Mockup& m, const Manifest& manifest, bool hall) {
         });
     float x = 4, y = 4, rowH = 0;
     for (const SheetEntry& sheet : manifest.sheets) {
-        if ((sheet.plist == "ui/hall.plist") != hall) continue;
+        if (sheets.count(sheet.plist) == 0) continue;
         for (const Drawing& d : sheet.frames) {
             const Canvas* c = m.find(d.name);
             if (c == nullptr || c->width() > 400) continue;
@@ -367,8 +368,18 @@ bool writePreviews(const Studio& studio, const Manifest& manifest,
         {"table_regional.png", kWidth, kHeight, regionalTable},
         {"sign_in.png", kWidth, kHeight, [&](Mockup& m) { signIn(m, studio); }},
         {"lobby.png", kWidth, kHeight, lobbyPanel},
-        {"frames_tables.png", 1400, 1700, [&](Mockup& m) { frameBoard(m, manifest, false); }},
-        {"frames_hall.png", 1600, 2600, [&](Mockup& m) { frameBoard(m, manifest, true); }},
+        {"frames_common.png", 1400, 900,
+         [&](Mockup& m) {
+             frameBoard(m, manifest,
+                        {"ui/card.plist", "ui/clock.plist", "ui/light.plist", "ui/loading.plist",
+                         "ui/sloading.plist"});
+         }},
+        {"frames_classic.png", 1200, 800,
+         [&](Mockup& m) { frameBoard(m, manifest, {"ui/DDZ.plist"}); }},
+        {"frames_regional.png", 1200, 900,
+         [&](Mockup& m) { frameBoard(m, manifest, {"ui/KRAVO.plist"}); }},
+        {"frames_hall.png", 1600, 2600,
+         [&](Mockup& m) { frameBoard(m, manifest, {"ui/hall.plist"}); }},
     };
     for (const Page& page : pages) {
         Mockup m(drawn, frames, page.width, page.height);
