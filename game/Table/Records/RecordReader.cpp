@@ -44,12 +44,6 @@ bool RecordReader::seek(std::size_t offset) {
     return true;
 }
 
-bool RecordReader::skip(std::size_t count) {
-    if (remaining() < count) return false;
-    _position += count;
-    return true;
-}
-
 bool RecordReader::next8(std::uint8_t& value) {
     if (remaining() < 1) return false;
     value = _bytes[_position++];

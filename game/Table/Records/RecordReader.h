@@ -21,9 +21,6 @@ class RecordReader {
     std::uint8_t u8At(std::size_t offset) const;
     std::uint16_t u16At(std::size_t offset) const;
     std::uint32_t u32At(std::size_t offset) const;
-    std::int32_t i32At(std::size_t offset) const {
-        return static_cast<std::int32_t>(u32At(offset));
-    }
     std::int64_t i64At(std::size_t offset) const;
     // Copies `count` bytes from `offset`, zeros for those past the end.
     void copyAt(std::size_t offset, std::uint8_t* out, std::size_t count) const;
@@ -32,12 +29,9 @@ class RecordReader {
     std::string textAt(std::size_t offset, std::size_t count) const;
 
     // ---- Variable records: a cursor that stops at the end ----
-    std::size_t position() const { return _position; }
     std::size_t remaining() const { return _size - _position; }
     // Moves the cursor to `offset`; false (cursor unchanged) past the end.
     bool seek(std::size_t offset);
-    // Moves the cursor `count` bytes on; false (cursor unchanged) past the end.
-    bool skip(std::size_t count);
     bool next8(std::uint8_t& value);
     bool next16(std::uint16_t& value);
     bool next32(std::uint32_t& value);
