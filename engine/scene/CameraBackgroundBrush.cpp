@@ -1,6 +1,5 @@
 #include "engine/scene/CameraBackgroundBrush.h"
 
-#include "engine/renderer/GLProgramState.h"
 #include "engine/scene/CameraBackgroundDepthBrush.h"
 
 #include <new>
@@ -17,10 +16,6 @@ CameraBackgroundBrush* CameraBackgroundBrush::createNoneBrush() {
 
 CameraBackgroundDepthBrush* CameraBackgroundBrush::createDepthBrush(float depth) {
     return CameraBackgroundDepthBrush::create(depth);
-}
-
-CameraBackgroundBrush::~CameraBackgroundBrush() {
-    if (_glProgramState) _glProgramState->release();
 }
 
 }  // namespace engine

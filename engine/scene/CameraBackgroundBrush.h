@@ -11,7 +11,6 @@ namespace engine {
 
 class Camera;
 class CameraBackgroundDepthBrush;
-class GLProgramState;
 
 class CameraBackgroundBrush : public Ref {
   public:
@@ -21,8 +20,6 @@ class CameraBackgroundBrush : public Ref {
     static CameraBackgroundBrush* createNoneBrush();
     static CameraBackgroundDepthBrush* createDepthBrush(float depth = 1.0f);
 
-    ~CameraBackgroundBrush() override;
-
     virtual BrushType getBrushType() const { return BrushType::NONE; }
     // Clears the camera's viewport; nothing in the base.
     virtual void drawBackground(Camera* camera) { (void)camera; }
@@ -31,8 +28,6 @@ class CameraBackgroundBrush : public Ref {
 
   protected:
     CameraBackgroundBrush() = default;
-
-    GLProgramState* _glProgramState = nullptr;  // retained
 };
 
 }  // namespace engine
