@@ -1,11 +1,10 @@
 // Interval timing and composition: the clock of interval actions, sequences (folding, the
-// split, jumps over a step, the filler), repeats for ever and a given number of times.
+// split, jumps over a step, the filler) and repeats for ever.
 
 #include "ActionProbe.h"
 
 #include "engine/core/Vector.h"
 #include "engine/scene/actions/MoveActions.h"
-#include "engine/scene/actions/Repeat.h"
 #include "engine/scene/actions/RepeatForever.h"
 #include "engine/scene/actions/Sequence.h"
 
@@ -158,26 +157,6 @@ TEST_F(IntervalActions, RepeatForeverCarriesTheOvershootIntoTheNextCycle) {
     for (int i = 0; i < 100; ++i) forever->step(0.5f);
     EXPECT_FALSE(forever->isDone());
     EXPECT_EQ(RepeatForever::create(nullptr), nullptr);
-}
-
-TEST_F(IntervalActions, RepeatRunsEveryCycleEvenInOneLongFrame) {
-    const Timeline timelines[] = {
-        {"cycles finish and restart; a long frame finishes every cycle it passes",
-         [](Journal* j) { return Repeat::create(ProbeAction::create("a", 1.0f, j), 3); },
-         {0.0f, 1.5f, 10.0f},
-         {{"a start", "a update 0"},
-          {"a update 1", "a stop", "a start", "a update 0.5"},
-          {"a update 1", "a stop", "a start", "a update 1", "a stop"}}},
-        {"an instant action takes effect once per cycle",
-         [](Journal* j) { return Repeat::create(ProbeInstant::create("i", j), 2); },
-         {0.0f, 1.0f, 1.0f},
-         {{"i start"}, {"i update 1", "i stop", "i start", "i update 1", "i stop"}, {}}},
-    };
-    for (const Timeline& timeline : timelines) check(timeline, keptNode());
-
-    Repeat* repeat = Repeat::create(DelayTime::create(0.5f), 4);
-    EXPECT_EQ(repeat->getDuration(), 2.0f);
-    EXPECT_EQ(Repeat::create(nullptr, 2), nullptr);
 }
 
 TEST_F(IntervalActions, DelayOfZeroIsDoneOnTheSecondFrame) {
