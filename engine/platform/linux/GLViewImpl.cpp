@@ -95,8 +95,9 @@ void GLViewImpl::dropTextInput() {
 }
 
 void GLViewImpl::end() {
+    RunLoop& loop = DirectorCaller::sharedDirectorCaller()->runLoop();
     DirectorCaller::destroy();
-    DirectorCaller::runLoop().stop();
+    loop.stop();
     _eaglView->hideWindow();
     _eaglView->setTouchTarget(nullptr);
     release();

@@ -7,6 +7,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/gl/GLRecorder.h"
+#include "engine/platform/linux/RunLoop.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/EventDispatcher.h"
@@ -16,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/GLEngineTest.h"
+#include "tests/support/VirtualFrameLoop.h"
 #include "tests/support/gl/GLTestContext.h"
 #include "tests/support/gl/PixelImage.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -267,6 +271,29 @@ TEST_F(DirectorFrame, FirstFrameAfterStartingHasNoDeltaTimeAndStoppedFramesDrawN
     frame();
     EXPECT_EQ(director->getTotalFrames(), frames);
     EXPECT_EQ(view->swaps, static_cast<int>(frames));
+}
+
+// Driven by a run loop in virtual time, a frame's delta is the loop's refreshes since the
+// previous frame, whatever the wall clock did meanwhile: one refresh at 60 Hz, two at 30 Hz,
+// and 0 for the first frame after the animation (re)starts.
+TEST_F(DirectorFrame, DeltaTimeIsTheRunLoopsRefreshesNotTheWallClock) {
+    test_support::VirtualFrameLoop frames;
+    std::vector<float> deltas;
+    int key = 0;
+    director->getScheduler()->schedulePerFrame([&deltas](float dt) { deltas.push_back(dt); }, &key,
+                                               0, false);
+    director->runWithScene(RecordingScene::create(&log, "A"));
+    frames.advanceFrames(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    frames.advanceFrames(1);
+    director->setAnimationInterval(1.0f / 30.0f);
+    frames.advanceFrames(4);
+    director->getScheduler()->unscheduleUpdate(&key);
+
+    const float one = test_support::VirtualFrameLoop::refreshSeconds();
+    const float two = std::chrono::duration<float>(2 * RunLoop::kRefreshPeriod).count();
+    EXPECT_EQ(deltas, (std::vector<float>{0.0f, one, one, 0.0f, two}));
+    EXPECT_EQ(director->getTotalFrames(), 5u);
 }
 
 // A zero interval would make the display link fire without waiting: it is one refresh.

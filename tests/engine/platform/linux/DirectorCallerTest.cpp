@@ -15,15 +15,18 @@ using engine::RunLoop;
 class DirectorCallerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        DirectorCaller::setRunLoop(&_loop);
         ApplicationState::setActive(true);
-        _caller = DirectorCaller::sharedDirectorCaller();
-        _caller->setFrameTarget([this] { ++_frames; });
+        makeCaller();
     }
     void TearDown() override {
         DirectorCaller::destroy();
-        DirectorCaller::setRunLoop(nullptr);
         ApplicationState::setActive(false);
+    }
+
+    void makeCaller() {
+        _caller = DirectorCaller::sharedDirectorCaller();
+        _caller->setRunLoop(&_loop);
+        _caller->setFrameTarget([this] { ++_frames; });
     }
 
     RunLoop _loop{RunLoop::TimeMode::Virtual};
@@ -79,8 +82,7 @@ TEST_F(DirectorCallerTest, FramesWaitWhileTheApplicationIsInactive) {
 TEST_F(DirectorCallerTest, ADriverMadeDuringLaunchWaitsToBecomeActive) {
     DirectorCaller::destroy();
     ApplicationState::setActive(false);
-    _caller = DirectorCaller::sharedDirectorCaller();
-    _caller->setFrameTarget([this] { ++_frames; });
+    makeCaller();
     _caller->startMainLoop();
     _loop.step(3);
     EXPECT_EQ(_frames, 0);

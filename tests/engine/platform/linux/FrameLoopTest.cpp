@@ -64,11 +64,10 @@ class FrameLoop : public test_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        DirectorCaller::setRunLoop(&loop);
+        DirectorCaller::sharedDirectorCaller()->setRunLoop(&loop);
     }
     void TearDown() override {
         DirectorCaller::destroy();
-        DirectorCaller::setRunLoop(nullptr);
         engine::ApplicationState::setActive(false);
         if (app.view) app.view->release();
         EngineTest::TearDown();

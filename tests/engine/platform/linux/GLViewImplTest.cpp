@@ -137,17 +137,18 @@ TEST_F(GLViewImplTest, EndStopsTheDriverAndTheRunLoopAndReleasesTheView) {
     auto* view = GLViewImpl::createWithRect("test", engine::Rect(0, 0, 32, 32), 1.0f, kHeadless);
     ASSERT_NE(view, nullptr);
     view->retain();  // the director's reference, which end gives back
+    engine::RunLoop loop(engine::RunLoop::TimeMode::Virtual);
+    engine::DirectorCaller::sharedDirectorCaller()->setRunLoop(&loop);
     engine::DirectorCaller::sharedDirectorCaller()->startMainLoop();
-    ASSERT_TRUE(engine::DirectorCaller::sharedDirectorCaller()->hasDisplayLink());
+    ASSERT_EQ(loop.getDisplayLinkCount(), 1u);
     const auto references = view->getReferenceCount();
 
     view->end();
 
     EXPECT_EQ(view->getReferenceCount(), references - 1);
-    EXPECT_TRUE(engine::DirectorCaller::runLoop().isStopRequested());
-    EXPECT_EQ(engine::DirectorCaller::runLoop().getDisplayLinkCount(), 0u);
-    EXPECT_FALSE(engine::DirectorCaller::sharedDirectorCaller()->hasDisplayLink());
-    engine::DirectorCaller::destroy();
+    EXPECT_EQ(engine::DirectorCaller::existing(), nullptr);
+    EXPECT_TRUE(loop.isStopRequested());
+    EXPECT_EQ(loop.getDisplayLinkCount(), 0u);
 }
 
 }  // namespace
