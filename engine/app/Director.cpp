@@ -285,6 +285,11 @@ std::chrono::steady_clock::time_point Director::frameNow() const {
     return _frameClock ? _frameClock() : std::chrono::steady_clock::now();
 }
 
+void Director::setFrameClock(FrameClock clock) {
+    _frameClock = std::move(clock);
+    _lastUpdate = frameNow();
+}
+
 void Director::calculateDeltaTime() {
     const auto now = frameNow();
     if (_nextDeltaTimeZero) {

@@ -110,9 +110,10 @@ class Director : public Ref, private DirectorServices, private SceneServices {
     // Where frame times come from: the clock of the run loop that drives the frames, which
     // the application installs (Application::connectFrameDriver); the steady clock when none
     // is set. Driven by a loop in virtual time, every delta is a whole number of the loop's
-    // refreshes, so a headless run is the same frame by frame on any machine.
+    // refreshes, so a headless run is the same frame by frame on any machine. The next delta
+    // counts from the moment the clock is set.
     using FrameClock = std::function<std::chrono::steady_clock::time_point()>;
-    void setFrameClock(FrameClock clock) { _frameClock = std::move(clock); }
+    void setFrameClock(FrameClock clock);
     unsigned int getTotalFrames() const override { return _totalFrames; }
 
     // Scene stack. runWithScene starts the first scene; replaceScene swaps the top (the old
