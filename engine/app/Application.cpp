@@ -57,6 +57,9 @@ void runDirectorFrame() {
     director->mainLoop();
 }
 
+// What a layout of the view draws at once: the director's frame, nothing more.
+void drawLayoutFrame() { Director::getInstance()->drawScene(); }
+
 // The frames' clock: the run loop the driver fires on.
 std::chrono::steady_clock::time_point frameClockNow() {
     const DirectorCaller* driver = DirectorCaller::existing();
@@ -87,7 +90,9 @@ int Application::run() {
             [](const Notification&) { Director::getInstance()->end(); });
     }
     if (applicationDidFinishLaunching()) {
-        installTextInput(dynamic_cast<GLViewImpl*>(Director::getInstance()->getOpenGLView()));
+        auto* view = dynamic_cast<GLViewImpl*>(Director::getInstance()->getOpenGLView());
+        installTextInput(view);
+        if (view) view->getEAGLView()->setLayoutFrame(&drawLayoutFrame);
         DirectorCaller::sharedDirectorCaller()->startMainLoop();
     }
     return 0;

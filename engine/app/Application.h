@@ -8,7 +8,8 @@
 // then the director's mainLoop) and gives the director the driver's run loop as its clock
 // (connectFrameDriver), tells the director to send its animation interval here, and calls the
 // game's start-up; only when that returns true does the driver start, after the GL
-// view the start-up gave the director got its keyboard and text input (installTextInput). The
+// view the start-up gave the director got its keyboard and text input (installTextInput) and
+// its layout frame (a resize draws the director's frame at once). The
 // program's entry then runs the main run loop (RunLoop::getMain().run()) until the view ends, and
 // makes the application active (ApplicationState) when launching is done. The window's close button
 // ends the director, which ends the view and with it the run loop.

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/MainThread.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/gl/GLStateCache.h"
 #include "engine/log/Log.h"
@@ -152,11 +154,32 @@ int EAGLView::getHeight() const {
 
 void EAGLView::setContentScaleFactor(float scale) {
     _options.contentScale = scale;
+    if (_layoutPending) {
+        return;
+    }
+    _layoutPending = true;
+    std::weak_ptr<bool> alive = _alive;
+    MainThreadQueue::getInstance().post([this, alive] {
+        if (alive.lock()) {
+            layoutSubviews();
+        }
+    });
+}
+
+bool EAGLView::layoutSubviews() {
+    _layoutPending = false;
     if (_window) {
         glfwSetWindowSize(_window, getWidth(), getHeight());
     }
     makeCurrent();
-    _renderer->resizeTo(getWidth(), getHeight());
+    const bool complete = _renderer->resizeTo(getWidth(), getHeight());
+    if (!complete) {
+        log("EAGLView: the %d x %d frame buffer is incomplete", getWidth(), getHeight());
+    }
+    if (_layoutFrame && isMainThread()) {
+        _layoutFrame();
+    }
+    return complete;
 }
 
 bool EAGLView::makeCurrent() {

@@ -15,6 +15,7 @@
 //
 // Main thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,8 +59,18 @@ class EAGLView {
     int getWidth() const;
     int getHeight() const;
     float getContentScaleFactor() const { return _options.contentScale; }
-    // Resizes the surface for the new scale (what a layout does after the scale changes).
+    // Takes the new scale and marks the view as needing layout: the next drain of the
+    // main-thread queue (the next refresh of the run loop, before its frames) lays it out.
+    // Several changes before then are laid out once, at the last scale.
     void setContentScaleFactor(float scale);
+    bool needsLayout() const { return _layoutPending; }
+    // Sizes the surface (and a window) to the points times the scale and, on the main thread,
+    // draws one frame at once with the layout frame, so a resized surface never shows stale
+    // content. False when the resized frame buffer is incomplete (logged; the size is kept).
+    bool layoutSubviews();
+    // What a layout draws at once: the application installs the director's drawScene. Empty
+    // draws nothing.
+    void setLayoutFrame(std::function<void()> frame) { _layoutFrame = std::move(frame); }
 
     bool isWindowed() const { return _window != nullptr; }
     SurfaceKind surfaceKind() const { return _options.kind; }
@@ -124,6 +135,10 @@ class EAGLView {
     float _cursorY = 0.0f;
     bool _closeRequested = false;
     unsigned long _presentedFrames = 0;
+    bool _layoutPending = false;
+    std::function<void()> _layoutFrame;
+    // Tells a queued layout whether its view still exists.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace engine

@@ -51,7 +51,8 @@ class GLViewImpl : public GLView {
     bool windowShouldClose() override;
     void pollEvents() override;
 
-    // Both scales become `scaleFactor` and the surface is resized for it; true.
+    // Both scales become `scaleFactor` and the EAGL view is marked as needing layout: at the
+    // next refresh the surface is resized for it and one frame drawn at once; true.
     bool setContentScaleFactor(float scaleFactor) override;
     float getContentScaleFactor() const override;
     bool isRetinaDisplay() const override;
