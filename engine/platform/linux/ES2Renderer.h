@@ -21,10 +21,12 @@ namespace engine {
 class ES2Renderer {
   public:
     // Colour formats: GL_RGBA8_OES (8 bits a channel) or GL_RGB565.
-    // Depth formats: 0 (none), GL_DEPTH_COMPONENT24_OES, or GL_DEPTH24_STENCIL8_OES.
+    // Depth formats: 0 (none), GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT24_OES, or
+    // GL_DEPTH24_STENCIL8_OES.
     static constexpr GLenum kColorRGBA8 = GL_RGBA8_OES;
     static constexpr GLenum kColorRGB565 = GL_RGB565;
     static constexpr GLenum kDepth24Stencil8 = GL_DEPTH24_STENCIL8_OES;
+    static constexpr GLenum kDepth16 = GL_DEPTH_COMPONENT16;
 
     // A renderer with a new current context and its (not yet sized) frame buffer, or null with
     // a log line when the context or a GL name cannot be made.

@@ -50,25 +50,37 @@ TEST_F(GLViewImplTest, FrameAndDesignSizeAreTheSurfaceInPixels) {
 
 TEST_F(GLViewImplTest, ContextAttributesChooseTheSurfaceFormats) {
     const GLContextAttrs saved = engine::GLView::getGLContextAttrs();
+    using Formats = GLViewImpl::SurfaceFormats;
     struct Case {
         GLContextAttrs attrs;
-        GLenum pixelBefore, depthBefore;
+        Formats from;
         GLenum pixel, depth;
     } cases[] = {
-        {{8, 8, 8, 8, 24, 8}, GL_RGB565, 0x81A5, GL_RGBA8_OES, GL_DEPTH24_STENCIL8_OES},
-        {{5, 6, 5, 0, 0, 0}, GL_RGBA8_OES, 0x81A5, GL_RGB565, 0},
-        // Other combinations leave the formats as they were.
-        {{8, 8, 8, 0, 16, 0}, GL_RGB565, 0x81A5, GL_RGB565, 0x81A5},
-        {{4, 4, 4, 4, 24, 0}, GL_RGBA8_OES, 0, GL_RGBA8_OES, 0},
+        {{8, 8, 8, 8, 24, 8}, {GL_RGB565, 0x81A5}, GL_RGBA8_OES, GL_DEPTH24_STENCIL8_OES},
+        {{5, 6, 5, 0, 0, 0}, {GL_RGBA8_OES, 0x81A5}, GL_RGB565, 0},
+        // Other combinations keep the formats they start from.
+        {{8, 8, 8, 0, 16, 0}, {GL_RGB565, 0x81A5}, GL_RGB565, 0x81A5},
+        {{4, 4, 4, 4, 24, 0}, {GL_RGBA8_OES, 0}, GL_RGBA8_OES, 0},
     };
     for (const auto& c : cases) {
-        GLViewImpl::s_pixelFormat = c.pixelBefore;
-        GLViewImpl::s_depthFormat = c.depthBefore;
         engine::GLView::setGLContextAttrs(c.attrs);
-        GLViewImpl::convertAttrs();
-        EXPECT_EQ(GLViewImpl::s_pixelFormat, c.pixel) << c.attrs.redBits;
-        EXPECT_EQ(GLViewImpl::s_depthFormat, c.depth) << c.attrs.depthBits;
+        const Formats formats = GLViewImpl::convertAttrs(c.from);
+        EXPECT_EQ(formats.pixelFormat, c.pixel) << c.attrs.redBits;
+        EXPECT_EQ(formats.depthFormat, c.depth) << c.attrs.depthBits;
     }
+
+    // Each view is made with the attributes in force when it is made: a view made after
+    // attributes that name no format gets the defaults, not the formats of the view before.
+    engine::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
+    auto* first = GLViewImpl::createWithRect("a", engine::Rect(0, 0, 8, 8), 1.0f, kHeadless);
+    engine::GLView::setGLContextAttrs({8, 8, 8, 0, 16, 0});
+    auto* second = GLViewImpl::createWithRect("b", engine::Rect(0, 0, 8, 8), 1.0f, kHeadless);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getSurfaceFormats().pixelFormat, GLenum(GL_RGBA8_OES));
+    EXPECT_EQ(first->getSurfaceFormats().depthFormat, GLenum(GL_DEPTH24_STENCIL8_OES));
+    EXPECT_EQ(second->getSurfaceFormats().pixelFormat, GLenum(GL_RGB565));
+    EXPECT_EQ(second->getSurfaceFormats().depthFormat, GLenum(0x81A5));
     engine::GLView::setGLContextAttrs(saved);
 }
 
