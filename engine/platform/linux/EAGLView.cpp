@@ -94,10 +94,13 @@ std::unique_ptr<EAGLView> EAGLView::create(const Options& options) {
             log("EAGLView: the window's context cannot blit; frames are drawn but not shown");
         }
     }
+    // A view that cannot draw would only present zeros: it is not made.
     if (!view->_renderer->resizeTo(view->getWidth(), view->getHeight())) {
-        log("EAGLView: the %d x %d frame buffer is incomplete", view->getWidth(),
+        log("EAGLView: the %d x %d frame buffer is incomplete; no view", view->getWidth(),
             view->getHeight());
+        return nullptr;
     }
+    view->_laidOutScale = options.contentScale;
     return view;
 }
 
@@ -174,8 +177,16 @@ bool EAGLView::layoutSubviews() {
     makeCurrent();
     const bool complete = _renderer->resizeTo(getWidth(), getHeight());
     if (!complete) {
-        log("EAGLView: the %d x %d frame buffer is incomplete", getWidth(), getHeight());
+        // The surface the view had still draws; a frame buffer that cannot would show zeros.
+        log("EAGLView: the %d x %d frame buffer is incomplete; keeping scale %g", getWidth(),
+            getHeight(), static_cast<double>(_laidOutScale));
+        _options.contentScale = _laidOutScale;
+        if (_window) {
+            glfwSetWindowSize(_window, getWidth(), getHeight());
+        }
+        _renderer->resizeTo(getWidth(), getHeight());
     }
+    _laidOutScale = _options.contentScale;
     if (_layoutFrame && isMainThread()) {
         _layoutFrame();
     }

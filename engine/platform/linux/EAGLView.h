@@ -48,7 +48,8 @@ class EAGLView {
 
     // A view with its surface sized and its frame buffer bound and current, or null with a log
     // line ("OpenGL ES 2.0 is required." when no context can be made). A window that cannot
-    // be opened is an error too: the caller asked for one.
+    // be opened is an error too: the caller asked for one; so is a surface whose frame buffer
+    // is incomplete (larger than the GL can draw, for one).
     static std::unique_ptr<EAGLView> create(const Options& options);
 
     ~EAGLView();
@@ -66,7 +67,8 @@ class EAGLView {
     bool needsLayout() const { return _layoutPending; }
     // Sizes the surface (and a window) to the points times the scale and, on the main thread,
     // draws one frame at once with the layout frame, so a resized surface never shows stale
-    // content. False when the resized frame buffer is incomplete (logged; the size is kept).
+    // content. False when the resized frame buffer is incomplete: logged, and the view goes
+    // back to the scale it had, whose surface still draws.
     bool layoutSubviews();
     // What a layout draws at once: the application installs the director's drawScene. Empty
     // draws nothing.
@@ -136,6 +138,7 @@ class EAGLView {
     bool _closeRequested = false;
     unsigned long _presentedFrames = 0;
     bool _layoutPending = false;
+    float _laidOutScale = 1.0f;  // the scale of the surface as last sized
     std::function<void()> _layoutFrame;
     // Tells a queued layout whether its view still exists.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

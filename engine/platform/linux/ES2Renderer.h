@@ -42,8 +42,13 @@ class ES2Renderer {
     ES2Renderer& operator=(const ES2Renderer&) = delete;
 
     // Gives the buffers storage of width × height pixels and leaves the frame buffer bound.
-    // True when the frame buffer is complete; the backing size is stored either way.
+    // True when the frame buffer is complete; the backing size is stored either way. A size
+    // beyond the context's maximum (or not above 0) is refused with a log line before any
+    // storage is asked for: false, and the buffers and backing size stay as they were.
     bool resizeTo(int width, int height);
+    // The largest width and height the current context can draw: the smaller of its largest
+    // render buffer and its largest viewport.
+    static int maxSurfaceSize();
 
     int backingWidth() const { return _backingWidth; }
     int backingHeight() const { return _backingHeight; }

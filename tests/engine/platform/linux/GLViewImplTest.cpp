@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "engine/core/MainThreadQueue.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/RunLoop.h"
 #include "tests/support/EngineContext.h"
+#include "tests/support/StandardOutputCapture.h"
 #include "tests/support/gl/FrameCapture.h"
 #include "tests/support/gl/ScriptedInput.h"
 #include "tests/support/gl/TouchRecorder.h"
@@ -82,6 +84,31 @@ TEST_F(GLViewImplTest, ContextAttributesChooseTheSurfaceFormats) {
     EXPECT_EQ(second->getSurfaceFormats().pixelFormat, GLenum(GL_RGB565));
     EXPECT_EQ(second->getSurfaceFormats().depthFormat, GLenum(0x81A5));
     engine::GLView::setGLContextAttrs(saved);
+}
+
+// A surface the GL cannot draw makes no view (it would only ever present zeros); a new scale
+// whose surface cannot be made leaves the view at the scale it had, still drawing.
+TEST_F(GLViewImplTest, ASurfaceLargerThanTheGLCanDrawMakesNoView) {
+    test_support::StandardOutputCapture capture;
+    EXPECT_EQ(GLViewImpl::createWithRect("big", engine::Rect(0, 0, 4200, 4200), 4.0f, kHeadless),
+              nullptr);
+    EXPECT_EQ(GLViewImpl::createWithRect("wide", engine::Rect(0, 0, 40000, 8), 1.0f, kHeadless),
+              nullptr);
+    EXPECT_NE(capture.text().find("the 16800 x 16800 frame buffer is incomplete; no view"),
+              std::string::npos)
+        << capture.text();
+
+    auto* view = GLViewImpl::createWithRect("test", engine::Rect(0, 0, 64, 32), 1.0f, kHeadless);
+    ASSERT_NE(view, nullptr);
+    EAGLView& surface = *view->getEAGLView();
+    view->setContentScaleFactor(1000.0f);
+    engine::MainThreadQueue::getInstance().runPending();
+    EXPECT_FALSE(surface.needsLayout());
+    EXPECT_EQ(view->getContentScaleFactor(), 1.0f);
+    EXPECT_EQ(surface.renderer().backingWidth(), 64);
+    ASSERT_TRUE(surface.makeCurrent());
+    EXPECT_EQ(engine::gles::checkFramebufferStatus(GL_FRAMEBUFFER),
+              GLenum(GL_FRAMEBUFFER_COMPLETE));
 }
 
 // A frame drawn into the headless surface is kept by its frame buffer, presented (counted)
