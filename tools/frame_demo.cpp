@@ -6,7 +6,8 @@
 //     frame_demo [--window] [--frames N] [--out file.png] [--signal-first-frame]
 //
 // Headless it steps the run loop in virtual time, as fast as frames draw; with --window (or
-// DDZ_WINDOW=1) it opens a real window and runs in real time at 60 Hz. --signal-first-frame
+// DDZ_WINDOW=1, or a $DISPLAY unless DDZ_WINDOW=0) it opens a real window and runs in real
+// time at 60 Hz. --signal-first-frame
 // prints "first-frame" on standard output as soon as the first frame is presented (the
 // start-up benchmark waits for that line). Exits 0 when every frame was drawn and the image
 // written.
@@ -45,9 +46,8 @@ struct Options {
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
-    if (const char* asked = std::getenv("DDZ_WINDOW")) {
-        options.window = std::strcmp(asked, "1") == 0;
-    }
+    options.window =
+        engine::EAGLView::surfaceKindFromEnvironment() == engine::EAGLView::SurfaceKind::Window;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--window") {

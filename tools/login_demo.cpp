@@ -64,9 +64,8 @@ struct Options {
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
-    if (const char* asked = std::getenv("DDZ_WINDOW")) {
-        options.window = std::strcmp(asked, "1") == 0;
-    }
+    options.window =
+        engine::EAGLView::surfaceKindFromEnvironment() == engine::EAGLView::SurfaceKind::Window;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--window") {

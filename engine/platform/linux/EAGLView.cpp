@@ -16,6 +16,7 @@
 #include "engine/gl/GLStateCache.h"
 #include "engine/log/Log.h"
 #include "engine/platform/linux/ApplicationState.h"
+#include "engine/platform/linux/EscapedText.h"
 #include "engine/platform/linux/MallocTuning.h"
 #include "engine/platform/linux/TextInputLinux.h"
 #include "engine/scene/GLView.h"
@@ -64,8 +65,11 @@ EAGLView* viewOf(GLFWwindow* window) {
 }  // namespace
 
 EAGLView::SurfaceKind EAGLView::surfaceKindFromEnvironment() {
-    if (const char* asked = std::getenv("DDZ_WINDOW"); asked && *asked) {
-        return std::strcmp(asked, "0") == 0 ? SurfaceKind::Headless : SurfaceKind::Window;
+    const char* asked = std::getenv("DDZ_WINDOW");
+    if (asked && std::strcmp(asked, "1") == 0) return SurfaceKind::Window;
+    if (asked && std::strcmp(asked, "0") == 0) return SurfaceKind::Headless;
+    if (asked && *asked) {
+        log("EAGLView: DDZ_WINDOW \"%s\" is neither 0 nor 1; ignored", escapeForLog(asked).c_str());
     }
     const char* display = std::getenv("DISPLAY");
     return display && *display ? SurfaceKind::Window : SurfaceKind::Headless;

@@ -32,8 +32,9 @@ class EAGLView {
   public:
     enum class SurfaceKind { Headless, Window };
 
-    // What the environment asks for: $DDZ_WINDOW "1" a window, "0" headless; unset, a window
-    // when a display exists ($DISPLAY or $WAYLAND_DISPLAY), else headless.
+    // What the environment asks for: $DDZ_WINDOW "1" a window, "0" headless; otherwise a
+    // window when $DISPLAY names a display (GLFW opens X11 windows), else headless. Another
+    // value of $DDZ_WINDOW is logged and counts as unset.
     static SurfaceKind surfaceKindFromEnvironment();
 
     struct Options {

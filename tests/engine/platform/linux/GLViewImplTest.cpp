@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/MainThreadQueue.h"
@@ -84,6 +87,42 @@ TEST_F(GLViewImplTest, ContextAttributesChooseTheSurfaceFormats) {
     EXPECT_EQ(second->getSurfaceFormats().pixelFormat, GLenum(GL_RGB565));
     EXPECT_EQ(second->getSurfaceFormats().depthFormat, GLenum(0x81A5));
     engine::GLView::setGLContextAttrs(saved);
+}
+
+// $DDZ_WINDOW decides when it says 0 or 1; otherwise a set $DISPLAY opens a window.
+TEST_F(GLViewImplTest, TheEnvironmentChoosesAWindowOnlyWithADisplayOrWhenAsked) {
+    const auto window = EAGLView::SurfaceKind::Window;
+    struct Case {
+        const char* ddzWindow;
+        const char* display;
+        EAGLView::SurfaceKind kind;
+    } cases[] = {
+        {nullptr, nullptr, kHeadless}, {nullptr, ":0", window}, {nullptr, "", kHeadless},
+        {"1", nullptr, window},        {"0", ":0", kHeadless},  {"", ":0", window},
+        {"yes", nullptr, kHeadless},   {"yes", ":0", window},
+    };
+    const auto remember = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto put = [](const char* name, const char* value) {
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    };
+    const auto savedWindow = remember("DDZ_WINDOW");
+    const auto savedDisplay = remember("DISPLAY");
+    for (const auto& c : cases) {
+        put("DDZ_WINDOW", c.ddzWindow);
+        put("DISPLAY", c.display);
+        EXPECT_EQ(EAGLView::surfaceKindFromEnvironment(), c.kind)
+            << "DDZ_WINDOW " << (c.ddzWindow ? c.ddzWindow : "unset") << ", DISPLAY "
+            << (c.display ? c.display : "unset");
+    }
+    put("DDZ_WINDOW", savedWindow ? savedWindow->c_str() : nullptr);
+    put("DISPLAY", savedDisplay ? savedDisplay->c_str() : nullptr);
 }
 
 // A surface the GL cannot draw makes no view (it would only ever present zeros); a new scale
