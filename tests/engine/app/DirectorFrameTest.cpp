@@ -296,6 +296,32 @@ TEST_F(DirectorFrame, DeltaTimeIsTheRunLoopsRefreshesNotTheWallClock) {
     EXPECT_EQ(director->getTotalFrames(), 5u);
 }
 
+// Counts the calls of a scheduled selector.
+class Counter : public Ref {
+  public:
+    void count(float) { ++calls; }
+    int calls = 0;
+};
+
+// Through the real frame loop, a 2 s timer fires in the frame that completes 2 s of virtual
+// time after the frame that started it, not one frame later.
+TEST_F(DirectorFrame, ATimerFiresInTheFrameThatReachesItsTimeOfVirtualTime) {
+    test_support::VirtualFrameLoop frames;
+    director->runWithScene(RecordingScene::create(&log, "A"));
+    Counter tip;
+    director->getScheduler()->schedule(scheduleSelector(&Counter::count), &tip, 2.0f, 0, 0.0f,
+                                       false);
+    frames.advanceFrames(1);  // the timer's clock starts
+    frames.advanceFrames(119);
+    EXPECT_EQ(tip.calls, 0);
+    frames.advanceSeconds(1.0 / 60.0);
+    EXPECT_EQ(tip.calls, 1);
+    frames.advanceSeconds(2.0);
+    EXPECT_EQ(tip.calls, 1);  // once only
+    EXPECT_EQ(frames.refreshes(), 241u);
+    director->getScheduler()->unscheduleAllForTarget(&tip);
+}
+
 // A zero interval would make the display link fire without waiting: it is one refresh.
 TEST_F(DirectorFrame, AnimationIntervalBelowOneRefreshReachesTheLinkAsOneRefresh) {
     std::vector<float> told;
