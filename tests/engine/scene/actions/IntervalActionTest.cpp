@@ -9,7 +9,9 @@
 #include "engine/scene/actions/Sequence.h"
 
 #include <cfloat>
+#include <cmath>
 #include <functional>
+#include <iterator>
 
 namespace engine {
 namespace testing_actions {
@@ -157,6 +159,43 @@ TEST_F(IntervalActions, RepeatForeverCarriesTheOvershootIntoTheNextCycle) {
     for (int i = 0; i < 100; ++i) forever->step(0.5f);
     EXPECT_FALSE(forever->isDone());
     EXPECT_EQ(RepeatForever::create(nullptr), nullptr);
+}
+
+// Frame times are sums of float deltas: 90 frames of 1/60 s add up to a little under 1.5 s.
+// A step due at t still runs in the frame that reaches t, also deep inside a folded sequence
+// (the way a timeline chains its callback keyframes) and after minutes of frames, and the
+// whole sequence is done in the frame that reaches its end.
+TEST_F(IntervalActions, AStepDueAtATimeRunsInTheFrameThatReachesIt) {
+    const float deltas[] = {1.0f / 60.0f, 0.016666666f, 1.0f / 30.0f, 0.01f};
+    const float due[] = {0.5f, 1.0f, 1.5f, 2.0f, 10.0f, 25.0f};
+    for (const float dt : deltas) {
+        SCOPED_TRACE(dt);
+        Journal fired;
+        Vector<FiniteTimeAction*> steps;
+        float last = 0.0f;
+        for (const float time : due) {
+            steps.pushBack(DelayTime::create(time - last));
+            steps.pushBack(ProbeInstant::create(StringUtils::format("%g", double(time)), &fired));
+            last = time;
+        }
+        Sequence* sequence = Sequence::create(steps);
+        sequence->startWithTarget(keptNode());
+        sequence->step(0.0f);
+        std::vector<long> frames;
+        const long lastFrame = std::lround(due[std::size(due) - 1] / dt);
+        for (long frame = 1; frame <= lastFrame; ++frame) {
+            EXPECT_FALSE(sequence->isDone()) << "frame " << frame;
+            fired.clear();
+            sequence->step(dt);
+            for (const std::string& entry : fired) {
+                if (entry.find(" update ") != std::string::npos) frames.push_back(frame);
+            }
+        }
+        EXPECT_TRUE(sequence->isDone());
+        std::vector<long> expected;
+        for (const float time : due) expected.push_back(std::lround(time / dt));
+        EXPECT_EQ(frames, expected);
+    }
 }
 
 TEST_F(IntervalActions, DelayOfZeroIsDoneOnTheSecondFrame) {
