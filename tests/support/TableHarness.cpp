@@ -10,10 +10,7 @@
 #include <utility>
 
 #include "engine/app/Director.h"
-#include "engine/core/AutoreleasePool.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/PoolManager.h"
-#include "engine/core/Scheduler.h"
 #include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -97,9 +94,6 @@ void TableHarness::SetUp() {
     view = FakeGLView::install(static_cast<float>(kWidth), static_cast<float>(kHeight), true);
     ASSERT_NE(view, nullptr);
     director->setProjection(engine::Director::Projection::_2D);
-    // The harness ticks the scheduler itself, in whole frames of virtual time; the paused
-    // director still draws when asked.
-    director->pause();
 
     const std::string resources = tableResourcesDirectory();
     ASSERT_FALSE(resources.empty())
@@ -114,9 +108,17 @@ void TableHarness::SetUp() {
 
     scene = engine::Scene::create();
     runSceneNow(scene);
+
+    // The frame polls its input first: the touches due in that frame go in then.
+    view->onPoll = [this] { _input.feed(++_frame, *view); };
+    _frames = std::make_unique<VirtualFrameLoop>();
+    _frames->advanceFrames(1);  // the first frame after the start has no time
+    _frame = 0;
 }
 
 void TableHarness::TearDown() {
+    _frames.reset();
+    if (view) view->onPoll = nullptr;
     scene = nullptr;
     view = nullptr;
     director = nullptr;
@@ -124,12 +126,7 @@ void TableHarness::TearDown() {
 }
 
 void TableHarness::advanceFrames(int frames) {
-    for (int i = 0; i < frames; ++i) {
-        ++_frame;
-        _input.feed(_frame, *view);
-        director->getScheduler()->update(static_cast<float>(kFrameSeconds));
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
-    }
+    if (frames > 0) _frames->advanceFrames(frames);
 }
 
 void TableHarness::advance(double seconds) {
@@ -168,8 +165,7 @@ void TableHarness::touchUp(float x, float y) { touch(ScriptedInput::Phase::Ended
 void TableHarness::touchCancel(float x, float y) { touch(ScriptedInput::Phase::Cancelled, x, y); }
 
 RgbaImage TableHarness::drawFrame() {
-    director->drawScene();
-    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    advanceFrames(1);
     return readPixels(0, 0, kWidth, kHeight);
 }
 

@@ -9,13 +9,13 @@
 //   "ui/clock.plist", "ui/light.plist" and the table's own sheet ("ui/DDZ.plist" classic,
 //   "ui/KRAVO.plist" regional; choose with tableSheet()). Character maps and pictures load
 //   by name from there.
-// - Time: the director's own clock plays no part. Each frame feeds the scripted touches due,
-//   ticks the scheduler by exactly 1/60 s (timers, actions) and drains the autorelease pool,
-//   as the real frame does; frames are drawn only when asked (drawFrame), which keeps long
-//   stretches of virtual time cheap.
-// - Input: taps, swipes and single touch phases at design points, fed through the view's touch
-//   entry points by a ScriptedInput, so they reach the real event dispatcher as the
-//   platform's touches do.
+// - Time: the engine's real frame loop in virtual time (VirtualFrameLoop): each refresh of
+//   1/60 s runs one whole director frame (input, scheduler, scene switch, drawing, pool), its
+//   delta read from the loop's clock, never the wall clock. Set-up runs the first frame (whose
+//   delta is 0), so from the test's first line every frame moves the scheduler by 1/60 s.
+// - Input: taps, swipes and single touch phases at design points, fed by a ScriptedInput
+//   through the view's touch entry points when the frame polls its input, so they reach the
+//   real event dispatcher as the platform's touches do.
 // - Finders: nodes by name, tag or the sheet frame they show, protected children included.
 // - Capture: the drawn frame read back, and written as a PNG under outputDirectory().
 // - Sound: `effects` records every effect the tables ask the sound facade for (through
@@ -34,12 +34,14 @@
 // Main thread only, like the engine.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Vec2.h"
 #include "game/Table/TableSound.h"
 #include "tests/support/GLEngineTest.h"
+#include "tests/support/VirtualFrameLoop.h"
 #include "tests/support/gl/PixelImage.h"
 #include "tests/support/gl/ScriptedInput.h"
 
@@ -119,7 +121,7 @@ class TableHarness : public GLConfiguredTest {
     void advanceFrames(int frames);
     // The frames that `seconds` hold (a started frame counts whole).
     void advance(double seconds);
-    // Virtual seconds since the test began, and frames run.
+    // Virtual seconds since the test began, and the frames run since then.
     double now() const { return static_cast<double>(_frame) * kFrameSeconds; }
     unsigned frame() const { return _frame; }
 
@@ -136,8 +138,7 @@ class TableHarness : public GLConfiguredTest {
     void touchCancel(float x, float y);
 
     // ---- Pictures ----
-    // Draws the running scene once (the scheduler is not ticked) and reads the frame back,
-    // row 0 at the bottom.
+    // Runs one frame and reads back what it drew, row 0 at the bottom.
     RgbaImage drawFrame();
     // drawFrame written as outputDirectory()/<name>.png; the path, or empty when it could not
     // be written.
@@ -145,15 +146,18 @@ class TableHarness : public GLConfiguredTest {
 
     engine::Director* director = nullptr;
     FakeGLView* view = nullptr;
-    engine::Scene* scene = nullptr;  // the running scene; add the widgets under test here
+    // The scene running when the test begins; add the widgets under test here. A scene the
+    // test runs instead is the director's running scene from the next frame on.
+    engine::Scene* scene = nullptr;
     EffectRecorder effects;
 
   private:
     void touch(ScriptedInput::Phase phase, float x, float y);
     void runScript();
 
+    std::unique_ptr<VirtualFrameLoop> _frames;  // made once the director and view are up
     ScriptedInput _input;
-    unsigned _frame = 0;
+    unsigned _frame = 0;  // frames run since the test began; the frame under way while it runs
 };
 
 // The regional table's art.

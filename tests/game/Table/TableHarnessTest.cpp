@@ -39,13 +39,25 @@ TEST_F(TableHarnessTest, VirtualTimeMovesActionsByWholeFrames) {
 
     advance(0.5);
     EXPECT_EQ(frame(), 30u);
-    EXPECT_NEAR(sprite->getPositionX(), 300.0f, 10.0f);
+    // An action's first frame only starts it: 29 frames of 1/60 s moved the sprite.
+    EXPECT_NEAR(sprite->getPositionX(), 600.0f * 29.0f / 60.0f, 0.01f);
     advance(1.0);
     EXPECT_FLOAT_EQ(sprite->getPositionX(), 600.0f);
     EXPECT_EQ(fired, 0);
     advance(0.6);
     EXPECT_EQ(fired, 1);
     EXPECT_NEAR(now(), 2.1, 1e-9);
+}
+
+TEST_F(TableHarnessTest, FramesAreTheDirectorsWholeFrames) {
+    const unsigned int drawn = director->getTotalFrames();
+    auto* next = engine::Scene::create();
+    director->replaceScene(next);
+    EXPECT_EQ(director->getRunningScene(), scene);
+    advanceFrames(1);
+    EXPECT_EQ(director->getRunningScene(), next) << "a scene change takes effect in the frame";
+    EXPECT_EQ(director->getTotalFrames(), drawn + 1);
+    EXPECT_FLOAT_EQ(director->getDeltaTime(), static_cast<float>(kFrameSeconds));
 }
 
 TEST_F(TableHarnessTest, TouchesArriveAtDesignPointsWithTheirPhases) {
