@@ -6,7 +6,8 @@
 //     frame_demo [--window] [--frames N] [--out file.png] [--signal-first-frame]
 //
 // Headless it steps the run loop in virtual time, as fast as frames draw; with --window (or
-// DDZ_WINDOW=1) it opens a real window and runs in real time at 60 Hz. --signal-first-frame
+// DDZ_WINDOW=1, or a $DISPLAY unless DDZ_WINDOW=0) it opens a real window and runs in real
+// time at 60 Hz. --signal-first-frame
 // prints "first-frame" on standard output as soon as the first frame is presented (the
 // start-up benchmark waits for that line). Exits 0 when every frame was drawn and the image
 // written; otherwise 1, with the reason on standard error; 2 for a mistake on the command
@@ -48,9 +49,8 @@ struct Options {
 };
 
 bool parseOptions(int argc, char** argv, Options& options, tools::CommandLine& line) {
-    if (const char* asked = std::getenv("DDZ_WINDOW")) {
-        options.window = std::strcmp(asked, "1") == 0;
-    }
+    options.window =
+        engine::EAGLView::surfaceKindFromEnvironment() == engine::EAGLView::SurfaceKind::Window;
     line.flag("--window", options.window);
     line.count("--frames", options.frames, 1, kMaxFrames);
     line.text("--out", options.out);

@@ -72,9 +72,8 @@ struct Options {
 };
 
 bool parseOptions(int argc, char** argv, Options& options, tools::CommandLine& line) {
-    if (const char* asked = std::getenv("DDZ_WINDOW")) {
-        options.window = std::strcmp(asked, "1") == 0;
-    }
+    options.window =
+        engine::EAGLView::surfaceKindFromEnvironment() == engine::EAGLView::SurfaceKind::Window;
     line.flag("--window", options.window);
     line.text("--out", options.out);
     line.text("--editing-out", options.editingOut);

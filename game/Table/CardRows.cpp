@@ -1,0 +1,99 @@
+#include "game/Table/CardRows.h"
+
+#include <algorithm>
+
+#include "engine/app/Director.h"
+#include "game/Rules/KRAVO_GameLogic.h"
+#include "game/Table/CardSprite.h"
+#include "game/Table/KRAVO_SmallCardSprite.h"
+
+namespace {
+
+// Played-card rows.
+constexpr float kRowScale = 0.6f;
+constexpr int kRowStep = 14;
+constexpr float kScaledCardWidth = CardSprite::kCardWidth * kRowScale;  // 68.4
+constexpr int kCardsPerLine = 17;
+constexpr float kSecondLineDrop = 40.0f;
+constexpr float kOwnRowY = 200.0f;
+constexpr float kSideRowY = 314.0f;
+constexpr float kTopRowY = 424.0f;
+constexpr float kRightRowEnd = 824.0f;
+constexpr int kTopRowX = 286;
+constexpr int kLeftRowX = 144;
+
+constexpr int kOwnSeat = 0;
+constexpr int kRightSeat = 1;
+constexpr int kTopSeat = 2;
+constexpr int kLeftSeat = 3;
+
+// Small-card rows.
+constexpr int kSmallRowX = 332;
+constexpr int kSmallRowStep = 12;
+constexpr float kSmallRowY = 530.0f;
+
+engine::Vec2 rowPosition(int seat, int i, int n) {
+    switch (seat) {
+        case kOwnSeat: {
+            const float width = engine::Director::getInstance()->getWinSize().width;
+            const float x =
+                static_cast<float>(kRowStep * i) +
+                (width - kScaledCardWidth - static_cast<float>(kRowStep * (n - 1))) * 0.5f;
+            return {static_cast<float>(static_cast<int>(x)), kOwnRowY};
+        }
+        case kRightSeat: {
+            const int fromEnd = std::min(n, kCardsPerLine) - i % kCardsPerLine;
+            const float x =
+                kRightRowEnd - static_cast<float>(kRowStep * fromEnd) - kScaledCardWidth;
+            return {static_cast<float>(static_cast<int>(x)), kSideRowY};
+        }
+        case kTopSeat:
+            return {static_cast<float>(kTopRowX + kRowStep * i), kTopRowY};
+        default:
+            return {static_cast<float>(kLeftRowX + kRowStep * (i % kCardsPerLine)), kSideRowY};
+    }
+}
+
+}  // namespace
+
+void layoutCardRow(engine::Node* parent, const std::vector<int>& ids, int seat) {
+    if (parent == nullptr) return;
+    const int n = static_cast<int>(ids.size());
+    for (int i = 0; i < n; ++i) {
+        CardSprite* card = CardSprite::create();
+        if (card == nullptr) return;
+        card->setCardId(ids[static_cast<size_t>(i)]);
+        card->setAnchorPoint(engine::Vec2::ANCHOR_BOTTOM_LEFT);
+        card->setScale(kRowScale);
+        engine::Vec2 position = rowPosition(seat, i, n);
+        if ((seat == kRightSeat || seat == kLeftSeat) && i >= kCardsPerLine) {
+            position.y -= kSecondLineDrop;
+        }
+        card->setPosition(position);
+        parent->addChild(card);
+    }
+}
+
+void layoutSmallCardRow(engine::Node* parent, const std::vector<int>& cards,
+                        const std::vector<int>& marked) {
+    if (parent == nullptr || cards.empty()) return;
+    std::vector<int> sorted = cards;
+    std::stable_sort(sorted.begin(), sorted.end(), [](int a, int b) {
+        return KRAVO_GameLogic::MySortCard(static_cast<unsigned char>(a),
+                                           static_cast<unsigned char>(b));
+    });
+    std::vector<int> unmarked = marked;  // each marked id marks one card only
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const int id = sorted[i];
+        auto found = std::find(unmarked.begin(), unmarked.end(), id);
+        const bool isMarked = found != unmarked.end();
+        if (isMarked) unmarked.erase(found);
+        KRAVO_SmallCardSprite* card = KRAVO_SmallCardSprite::create();
+        if (card == nullptr) return;
+        card->setCard(id, true, isMarked);
+        card->setAnchorPoint(engine::Vec2::ANCHOR_BOTTOM_LEFT);
+        card->setPosition(static_cast<float>(kSmallRowX + kSmallRowStep * static_cast<int>(i)),
+                          kSmallRowY);
+        parent->addChild(card);
+    }
+}
