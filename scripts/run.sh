@@ -69,7 +69,8 @@ servers=$build/servers/ddz-local-servers
 if [ -z "$settings" ] && [ -x "$servers" ]; then
   settings=$run_dir/settings.json
   rm -f "$settings"
-  "$servers" --settings-out "$settings" >"$run_dir/servers.log" 2>&1 &
+  # Line by line, so that the log shows the demo account as soon as it is printed.
+  stdbuf -oL "$servers" --settings-out "$settings" >"$run_dir/servers.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
     [ -s "$settings" ] && break
@@ -84,7 +85,7 @@ if [ -z "$settings" ] && [ -x "$servers" ]; then
     exit 1
   fi
   echo "run.sh: local servers running (log: $run_dir/servers.log)"
-  grep -i 'account' "$run_dir/servers.log" || true
+  grep 'demo account' "$run_dir/servers.log" || true
 elif [ -z "$settings" ]; then
   echo "run.sh: this build has no local servers yet: ddz runs without a settings file, so the" \
        "hall shows but cannot sign in"

@@ -11,14 +11,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/RefPtr.h"
 #include "engine/renderer/Image.h"
+#include "game/Login/SystemSettings.h"
+#include "game/Net/PacketCipherSettings.h"
 #include "tests/support/EngineContext.h"
 #include "tests/support/ScratchDirectory.h"
 
@@ -36,7 +41,8 @@ struct Child {
 
 // Starts ddz with the arguments, its per-user directories in the scratch directory, headless,
 // without sound.
-Child start(const test_support::ScratchDirectory& scratch, const std::vector<std::string>& args) {
+Child start(const test_support::ScratchDirectory& scratch, const std::vector<std::string>& args,
+            const std::string& settingsFile = "") {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable = *entry;
@@ -52,6 +58,9 @@ Child start(const test_support::ScratchDirectory& scratch, const std::vector<std
     environment.push_back("XDG_CACHE_HOME=" + scratch.path("cache"));
     environment.push_back("DDZ_WINDOW=0");
     environment.push_back("ALSOFT_DRIVERS=null");
+    // A settings file of the test's own, or one that does not exist.
+    environment.push_back("DDZ_SETTINGS=" +
+                          (settingsFile.empty() ? scratch.path("no-settings.json") : settingsFile));
     std::vector<char*> envp;
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
@@ -108,8 +117,20 @@ Finished finish(Child child) {
     return finished;
 }
 
-Finished run(const test_support::ScratchDirectory& scratch, const std::vector<std::string>& args) {
-    return finish(start(scratch, args));
+Finished run(const test_support::ScratchDirectory& scratch, const std::vector<std::string>& args,
+             const std::string& settingsFile = "") {
+    return finish(start(scratch, args, settingsFile));
+}
+
+// The scrambler's send table as the settings file writes it: 512 hex digits.
+std::string sendTableHex(const PacketCipherSettings& cipher) {
+    std::string hex;
+    for (const std::uint8_t byte : cipher.sendTable) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        hex += digits;
+    }
+    return hex;
 }
 
 // A captured frame, read back through the engine's PNG decoder.
@@ -207,6 +228,33 @@ TEST_F(ProgramTest, SigtermEndsTheProgramInOrderWithTheSettingsFlushed) {
     EXPECT_NE(settings.find("bgSoundVolume"), std::string::npos) << settings;
     EXPECT_NE(settings.find("effectSoundVolume"), std::string::npos) << settings;
     EXPECT_TRUE(scratch.exists("data/ddz/cookieFile.txt"));
+}
+
+TEST_F(ProgramTest, ReadsTheSettingsFileAtStartAndRunsWithoutSignInWhenItIsRefused) {
+    SystemSettings settings;
+    settings.loginHosts = {"127.0.0.1", "127.0.0.1", "127.0.0.1"};
+    settings.loginPort = 4000;
+    settings.accountEndpoint = "https://127.0.0.1:4001/api/";
+    std::optional<PacketCipherSettings> cipher = makeRandomCipherSettings();
+    ASSERT_TRUE(cipher);
+    settings.cipher = *cipher;
+    settings.reporterId = "reporter";
+    const std::string good = scratch.path("settings.json");
+    ASSERT_TRUE(writeSystemSettings(good, settings));
+    Finished finished = run(scratch, {"--headless", "--frames", "2"}, good);
+    EXPECT_EQ(finished.status, 0) << finished.out << finished.err;
+    EXPECT_EQ(finished.out.find("no usable settings file"), std::string::npos) << finished.out;
+
+    // A file that breaks a rule (two login hosts): one line, no secret, and the hall still runs.
+    std::string text = scratch.read("settings.json");
+    const size_t hosts = text.find("\"127.0.0.1\",");
+    ASSERT_NE(hosts, std::string::npos) << text;
+    text.erase(hosts, std::string("\"127.0.0.1\",").size());
+    const std::string refused = scratch.write("refused.json", text);
+    finished = run(scratch, {"--headless", "--frames", "2"}, refused);
+    EXPECT_EQ(finished.status, 0) << finished.out << finished.err;
+    EXPECT_NE(finished.out.find("no usable settings file"), std::string::npos) << finished.out;
+    EXPECT_EQ((finished.out + finished.err).find(sendTableHex(settings.cipher)), std::string::npos);
 }
 
 TEST_F(ProgramTest, MistakesOnTheCommandLineAndInTheScriptEndWithStatusTwo) {
