@@ -2,8 +2,9 @@
 # Runs the game: scripts/run.sh [--servers-only] [--settings FILE] [ddz options...]
 #
 # Builds the release build (build/release, as scripts/bench.sh does), makes a private run
-# directory (run/, mode 0700; $DDZ_RUN_DIR moves it), starts the local servers (once the build
-# has ddz-local-servers) with a fresh settings file for both ends, and runs `ddz` against them:
+# directory (run/, mode 0700; $DDZ_RUN_DIR moves it), starts the local servers
+# (ddz-local-servers, when the build has them) with a fresh settings file for both ends, and
+# runs `ddz` against them:
 # in a window where there is a display, else headless for 600 frames with the last frame
 # captured into the run directory. Everything it started is stopped by its PID when it ends,
 # however it ends.
@@ -113,6 +114,8 @@ elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 else
   echo "run.sh: no display: ddz runs headless for 600 frames; the last frame goes to" \
        "$run_dir/hall.png"
-  "$ddz" --headless --frames 600 --capture "$run_dir/hall.png" "${ddz_args[@]}" || status=$?
+  # Nobody hears a headless run: OpenAL Soft's silent output spares it the search for a device.
+  ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} \
+    "$ddz" --headless --frames 600 --capture "$run_dir/hall.png" "${ddz_args[@]}" || status=$?
 fi
 exit "$status"
