@@ -36,15 +36,12 @@ TextureAtlas::~TextureAtlas() {
 }
 
 void TextureAtlas::deleteGLObjects() {
-    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) {
-        gles::deleteBuffers(2, _buffersVBO);
-        _buffersVBO[0] = 0;
-        _buffersVBO[1] = 0;
-    }
-    if (_VAOname != 0) {
-        gles::deleteVertexArraysOES(1, &_VAOname);
+    _buffersVBO[0].reset();
+    _buffersVBO[1].reset();
+    if (_VAOname) {
+        _VAOname.reset();
+        // The state cache may still name the deleted array as bound.
         GL::bindVAO(0);
-        _VAOname = 0;
     }
 }
 
@@ -81,7 +78,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ptrdiff_t capacity) {
     if (_useVAO) {
         setupVBOandVAO();
     } else {
-        gles::genBuffers(2, _buffersVBO);
+        genBuffers(_buffersVBO);
         mapBuffers();
     }
     _dirty = true;
@@ -98,16 +95,16 @@ V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {
 void TextureAtlas::setupIndices() { fillQuadIndices(_indices, _capacity); }
 
 void TextureAtlas::setupVBOandVAO() {
-    gles::genVertexArraysOES(1, &_VAOname);
-    GL::bindVAO(_VAOname);
-    gles::genBuffers(2, _buffersVBO);
+    gles::genVertexArraysOES(1, _VAOname.receive());
+    GL::bindVAO(_VAOname.get());
+    genBuffers(_buffersVBO);
 
-    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0].get());
     gles::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads,
                      GL_DYNAMIC_DRAW);
     enableAndPointVertexAttribsForV3F_C4B_T2F();
 
-    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1].get());
     gles::bufferData(GL_ELEMENT_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(kIndexBytesPerQuad * _capacity), _indices,
                      GL_STATIC_DRAW);
@@ -119,11 +116,11 @@ void TextureAtlas::setupVBOandVAO() {
 
 void TextureAtlas::mapBuffers() {
     GL::bindVAO(0);
-    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0].get());
     gles::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads,
                      GL_DYNAMIC_DRAW);
     gles::bindBuffer(GL_ARRAY_BUFFER, 0);
-    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1].get());
     gles::bufferData(GL_ELEMENT_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(kIndexBytesPerQuad * _capacity), _indices,
                      GL_STATIC_DRAW);
@@ -204,7 +201,7 @@ void TextureAtlas::drawNumberOfQuads(ptrdiff_t count, ptrdiff_t start) {
     const void* firstIndex = offsetPointer(kIndexBytesPerQuad * static_cast<size_t>(start));
     if (_useVAO) {
         if (_dirty) {
-            gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+            gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0].get());
             // A fresh store lets the driver keep drawing from the old one without a stall.
             gles::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity),
                              nullptr, GL_DYNAMIC_DRAW);
@@ -219,11 +216,11 @@ void TextureAtlas::drawNumberOfQuads(ptrdiff_t count, ptrdiff_t start) {
             gles::bindBuffer(GL_ARRAY_BUFFER, 0);
             _dirty = false;
         }
-        GL::bindVAO(_VAOname);
+        GL::bindVAO(_VAOname.get());
         gles::drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
         GL::bindVAO(0);
     } else {
-        gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0].get());
         if (_dirty) {
             gles::bufferSubData(GL_ARRAY_BUFFER, 0,
                                 static_cast<GLsizeiptr>(kQuadBytes * _totalQuads), _quads);
@@ -231,7 +228,7 @@ void TextureAtlas::drawNumberOfQuads(ptrdiff_t count, ptrdiff_t start) {
         }
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setVertexAttribPointersForV3F_C4B_T2F();
-        gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1].get());
         gles::drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
         gles::bindBuffer(GL_ARRAY_BUFFER, 0);
         gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -18,6 +18,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
 #include "engine/gl/GLDispatch.h"
+#include "engine/renderer/GLHandle.h"
 #include "engine/renderer/VertexTypes.h"
 
 namespace engine {
@@ -81,8 +82,8 @@ class TextureAtlas : public Ref {
 
     uint16_t* _indices = nullptr;  // six per slot; malloc'd, owned
     bool _useVAO = false;
-    GLuint _VAOname = 0;
-    GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
+    GLVertexArrayHandle _VAOname;
+    GLBufferHandle _buffersVBO[2];  // vertices, indices
     bool _dirty = false;
     ptrdiff_t _totalQuads = 0;
     ptrdiff_t _capacity = 0;
