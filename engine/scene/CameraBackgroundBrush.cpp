@@ -25,8 +25,6 @@ CameraBackgroundColorBrush* CameraBackgroundBrush::createColorBrush(const Color4
     return CameraBackgroundColorBrush::create(color, depth);
 }
 
-CameraBackgroundBrush::~CameraBackgroundBrush() {
-    if (_glProgramState) _glProgramState->release();
-}
+CameraBackgroundBrush::~CameraBackgroundBrush() = default;
 
 }  // namespace engine

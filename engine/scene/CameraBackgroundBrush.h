@@ -7,13 +7,14 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
+#include "engine/renderer/GLProgramState.h"
 
 namespace engine {
 
 class Camera;
 class CameraBackgroundColorBrush;
 class CameraBackgroundDepthBrush;
-class GLProgramState;
 
 class CameraBackgroundBrush : public Ref {
   public:
@@ -35,7 +36,7 @@ class CameraBackgroundBrush : public Ref {
   protected:
     CameraBackgroundBrush() = default;
 
-    GLProgramState* _glProgramState = nullptr;  // retained
+    RefPtr<GLProgramState> _glProgramState;
 };
 
 }  // namespace engine

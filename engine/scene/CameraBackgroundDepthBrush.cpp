@@ -115,7 +115,6 @@ void CameraBackgroundDepthBrush::drawQuad() {
                 GLProgram::SHADER_CAMERA_CLEAR);
             return;
         }
-        _glProgramState->retain();
     }
 
     const GLboolean colourWrites = _clearColor ? GL_TRUE : GL_FALSE;
