@@ -19,10 +19,7 @@ ListView* ListView::create() {
 
 ListView::ListView() { setTouchEnabled(true); }
 
-ListView::~ListView() {
-    _items.clear();
-    if (_model) _model->release();
-}
+ListView::~ListView() { _items.clear(); }
 
 bool ListView::init() {
     if (!ScrollView::init()) return false;
@@ -92,8 +89,6 @@ std::ptrdiff_t ListView::getIndex(Widget* item) const {
 
 void ListView::setItemModel(Widget* model) {
     if (model == nullptr) return;
-    model->retain();
-    if (_model) _model->release();
     _model = model;
 }
 
@@ -441,7 +436,7 @@ void ListView::copySpecialProperties(Widget* widget) {
     auto* model = dynamic_cast<ListView*>(widget);
     if (model == nullptr) return;
     ScrollView::copySpecialProperties(widget);
-    setItemModel(model->_model);
+    setItemModel(model->_model.get());
     setItemsMargin(model->_itemsMargin);
     setGravity(model->_gravity);
     _listViewEventCallback = model->_listViewEventCallback;

@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Vector.h"
 #include "engine/ui/ScrollView.h"
 
@@ -42,7 +43,7 @@ class ListView : public ScrollView {
 
     // ---- Items ----------------------------------------------------------------------------
     void setItemModel(Widget* model);
-    Widget* getItemModel() const { return _model; }
+    Widget* getItemModel() const { return _model.get(); }
     const Vector<Widget*>& getItems() const { return _items; }
     Widget* getItem(std::ptrdiff_t index) const;
     std::ptrdiff_t getIndex(Widget* item) const;
@@ -118,8 +119,8 @@ class ListView : public ScrollView {
                             float firstDistance, std::ptrdiff_t last, float lastDistance) const;
 
   private:
-    Widget* _model = nullptr;  // retained
-    Vector<Widget*> _items;    // entries retained
+    RefPtr<Widget> _model;
+    Vector<Widget*> _items;  // entries retained
     Gravity _gravity = Gravity::CENTER_VERTICAL;
     MagneticType _magneticType = MagneticType::NONE;
     bool _magneticAllowedOutOfBoundary = true;

@@ -62,10 +62,7 @@ ControlButton* ControlButton::create(ui::Scale9Sprite* sprite) {
                 [&](ControlButton* b) { return b->initWithBackgroundSprite(sprite); });
 }
 
-ControlButton::~ControlButton() {
-    setTitleLabel(nullptr);
-    setBackgroundSprite(nullptr);
-}
+ControlButton::~ControlButton() = default;
 
 bool ControlButton::init() {
     return initWithLabelAndBackgroundSprite(Label::createWithSystemFont("", "Helvetica", 12),
@@ -235,19 +232,9 @@ void ControlButton::setMargins(int marginH, int marginV) {
     needsLayout();
 }
 
-void ControlButton::setTitleLabel(Node* label) {
-    if (_titleLabel == label) return;
-    if (label != nullptr) label->retain();
-    if (_titleLabel != nullptr) _titleLabel->release();
-    _titleLabel = label;
-}
+void ControlButton::setTitleLabel(Node* label) { _titleLabel = label; }
 
-void ControlButton::setBackgroundSprite(ui::Scale9Sprite* sprite) {
-    if (_backgroundSprite == sprite) return;
-    if (sprite != nullptr) sprite->retain();
-    if (_backgroundSprite != nullptr) _backgroundSprite->release();
-    _backgroundSprite = sprite;
-}
+void ControlButton::setBackgroundSprite(ui::Scale9Sprite* sprite) { _backgroundSprite = sprite; }
 
 void ControlButton::setPreferredSize(const Size& size) {
     if (size.equals(Size::ZERO)) {
@@ -333,7 +320,7 @@ void ControlButton::needsLayout() {
 
     const Vec2 centre(getContentSize().width / 2, getContentSize().height / 2);
     if (_titleLabel != nullptr) {
-        auto* protocol = dynamic_cast<LabelProtocol*>(_titleLabel);
+        auto* protocol = dynamic_cast<LabelProtocol*>(_titleLabel.get());
         if (protocol != nullptr && !_currentTitle.empty()) protocol->setString(_currentTitle);
         _titleLabel->setColor(_currentTitleColor);
         _titleLabel->setPosition(centre);

@@ -11,6 +11,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Map.h"
+#include "engine/core/RefPtr.h"
 #include "engine/ui/extension/Control.h"
 
 namespace engine {
@@ -66,9 +67,9 @@ class ControlButton : public Control {
     virtual int getVerticalMargin() const { return _marginV; }
     virtual int getHorizontalMargin() const { return _marginH; }
     virtual const Color3B& getCurrentTitleColor() const { return _currentTitleColor; }
-    virtual Node* getTitleLabel() const { return _titleLabel; }
+    virtual Node* getTitleLabel() const { return _titleLabel.get(); }
     virtual void setTitleLabel(Node* label);
-    virtual ui::Scale9Sprite* getBackgroundSprite() const { return _backgroundSprite; }
+    virtual ui::Scale9Sprite* getBackgroundSprite() const { return _backgroundSprite.get(); }
     virtual void setBackgroundSprite(ui::Scale9Sprite* sprite);
     virtual const Size& getPreferredSize() const { return _preferredSize; }
     // (0, 0) lets the background follow the title.
@@ -106,8 +107,8 @@ class ControlButton : public Control {
     bool _doesAdjustBackgroundImage = false;
     std::string _currentTitle;
     Color3B _currentTitleColor = Color3B::WHITE;
-    Node* _titleLabel = nullptr;                    // retained
-    ui::Scale9Sprite* _backgroundSprite = nullptr;  // retained
+    RefPtr<Node> _titleLabel;
+    RefPtr<ui::Scale9Sprite> _backgroundSprite;
     Size _preferredSize;
     bool _zoomOnTouchDown = false;
     float _scaleRatio = 0.0f;
