@@ -7,8 +7,7 @@
 
 #include <sys/types.h>
 
-#include <cstdlib>
-#include <memory>
+#include "engine/core/MallocBuffer.h"
 
 namespace engine {
 
@@ -45,11 +44,7 @@ class Data {
     bool isNull() const { return _bytes == nullptr || _size == 0; }
 
   private:
-    struct FreeBlock {
-        void operator()(unsigned char* block) const { std::free(block); }
-    };
-
-    std::unique_ptr<unsigned char, FreeBlock> _bytes;  // from malloc
+    MallocBuffer<unsigned char> _bytes;
     ssize_t _size = 0;
 };
 
