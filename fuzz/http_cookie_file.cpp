@@ -1,7 +1,8 @@
 // The cookie file as the HTTP client reads it at start, and Set-Cookie values as servers send
 // them: any bytes read as a cookie file, written back and read again, and taken as one
-// Set-Cookie header. What is written must read back to the records that were kept, and no
-// written line may carry a tab, CR or LF inside a field.
+// Set-Cookie header from a name and from an address. What is written must read back to the
+// records that were kept, no written line may carry a tab, CR or LF inside a field, and an
+// address's cookie is its own (never a domain cookie, never for another host).
 
 #include "engine/network/HttpCookie.h"
 
@@ -32,10 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         store.findCookieForUrl(url, now);
     }
 
-    HttpCookie::Cookie parsed;
-    if (HttpCookie::parseSetCookie(text, "https://www.example.com/dir/page", now, parsed)) {
-        store.updateOrAddCookie(parsed, now);
-        if (parsed.name.find_first_of("\t\r\n") != std::string::npos) __builtin_trap();
+    const struct {
+        const char* url;
+        const char* address;  // the host when it is an address
+    } origins[] = {{"https://www.example.com/dir/page", nullptr},
+                   {"http://127.0.0.1/dir/page", "127.0.0.1"}};
+    for (const auto& origin : origins) {
+        HttpCookie::Cookie parsed;
+        if (HttpCookie::parseSetCookie(text, origin.url, now, parsed)) {
+            store.updateOrAddCookie(parsed, now);
+            if (parsed.name.find_first_of("\t\r\n") != std::string::npos) __builtin_trap();
+            if (origin.address && (parsed.tailmatch || parsed.domain != origin.address)) {
+                __builtin_trap();
+            }
+        }
     }
     return 0;
 }

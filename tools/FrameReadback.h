@@ -26,7 +26,11 @@ struct Frame {
 
 // The view's frame buffer as it stands.
 Frame readFrame(engine::EAGLView& view);
-// Writes the frame top row first as an RGBA PNG; false when it cannot.
-bool writePng(const Frame& frame, const std::string& path);
+// Writes the frame top row first as an RGBA PNG; false when it cannot, with the reason (the
+// system's, as strerror words it, or the PNG library's) in `why`.
+bool writePng(const Frame& frame, const std::string& path, std::string& why);
+// writePng, and on failure one line "<program>: cannot write <path>: <reason>" on standard
+// error.
+bool savePng(const char* program, const Frame& frame, const std::string& path);
 
 }  // namespace tools

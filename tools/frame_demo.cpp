@@ -6,10 +6,12 @@
 //     frame_demo [--window] [--frames N] [--out file.png] [--signal-first-frame]
 //
 // Headless it steps the run loop in virtual time, as fast as frames draw; with --window (or
-// DDZ_WINDOW=1) it opens a real window and runs in real time at 60 Hz. --signal-first-frame
+// DDZ_WINDOW=1, or a $DISPLAY unless DDZ_WINDOW=0) it opens a real window and runs in real
+// time at 60 Hz. --signal-first-frame
 // prints "first-frame" on standard output as soon as the first frame is presented (the
 // start-up benchmark waits for that line). Exits 0 when every frame was drawn and the image
-// written.
+// written; otherwise 1, with the reason on standard error; 2 for a mistake on the command
+// line (N is a whole number from 1 to a million).
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +27,14 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
 #include "engine/scene/Scene.h"
+#include "tools/CommandLine.h"
 #include "tools/DemoApplication.h"
 #include "tools/FrameReadback.h"
 
 namespace {
 
-constexpr unsigned kDefaultFrames = 120;
+constexpr unsigned long kDefaultFrames = 120;
+constexpr unsigned long kMaxFrames = 1000000;  // over four hours at 60 Hz
 constexpr float kDesignWidth = 960.0f;
 constexpr float kDesignHeight = 640.0f;
 const engine::Color4B kLayerColor(200, 40, 40, 255);
@@ -39,33 +43,19 @@ const engine::Color4B kGradientEnd(240, 220, 40, 255);
 
 struct Options {
     bool window = false;
-    unsigned frames = kDefaultFrames;
+    unsigned long frames = kDefaultFrames;
     std::string out = "frame_demo.png";
     bool signalFirstFrame = false;
 };
 
-bool parseOptions(int argc, char** argv, Options& options) {
-    if (const char* asked = std::getenv("DDZ_WINDOW")) {
-        options.window = std::strcmp(asked, "1") == 0;
-    }
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--window") {
-            options.window = true;
-        } else if (arg == "--frames" && i + 1 < argc) {
-            options.frames = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
-        } else if (arg == "--out" && i + 1 < argc) {
-            options.out = argv[++i];
-        } else if (arg == "--signal-first-frame") {
-            options.signalFirstFrame = true;
-        } else {
-            std::fprintf(stderr,
-                         "usage: frame_demo [--window] [--frames N] [--out file.png] "
-                         "[--signal-first-frame]\n");
-            return false;
-        }
-    }
-    return options.frames > 0;
+bool parseOptions(int argc, char** argv, Options& options, tools::CommandLine& line) {
+    options.window =
+        engine::EAGLView::surfaceKindFromEnvironment() == engine::EAGLView::SurfaceKind::Window;
+    line.flag("--window", options.window);
+    line.count("--frames", options.frames, 1, kMaxFrames);
+    line.text("--out", options.out);
+    line.flag("--signal-first-frame", options.signalFirstFrame);
+    return line.parse(argc, argv);
 }
 
 engine::Scene* makeScene() {
@@ -95,8 +85,10 @@ class DemoApplication : public tools::DemoApplication {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        return 2;
+    tools::CommandLine line("frame_demo",
+                            "[--window] [--frames N] [--out file.png] [--signal-first-frame]");
+    if (!parseOptions(argc, argv, options, line)) {
+        return line.exitStatus();
     }
     DemoApplication application(options);
     application.run();
@@ -120,7 +112,7 @@ int main(int argc, char** argv) {
         }
     }
     const unsigned long drawn = surface.presentedFrames();
-    const bool written = tools::writePng(tools::readFrame(surface), options.out);
+    const bool written = tools::savePng("frame_demo", tools::readFrame(surface), options.out);
 
     // The program's own way out: the director ends, ends the view, and the run loop stops.
     engine::Director::getInstance()->end();
@@ -128,8 +120,12 @@ int main(int argc, char** argv) {
         loop.step();
     }
     application.releaseView();
-    std::printf("frame_demo: %lu frames %s, %s %s\n", drawn,
-                options.window ? "in a window" : "headless", written ? "wrote" : "could not write",
-                options.out.c_str());
+    std::printf("frame_demo: %lu frames %s%s%s\n", drawn,
+                options.window ? "in a window" : "headless", written ? ", wrote " : "",
+                written ? options.out.c_str() : "");
+    if (drawn < options.frames) {
+        std::fprintf(stderr, "frame_demo: the run loop stopped after %lu of %lu frames\n", drawn,
+                     options.frames);
+    }
     return drawn >= options.frames && written ? 0 : 1;
 }

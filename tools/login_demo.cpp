@@ -12,11 +12,13 @@
 // The keyboard's height is in points, as a platform profile gives it; the default is a
 // tablet's landscape keyboard, tall enough to reach the password box, so the view lifts for it
 // and comes back. Headless the run loop steps in virtual time; with --window it runs in real
-// time in a window. Exits 0 when the script ran, the frame was written and the read-back
-// shows the text, the dots and the view back at rest.
+// time in a window. Exits 0 when the script ran, the frames were written and the read-back
+// shows the text, the dots and the view back at rest; otherwise 1, each check that failed
+// named on standard error; 2 for a mistake on the command line.
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +41,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/TextInputHost.h"
+#include "tools/CommandLine.h"
 #include "tools/DemoApplication.h"
 #include "tools/FrameReadback.h"
 
@@ -55,6 +58,11 @@ constexpr float kDefaultKeyboardPoints = 352.0f;
 const Color3B kTextColour(79, 21, 6);
 const engine::Color4B kTableColour(24, 88, 56, 255);
 constexpr const char* kBackgroundFrame = "editback.png";
+// What the script types into the account box, what the input method commits into the password
+// box, and the dots that the password box shows for it (one per byte).
+constexpr const char* kTypedAccount = "abc";
+constexpr const char* kCommittedPassword = "密码";
+constexpr int kPasswordDots = 6;
 
 struct Options {
     bool window = false;
@@ -63,28 +71,15 @@ struct Options {
     float keyboardPoints = kDefaultKeyboardPoints;
 };
 
-bool parseOptions(int argc, char** argv, Options& options) {
-    if (const char* asked = std::getenv("DDZ_WINDOW")) {
-        options.window = std::strcmp(asked, "1") == 0;
-    }
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--window") {
-            options.window = true;
-        } else if (arg == "--out" && i + 1 < argc) {
-            options.out = argv[++i];
-        } else if (arg == "--editing-out" && i + 1 < argc) {
-            options.editingOut = argv[++i];
-        } else if (arg == "--keyboard-height" && i + 1 < argc) {
-            options.keyboardPoints = std::strtof(argv[++i], nullptr);
-        } else {
-            std::fprintf(stderr,
-                         "usage: login_demo [--window] [--out file.png] [--editing-out file.png] "
-                         "[--keyboard-height H]\n");
-            return false;
-        }
-    }
-    return options.keyboardPoints >= 0;
+bool parseOptions(int argc, char** argv, Options& options, tools::CommandLine& line) {
+    options.window =
+        engine::EAGLView::surfaceKindFromEnvironment() == engine::EAGLView::SurfaceKind::Window;
+    line.flag("--window", options.window);
+    line.text("--out", options.out);
+    line.text("--editing-out", options.editingOut);
+    line.number("--keyboard-height", options.keyboardPoints, 0.0f,
+                engine::PlatformProfile::kMaxScreenPoints);
+    return line.parse(argc, argv);
 }
 
 // What the login layer hears from its boxes. A password's text is never printed.
@@ -231,14 +226,16 @@ struct Ink {
     int runs = 0;
     int pixels = 0;
 };
-Ink inkOf(const tools::Frame& frame, EditBox* box, float scale) {
+Ink inkOf(const tools::Frame& frame, EditBox* box, float scaleX, float scaleY) {
     const engine::Rect r = box->getBoundingBox();
-    const int x0 = static_cast<int>((r.getMinX() + 5) * scale);
-    const int x1 = static_cast<int>((r.getMaxX() - 3) * scale);
-    const int mid = static_cast<int>(r.getMidY() * scale);
-    const int half = static_cast<int>(r.size.height * scale / 3);
+    const int x0 = std::max(0, static_cast<int>((r.getMinX() + 5) * scaleX));
+    const int x1 = std::min(frame.width, static_cast<int>((r.getMaxX() - 3) * scaleX));
+    const int mid = static_cast<int>(r.getMidY() * scaleY);
+    const int half = static_cast<int>(r.size.height * scaleY / 3);
+    const int y0 = std::max(0, mid - half);
+    const int y1 = std::min(frame.height - 1, mid + half);
     Ink ink;
-    for (int y = mid - half; y <= mid + half; ++y) {
+    for (int y = y0; y <= y1; ++y) {
         int runs = 0;
         bool inside = false;
         for (int x = x0; x < x1; ++x) {
@@ -252,14 +249,51 @@ Ink inkOf(const tools::Frame& frame, EditBox* box, float scale) {
     return ink;
 }
 
+// What the script expected and did not see, one line each.
+std::vector<std::string> faultsOf(const DemoApplication& application, const Ink& account,
+                                  const Ink& password, const engine::TextInputLinux& input) {
+    std::vector<std::string> faults;
+    const std::string accountText = application.account()->getText();
+    const std::string passwordText = application.password()->getText();
+    if (accountText != kTypedAccount) {
+        faults.push_back("the account box holds " + tools::CommandLine::quoted(accountText) +
+                         " where " + tools::CommandLine::quoted(kTypedAccount) + " was typed");
+    }
+    if (passwordText != kCommittedPassword) {
+        faults.push_back("the password box holds " + std::to_string(passwordText.size()) +
+                         " bytes where the input method committed " +
+                         std::to_string(std::strlen(kCommittedPassword)));
+    }
+    if (account.pixels == 0) {
+        faults.push_back("the read-back finds no text in the account box");
+    }
+    if (password.runs != kPasswordDots) {
+        faults.push_back("the read-back finds " + std::to_string(password.runs) +
+                         " dots in the password box where " + std::to_string(kPasswordDots) +
+                         " are due");
+    }
+    if (input.viewOffset() != 0 || input.isKeyboardShown()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "after Return the view stays lifted by %g, keyboard %s",
+                      static_cast<double>(input.viewOffset()),
+                      input.isKeyboardShown() ? "shown" : "hidden");
+        faults.emplace_back(text);
+    }
+    return faults;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        return 2;
+    tools::CommandLine line("login_demo",
+                            "[--window] [--out file.png] [--editing-out file.png] "
+                            "[--keyboard-height H]");
+    if (!parseOptions(argc, argv, options, line)) {
+        return line.exitStatus();
     }
-    engine::PlatformProfile profile = engine::PlatformProfile::fromEnvironment();
+    // The environment's profile, read once, with the demo's keyboard.
+    engine::PlatformProfile profile = engine::PlatformProfile::current();
     profile.apply("keyboard_height", std::to_string(options.keyboardPoints));
     engine::PlatformProfile::setCurrent(profile);
 
@@ -282,7 +316,7 @@ int main(int argc, char** argv) {
     printLift("at rest", input);
     tap(view, application.account());
     runFrames(surface, 5);
-    for (const char c : std::string("abc")) {
+    for (const char c : std::string(kTypedAccount)) {
         input.onCharacter(static_cast<unsigned char>(c));
         runFrames(surface, 2);
     }
@@ -293,32 +327,30 @@ int main(int argc, char** argv) {
     // An input method composes the word, then commits it.
     engine::ui::TextResponder::setMarkedText("mi");
     runFrames(surface, 2);
-    engine::ui::TextResponder::setMarkedText("密码");
+    engine::ui::TextResponder::setMarkedText(kCommittedPassword);
     runFrames(surface, 2);
     engine::ui::TextResponder::unmarkText();
     runFrames(surface, 5);
     printLift("while the password box edits", input);
     const float liftedForPassword = input.viewOffset();
-    if (!options.editingOut.empty()) {
-        tools::writePng(tools::readFrame(surface), options.editingOut);
-    }
+    const bool editingWritten =
+        options.editingOut.empty() ||
+        tools::savePng("login_demo", tools::readFrame(surface), options.editingOut);
 
     input.onKey(GLFW_KEY_ENTER, GLFW_PRESS, 0, nullptr);
     runFrames(surface, 10);
     printLift("after Return", input);
 
     const tools::Frame frame = tools::readFrame(surface);
-    const bool written = tools::writePng(frame, options.out);
-    const Ink account = inkOf(frame, application.account(), view->getScaleY());
-    const Ink password = inkOf(frame, application.password(), view->getScaleY());
+    const bool written = tools::savePng("login_demo", frame, options.out);
+    const Ink account = inkOf(frame, application.account(), view->getScaleX(), view->getScaleY());
+    const Ink password = inkOf(frame, application.password(), view->getScaleX(), view->getScaleY());
     std::printf("account text \"%s\", password %zu bytes\n", application.account()->getText(),
                 std::strlen(application.password()->getText()));
     std::printf("read-back: account text pixels %d, password dots %d\n", account.pixels,
                 password.runs);
-    const bool shown = account.pixels > 0 && password.runs == 6;
+    const std::vector<std::string> faults = faultsOf(application, account, password, input);
     const bool returned = input.viewOffset() == 0 && !input.isKeyboardShown();
-    const bool textRight = std::string(application.account()->getText()) == "abc" &&
-                           std::string(application.password()->getText()) == "密码";
 
     // The program's own way out: the director ends, ends the view, and the run loop stops.
     engine::Director::getInstance()->end();
@@ -326,9 +358,12 @@ int main(int argc, char** argv) {
         loop.step();
     }
     application.releaseView();
-    std::printf("login_demo: %s, lifted %g for the password box and back to %s, %s %s\n",
+    std::printf("login_demo: %s, lifted %g for the password box and back to %s%s%s\n",
                 options.window ? "in a window" : "headless", liftedForPassword,
-                returned ? "rest" : "a lift", written ? "wrote" : "could not write",
-                options.out.c_str());
-    return written && shown && returned && textRight ? 0 : 1;
+                returned ? "rest" : "a lift", written ? ", wrote " : "",
+                written ? options.out.c_str() : "");
+    for (const std::string& fault : faults) {
+        std::fprintf(stderr, "login_demo: %s\n", fault.c_str());
+    }
+    return written && editingWritten && faults.empty() ? 0 : 1;
 }

@@ -3,14 +3,18 @@
 // the facade, looping music on its own context with its own volume, and an audio-session
 // interruption and its end. The tones are written here with libsndfile.
 //
-//   sound_demo [directory for the tones]
-// Exits 0 when every step behaved, 1 otherwise (each failure printed).
+//   sound_demo [DIRECTORY]
+// The tones are written into DIRECTORY (which must exist), or else into a directory of its
+// own under $TMPDIR that is removed at the end. Exits 0 when every step behaved, 1 otherwise
+// (each failure printed), 2 for a mistake on the command line.
 
 #include <sndfile.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -25,6 +29,7 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/platform/linux/SystemAudioDevice.h"
+#include "tools/CommandLine.h"
 
 namespace {
 
@@ -43,7 +48,12 @@ bool writeTone(const std::string& path, int format, int channels, int rate, doub
     info.channels = channels;
     info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) return false;
+    if (file == nullptr) {
+        // sf_open's own words, which carry the system's reason.
+        std::fprintf(stderr, "sound_demo: cannot write %s: %s\n", path.c_str(),
+                     sf_strerror(nullptr));
+        return false;
+    }
     const sf_count_t frames = static_cast<sf_count_t>(seconds * rate);
     const int halfPeriod = rate / (2 * hertz);
     std::vector<double> samples(static_cast<size_t>(frames) * channels);
@@ -52,8 +62,16 @@ bool writeTone(const std::string& path, int format, int channels, int rate, doub
             samples[i * channels + c] = (i / halfPeriod) % 2 == 0 ? 0.25 : -0.25;
         }
     }
-    const bool ok = sf_writef_double(file, samples.data(), frames) == frames;
-    sf_close(file);
+    bool ok = sf_writef_double(file, samples.data(), frames) == frames;
+    if (!ok) {
+        std::fprintf(stderr, "sound_demo: cannot write %s: %s\n", path.c_str(), sf_strerror(file));
+    }
+    const int closed = sf_close(file);
+    if (closed != 0 && ok) {
+        std::fprintf(stderr, "sound_demo: cannot write %s: %s\n", path.c_str(),
+                     sf_error_number(closed));
+        ok = false;
+    }
     return ok;
 }
 
@@ -75,12 +93,19 @@ void runFor(double seconds) {
 int main(int argc, char** argv) {
     engine::markMainThread();
     std::string dir;
-    if (argc > 1) {
-        dir = argv[1];
-    } else {
+    tools::CommandLine line("sound_demo", "[DIRECTORY]");
+    line.operand("DIRECTORY", dir);
+    if (!line.parse(argc, argv)) return line.exitStatus();
+    const bool ownDirectory = dir.empty();
+    if (ownDirectory) {
+        std::error_code error;
         std::string pattern =
-            (std::filesystem::temp_directory_path() / "ddz-sound-demo-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return 1;
+            (std::filesystem::temp_directory_path(error) / "ddz-sound-demo-XXXXXX").string();
+        if (error || mkdtemp(pattern.data()) == nullptr) {
+            std::fprintf(stderr, "sound_demo: cannot make a directory for the tones in %s: %s\n",
+                         pattern.c_str(), error ? error.message().c_str() : std::strerror(errno));
+            return 1;
+        }
         dir = pattern;
     }
     const std::string voice = dir + "/voice.mp3";
@@ -95,6 +120,11 @@ int main(int argc, char** argv) {
           "WAV music written");
     check(writeTone(jingle, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 44100, 0.2, 440),
           "MP3 music written");
+    if (failures > 0) {
+        // Nothing to play: the reasons are on standard error.
+        if (ownDirectory) std::filesystem::remove_all(dir);
+        return 1;
+    }
 
     engine::AudioDevice::installFactory(&engine::SystemAudioDevice::create);
     sound::SimpleAudioEngine* audio = sound::SimpleAudioEngine::getInstance();
@@ -144,7 +174,7 @@ int main(int argc, char** argv) {
     audio->stopAllEffects();
     sound::SimpleAudioEngine::end();
     engine::MainThreadQueue::getInstance().clear();
-    if (argc <= 1) std::filesystem::remove_all(dir);
+    if (ownDirectory) std::filesystem::remove_all(dir);
     std::printf("%s\n", failures == 0 ? "sound demo: all steps ok" : "sound demo: failures");
     return failures == 0 ? 0 : 1;
 }

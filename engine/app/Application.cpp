@@ -1,6 +1,7 @@
 #include "engine/app/Application.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/PlatformProfile.h"
+#include "engine/platform/linux/RunLoop.h"
 #include "engine/platform/linux/SystemBrowser.h"
 #include "engine/platform/linux/TextInputLinux.h"
 #include "engine/ui/TextFieldOverlay.h"
@@ -55,6 +57,15 @@ void runDirectorFrame() {
     director->mainLoop();
 }
 
+// What a layout of the view draws at once: the director's frame, nothing more.
+void drawLayoutFrame() { Director::getInstance()->drawScene(); }
+
+// The frames' clock: the run loop the driver fires on.
+std::chrono::steady_clock::time_point frameClockNow() {
+    const DirectorCaller* driver = DirectorCaller::existing();
+    return driver ? driver->now() : RunLoop::getMain().now();
+}
+
 }  // namespace
 
 Application* Application::getInstance() { return g_sharedApplication; }
@@ -70,7 +81,7 @@ Application::~Application() {
 
 int Application::run() {
     markMainThread();
-    DirectorCaller::sharedDirectorCaller()->setFrameTarget(&runDirectorFrame);
+    connectFrameDriver();
     Director::getInstance()->setAnimationIntervalListener(
         [this](float seconds) { setAnimationInterval(seconds); });
     if (_closeObserver == 0) {
@@ -79,10 +90,21 @@ int Application::run() {
             [](const Notification&) { Director::getInstance()->end(); });
     }
     if (applicationDidFinishLaunching()) {
-        installTextInput(dynamic_cast<GLViewImpl*>(Director::getInstance()->getOpenGLView()));
+        auto* view = dynamic_cast<GLViewImpl*>(Director::getInstance()->getOpenGLView());
+        installTextInput(view);
+        if (view) view->getEAGLView()->setLayoutFrame(&drawLayoutFrame);
         DirectorCaller::sharedDirectorCaller()->startMainLoop();
     }
     return 0;
+}
+
+void Application::connectFrameDriver() {
+    DirectorCaller::sharedDirectorCaller()->setFrameTarget(&runDirectorFrame);
+    Director* director = Director::getInstance();
+    director->setFrameClock(&frameClockNow);
+    director->setAnimationIntervalListener([](float seconds) {
+        DirectorCaller::sharedDirectorCaller()->setAnimationInterval(static_cast<double>(seconds));
+    });
 }
 
 void Application::installTextInput(GLViewImpl* view) {

@@ -5,9 +5,11 @@
 // implements the lifecycle.
 //
 // `run` hands the frame driver (DirectorCaller) its frame (make the GL view's context current,
-// then the director's mainLoop), tells the director to send its animation interval here, and
-// calls the game's start-up; only when that returns true does the driver start, after the GL
-// view the start-up gave the director got its keyboard and text input (installTextInput). The
+// then the director's mainLoop) and gives the director the driver's run loop as its clock
+// (connectFrameDriver), tells the director to send its animation interval here, and calls the
+// game's start-up; only when that returns true does the driver start, after the GL
+// view the start-up gave the director got its keyboard and text input (installTextInput) and
+// its layout frame (a resize draws the director's frame at once). The
 // program's entry then runs the main run loop (RunLoop::getMain().run()) until the view ends, and
 // makes the application active (ApplicationState) when launching is done. The window's close button
 // ends the director, which ends the view and with it the run loop.
@@ -55,6 +57,13 @@ class Application : public ApplicationProtocol {
 
     // What getVersion answers (the program's own version, set by its entry).
     static void setVersion(const std::string& version);
+
+    // Makes the shared frame driver run the director's frames: its frame is the GL view's
+    // context made current and then the director's mainLoop, the director's animation interval
+    // goes to the driver, and the director reads its frame times from the driver's run loop
+    // (the main one's clock after the driver is destroyed). `run` does this; so does code that
+    // drives frames without an application (tests).
+    static void connectFrameDriver();
 
     // Gives view its keyboard and text input: a simulated on-screen keyboard of the platform
     // profile's height (0 on a desktop profile: none), the window's keys routed to the edit

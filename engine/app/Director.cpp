@@ -102,7 +102,7 @@ bool Director::init() {
     setDefaultValues();
 
     _scenesStack.reserve(kSceneStackReserve);
-    _lastUpdate = std::chrono::steady_clock::now();
+    _lastUpdate = frameNow();
 
     _console = std::make_unique<Console>();
     _scheduler = RefPtr<Scheduler>::adopt(new Scheduler());
@@ -272,8 +272,17 @@ void Director::setAccelerometerInterval(float seconds) {
 
 // ---- the frame ----
 
+std::chrono::steady_clock::time_point Director::frameNow() const {
+    return _frameClock ? _frameClock() : std::chrono::steady_clock::now();
+}
+
+void Director::setFrameClock(FrameClock clock) {
+    _frameClock = std::move(clock);
+    _lastUpdate = frameNow();
+}
+
 void Director::calculateDeltaTime() {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = frameNow();
     if (_nextDeltaTimeZero) {
         _deltaTime = 0.0f;
         _nextDeltaTimeZero = false;
@@ -774,7 +783,7 @@ unsigned long Director::getShownDrawCalls() const { return g_prevCalls; }
 unsigned long Director::getShownVertices() const { return g_prevVerts; }
 
 void Director::calculateMPF() {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = frameNow();
     g_prevSecondsPerFrame = g_prevSecondsPerFrame * 0.9f +
                             std::chrono::duration<float>(now - _lastUpdate).count() * 0.1f;
     _secondsPerFrame = g_prevSecondsPerFrame;
@@ -808,7 +817,7 @@ void DisplayLinkDirector::setAnimationInterval(float interval) {
 }
 
 void DisplayLinkDirector::startAnimation() {
-    _lastUpdate = std::chrono::steady_clock::now();
+    _lastUpdate = frameNow();
     _invalid = false;
     _engineThreadId = std::this_thread::get_id();
     // The display link cannot run faster than the display: an interval below one refresh

@@ -105,8 +105,16 @@ class Director : public Ref, private DirectorServices, private SceneServices {
     // Draws one frame in the documented order (see Director.cpp).
     void drawScene();
 
-    // Seconds since the previous frame.
+    // Seconds since the previous frame, as the frame clock tells them.
     float getDeltaTime() const { return _deltaTime; }
+
+    // Where frame times come from: the clock of the run loop that drives the frames, which
+    // the application installs (Application::connectFrameDriver); the steady clock when none
+    // is set. Driven by a loop in virtual time, every delta is a whole number of the loop's
+    // refreshes, so a headless run is the same frame by frame on any machine. The next delta
+    // counts from the moment the clock is set.
+    using FrameClock = std::function<std::chrono::steady_clock::time_point()>;
+    void setFrameClock(FrameClock clock);
     unsigned int getTotalFrames() const override { return _totalFrames; }
 
     // Scene stack. runWithScene starts the first scene; replaceScene swaps the top (the old
@@ -205,6 +213,8 @@ class Director : public Ref, private DirectorServices, private SceneServices {
     ~Director() override;
 
     void calculateDeltaTime();
+    // The frame clock's time.
+    std::chrono::steady_clock::time_point frameNow() const;
     void showStats();
     // (Re)makes the three statistics labels over the built-in digits image, keeping the texts
     // of labels that exist already.
@@ -224,6 +234,7 @@ class Director : public Ref, private DirectorServices, private SceneServices {
     float _oldAnimationInterval = 1.0f / 60.0f;
     bool _nextDeltaTimeZero = false;
     std::chrono::steady_clock::time_point _lastUpdate;
+    FrameClock _frameClock;
     std::thread::id _engineThreadId;
     AnimationIntervalListener _animationIntervalListener;
 

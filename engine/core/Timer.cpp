@@ -1,12 +1,15 @@
 #include "engine/core/Timer.h"
 
+#include <algorithm>
+
+#include "engine/core/DueTime.h"
 #include "engine/core/Scheduler.h"
 
 namespace engine {
 
 void Timer::setupTimer(Scheduler* scheduler, float interval, unsigned int repeat, float delay) {
     _scheduler = scheduler;
-    _elapsed = -1.0f;
+    _elapsed = -1.0;
     _interval = interval;
     _delay = delay;
     _useDelay = delay > 0.0f;
@@ -27,25 +30,26 @@ bool Timer::fire(float dt) {
 }
 
 void Timer::update(float dt) {
-    if (_elapsed == -1.0f) {
-        _elapsed = 0.0f;
+    if (_elapsed == -1.0) {
+        _elapsed = 0.0;
         _timesExecuted = 0;
         return;
     }
     _elapsed += dt;
 
     if (_useDelay) {
-        if (_elapsed < _delay) return;
+        if (!isDueTimeReached(_elapsed, _delay)) return;
         _elapsed -= _delay;
         _useDelay = false;
         if (!fire(_delay)) return;
     }
 
-    const float step = _interval > 0.0f ? _interval : _elapsed;
-    while (_elapsed >= step) {
+    // A zero interval fires once with the whole elapsed time.
+    const double step = _interval > 0.0f ? _interval : std::max(_elapsed, 0.0);
+    while (isDueTimeReached(_elapsed, step)) {
         _elapsed -= step;
-        if (!fire(step)) return;
-        if (_elapsed <= 0.0f) break;
+        if (!fire(static_cast<float>(step))) return;
+        if (_elapsed <= 0.0) break;
     }
 }
 

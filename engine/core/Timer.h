@@ -26,7 +26,9 @@ class Timer : public Ref {
 
     // Advances the clock by dt and fires as often as the elapsed time allows. The first call
     // after scheduling only starts the clock. A zero interval fires once per call with the
-    // whole elapsed time; a positive interval may fire several times in one slow frame.
+    // whole elapsed time; a positive interval may fire several times in one slow frame. The
+    // clock sums in double and forgives the rounding of float deltas (engine/core/DueTime.h),
+    // so a timer fires in the frame that reaches its time and its carry keeps the phase.
     void update(float dt);
 
     virtual void trigger(float dt) = 0;
@@ -49,7 +51,7 @@ class Timer : public Ref {
     // has cancelled itself) or it was unscheduled from inside its own trigger.
     bool fire(float dt);
 
-    float _elapsed = -1.0f;  // -1 until the first update
+    double _elapsed = -1.0;  // -1 until the first update
     bool _runForever = false;
     bool _useDelay = false;
     unsigned int _timesExecuted = 0;

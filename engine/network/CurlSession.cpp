@@ -66,6 +66,16 @@ CURL* easy(void* handle) { return static_cast<CURL*>(handle); }
 
 }  // namespace
 
+void FreeEasyHandle::operator()(void* handle) const { curl_easy_cleanup(easy(handle)); }
+
+void FreeHeaderList::operator()(void* list) const {
+    curl_slist_free_all(static_cast<curl_slist*>(list));
+}
+
+void FreeMultiHandle::operator()(void* multi) const {
+    curl_multi_cleanup(static_cast<CURLM*>(multi));
+}
+
 struct CurlTransfer::State {
     void* handle = nullptr;
     TransferSink* sink = nullptr;
@@ -148,12 +158,12 @@ CurlTransfer::CurlTransfer(const TransferOptions& options, TransferSink* sink)
     : _state(std::make_unique<State>()) {
     _state->sink = sink;
     _state->abort = options.abort;
-    CURL* handle = curl_easy_init();
+    _handle.reset(curl_easy_init());
+    CURL* handle = easy(_handle.get());
     if (!handle) {
         _setupError = "The transfer could not be set up";
         return;
     }
-    _handle = handle;
     _state->handle = handle;
 
     CURLcode code = CURLE_OK;
@@ -179,6 +189,7 @@ CurlTransfer::CurlTransfer(const TransferOptions& options, TransferSink* sink)
     set(CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
+    set(CURLOPT_TIMEOUT_MS, std::max(options.totalTimeoutMilliseconds, 0L));
     set(CURLOPT_ERRORBUFFER, _state->errorBuffer);
     set(CURLOPT_HEADERFUNCTION, &State::onHeader);
     set(CURLOPT_HEADERDATA, _state.get());
@@ -227,51 +238,35 @@ CurlTransfer::CurlTransfer(const TransferOptions& options, TransferSink* sink)
         set(CURLOPT_RANGE, _state->range.c_str());
     }
 
-    curl_slist* list = nullptr;
     for (const std::string& line : options.headerLines) {
-        curl_slist* grown = curl_slist_append(list, line.c_str());
+        curl_slist* grown =
+            curl_slist_append(static_cast<curl_slist*>(_headerList.get()), line.c_str());
         if (!grown) {
             code = CURLE_OUT_OF_MEMORY;
             break;
         }
-        list = grown;
+        // Appending keeps the list's head; only the first append makes one to hold.
+        if (!_headerList) {
+            _headerList.reset(grown);
+        }
     }
-    _headerList = list;
-    if (list) {
-        set(CURLOPT_HTTPHEADER, list);
+    if (_headerList) {
+        set(CURLOPT_HTTPHEADER, static_cast<curl_slist*>(_headerList.get()));
     }
     if (code != CURLE_OK) {
         _setupError = curl_easy_strerror(code);
     }
 }
 
-CurlTransfer::~CurlTransfer() { release(); }
-
-void CurlTransfer::release() {
-    if (_handle) {
-        curl_easy_cleanup(easy(_handle));
-        _handle = nullptr;
-    }
-    if (_headerList) {
-        curl_slist_free_all(static_cast<curl_slist*>(_headerList));
-        _headerList = nullptr;
-    }
-}
-
-CurlTransfer::CurlTransfer(CurlTransfer&& other) noexcept
-    : _handle(std::exchange(other._handle, nullptr)),
-      _headerList(std::exchange(other._headerList, nullptr)),
-      _state(std::move(other._state)),
-      _setupError(std::move(other._setupError)),
-      _errorText(std::move(other._errorText)),
-      _errorCode(other._errorCode) {}
+CurlTransfer::~CurlTransfer() = default;
 
 CurlTransfer& CurlTransfer::operator=(CurlTransfer&& other) noexcept {
     if (this != &other) {
-        release();
-        _handle = std::exchange(other._handle, nullptr);
-        _headerList = std::exchange(other._headerList, nullptr);
+        // The old handle goes before the state its callbacks point into.
+        _handle.reset();
         _state = std::move(other._state);
+        _headerList = std::move(other._headerList);
+        _handle = std::move(other._handle);
         _setupError = std::move(other._setupError);
         _errorText = std::move(other._errorText);
         _errorCode = other._errorCode;
@@ -290,7 +285,7 @@ bool CurlTransfer::perform() {
         _errorText = _setupError.empty() ? "The transfer could not be set up" : _setupError;
         return false;
     }
-    return finish(curl_easy_perform(easy(_handle)));
+    return finish(curl_easy_perform(easy(_handle.get())));
 }
 
 bool CurlTransfer::finish(int code) {
@@ -315,16 +310,15 @@ CurlMulti::CurlMulti() : _multi(curl_multi_init()) {}
 
 CurlMulti::~CurlMulti() {
     for (CurlTransfer* transfer : _running) {
-        curl_multi_remove_handle(static_cast<CURLM*>(_multi), easy(transfer->handle()));
-    }
-    if (_multi) {
-        curl_multi_cleanup(static_cast<CURLM*>(_multi));
+        curl_multi_remove_handle(multi(), easy(transfer->handle()));
     }
 }
 
+void* CurlMulti::multi() const { return _multi.get(); }
+
 bool CurlMulti::add(CurlTransfer& transfer) {
     if (!_multi || !transfer.valid() ||
-        curl_multi_add_handle(static_cast<CURLM*>(_multi), easy(transfer.handle())) != CURLM_OK) {
+        curl_multi_add_handle(multi(), easy(transfer.handle())) != CURLM_OK) {
         return false;
     }
     _running.push_back(&transfer);
@@ -334,7 +328,7 @@ bool CurlMulti::add(CurlTransfer& transfer) {
 void CurlMulti::remove(CurlTransfer& transfer) {
     auto it = std::find(_running.begin(), _running.end(), &transfer);
     if (it != _running.end()) {
-        curl_multi_remove_handle(static_cast<CURLM*>(_multi), easy(transfer.handle()));
+        curl_multi_remove_handle(multi(), easy(transfer.handle()));
         _running.erase(it);
     }
 }
@@ -345,9 +339,9 @@ std::vector<CurlTransfer*> CurlMulti::perform() {
         return finished;
     }
     int stillRunning = 0;
-    curl_multi_perform(static_cast<CURLM*>(_multi), &stillRunning);
+    curl_multi_perform(multi(), &stillRunning);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(static_cast<CURLM*>(_multi), &left)) {
+    while (CURLMsg* message = curl_multi_info_read(multi(), &left)) {
         if (message->msg != CURLMSG_DONE) {
             continue;
         }
@@ -359,7 +353,7 @@ std::vector<CurlTransfer*> CurlMulti::perform() {
         }
         CurlTransfer* transfer = *it;
         CURLcode result = message->data.result;
-        curl_multi_remove_handle(static_cast<CURLM*>(_multi), message->easy_handle);
+        curl_multi_remove_handle(multi(), message->easy_handle);
         _running.erase(it);
         transfer->finish(result);
         finished.push_back(transfer);
@@ -369,7 +363,7 @@ std::vector<CurlTransfer*> CurlMulti::perform() {
 
 void CurlMulti::wait(int milliseconds) {
     if (_multi) {
-        curl_multi_poll(static_cast<CURLM*>(_multi), nullptr, 0, milliseconds, nullptr);
+        curl_multi_poll(multi(), nullptr, 0, milliseconds, nullptr);
     }
 }
 

@@ -3,7 +3,8 @@
 // plain types: a transfer with its options, where its body goes, and a group of transfers run
 // together without blocking. Every transfer is set up the same safe way: http and https only
 // (also when following a redirect), a bounded number of redirects, the peer's certificate and
-// host name always verified, a connect time-out and a low-speed time-out.
+// host name always verified, a connect time-out, a low-speed time-out and, where the caller
+// asks for one, a bound on the whole transfer.
 
 #include "engine/network/HttpResponseHead.h"
 
@@ -36,6 +37,10 @@ struct TransferOptions {
     long connectTimeoutSeconds = 30;
     // The transfer fails when less than one byte per second arrives for this long.
     long lowSpeedSeconds = 30;
+    // The whole transfer (connecting, redirects, every byte of the body) fails with a
+    // time-out when it has not ended after this long; 0 sets no bound. A server that trickles
+    // just fast enough to pass the low-speed check is stopped only by this.
+    long totalTimeoutMilliseconds = 0;
     // A DER certificate file that becomes the only trust anchor when set.
     std::string pinnedCertificateFile;
     // A PEM file of trusted certificates used instead of the system's when set.
@@ -86,12 +91,26 @@ class MemorySink : public TransferSink {
     std::vector<char> _body;
 };
 
+// Free libcurl's objects; the holders below are the only owners.
+struct FreeEasyHandle {
+    void operator()(void* handle) const;
+};
+struct FreeHeaderList {
+    void operator()(void* list) const;
+};
+struct FreeMultiHandle {
+    void operator()(void* multi) const;
+};
+using EasyHandle = std::unique_ptr<void, FreeEasyHandle>;
+using HeaderList = std::unique_ptr<void, FreeHeaderList>;
+using MultiHandle = std::unique_ptr<void, FreeMultiHandle>;
+
 // One request with one easy handle. Move-only; the handle goes with the object.
 class CurlTransfer {
   public:
     CurlTransfer(const TransferOptions& options, TransferSink* sink);
     ~CurlTransfer();
-    CurlTransfer(CurlTransfer&& other) noexcept;
+    CurlTransfer(CurlTransfer&& other) noexcept = default;
     CurlTransfer& operator=(CurlTransfer&& other) noexcept;
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -114,17 +133,17 @@ class CurlTransfer {
     int errorCode() const { return _errorCode; }
 
     // Used by CurlMulti: the handle, and the result of a transfer it ran.
-    void* handle() const { return _handle; }
+    void* handle() const { return _handle.get(); }
     bool finish(int code);
 
     struct State;
 
   private:
-    void release();
-
-    void* _handle = nullptr;
-    void* _headerList = nullptr;
+    // The handle's callbacks point into the state, and its options at the header list: it
+    // is declared last so that it goes first.
     std::unique_ptr<State> _state;
+    HeaderList _headerList;
+    EasyHandle _handle;
     std::string _setupError;
     std::string _errorText;
     int _errorCode = 0;
@@ -150,7 +169,10 @@ class CurlMulti {
     void wait(int milliseconds);
 
   private:
-    void* _multi = nullptr;
+    void* multi() const;
+
+    MultiHandle _multi;
+    // Not owned: each stays put until it finishes or is removed.
     std::vector<CurlTransfer*> _running;
 };
 

@@ -26,6 +26,12 @@ std::string formatStatusFailure(const std::string& url, int64_t code) {
     return "Downloader: Failed to download " + url + text;
 }
 
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+// An open file with one owner, closed when the owner lets go.
+using FileHandle = std::unique_ptr<std::FILE, CloseFile>;
+
 int64_t fileSize(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -60,34 +66,35 @@ struct Downloader::Running : TransferSink {
     std::vector<unsigned char> data;
     // File tasks.
     std::string partialPath;
-    std::FILE* file = nullptr;
+    FileHandle file;
     int64_t resumeFrom = 0;
     bool startedWriting = false;
     std::string refusal;
     int64_t totalReceived = 0;
+    // Bytes of an error page received so far (not kept).
+    size_t errorBytes = 0;
 
     bool isFileTask() const { return !task->storagePath.empty(); }
 
-    ~Running() override { closeFile(); }
-
-    bool closeFile() {
-        bool ok = true;
-        if (file) {
-            ok = std::fclose(file) == 0;
-            file = nullptr;
-        }
-        return ok;
-    }
+    // False when the last writes could not be flushed.
+    bool closeFile() { return !file || std::fclose(file.release()) == 0; }
 
     void restart() override {
         data.clear();
         totalReceived = 0;
+        errorBytes = 0;
         startedWriting = false;
     }
 
     bool write(const ResponseHead& head, const char* bytes, size_t size) override {
-        // An error page is not the file: it is neither kept nor counted.
+        // An error page is not the file: it is not kept and reports no progress, but it counts
+        // against the cap, so an endless one cannot hold the task's slot for ever.
         if (head.code >= 400) {
+            if (size > kMaxDataBytes || errorBytes > kMaxDataBytes - size) {
+                refusal = formatStatusFailure(task->requestURL, head.code);
+                return false;
+            }
+            errorBytes += size;
             return true;
         }
         if (!isFileTask()) {
@@ -101,7 +108,7 @@ struct Downloader::Running : TransferSink {
             if (!startedWriting && !beginFile(head)) {
                 return false;
             }
-            if (std::fwrite(bytes, 1, size, file) != size) {
+            if (std::fwrite(bytes, 1, size, file.get()) != size) {
                 refusal = "Downloader: cannot write " + partialPath + ": " + std::strerror(errno);
                 return false;
             }
@@ -131,7 +138,7 @@ struct Downloader::Running : TransferSink {
             }
             append = true;
         }
-        file = std::fopen(partialPath.c_str(), append ? "ab" : "wb");
+        file.reset(std::fopen(partialPath.c_str(), append ? "ab" : "wb"));
         if (!file) {
             refusal = "Downloader: cannot write " + partialPath + ": " + std::strerror(errno);
             return false;
@@ -147,7 +154,6 @@ Downloader::Downloader(const DownloaderHints& hints) : _hints(hints) {
     _multi = std::make_unique<CurlMulti>();
     _scheduler = DirectorServices::get().getScheduler();
     if (_scheduler) {
-        _scheduler->retain();
         _scheduler->schedulePerFrame([this](float) { update(); }, this, 0, false);
     }
 }
@@ -155,7 +161,6 @@ Downloader::Downloader(const DownloaderHints& hints) : _hints(hints) {
 Downloader::~Downloader() {
     if (_scheduler) {
         _scheduler->unscheduleUpdate(this);
-        _scheduler->release();
     }
     for (auto& running : _running) {
         _multi->remove(*running->transfer);
@@ -271,13 +276,15 @@ void Downloader::complete(Running& running) {
     const DownloadTask& task = *running.task;
     CurlTransfer& transfer = *running.transfer;
     const bool closed = running.closeFile();
-    if (!transfer.errorText().empty()) {
-        report(task, kErrorTransfer, transfer.errorCode(), transfer.errorText(), {});
-        return;
-    }
+    // An error status ends the task with that status, however its page ended (whole, cut, or
+    // stopped at the cap).
     const int64_t code = transfer.head().code;
     if (code >= 400) {
         report(task, kErrorTransfer, 0, formatStatusFailure(task.requestURL, code), {});
+        return;
+    }
+    if (!transfer.errorText().empty()) {
+        report(task, kErrorTransfer, transfer.errorCode(), transfer.errorText(), {});
         return;
     }
     if (!running.isFileTask()) {
@@ -286,10 +293,7 @@ void Downloader::complete(Running& running) {
     }
     if (!running.startedWriting) {
         // An empty body: the file is empty too.
-        std::FILE* empty = std::fopen(running.partialPath.c_str(), "wb");
-        if (empty) {
-            std::fclose(empty);
-        }
+        FileHandle empty(std::fopen(running.partialPath.c_str(), "wb"));
     }
     std::error_code error;
     std::filesystem::remove(task.storagePath, error);

@@ -13,6 +13,8 @@
 // update() (once per frame through the scheduler, when there is one), and every callback runs
 // from there.
 
+#include "engine/core/RefPtr.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -59,7 +61,7 @@ class Downloader {
     static constexpr int kErrorNone = 0;
     static constexpr int kErrorStoreFile = -2;
     static constexpr int kErrorTransfer = -3;
-    // A data task's body beyond this many bytes fails it.
+    // A data task's body, or any task's error page, beyond this many bytes fails it.
     static constexpr size_t kMaxDataBytes = 16u * 1024u * 1024u;
 
     // (task, bytes in this step, bytes in all, bytes expected in all or 0 when unknown)
@@ -106,7 +108,7 @@ class Downloader {
     std::unique_ptr<CurlMulti> _multi;
     std::deque<std::shared_ptr<const DownloadTask>> _waiting;
     std::vector<std::unique_ptr<Running>> _running;
-    Scheduler* _scheduler = nullptr;
+    RefPtr<Scheduler> _scheduler;  // retained
     // Set while the transfers are being moved along: a task made from a progress callback
     // then waits for the end of that step, since no transfer may start in the middle of it.
     bool _performing = false;

@@ -100,6 +100,11 @@ void setHeaderLine(std::vector<std::string>& lines, const std::string& name,
 
 }  // namespace
 
+HttpClient::Job::Job() = default;
+HttpClient::Job::Job(Job&&) noexcept = default;
+HttpClient::Job& HttpClient::Job::operator=(Job&&) noexcept = default;
+HttpClient::Job::~Job() = default;
+
 HttpClient* HttpClient::getInstance() {
     if (!g_client) {
         g_client = new (std::nothrow) HttpClient();
@@ -118,9 +123,6 @@ HttpClient::HttpClient() : _liveness(std::make_shared<Liveness>()) {
     {
         MutexLock lock(_schedulerMutex);
         _scheduler = DirectorServices::get().getScheduler();
-        if (_scheduler) {
-            _scheduler->retain();
-        }
     }
     _terminateObserver = NotificationCenter::getInstance().addObserver(
         kApplicationWillTerminate, this, [this](const Notification&) { saveCookies(); });
@@ -143,6 +145,7 @@ HttpClient::~HttpClient() {
     // Callbacks already handed over find the client gone and only release their objects.
     _liveness->client = nullptr;
 
+    // The threads have ended: what the queues still hold is released here, on the main thread.
     std::deque<Job> leftovers;
     {
         MutexLock lock(_requestMutex);
@@ -155,24 +158,18 @@ HttpClient::~HttpClient() {
         }
         _responseQueue.clear();
     }
-    for (Job& job : leftovers) {
-        releaseJob(job);
-    }
+    leftovers.clear();
 
     saveCookies();
     MutexLock lock(_schedulerMutex);
-    if (_scheduler) {
-        _scheduler->release();
-        _scheduler = nullptr;
-    }
+    _scheduler = nullptr;
 }
 
 HttpClient::Job HttpClient::makeJob(HttpRequest* request) {
     Job job;
-    request->retain();
     job.request = request;
-    job.response = new HttpResponse(request);
-    auto plan = std::make_shared<TransferPlan>();
+    job.response = RefPtr<HttpResponse>::adopt(new HttpResponse(request));
+    auto plan = std::make_unique<TransferPlan>();
     plan->url = request->getUrl();
     plan->method = methodName(request->getRequestType());
     plan->timeoutSeconds = getTimeoutForConnect();
@@ -217,9 +214,8 @@ void HttpClient::sendImmediate(HttpRequest* request) {
                                          return true;
                                      }),
                       _immediates.end());
-    Job job = makeJob(request);
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([this, job, done]() mutable {
+    std::thread thread([this, job = makeJob(request), done]() mutable {
         networkThreadAlone(std::move(job));
         done->store(true);
     });
@@ -246,7 +242,7 @@ void HttpClient::networkThread() {
             job = std::move(_requestQueue.front());
             _requestQueue.pop_front();
         }
-        processTask(*job.plan, job.response);
+        processTask(*job.plan, job.response.get());
         {
             MutexLock lock(_responseMutex);
             _responseQueue.push_back(std::move(job));
@@ -262,19 +258,15 @@ void HttpClient::networkThread() {
 }
 
 void HttpClient::networkThreadAlone(Job job) {
-    processTask(*job.plan, job.response);
-    // Owns the request and response until the callback has run; the release happens wherever
-    // the main thread drops the function (after running it, or when its queue is cleared).
-    struct Delivery {
-        Job job;
-        ~Delivery() { releaseJob(job); }
-    };
-    auto delivery = std::make_shared<Delivery>();
-    delivery->job = std::move(job);
+    processTask(*job.plan, job.response.get());
+    // The function owns the request and response until the callback has run; the release
+    // happens wherever the main thread drops the function (after running it, or when its
+    // queue is cleared).
+    auto delivery = std::make_shared<Job>(std::move(job));
     std::shared_ptr<Liveness> liveness = _liveness;
     postToMainThread([liveness, delivery = std::move(delivery)]() {
         if (liveness->client) {
-            callBack(liveness->client, delivery->job.response);
+            callBack(liveness->client, delivery->response.get());
         }
     });
 }
@@ -298,8 +290,7 @@ void HttpClient::dispatchResponseCallbacks() {
         job = std::move(_responseQueue.front());
         _responseQueue.pop_front();
     }
-    callBack(this, job.response);
-    releaseJob(job);
+    callBack(this, job.response.get());
 }
 
 void HttpClient::callBack(HttpClient* client, HttpResponse* response) {
@@ -308,17 +299,6 @@ void HttpClient::callBack(HttpClient* client, HttpResponse* response) {
         request->getCallback()(client, response);
     } else if (request->getTarget() && request->getSelector()) {
         (request->getTarget()->*request->getSelector())(client, response);
-    }
-}
-
-void HttpClient::releaseJob(Job& job) {
-    if (job.response) {
-        job.response->release();
-        job.response = nullptr;
-    }
-    if (job.request) {
-        job.request->release();
-        job.request = nullptr;
     }
 }
 
@@ -340,8 +320,11 @@ void HttpClient::processTask(const TransferPlan& plan, HttpResponse* response) {
     if (plan.sendsBody) {
         options.body = &plan.body;
     }
+    // The time-out bounds the whole request, not only the connection and a stall: a server
+    // that trickles its reply would otherwise hold the queue behind it for as long as it likes.
     options.connectTimeoutSeconds = plan.timeoutSeconds;
     options.lowSpeedSeconds = plan.timeoutSeconds;
+    options.totalTimeoutMilliseconds = plan.timeoutSeconds * 1000;
     options.pinnedCertificateFile = getSSLVerification();
     options.abort = &_stopping;
 
@@ -379,10 +362,18 @@ void HttpClient::processTask(const TransferPlan& plan, HttpResponse* response) {
             for (const ResponseHop& hop : transfer.hops()) {
                 const std::string& url = hop.url.empty() ? plan.url : hop.url;
                 for (const auto& field : hop.head.fields) {
+                    if (!sameNameIgnoringCase(field.first, "Set-Cookie")) {
+                        continue;
+                    }
                     HttpCookie::Cookie cookie;
-                    if (sameNameIgnoringCase(field.first, "Set-Cookie") &&
-                        HttpCookie::parseSetCookie(field.second, url, secondsNow(), cookie)) {
+                    if (HttpCookie::parseSetCookie(field.second, url, secondsNow(), cookie)) {
                         _cookie->updateOrAddCookie(cookie, secondsNow());
+                    } else {
+                        // The host alone: a URL's query or a cookie's value may hold secrets.
+                        UrlParts parts;
+                        parseUrl(url, parts);
+                        engine::log("HttpClient: refused a malformed or foreign cookie from %s",
+                                    parts.host.c_str());
                     }
                 }
             }

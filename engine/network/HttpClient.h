@@ -6,15 +6,17 @@
 //
 // Threads and ownership: requests and responses are reference counted and their counts are
 // main-thread only. `send` and `sendImmediate` (main thread) retain the request, create its
-// response and copy what the transfer needs; the performing thread gets plain pointers through
-// a queue guarded by a mutex, fills the response's plain fields and hands it back; every
-// release happens on the main thread after the callback. Destroying the client (main thread)
+// response and copy what the transfer needs into a job; the job moves (never copies) through a
+// queue guarded by a mutex to the performing thread, which fills the response's plain fields
+// and moves the job back, so the counts are touched on the main thread alone, and every
+// release happens there after the callback. Destroying the client (main thread)
 // stops the transfers under way, waits for its threads and drops callbacks not yet run.
 //
 // Cookies (off until enableCookies): one cookie per domain, sent back under the usual rules
 // and kept in a cookie file, which is written at the program's orderly end
 // (kApplicationWillTerminate) and when the client is destroyed.
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/ThreadSafety.h"
 #include "engine/network/HttpCookie.h"
 
@@ -62,8 +64,9 @@ class HttpClient {
     // Main thread. Performs the request on a thread of its own; null is ignored.
     void sendImmediate(HttpRequest* request);
 
-    // Seconds to connect, and to wait with no data arriving, for every request handed over
-    // from now on (values below 1 count as 1); a request keeps the value it was sent with.
+    // Seconds a request may take in all (connecting, redirects and the whole body), for every
+    // request handed over from now on (values below 1 count as 1); a request keeps the value
+    // it was sent with. A request that runs out fails with the transport's time-out text.
     void setTimeoutForConnect(int seconds) EXCLUDES(_timeoutMutex);
     int getTimeoutForConnect() const EXCLUDES(_timeoutMutex);
 
@@ -82,10 +85,19 @@ class HttpClient {
     bool saveCookies() EXCLUDES(_cookieMutex);
 
   private:
+    // One request on its way. Moved between threads, never copied: the references it holds
+    // are taken and given back on the main thread. The response goes before the request.
     struct Job {
-        HttpRequest* request = nullptr;
-        HttpResponse* response = nullptr;
-        std::shared_ptr<TransferPlan> plan;
+        Job();
+        Job(Job&&) noexcept;
+        Job& operator=(Job&&) noexcept;
+        Job(const Job&) = delete;
+        Job& operator=(const Job&) = delete;
+        ~Job();
+
+        RefPtr<HttpRequest> request;
+        RefPtr<HttpResponse> response;
+        std::unique_ptr<TransferPlan> plan;
     };
     // What outlives the client in callbacks already handed to the main thread.
     struct Liveness {
@@ -100,13 +112,12 @@ class HttpClient {
     void dispatchResponseCallbacks() EXCLUDES(_responseMutex);
     void postToMainThread(std::function<void()> function) EXCLUDES(_schedulerMutex);
     static void callBack(HttpClient* client, HttpResponse* response);
-    static void releaseJob(Job& job);
 
     mutable Mutex _timeoutMutex;
     int _timeoutForConnect GUARDED_BY(_timeoutMutex) = 30;
 
     mutable Mutex _schedulerMutex;
-    Scheduler* _scheduler GUARDED_BY(_schedulerMutex) = nullptr;
+    RefPtr<Scheduler> _scheduler GUARDED_BY(_schedulerMutex);  // retained
 
     mutable Mutex _requestMutex;
     std::deque<Job> _requestQueue GUARDED_BY(_requestMutex);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 namespace engine {
 namespace network {
@@ -51,12 +52,34 @@ bool hasLineBreaker(const std::string& text) {
     return text.find_first_of("\t\r\n") != std::string::npos;
 }
 
-// The host equals the domain, or (for a domain cookie) lies under it.
+// An IP address rather than a name: IPv6 (the only hosts with a colon), or IPv4 in any
+// spelling a resolver takes ("127.0.0.1", "127.1", "0x7f.0.0.1"), which all end in a number.
+bool isAddress(std::string_view host) {
+    if (host.find(':') != std::string_view::npos) {
+        return true;
+    }
+    if (!host.empty() && host.back() == '.') {
+        host.remove_suffix(1);
+    }
+    const size_t dot = host.rfind('.');
+    std::string_view last = dot == std::string_view::npos ? host : host.substr(dot + 1);
+    if (last.empty()) {
+        return false;
+    }
+    if (last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X')) {
+        return last.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string_view::npos;
+    }
+    return last.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The host equals the domain, or (for a domain cookie) is a name that lies under it. An
+// address lies under nothing: "0.0.1" is no domain of 10.0.0.1.
 bool domainMatches(const std::string& host, const HttpCookie::Cookie& cookie) {
     if (host == cookie.domain) {
         return true;
     }
-    if (!cookie.tailmatch || cookie.domain.empty() || host.size() <= cookie.domain.size()) {
+    if (!cookie.tailmatch || cookie.domain.empty() || host.size() <= cookie.domain.size() ||
+        isAddress(host)) {
         return false;
     }
     return host.compare(host.size() - cookie.domain.size(), cookie.domain.size(), cookie.domain) ==
@@ -105,6 +128,32 @@ bool parseCookieDate(std::string_view text, int64_t& seconds) {
         }
     }
     return false;
+}
+
+// A response from `host` may set a cookie for its own host, and a name also for a domain it
+// lies under (one with a dot at least, on a label boundary); never for another site, and an
+// address never for anything but itself.
+bool mayClaimDomain(const std::string& host, const std::string& domain) {
+    if (domain == host) {
+        return true;
+    }
+    HttpCookie::Cookie probe;
+    probe.domain = domain;
+    probe.tailmatch = true;
+    return domain.find('.') != std::string::npos && domainMatches(host, probe);
+}
+
+// Max-Age's whole seconds; a number beyond the range of 64 bits reads as the nearest limit.
+bool parseMaxAge(std::string_view value, int64_t& age) {
+    const std::string digits(value);
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(digits.c_str(), &end, 10);
+    if (end == digits.c_str() || *end != '\0' || (errno != 0 && errno != ERANGE)) {
+        return false;
+    }
+    age = static_cast<int64_t>(parsed);
+    return true;
 }
 
 // The directory of the request path, the default path of a cookie that names none.
@@ -351,32 +400,27 @@ bool HttpCookie::parseSetCookie(std::string_view header, const std::string& url,
                                      : trimBlanks(attribute.substr(eq + 1));
         if (key == "domain" && !value.empty()) {
             std::string domain = normaliseDomain(value);
-            Cookie probe;
-            probe.domain = domain;
-            probe.tailmatch = true;
-            // A server may set a cookie for its own domain or a parent of it, never for
-            // another site.
-            if (domain.empty() || domain.find('.') == std::string::npos ||
-                !domainMatches(parts.host, probe)) {
-                if (domain != parts.host) {
-                    return false;
-                }
+            if (domain.empty() || !mayClaimDomain(parts.host, domain)) {
+                return false;
             }
             result.domain = domain;
-            result.tailmatch = true;
+            // An address has no subdomains: its cookie stays its own.
+            result.tailmatch = !isAddress(parts.host);
         } else if (key == "path" && !value.empty() && value.front() == '/') {
             result.path = std::string(value);
         } else if (key == "secure") {
             result.secure = true;
         } else if (key == "max-age" && !value.empty()) {
-            char* end = nullptr;
-            std::string digits(value);
-            errno = 0;
-            long long age = std::strtoll(digits.c_str(), &end, 10);
-            if (errno == 0 && end != digits.c_str() && *end == '\0') {
+            int64_t age = 0;
+            if (parseMaxAge(value, age)) {
                 haveMaxAge = true;
-                // Zero or less: already expired (the cookie is being deleted).
-                result.expires = age <= 0 ? "1" : std::to_string(now + age);
+                // Zero or less: already expired (the cookie is being deleted). A lifetime
+                // beyond the clock's range lasts as long as the clock can say.
+                int64_t when = 0;
+                if (__builtin_add_overflow(now, age, &when)) {
+                    when = std::numeric_limits<int64_t>::max();
+                }
+                result.expires = age <= 0 ? "1" : std::to_string(when);
             }
         } else if (key == "expires" && !haveMaxAge) {
             int64_t when = 0;

@@ -5,8 +5,10 @@
 // Domains are kept normalised (lower case, no leading dot) whether they come from a response
 // or from the file, so a cookie read back after a restart and the same cookie set again by a
 // server are one record. A host-only cookie (tail-match false) goes back only to its own host;
-// a domain cookie also to its subdomains. A cookie goes only to a URL whose path lies under
-// its path, over https when it is secure, and never after it expired.
+// a domain cookie also to its subdomains. An IP address has no subdomains: a response from one
+// sets host-only cookies for itself alone, and no address lies under a domain record. A cookie goes
+// only to a URL whose path lies under its path, over https when it is secure, and never after it
+// expired.
 //
 // No lock of its own: the client serialises every use.
 
@@ -69,7 +71,8 @@ class HttpCookie {
     void updateOrAddCookie(const Cookie& cookie, int64_t now);
 
     // A cookie from a Set-Cookie value received for `url`; false when the header is malformed
-    // or names a domain the URL's host does not belong to.
+    // or names a domain the URL's host does not belong to (for an address host: any domain but
+    // the address itself). A Max-Age beyond the clock's range gives the largest expiry.
     static bool parseSetCookie(std::string_view header, const std::string& url, int64_t now,
                                Cookie& cookie);
 

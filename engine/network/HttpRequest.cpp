@@ -3,19 +3,7 @@
 namespace engine {
 namespace network {
 
-HttpRequest::~HttpRequest() {
-    if (_target) {
-        _target->release();
-    }
-}
-
 void HttpRequest::setResponseCallback(Ref* target, Selector selector) {
-    if (target) {
-        target->retain();
-    }
-    if (_target) {
-        _target->release();
-    }
     _target = target;
     _selector = selector;
 }

@@ -6,6 +6,7 @@
 // request when it is handed over and releases it on the main thread after the callback.
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 
 #include <functional>
 #include <string>
@@ -25,7 +26,6 @@ class HttpRequest : public Ref {
     using Selector = void (Ref::*)(HttpClient* client, HttpResponse* response);
 
     HttpRequest() = default;
-    ~HttpRequest() override;
 
     void setRequestType(Type type) { _requestType = type; }
     Type getRequestType() const { return _requestType; }
@@ -44,7 +44,7 @@ class HttpRequest : public Ref {
     // The target receives the selector's call when no callback function is set; the request
     // keeps one reference to it.
     void setResponseCallback(Ref* target, Selector selector);
-    Ref* getTarget() const { return _target; }
+    Ref* getTarget() const { return _target.get(); }
     Selector getSelector() const { return _selector; }
 
     void setResponseCallback(Callback callback) { _callback = std::move(callback); }
@@ -62,7 +62,7 @@ class HttpRequest : public Ref {
     std::string _url;
     std::vector<char> _requestData;
     std::string _tag;
-    Ref* _target = nullptr;
+    RefPtr<Ref> _target;  // retained
     Selector _selector = nullptr;
     Callback _callback;
     void* _userData = nullptr;

@@ -7,6 +7,7 @@
 // reference count. Released on the main thread after the callback.
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 
 #include <cstdint>
 #include <string>
@@ -23,7 +24,7 @@ class HttpResponse : public Ref {
     explicit HttpResponse(HttpRequest* request);
     ~HttpResponse() override;
 
-    HttpRequest* getHttpRequest() const { return _request; }
+    HttpRequest* getHttpRequest() const { return _request.get(); }
 
     bool isSucceed() const { return _succeed; }
     void setSucceed(bool succeed) { _succeed = succeed; }
@@ -50,7 +51,7 @@ class HttpResponse : public Ref {
     void setErrorBuffer(const std::string& text) { _errorBuffer = text; }
 
   private:
-    HttpRequest* _request;
+    RefPtr<HttpRequest> _request;  // retained
     bool _succeed = false;
     std::vector<char> _responseData;
     std::vector<char> _responseHeader;

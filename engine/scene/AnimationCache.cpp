@@ -57,10 +57,6 @@ void AnimationCache::addAnimation(Animation* animation, const std::string& name)
     _animations.insert(name, animation);
 }
 
-void AnimationCache::removeAnimation(const std::string& name) {
-    if (!name.empty()) _animations.erase(name);
-}
-
 Animation* AnimationCache::getAnimation(const std::string& name) const {
     return _animations.at(name);
 }

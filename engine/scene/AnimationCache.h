@@ -27,7 +27,6 @@ class AnimationCache : public Ref {
 
     // Stores the animation (retained) under the name, replacing what was there.
     void addAnimation(Animation* animation, const std::string& name);
-    void removeAnimation(const std::string& name);
     // The animation of that name, or null.
     Animation* getAnimation(const std::string& name) const;
 

@@ -1,7 +1,5 @@
 #include "engine/scene/CameraBackgroundBrush.h"
 
-#include "engine/renderer/GLProgramState.h"
-#include "engine/scene/CameraBackgroundColorBrush.h"
 #include "engine/scene/CameraBackgroundDepthBrush.h"
 
 #include <new>
@@ -19,12 +17,5 @@ CameraBackgroundBrush* CameraBackgroundBrush::createNoneBrush() {
 CameraBackgroundDepthBrush* CameraBackgroundBrush::createDepthBrush(float depth) {
     return CameraBackgroundDepthBrush::create(depth);
 }
-
-CameraBackgroundColorBrush* CameraBackgroundBrush::createColorBrush(const Color4F& color,
-                                                                    float depth) {
-    return CameraBackgroundColorBrush::create(color, depth);
-}
-
-CameraBackgroundBrush::~CameraBackgroundBrush() = default;
 
 }  // namespace engine

@@ -1,22 +1,11 @@
 #include "engine/scene/CameraBackgroundDepthBrush.h"
 
-#include "engine/core/Mat4.h"
 #include "engine/gl/GLStateCache.h"
-#include "engine/log/Log.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLProgramState.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <new>
 
 namespace engine {
-
-namespace {
-constexpr const char* kDepthUniform = "depth";
-constexpr GLushort kQuadIndices[] = {0, 1, 2, 3, 2, 1};
-}  // namespace
 
 CameraBackgroundDepthBrush* CameraBackgroundDepthBrush::create(float depth) {
     CameraBackgroundDepthBrush* brush = new (std::nothrow) CameraBackgroundDepthBrush();
@@ -30,25 +19,7 @@ CameraBackgroundDepthBrush* CameraBackgroundDepthBrush::create(float depth) {
     return brush;
 }
 
-bool CameraBackgroundDepthBrush::init() {
-    // The program is taken at the first clear: cameras are made long before (and without)
-    // a GL context.
-    _quad[0] = {-1, 1, 0, 0, 0, 0, 255, 0, 1};
-    _quad[1] = {-1, -1, 0, 0, 0, 0, 255, 0, 0};
-    _quad[2] = {1, 1, 0, 0, 0, 0, 255, 1, 1};
-    _quad[3] = {1, -1, 0, 0, 0, 0, 255, 1, 0};
-    return true;
-}
-
 void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/) {
-    if (_clearColor) {
-        drawQuad();
-    } else {
-        clearDepth();
-    }
-}
-
-void CameraBackgroundDepthBrush::clearDepth() {
     // What the full-screen quad at z = depth leaves behind, without running a fragment per
     // pixel: the window depth of that z over the viewport (and inside the scissor box, when
     // scissoring is on), colour and stencil untouched. A quad beyond the near or far plane is
@@ -100,58 +71,7 @@ void CameraBackgroundDepthBrush::clearDepth() {
         if (!scissoring) gles::disable(GL_SCISSOR_TEST);
     }
 
-    // The masks the quad path leaves, so that what is drawn next sees the same state.
-    gles::stencilMask(0xFFFFF);
-    gles::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-}
-
-void CameraBackgroundDepthBrush::drawQuad() {
-    if (!_glProgramState) {
-        GLProgram* program =
-            GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_CAMERA_CLEAR);
-        _glProgramState = program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr;
-        if (!_glProgramState) {
-            log("CameraBackgroundDepthBrush: no \"%s\" program, background not cleared",
-                GLProgram::SHADER_CAMERA_CLEAR);
-            return;
-        }
-    }
-
-    const GLboolean colourWrites = _clearColor ? GL_TRUE : GL_FALSE;
-    gles::colorMask(colourWrites, colourWrites, colourWrites, colourWrites);
-    gles::stencilMask(0);
-
-    const GLboolean oldDepthTest = gles::isEnabled(GL_DEPTH_TEST);
-    GLint oldDepthFunc = GL_LESS;
-    gles::getIntegerv(GL_DEPTH_FUNC, &oldDepthFunc);
-    GLboolean oldDepthMask = GL_TRUE;
-    gles::getBooleanv(GL_DEPTH_WRITEMASK, &oldDepthMask);
-
-    gles::depthMask(GL_TRUE);
-    gles::enable(GL_DEPTH_TEST);
-    gles::depthFunc(GL_ALWAYS);
-
-    _glProgramState->setUniformFloat(kDepthUniform, _depth);
-    _glProgramState->apply(Mat4::IDENTITY);
-
-    GL::bindVAO(0);
-    gles::bindBuffer(GL_ARRAY_BUFFER, 0);
-    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    const auto* base = reinterpret_cast<const GLbyte*>(_quad);
-    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE,
-                              sizeof(QuadVertex), base + offsetof(QuadVertex, x));
-    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
-                              sizeof(QuadVertex), base + offsetof(QuadVertex, r));
-    gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE,
-                              sizeof(QuadVertex), base + offsetof(QuadVertex, u));
-    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    gles::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kQuadIndices);
-
-    // Put back what the scene's own drawing expects.
-    if (!oldDepthTest) gles::disable(GL_DEPTH_TEST);
-    gles::depthFunc(static_cast<GLenum>(oldDepthFunc));
-    if (!oldDepthMask) gles::depthMask(GL_FALSE);
-
+    // The colour and stencil masks the scene's drawing expects after a camera's clear.
     gles::stencilMask(0xFFFFF);
     gles::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }

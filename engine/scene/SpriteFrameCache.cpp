@@ -268,13 +268,24 @@ SpriteFrame* SpriteFrameCache::makeFrame(const std::string& name, const ValueMap
     Size untrimmed;
     bool rotated = false;
     switch (format) {
-        case 0:
+        case 0: {
             rect = Rect(get("x").asFloat(), get("y").asFloat(), get("width").asFloat(),
                         get("height").asFloat());
             offset = Vec2(get("offsetX").asFloat(), get("offsetY").asFloat());
-            untrimmed = Size(static_cast<float>(std::abs(get("originalWidth").asInt())),
-                             static_cast<float>(std::abs(get("originalHeight").asInt())));
+            const int width = get("originalWidth").asInt();
+            const int height = get("originalHeight").asInt();
+            // The one integer without a positive counterpart; the property-list reader also
+            // gives it for numbers beyond the integer range.
+            if (width == std::numeric_limits<int>::min() ||
+                height == std::numeric_limits<int>::min()) {
+                log("SpriteFrameCache: frame '%s' has an untrimmed size out of range; skipped",
+                    name.c_str());
+                return nullptr;
+            }
+            untrimmed =
+                Size(static_cast<float>(std::abs(width)), static_cast<float>(std::abs(height)));
             break;
+        }
         case 1:
         case 2:
             rect = RectFromString(get("frame").asString());

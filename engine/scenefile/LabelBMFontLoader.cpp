@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/scene/Label.h"
+#include "engine/scenefile/LabelLoaderProperties.h"
 #include "engine/scenefile/NodeLoaderHelpers.h"
 
 namespace scenefile {
@@ -16,20 +17,14 @@ engine::Node* LabelBMFontLoader::createNode(engine::Node*, SceneReader*) {
 void LabelBMFontLoader::onHandlePropTypeByte(engine::Node* node, engine::Node* parent,
                                              const char* propertyName, unsigned char value,
                                              SceneReader* reader) {
-    auto* label = nodeAs<engine::Label>(node);
-    if (label && std::string(propertyName) == "opacity")
-        label->setOpacity(value);
-    else
+    if (!applyLabelByte(node, propertyName, value))
         NodeLoader::onHandlePropTypeByte(node, parent, propertyName, value, reader);
 }
 
 void LabelBMFontLoader::onHandlePropTypeColor3(engine::Node* node, engine::Node* parent,
                                                const char* propertyName,
                                                const engine::Color3B& color, SceneReader* reader) {
-    auto* label = nodeAs<engine::Label>(node);
-    if (label && std::string(propertyName) == "color")
-        label->setColor(color);
-    else
+    if (!applyLabelColor3(node, propertyName, color))
         NodeLoader::onHandlePropTypeColor3(node, parent, propertyName, color, reader);
 }
 
@@ -37,10 +32,7 @@ void LabelBMFontLoader::onHandlePropTypeBlendFunc(engine::Node* node, engine::No
                                                   const char* propertyName,
                                                   const engine::BlendFunc& blendFunc,
                                                   SceneReader* reader) {
-    auto* label = nodeAs<engine::Label>(node);
-    if (label && std::string(propertyName) == "blendFunc")
-        label->setBlendFunc(blendFunc);
-    else
+    if (!applyLabelBlendFunc(node, propertyName, blendFunc))
         NodeLoader::onHandlePropTypeBlendFunc(node, parent, propertyName, blendFunc, reader);
 }
 
@@ -58,10 +50,7 @@ void LabelBMFontLoader::onHandlePropTypeFntFile(engine::Node* node, engine::Node
 void LabelBMFontLoader::onHandlePropTypeText(engine::Node* node, engine::Node* parent,
                                              const char* propertyName, const char* text,
                                              SceneReader* reader) {
-    auto* label = nodeAs<engine::Label>(node);
-    if (label && std::string(propertyName) == "string")
-        label->setString(text);
-    else
+    if (!applyLabelText(node, propertyName, text))
         NodeLoader::onHandlePropTypeText(node, parent, propertyName, text, reader);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The loader of "LabelBMFont": an engine::Label drawn with a bitmap font, its font file,
 // text, colour, opacity and blend function.
+// The properties it shares with "LabelTTF" are applied in LabelLoaderProperties.cpp.
 
 #include "engine/scenefile/NodeLoader.h"
 

@@ -4,6 +4,7 @@
 
 #include "engine/renderer/FontDefinition.h"
 #include "engine/scene/Label.h"
+#include "engine/scenefile/LabelLoaderProperties.h"
 #include "engine/scenefile/NodeLoaderHelpers.h"
 
 namespace scenefile {
@@ -65,20 +66,14 @@ void LabelTTFLoader::onHandlePropTypeIntegerLabeled(engine::Node* node, engine::
 void LabelTTFLoader::onHandlePropTypeByte(engine::Node* node, engine::Node* parent,
                                           const char* propertyName, unsigned char value,
                                           SceneReader* reader) {
-    auto* label = nodeAs<engine::Label>(node);
-    if (label && std::string(propertyName) == "opacity")
-        label->setOpacity(value);
-    else
+    if (!applyLabelByte(node, propertyName, value))
         NodeLoader::onHandlePropTypeByte(node, parent, propertyName, value, reader);
 }
 
 void LabelTTFLoader::onHandlePropTypeColor3(engine::Node* node, engine::Node* parent,
                                             const char* propertyName, const engine::Color3B& color,
                                             SceneReader* reader) {
-    auto* label = nodeAs<engine::Label>(node);
-    if (label && std::string(propertyName) == "color")
-        label->setColor(color);
-    else
+    if (!applyLabelColor3(node, propertyName, color))
         NodeLoader::onHandlePropTypeColor3(node, parent, propertyName, color, reader);
 }
 
@@ -86,20 +81,14 @@ void LabelTTFLoader::onHandlePropTypeBlendFunc(engine::Node* node, engine::Node*
                                                const char* propertyName,
                                                const engine::BlendFunc& blendFunc,
                                                SceneReader* reader) {
-    auto* label = nodeAs<engine::Label>(node);
-    if (label && std::string(propertyName) == "blendFunc")
-        label->setBlendFunc(blendFunc);
-    else
+    if (!applyLabelBlendFunc(node, propertyName, blendFunc))
         NodeLoader::onHandlePropTypeBlendFunc(node, parent, propertyName, blendFunc, reader);
 }
 
 void LabelTTFLoader::onHandlePropTypeText(engine::Node* node, engine::Node* parent,
                                           const char* propertyName, const char* text,
                                           SceneReader* reader) {
-    auto* label = nodeAs<engine::Label>(node);
-    if (label && std::string(propertyName) == "string")
-        label->setString(text);
-    else
+    if (!applyLabelText(node, propertyName, text))
         NodeLoader::onHandlePropTypeText(node, parent, propertyName, text, reader);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The loader of "LabelTTF": an engine::Label in a system font, its font name and size,
 // alignments, dimensions, text, colour, opacity and blend function.
+// The properties it shares with "LabelBMFont" are applied in LabelLoaderProperties.cpp.
 
 #include "engine/scenefile/NodeLoader.h"
 

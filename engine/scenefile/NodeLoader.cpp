@@ -1,7 +1,6 @@
 #include "engine/scenefile/NodeLoader.h"
 
 #include <cstdint>
-#include <new>
 
 #include "engine/core/__Array.h"
 #include "engine/core/__String.h"
@@ -14,6 +13,7 @@
 #include "engine/scene/SceneServices.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scenefile/NodeLoaderHelpers.h"
 #include "engine/scenefile/SceneAnimationManager.h"
 #include "engine/scenefile/SceneFile.h"
 #include "engine/scenefile/ScenePositioning.h"
@@ -66,11 +66,7 @@ void declareExtra(engine::Node* root, const std::string& name) {
 
 }  // namespace
 
-NodeLoader* NodeLoader::create() {
-    auto* loader = new (std::nothrow) NodeLoader();
-    if (loader) loader->autorelease();
-    return loader;
-}
+NodeLoader* NodeLoader::create() { return createLoader<NodeLoader>(); }
 
 engine::Node* NodeLoader::loadNode(engine::Node* parent, SceneReader* reader) {
     engine::Node* node = createNode(parent, reader);
@@ -248,9 +244,9 @@ void NodeLoader::parseProperty(int type, engine::Node* node, engine::Node* paren
         case Type::SceneFile: {
             // The nested file may use this loader for its own nodes: keep this node's customs.
             engine::ValueMap customProperties = std::move(_customProperties);
-            engine::Node* value = parsePropTypeSceneFile(node, parent, reader);
+            engine::RefPtr<engine::Node> value = parsePropTypeSceneFile(node, parent, reader);
             _customProperties = std::move(customProperties);
-            if (handle()) onHandlePropTypeSceneFile(node, parent, name, value, reader);
+            if (handle()) onHandlePropTypeSceneFile(node, parent, name, value.get(), reader);
             break;
         }
         case Type::String: {
@@ -616,8 +612,9 @@ std::unique_ptr<BlockControlData> NodeLoader::parsePropTypeBlockControl(engine::
     return block;
 }
 
-engine::Node* NodeLoader::parsePropTypeSceneFile(engine::Node* node, engine::Node* parent,
-                                                 SceneReader* reader) {
+engine::RefPtr<engine::Node> NodeLoader::parsePropTypeSceneFile(engine::Node* node,
+                                                                engine::Node* parent,
+                                                                SceneReader* reader) {
     (void)node;
     const std::string fileName = reader->getSceneRootPath() + reader->readCachedString();
     if (reader->hasFailed()) return nullptr;

@@ -20,6 +20,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/core/Vec2.h"
 #include "engine/scenefile/SceneSelectorResolver.h"
@@ -122,8 +123,9 @@ class NodeLoader : public engine::Ref {
     virtual std::unique_ptr<BlockControlData> parsePropTypeBlockControl(engine::Node* node,
                                                                         engine::Node* parent,
                                                                         SceneReader* reader);
-    virtual engine::Node* parsePropTypeSceneFile(engine::Node* node, engine::Node* parent,
-                                                 SceneReader* reader);
+    virtual engine::RefPtr<engine::Node> parsePropTypeSceneFile(engine::Node* node,
+                                                                engine::Node* parent,
+                                                                SceneReader* reader);
     virtual FloatPair parsePropTypeFloatXY(engine::Node* node, engine::Node* parent,
                                            SceneReader* reader);
 

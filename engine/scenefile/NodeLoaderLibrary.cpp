@@ -51,19 +51,21 @@ void NodeLoaderLibrary::registerDefaultNodeLoaders() {
 
 void NodeLoaderLibrary::registerNodeLoader(const char* className, NodeLoader* nodeLoader) {
     if (!className || !nodeLoader) return;
-    auto inserted = _nodeLoaders.emplace(className, nodeLoader);
-    if (inserted.second) nodeLoader->retain();
+    _nodeLoaders.emplace(className, nodeLoader);
 }
 
 NodeLoader* NodeLoaderLibrary::getNodeLoader(const char* className) const {
     if (!className) return nullptr;
     auto found = _nodeLoaders.find(className);
-    return found == _nodeLoaders.end() ? nullptr : found->second;
+    return found == _nodeLoaders.end() ? nullptr : found->second.get();
 }
 
 void NodeLoaderLibrary::purge(bool releaseLoaders) {
-    if (releaseLoaders)
-        for (auto& entry : _nodeLoaders) entry.second->release();
+    for (auto& entry : _nodeLoaders) {
+        // The reference the map gives up stays with the loader for the caller to release.
+        if (!releaseLoaders) entry.second->retain();
+        entry.second = nullptr;
+    }
     _nodeLoaders.clear();
 }
 

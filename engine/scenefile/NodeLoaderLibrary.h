@@ -32,7 +32,8 @@ class NodeLoaderLibrary : public engine::Ref {
     void registerNodeLoader(const char* className, NodeLoader* nodeLoader);
     // The loader stored under exactly that name, or null.
     NodeLoader* getNodeLoader(const char* className) const;
-    // Forgets every loader (releasing them when `releaseLoaders`).
+    // Forgets every loader, in name order. With `releaseLoaders` the library's references go
+    // with them; without, each passes to the caller, who releases it in its own time.
     void purge(bool releaseLoaders);
 
     size_t size() const { return _nodeLoaders.size(); }
@@ -40,7 +41,7 @@ class NodeLoaderLibrary : public engine::Ref {
   private:
     NodeLoaderLibrary() = default;
 
-    std::map<std::string, NodeLoader*> _nodeLoaders;  // each retained once
+    std::map<std::string, engine::RefPtr<NodeLoader>> _nodeLoaders;
 };
 
 }  // namespace scenefile

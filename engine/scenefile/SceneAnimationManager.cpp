@@ -25,7 +25,6 @@ SceneAnimationManager::~SceneAnimationManager() {
     // The root is not touched here: when it dies it releases this manager after stopping its
     // own actions, and a dying node must not be asked for anything.
     _rootNode = nullptr;
-    setDelegate(nullptr);
 }
 
 bool SceneAnimationManager::init() {
@@ -98,11 +97,8 @@ void SceneAnimationManager::moveAnimationsFromNode(engine::Node* from, engine::N
 }
 
 void SceneAnimationManager::setDelegate(SceneAnimationManagerDelegate* delegate) {
-    if (delegate == _delegate) return;
-    if (auto* ref = dynamic_cast<engine::Ref*>(delegate)) ref->retain();
-    SceneAnimationManagerDelegate* old = _delegate;
     _delegate = delegate;
-    if (auto* ref = dynamic_cast<engine::Ref*>(old)) ref->release();
+    _delegateKeeper = dynamic_cast<engine::Ref*>(delegate);
 }
 
 void SceneAnimationManager::setAnimationCompletedCallback(engine::Ref* target,

@@ -164,8 +164,9 @@ class SceneAnimationManager : public engine::Ref {
     std::string _documentControllerName;
     engine::Map<std::string, engine::FiniteTimeAction*> _keyframeCallFuncs;
     std::string _lastCompletedSequenceName;
-    SceneAnimationManagerDelegate* _delegate = nullptr;  // retained when it is a Ref
-    engine::RefPtr<engine::Ref> _target;                 // the completion target, retained
+    SceneAnimationManagerDelegate* _delegate = nullptr;
+    engine::RefPtr<engine::Ref> _delegateKeeper;  // the delegate, when it is a Ref
+    engine::RefPtr<engine::Ref> _target;          // the completion target, retained
     AnimationCompleteHandler _animationCompleteCallbackFunc = nullptr;
 };
 

@@ -57,7 +57,8 @@ SceneReader::SceneReader(NodeLoaderLibrary* library,
     : _library(library),
       _memberVariableAssigner(memberVariableAssigner),
       _selectorResolver(selectorResolver),
-      _nodeLoaderListener(nodeLoaderListener) {
+      _nodeLoaderListener(nodeLoaderListener),
+      _tally(std::make_shared<ReadTally>()) {
     init();
 }
 
@@ -70,7 +71,9 @@ SceneReader::SceneReader(SceneReader* parent)
       _sceneRootPath(parent->_sceneRootPath),
       _nestingDepth(parent->_nestingDepth + 1),
       // Nested files continue the including file's depth: the recursion is one stack.
-      _nodeDepth(parent->_nodeDepth) {
+      _nodeDepth(parent->_nodeDepth),
+      // And they spend the including read's budget.
+      _tally(parent->_tally) {
     init();
 }
 
@@ -118,9 +121,11 @@ engine::Node* SceneReader::readNodeGraphFromData(std::shared_ptr<engine::Data> d
                                                  const engine::Size& parentSize) {
     beginReading(std::move(data), owner);
     _animationManager->setRootContainerSize(parentSize);
+    *_tally = ReadTally();
+    _tally->files = 1;  // this one
 
     auto managers = std::make_shared<SceneAnimationManagerMap>();
-    engine::Node* node = readFileWithCleanUp(true, managers);
+    engine::RefPtr<engine::Node> node = readFileWithCleanUp(true, managers);
     if (!node) return nullptr;
 
     const int autoPlay = _animationManager->getAutoPlaySequenceId();
@@ -133,20 +138,22 @@ engine::Node* SceneReader::readNodeGraphFromData(std::shared_ptr<engine::Data> d
             _animationManagersForNodes.pushBack(entry.second);
         }
     }
-    return node;
+    // The loader made the root autoreleased: the caller gets it as such once the reader lets
+    // go of it.
+    return node.get();
 }
 
-engine::Node* SceneReader::readFileWithCleanUp(bool cleanUp,
-                                               std::shared_ptr<SceneAnimationManagerMap> managers) {
+engine::RefPtr<engine::Node> SceneReader::readFileWithCleanUp(
+    bool cleanUp, std::shared_ptr<SceneAnimationManagerMap> managers) {
     if (!readHeader()) return nullptr;
     if (!readStringCache() || !readSequences()) return nullptr;
     _animationManagers = std::move(managers);
 
-    engine::Node* node = readNodeGraph(nullptr);
+    engine::RefPtr<engine::Node> node = readNodeGraph(nullptr);
     if (_failed || !node) return nullptr;
 
-    _animationManagers->insert(node, _animationManager.get());
-    if (cleanUp) cleanUpNodeGraph(node);
+    _animationManagers->insert(node.get(), _animationManager.get());
+    if (cleanUp) cleanUpNodeGraph(node.get());
     return node;
 }
 
@@ -161,6 +168,21 @@ void SceneReader::fail(const char* reason) {
     if (_failed) return;
     _failed = true;
     if (reason) engine::log("Damaged scene file: %s", reason);
+}
+
+bool SceneReader::countFile(const std::string& fileName) {
+    if (++_tally->files <= kMaxFilesPerRead) return true;
+    engine::log("Damaged scene file: more than %d scene files in one read (%s)", kMaxFilesPerRead,
+                fileName.c_str());
+    fail(nullptr);
+    return false;
+}
+
+bool SceneReader::countNode() {
+    if (++_tally->nodes <= kMaxNodesPerRead) return true;
+    engine::log("Damaged scene file: more than %d nodes in one read", kMaxNodesPerRead);
+    fail(nullptr);
+    return false;
 }
 
 bool SceneReader::haveBytes(int64_t count) {
@@ -295,15 +317,15 @@ bool SceneReader::readSequences() {
     engine::Vector<SceneSequence*>& sequences = _animationManager->getSequences();
     const auto count = static_cast<uint32_t>(readInt(false));
     for (uint32_t i = 0; i < count && !_failed; ++i) {
-        auto* sequence = new SceneSequence();
-        sequence->autorelease();
+        auto sequence = engine::RefPtr<SceneSequence>::adopt(new SceneSequence());
         sequence->setDuration(readFloat());
         sequence->setName(readCachedString().c_str());
         sequence->setSequenceId(readInt(false));
         sequence->setChainedSequenceId(readInt(true));
-        if (!readCallbackKeyframesForSeq(sequence) || !readSoundKeyframesForSeq(sequence))
+        if (!readCallbackKeyframesForSeq(sequence.get()) ||
+            !readSoundKeyframesForSeq(sequence.get()))
             return false;
-        sequences.pushBack(sequence);
+        sequences.pushBack(sequence.get());
     }
     _animationManager->setAutoPlaySequenceId(readInt(true));
     return !_failed;
@@ -312,33 +334,30 @@ bool SceneReader::readSequences() {
 bool SceneReader::readCallbackKeyframesForSeq(SceneSequence* sequence) {
     const auto count = static_cast<uint32_t>(readInt(false));
     if (_failed || count == 0) return !_failed;
-    auto* channel = new SceneSequenceProperty();
-    channel->autorelease();
+    auto channel = engine::RefPtr<SceneSequenceProperty>::adopt(new SceneSequenceProperty());
     for (uint32_t i = 0; i < count && !_failed; ++i) {
         const float time = readFloat();
         const std::string name = readCachedString();
         const int targetType = readInt(false);
         if (_failed) break;
-        auto* keyframe = new SceneKeyframe();
-        keyframe->autorelease();
+        auto keyframe = engine::RefPtr<SceneKeyframe>::adopt(new SceneKeyframe());
         keyframe->setTime(time);
         keyframe->setValue(
             engine::Value(engine::ValueVector{engine::Value(name), engine::Value(targetType)}));
         if (_scriptControlled)
             _animationManager->getKeyframeCallbacks().push_back(
                 engine::Value(std::to_string(targetType) + ":" + name));
-        channel->getKeyframes().pushBack(keyframe);
+        channel->getKeyframes().pushBack(keyframe.get());
     }
     if (_failed) return false;
-    sequence->setCallbackChannel(channel);
+    sequence->setCallbackChannel(channel.get());
     return true;
 }
 
 bool SceneReader::readSoundKeyframesForSeq(SceneSequence* sequence) {
     const auto count = static_cast<uint32_t>(readInt(false));
     if (_failed || count == 0) return !_failed;
-    auto* channel = new SceneSequenceProperty();
-    channel->autorelease();
+    auto channel = engine::RefPtr<SceneSequenceProperty>::adopt(new SceneSequenceProperty());
     for (uint32_t i = 0; i < count && !_failed; ++i) {
         const float time = readFloat();
         const std::string file = readCachedString();
@@ -346,15 +365,14 @@ bool SceneReader::readSoundKeyframesForSeq(SceneSequence* sequence) {
         const float pan = readFloat();
         const float gain = readFloat();
         if (_failed) break;
-        auto* keyframe = new SceneKeyframe();
-        keyframe->autorelease();
+        auto keyframe = engine::RefPtr<SceneKeyframe>::adopt(new SceneKeyframe());
         keyframe->setTime(time);
         keyframe->setValue(engine::Value(engine::ValueVector{
             engine::Value(file), engine::Value(pitch), engine::Value(pan), engine::Value(gain)}));
-        channel->getKeyframes().pushBack(keyframe);
+        channel->getKeyframes().pushBack(keyframe.get());
     }
     if (_failed) return false;
-    sequence->setSoundChannel(channel);
+    sequence->setSoundChannel(channel.get());
     return true;
 }
 
@@ -382,9 +400,8 @@ engine::SpriteFrame* keyframeSpriteFrame(SceneReader* reader, const std::string&
 
 }  // namespace
 
-SceneKeyframe* SceneReader::readKeyframe(int propertyType) {
-    auto* keyframe = new SceneKeyframe();
-    keyframe->autorelease();
+engine::RefPtr<SceneKeyframe> SceneReader::readKeyframe(int propertyType) {
+    auto keyframe = engine::RefPtr<SceneKeyframe>::adopt(new SceneKeyframe());
     keyframe->setTime(readFloat());
     const int easingType = readInt(false);
     float easingOpt = 0.0f;
@@ -445,8 +462,7 @@ void SceneReader::readAnimatedProperties(engine::Node* node) {
         const auto propertyCount = static_cast<uint32_t>(readInt(false));
         engine::Map<std::string, SceneSequenceProperty*> tracks;
         for (uint32_t j = 0; j < propertyCount && !_failed; ++j) {
-            auto* track = new SceneSequenceProperty();
-            track->autorelease();
+            auto track = engine::RefPtr<SceneSequenceProperty>::adopt(new SceneSequenceProperty());
             const std::string name = readCachedString();
             const int type = readInt(false);
             track->setName(name.c_str());
@@ -454,19 +470,20 @@ void SceneReader::readAnimatedProperties(engine::Node* node) {
             _animatedProps->insert(name);
             const auto keyframeCount = static_cast<uint32_t>(readInt(false));
             for (uint32_t k = 0; k < keyframeCount && !_failed; ++k)
-                if (SceneKeyframe* keyframe = readKeyframe(type))
-                    track->getKeyframes().pushBack(keyframe);
-            if (!_failed) tracks.insert(name, track);
+                if (engine::RefPtr<SceneKeyframe> keyframe = readKeyframe(type))
+                    track->getKeyframes().pushBack(keyframe.get());
+            if (!_failed) tracks.insert(name, track.get());
         }
         if (!_failed) timelines[sequenceId] = std::move(tracks);
     }
     if (!_failed && !timelines.empty()) _animationManager->addNode(node, timelines);
 }
 
-engine::Node* SceneReader::takeNestedRoot(engine::Node* node) {
+engine::RefPtr<engine::Node> SceneReader::takeNestedRoot(engine::Node* node) {
     auto* placeholder = dynamic_cast<SceneFile*>(node);
     if (!placeholder) return node;
-    // A failed nested file leaves the placeholder standing in for it.
+    // A failed nested file leaves the placeholder standing in for it. The nested root is held
+    // here from the placeholder's hands into the parent's.
     engine::RefPtr<engine::Node> nested = placeholder->getSceneFileNode();
     if (!nested) return node;
     nested->setPosition(placeholder->getPosition());
@@ -477,8 +494,7 @@ engine::Node* SceneReader::takeNestedRoot(engine::Node* node) {
     nested->setVisible(true);
     _animationManager->moveAnimationsFromNode(placeholder, nested.get());
     placeholder->setSceneFileNode(nullptr);
-    // Still alive: the nested root was made autoreleased and is held until the pool drains.
-    return nested.get();
+    return nested;
 }
 
 void SceneReader::bindMember(int assignmentType, const std::string& memberName,
@@ -528,7 +544,7 @@ void SceneReader::notifyLoaded(engine::Node* node, NodeLoader* loader) {
         _nodeLoaderListener->onNodeLoaded(node, loader);
 }
 
-engine::Node* SceneReader::readNodeGraph(engine::Node* parent) {
+engine::RefPtr<engine::Node> SceneReader::readNodeGraph(engine::Node* parent) {
     if (_nodeDepth >= kMaxNodeDepth) {
         fail("nodes nested too deeply");
         return nullptr;
@@ -550,52 +566,55 @@ engine::Node* SceneReader::readNodeGraph(engine::Node* parent) {
         fail(nullptr);
         return nullptr;
     }
-    engine::Node* node = loader->loadNode(parent, this);
+    if (!countNode()) return nullptr;
+    engine::RefPtr<engine::Node> node = loader->loadNode(parent, this);
     if (!node) {
         fail("a loader made no node");
         return nullptr;
     }
     const bool isRoot = !_animationManager->getRootNode();
     if (isRoot) {
-        _animationManager->setRootNode(node);
+        _animationManager->setRootNode(node.get());
         if (_scriptControlled) _animationManager->setDocumentControllerName(controllerName);
     }
 
-    readAnimatedProperties(node);
-    if (!_failed) loader->parseProperties(node, parent, this);
+    readAnimatedProperties(node.get());
+    if (!_failed) loader->parseProperties(node.get(), parent, this);
     if (_failed) return nullptr;
 
-    const bool isPlaceholder = dynamic_cast<SceneFile*>(node) != nullptr;
+    const bool isPlaceholder = dynamic_cast<SceneFile*>(node.get()) != nullptr;
     if (isPlaceholder && isRoot) {
         // The manager's root would be the placeholder, which the nested root replaces.
         fail("the root node is a nested scene file");
         return nullptr;
     }
-    engine::Node* placed = takeNestedRoot(node);
+    engine::RefPtr<engine::Node> placed = takeNestedRoot(node.get());
     const bool isNestedRoot = placed != node;
-    node = placed;
+    node = std::move(placed);
 
-    bindMember(assignmentType, memberName, node);
-    assignCustomProperties(loader, node);
+    bindMember(assignmentType, memberName, node.get());
+    assignCustomProperties(loader, node.get());
 
     _animatedProps.reset();
     const auto childCount = static_cast<uint32_t>(readInt(false));
     for (uint32_t i = 0; i < childCount && !_failed; ++i) {
-        engine::Node* child = readNodeGraph(node);
-        if (child && !_failed) node->addChild(child);
+        engine::RefPtr<engine::Node> child = readNodeGraph(node.get());
+        if (child && !_failed) node->addChild(child.get());
     }
     if (_failed) return nullptr;
 
-    if (!isNestedRoot) notifyLoaded(node, loader);
+    if (!isNestedRoot) notifyLoaded(node.get(), loader);
     return node;
 }
 
-engine::Node* SceneReader::readNestedSceneFile(const std::string& fileName, engine::Node* parent) {
+engine::RefPtr<engine::Node> SceneReader::readNestedSceneFile(const std::string& fileName,
+                                                              engine::Node* parent) {
     if (_nestingDepth + 1 > kMaxNestingDepth) {
         engine::log("Damaged scene file: scene files nested too deeply (%s)", fileName.c_str());
         fail(nullptr);
         return nullptr;
     }
+    if (!countFile(fileName)) return nullptr;
     const std::string path = deletePathExtension(fileName.c_str()) + kExtension;
     engine::FileUtils* files = engine::FileUtils::getInstance();
     auto data =
@@ -605,7 +624,7 @@ engine::Node* SceneReader::readNestedSceneFile(const std::string& fileName, engi
     nested->_animationManager->setRootContainerSize(_animationManager->getContainerSize(parent));
     nested->beginReading(std::move(data), _owner.get());
 
-    engine::Node* root = nested->readFileWithCleanUp(false, _animationManagers);
+    engine::RefPtr<engine::Node> root = nested->readFileWithCleanUp(false, _animationManagers);
     if (nested->hasFailed()) {
         // A damaged included file damages the document that includes it.
         fail(nullptr);

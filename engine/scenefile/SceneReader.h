@@ -11,8 +11,9 @@
 //
 // Every read is checked against the end of the data. A document that is truncated or
 // malformed (an integer code of 64 or more zero bits, a string index outside the table, a
-// property type or class the reader does not know, nesting too deep) ends the whole read: it
-// yields no node, with one log line. Counts in the file never size an allocation.
+// property type or class the reader does not know, nesting too deep, more files or nodes than
+// one read may make) ends the whole read: it yields no node, with one log line. Counts in the
+// file never size an allocation.
 //
 // A reader reads one document in its life. Main thread only.
 
@@ -109,6 +110,11 @@ class SceneReader : public engine::Ref {
     // How deep node records may nest, counting those of included files; the reader recurses
     // once per level.
     static constexpr int kMaxNodeDepth = 256;
+    // What one top-level read may make, counting every file it includes: far beyond any real
+    // document, and far short of what a few small files that include each other many times
+    // over would build (four inclusions a file, ten files deep, make over a million nodes).
+    static constexpr int kMaxFilesPerRead = 256;
+    static constexpr int kMaxNodesPerRead = 100000;
 
     // The library is retained; the other three may be null and are not retained.
     SceneReader(NodeLoaderLibrary* library, SceneMemberVariableAssigner* memberVariableAssigner,
@@ -128,15 +134,16 @@ class SceneReader : public engine::Ref {
     engine::Node* readNodeGraphFromData(std::shared_ptr<engine::Data> data, engine::Ref* owner,
                                         const engine::Size& parentSize);
     // Reads a whole document at the cursor and enters its root with its manager in `managers`.
-    engine::Node* readFileWithCleanUp(bool cleanUp,
-                                      std::shared_ptr<SceneAnimationManagerMap> managers);
+    engine::RefPtr<engine::Node> readFileWithCleanUp(
+        bool cleanUp, std::shared_ptr<SceneAnimationManagerMap> managers);
     // Reads one node record with its children.
-    engine::Node* readNodeGraph(engine::Node* parent);
+    engine::RefPtr<engine::Node> readNodeGraph(engine::Node* parent);
     // Clears the user object of the node and all its descendants.
     void cleanUpNodeGraph(engine::Node* node);
     // Reads the scene file `fileName` (extension replaced by ".scnb") nested under `parent`;
     // its root, or null when the file cannot be read.
-    engine::Node* readNestedSceneFile(const std::string& fileName, engine::Node* parent);
+    engine::RefPtr<engine::Node> readNestedSceneFile(const std::string& fileName,
+                                                     engine::Node* parent);
 
     // Holds the data and the owner and puts the cursor on the first byte; the entry points
     // start with it, and codec tests use it to read single fields.
@@ -155,8 +162,8 @@ class SceneReader : public engine::Ref {
     bool readHeader();
     bool readStringCache();
     bool readSequences();
-    // An autoreleased keyframe of a track of the given property type, or null on failure.
-    SceneKeyframe* readKeyframe(int propertyType);
+    // A keyframe of a track of the given property type, or null on failure.
+    engine::RefPtr<SceneKeyframe> readKeyframe(int propertyType);
     bool readCallbackKeyframesForSeq(SceneSequence* sequence);
     bool readSoundKeyframesForSeq(SceneSequence* sequence);
 
@@ -216,12 +223,23 @@ class SceneReader : public engine::Ref {
     static bool endsWith(const char* text, const char* ending);
 
   private:
+    // What the files and nodes of one top-level read have used of its budget; shared by the
+    // readers of the files it includes.
+    struct ReadTally {
+        int files = 0;
+        int nodes = 0;
+    };
+
     bool haveBytes(int64_t count);
+    // Counts one more file or node against the read's budget; false (the read has failed,
+    // with a log line) past it.
+    bool countFile(const std::string& fileName);
+    bool countNode();
     void readAnimatedProperties(engine::Node* node);
     void bindMember(int assignmentType, const std::string& memberName, engine::Node* node);
     void assignCustomProperties(NodeLoader* loader, engine::Node* node);
     void notifyLoaded(engine::Node* node, NodeLoader* loader);
-    engine::Node* takeNestedRoot(engine::Node* placeholder);
+    engine::RefPtr<engine::Node> takeNestedRoot(engine::Node* placeholder);
 
     std::shared_ptr<engine::Data> _data;
     const unsigned char* _bytes = nullptr;  // into _data
@@ -248,8 +266,9 @@ class SceneReader : public engine::Ref {
     engine::ValueVector _ownerCallbackControlEvents;
     std::string _sceneRootPath;
     bool _scriptControlled = false;
-    int _nestingDepth = 0;  // 0 for a top-level reader
-    int _nodeDepth = 0;     // node records being read, with those of including files
+    int _nestingDepth = 0;              // 0 for a top-level reader
+    int _nodeDepth = 0;                 // node records being read, with those of including files
+    std::shared_ptr<ReadTally> _tally;  // the top-level read's, shared with nested readers
 };
 
 }  // namespace scenefile

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 #include "engine/scene/GLView.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneServices.h"
+#include "engine/ui/PageView.h"
 
 namespace engine {
 namespace ui {
@@ -154,6 +156,21 @@ void LayoutComponent::refreshLayout() {
 
     _owner->setPosition(position);
     _owner->setContentSize(size);
+    refreshChildren();
+}
+
+void LayoutComponent::refreshChildren() {
+    // A page view sizes its pages only when it lays them out, so it does that now, and the
+    // pages' own children then follow the pages' new size. Only a page view itself: a class
+    // derived from it may lay out in its own way.
+    if (typeid(*_owner) == typeid(PageView)) {
+        auto* pageView = static_cast<PageView*>(_owner);
+        pageView->forceDoLayout();
+        // A copy: a refresh may add or remove pages.
+        const Vector<Widget*> pages = pageView->getItems();
+        for (Widget* page : pages) helper::doLayout(page);
+        return;
+    }
     helper::doLayout(_owner);
 }
 

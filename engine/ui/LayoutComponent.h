@@ -80,6 +80,9 @@ class LayoutComponent : public Component {
   private:
     void refreshHorizontalMargin();
     void refreshVerticalMargin();
+    // The last step of refreshLayout: the components of the owner's children (of a page
+    // view's pages' children, once the pages have taken the view's size).
+    void refreshChildren();
 
     HorizontalEdge _horizontalEdge = HorizontalEdge::None;
     VerticalEdge _verticalEdge = VerticalEdge::None;

@@ -293,8 +293,9 @@ void ScrollView::handlePressLogic(Touch* touch) {
 bool ScrollView::calculateCurrAndPrevTouchPoints(Touch* touch, Vec2* current, Vec2* previous) {
     if (_hittedByCamera == nullptr) return false;
     if (!hitTest(touch->getLocation(), _hittedByCamera, current)) return false;
-    hitTest(touch->getPreviousLocation(), _hittedByCamera, previous);
-    return true;
+    // Both ends of the step must lie in the view: a finger coming back in from outside
+    // would otherwise carry the content by everything it travelled out there.
+    return hitTest(touch->getPreviousLocation(), _hittedByCamera, previous);
 }
 
 void ScrollView::handleMoveLogic(Touch* touch) {

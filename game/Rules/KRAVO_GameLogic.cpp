@@ -382,19 +382,20 @@ void KRAVO_GameLogic::Reset() {
     m_Banker = -1;
     m_CurrentPlayer = -1;
     m_LastOutPlayer = -1;
-    m_StateByte = 0xFF;
-    std::fill(std::begin(m_StateBlock), std::end(m_StateBlock), 0);
+    m_MingCard = 0xFF;
+    std::fill(std::begin(m_BaseCard), std::end(m_BaseCard), 0);
+    std::fill(std::begin(m_UnreadBlock), std::end(m_UnreadBlock), 0);
     for (int chair = 0; chair < GAME_PLAYER; ++chair) {
-        m_DeclareChoice[chair] = 0xFF;
+        m_CallScore[chair] = 0xFF;
         m_BombCount[chair] = 0;
         m_BombLimit[chair] = 0xFF;
         m_ChairValueA[chair] = 0;
         m_ChairValueB[chair] = 0;
-        m_DeclareDone[chair] = 0;
+        m_ChairDone[chair] = 0;
         m_PlayerCard[chair].clear();
     }
-    m_StateFlags[0] = 0;
-    m_StateFlags[1] = 0;
+    m_TlFlag = 0;
+    m_TanDa = 0;
     m_BaoDao = 0;
     m_BaoDaoCard.clear();
     m_OutCardList.clear();

@@ -16,7 +16,10 @@
 class KRAVO_GameLogic {
   public:
     static constexpr int GAME_PLAYER = 4;
-    static constexpr int STATE_BLOCK_SIZE = 116;
+    static constexpr int BASE_CARD_COUNT = 8;
+    // The table bookkeeping after the face-up card: the base cards, then bytes nobody reads.
+    static constexpr int TABLE_BLOCK_SIZE = 116;
+    static constexpr int UNREAD_BLOCK_SIZE = TABLE_BLOCK_SIZE - BASE_CARD_COUNT;
 
     // The process-wide engine, made on first use and kept until program exit.
     static KRAVO_GameLogic& Instance();
@@ -28,10 +31,11 @@ class KRAVO_GameLogic {
     KRAVO_GameLogic(const KRAVO_GameLogic&) = delete;
     KRAVO_GameLogic& operator=(const KRAVO_GameLogic&) = delete;
 
-    // Start of a hand: no banker, no current or last player, no declaration choices or
-    // declarations, no bombs played and no bomb limits, nothing reported, the table's
-    // bookkeeping and per-chair numbers cleared; hands, reported cards and recorded plays
-    // emptied. m_StateWord, m_StateFlags[2], m_StateHalf, m_ChairByte and the hint list stay.
+    // Start of a hand: no banker, no current or last player, no face-up card, no calls and
+    // no chair done, no bombs played and no bomb limits, nothing reported, the base cards, the
+    // unread bookkeeping, the per-chair numbers and the tl and open-hand flags cleared; hands,
+    // reported cards and recorded plays emptied. m_FirstPlayer, m_HhFlag, the report and box
+    // switches, m_ChairByte and the hint list stay.
     void Reset();
 
     // The chair whose turn follows `chair`.
@@ -116,24 +120,29 @@ class KRAVO_GameLogic {
     // ---- Table state, written by the regional scene and read by the table layer ----
 
     int16_t m_Banker = -1;
-    int16_t m_CurrentPlayer = -1;                 // whose bomb limit and report rule apply
-    int16_t m_LastOutPlayer = -1;                 // chair of the play to beat; -1 when leading
-    uint16_t m_StateWord = 0xFFFF;                // a word of the scene command, kept by the tables
-    uint8_t m_StateByte = 0xFF;                   // a byte of the scene command, kept by the tables
-    uint8_t m_StateBlock[STATE_BLOCK_SIZE] = {};  // table bookkeeping; the engine never reads it
-    uint8_t m_DeclareChoice[GAME_PLAYER] = {};    // per chair: the choice of a declaration step
-    uint8_t m_BombCount[GAME_PLAYER] = {};        // bombs played this hand
-    uint8_t m_BombLimit[GAME_PLAYER] = {};        // most bombs allowed; 255 no practical limit
-    int64_t m_ChairValueA[GAME_PLAYER] = {};      // per-chair numbers of the scene command
+    int16_t m_CurrentPlayer = -1;              // whose bomb limit and report rule apply
+    int16_t m_LastOutPlayer = -1;              // chair of the play to beat; -1 when leading
+    uint16_t m_FirstPlayer = 0xFFFF;           // the chair shown the face-up card; it calls first
+    uint8_t m_MingCard = 0xFF;                 // the card dealt face up
+    uint8_t m_BaseCard[BASE_CARD_COUNT] = {};  // the banker's base cards
+    // Bookkeeping that the scene restore carries and nobody reads; kept with the table state.
+    uint8_t m_UnreadBlock[UNREAD_BLOCK_SIZE] = {};
+    uint8_t m_CallScore[GAME_PLAYER] = {};    // per chair: the call, 0..3; 255 has not called
+    uint8_t m_BombCount[GAME_PLAYER] = {};    // bombs played this hand
+    uint8_t m_BombLimit[GAME_PLAYER] = {};    // most bombs allowed; 255 no practical limit
+    int64_t m_ChairValueA[GAME_PLAYER] = {};  // per-chair numbers the restore carries, unread
     int64_t m_ChairValueB[GAME_PLAYER] = {};
-    uint8_t m_ChairByte[GAME_PLAYER] = {};    // per-chair bytes of the scene command
-    uint8_t m_StateFlags[3] = {};             // state bytes of the scene command
-    uint16_t m_StateHalf = 0;                 // a word kept by the tables
-    uint8_t m_BaoDao = 0;                     // nonzero once the banker reported cards
-    uint8_t m_DeclareDone[GAME_PLAYER] = {};  // 1 once the chair has declared
+    uint8_t m_ChairByte[GAME_PLAYER] = {};  // per-chair bytes the restore carries, unread
+    uint8_t m_TlFlag = 0;                   // the hand's "tl" flag (shown by the table's mark)
+    uint8_t m_TanDa = 0;                    // 1 once the banker opened his hand
+    uint8_t m_HhFlag = 0;                   // the hand's "hh" flag (shown by the table's mark)
+    uint8_t m_JuBaoEnable = 0;              // a cheating report may follow the hand
+    uint8_t m_BaoXiangEnable = 0;           // the daily play-count box is on
+    uint8_t m_BaoDao = 0;                   // nonzero once the banker reported cards
+    uint8_t m_ChairDone[GAME_PLAYER] = {};  // 1 once the chair has acted in this phase
     std::vector<int> m_PlayerCard[GAME_PLAYER];
     std::vector<int> m_BaoDaoCard;              // reported cards not yet played
     std::vector<tagOutCardInfo> m_OutCardList;  // recorded plays; the last one is to be beaten
-    int32_t m_TipIndex = 0;                     // the table's position in m_TipCardList
-    std::vector<tagOutCardInfo> m_TipCardList;  // the hint candidates of the current turn
+    int32_t m_HintIndex = 0;                    // the table's position in m_HintList
+    std::vector<tagOutCardInfo> m_HintList;     // the hint candidates of the current turn
 };

@@ -432,15 +432,36 @@ struct HttpTestServer::Impl {
         std::string text = "HTTP/1.1 " + std::to_string(status) + " " +
                            (reply.reason.empty() ? standardReason(status) : reply.reason) + "\r\n";
         for (const auto& field : headers) text += field.first + ": " + field.second + "\r\n";
-        text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        if (!reply.endless) text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
         text += "Connection: close\r\n\r\n";
         stopCounting(counted);
         if (reply.cutAfterBytes > 0 && reply.cutAfterBytes < body.size()) {
             stream.write(text + body.substr(0, reply.cutAfterBytes));
             return;
         }
-        if (request.method != "HEAD") text += body;
-        stream.write(text);
+        if (request.method == "HEAD") {
+            stream.write(text);
+            return;
+        }
+        if (!reply.endless && reply.tricklePause.count() == 0) {
+            stream.write(text + body);
+            return;
+        }
+        if (!stream.write(text)) return;
+        sendBody(stream, reply, reply.endless && body.empty() ? std::string("x") : body);
+    }
+
+    // The body piece by piece, paused as the reply asks, once or (endless) until the client
+    // hangs up or the server stops.
+    void sendBody(Stream& stream, const HttpReply& reply, const std::string& body) {
+        const size_t piece =
+            reply.tricklePause.count() > 0 ? std::max<size_t>(reply.trickleBytes, 1) : body.size();
+        do {
+            for (size_t at = 0; at < body.size(); at += piece) {
+                if (reply.tricklePause.count() > 0 && !sleepFor(reply.tricklePause)) return;
+                if (isStopping() || !stream.write(body.substr(at, piece))) return;
+            }
+        } while (reply.endless);
     }
 
     void start() {

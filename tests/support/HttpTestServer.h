@@ -3,8 +3,9 @@
 // certificates made when a test starts (TestCertificateAuthority): the client is made to trust
 // the test authority, never to skip verification.
 //
-// Each path is scripted with a reply (status, headers, body, a delay, ranges) or a misbehaviour
-// (closing without a reply, or accepting and never answering); unknown paths get 404. Every
+// Each path is scripted with a reply (status, headers, body, a delay, ranges, a trickled or
+// endless body) or a misbehaviour (closing without a reply, or accepting and never answering);
+// unknown paths get 404. Every
 // request is recorded, and the server counts how many connections are open at once. One reply
 // per connection ("Connection: close").
 //
@@ -80,6 +81,13 @@ struct HttpReply {
     bool honourRanges = false;
     // Sent as the first part of the body, then the connection is cut (for resume tests).
     size_t cutAfterBytes = 0;
+    // A slow server: the body goes out `trickleBytes` at a time with this pause before each
+    // piece (the head goes at once).
+    std::chrono::milliseconds tricklePause{0};
+    size_t trickleBytes = 1;
+    // An endless reply: no Content-Length, and the body sent over and over until the client
+    // hangs up or the server stops.
+    bool endless = false;
 };
 
 struct RecordedRequest {

@@ -542,7 +542,10 @@ class Dumper {
 
 bool documentFromJson(const std::string& json, Document& document, std::string& error) {
     rapidjson::Document parsed;
-    parsed.Parse<rapidjson::kParseNanAndInfFlag>(json.c_str(), json.size());
+    // Iterative: a description nested a hundred thousand brackets deep is an error, not the
+    // end of the stack.
+    parsed.Parse<rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag>(json.c_str(),
+                                                                                  json.size());
     if (parsed.HasParseError()) {
         error = std::string("JSON: ") + rapidjson::GetParseError_En(parsed.GetParseError()) +
                 " at " + std::to_string(parsed.GetErrorOffset());

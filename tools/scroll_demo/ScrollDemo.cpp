@@ -268,8 +268,8 @@ Result run(engine::Scene* scene, const Host& host, const std::string& pngPath) {
     script.tick();
     result.picture = host.readFrame();
     result.barRect = barRectInWindow(list);
-    result.pictureWritten = tools::writePng(result.picture, pngPath);
-    script.note(std::string(result.pictureWritten ? "wrote " : "could not write ") + pngPath);
+    result.pictureWritten = tools::writePng(result.picture, pngPath, result.writeFailure);
+    if (result.pictureWritten) script.note("wrote " + pngPath);
 
     // The pages: a slow nudge shows page 0, then a swipe at about 900 points/s turns one.
     const Vec2 pagesMiddle(kPagesRect.getMidX(), kPagesRect.getMidY());

@@ -42,6 +42,7 @@ struct Result {
     Frame picture;
     engine::Rect barRect;
     bool pictureWritten = false;
+    std::string writeFailure;  // why the picture could not be written
     // The page view's page before and after the swipe.
     std::ptrdiff_t pageBefore = -1;
     std::ptrdiff_t pageAfter = -1;

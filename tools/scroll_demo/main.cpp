@@ -5,7 +5,8 @@
 //     scroll_demo [--out file.png]
 //
 // Exits 0 when an item ended exactly in the list's centre, the picture was written and the
-// page view turned a page.
+// page view turned a page; otherwise 1, with what went wrong on standard error; 2 for a
+// mistake on the command line.
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/RunLoop.h"
 #include "engine/scene/Scene.h"
+#include "tools/CommandLine.h"
 #include "tools/scroll_demo/ScrollDemo.h"
 
 namespace {
@@ -59,15 +61,9 @@ class DemoApplication : public engine::Application {
 
 int main(int argc, char** argv) {
     std::string out = "scroll_demo.png";
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--out" && i + 1 < argc) {
-            out = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: scroll_demo [--out file.png]\n");
-            return 2;
-        }
-    }
+    tools::CommandLine commandLine("scroll_demo", "[--out file.png]");
+    commandLine.text("--out", out);
+    if (!commandLine.parse(argc, argv)) return commandLine.exitStatus();
     DemoApplication application;
     application.run();
     if (!application.view()) {
@@ -94,8 +90,14 @@ int main(int argc, char** argv) {
 
     const bool centred = result.centredItem >= 0 && std::fabs(result.centreOffset) < 1e-3f;
     const bool turned = result.pageAfter != result.pageBefore;
-    std::printf("scroll_demo: item %td %s, page %td -> %td, %s %s\n", result.centredItem,
+    std::printf("scroll_demo: item %td %s, page %td -> %td%s%s\n", result.centredItem,
                 centred ? "centred" : "not centred", result.pageBefore, result.pageAfter,
-                result.pictureWritten ? "wrote" : "could not write", out.c_str());
+                result.pictureWritten ? ", wrote " : "", result.pictureWritten ? out.c_str() : "");
+    if (!result.pictureWritten) {
+        std::fprintf(stderr, "scroll_demo: cannot write %s: %s\n", out.c_str(),
+                     result.writeFailure.c_str());
+    }
+    if (!centred) std::fprintf(stderr, "scroll_demo: no item ended in the list's centre\n");
+    if (!turned) std::fprintf(stderr, "scroll_demo: the swipe did not turn the page\n");
     return centred && turned && result.pictureWritten ? 0 : 1;
 }

@@ -5,6 +5,8 @@
 
 #include "engine/log/Log.h"
 #include "engine/platform/linux/AccelerometerDispatcher.h"
+#include "engine/platform/linux/EscapedText.h"
+#include "engine/platform/linux/PlatformProfile.h"
 #include "engine/platform/linux/SystemFontRenderer.h"
 
 namespace engine {
@@ -22,25 +24,34 @@ SystemFontRenderer& systemFontRenderer() {
     return renderer;
 }
 
-int computeDPI() {
+// $DDZ_DPI's density, or 0 when it is unset or not a density (logged).
+int densityFromEnvironment(int fallback) {
     const char* text = std::getenv("DDZ_DPI");
     if (!text || !*text) {
-        return Device::kDefaultDPI;
+        return 0;
     }
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(text, &end, 10);
     if (errno != 0 || *end != '\0' || value < 1 || value > kMaxDPI) {
-        log("Device: DDZ_DPI \"%s\" is not a density; using %d", text, Device::kDefaultDPI);
-        return Device::kDefaultDPI;
+        log("Device: DDZ_DPI \"%s\" is not a density; using %d", escapeForLog(text).c_str(),
+            fallback);
+        return 0;
     }
     return static_cast<int>(value);
 }
 
 }  // namespace
 
+int Device::densityOf(const PlatformProfile& profile) {
+    const int perPoint = profile.idiom() == PlatformProfile::Idiom::Tablet ? kTabletDPI : kPhoneDPI;
+    const int density = static_cast<int>(profile.contentScale() * static_cast<float>(perPoint));
+    const int asked = densityFromEnvironment(density);
+    return asked > 0 ? asked : density;
+}
+
 int Device::getDPI() {
-    static const int dpi = computeDPI();
+    static const int dpi = densityOf(PlatformProfile::current());
     return dpi;
 }
 

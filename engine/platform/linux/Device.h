@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class PlatformProfile;
+
 class Device {
   public:
     using TextAlign = SystemTextDrawer::TextAlign;
@@ -26,12 +28,18 @@ class Device {
         std::function<Data(const char* text, const FontDefinition& definition, TextAlign align,
                            int& width, int& height, bool& hasPremultipliedAlpha)>;
 
-    // A phone's density at scale 1: what a device answers when it tells nothing else.
-    static constexpr int kDefaultDPI = 163;
+    // Dots per inch of one point at scale 1: a phone's screen and a tablet's.
+    static constexpr int kPhoneDPI = 163;
+    static constexpr int kTabletDPI = 132;
 
-    // Dots per inch of the screen, worked out on the first call and kept for the process:
-    // $DDZ_DPI when it holds a whole number from 1 to 10000, else kDefaultDPI.
+    // Dots per inch of the screen, worked out on the first call (densityOf the process's
+    // profile) and kept for the process.
     static int getDPI();
+    // The density of the profile's screen: its scale × 132 on a tablet, × 163 on a phone, the
+    // product truncated (a phone at scale 2 has 326, a tablet at scale 2 264). $DDZ_DPI, when
+    // it holds a whole number from 1 to 10000, answers instead; another value is logged and
+    // ignored.
+    static int densityOf(const PlatformProfile& profile);
 
     // Switches the shared AccelerometerDispatcher on or off.
     static void setAccelerometerEnabled(bool isEnabled);

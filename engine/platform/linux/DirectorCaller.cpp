@@ -10,29 +10,39 @@ namespace {
 
 constexpr double kRefreshesPerSecond = RunLoop::kRefreshRate;
 
-DirectorCaller* g_shared = nullptr;
-RunLoop* g_runLoop = nullptr;
-
 }  // namespace
 
+DirectorCaller* DirectorCaller::s_shared = nullptr;
+
 DirectorCaller* DirectorCaller::sharedDirectorCaller() {
-    if (!g_shared) {
-        g_shared = new DirectorCaller();
+    if (!s_shared) {
+        s_shared = new DirectorCaller();
     }
-    return g_shared;
+    return s_shared;
 }
 
 void DirectorCaller::destroy() {
-    if (g_shared) {
-        g_shared->stopMainLoop();
-        delete g_shared;
-        g_shared = nullptr;
+    if (s_shared) {
+        DirectorCaller* caller = s_shared;
+        s_shared = nullptr;
+        caller->stopMainLoop();
+        delete caller;
     }
 }
 
-void DirectorCaller::setRunLoop(RunLoop* loop) { g_runLoop = loop; }
+void DirectorCaller::setRunLoop(RunLoop* loop) {
+    if (loop == _runLoop) {
+        return;
+    }
+    _runLoop = loop;
+    if (_displayLink) {
+        startMainLoop();
+    }
+}
 
-RunLoop& DirectorCaller::runLoop() { return g_runLoop ? *g_runLoop : RunLoop::getMain(); }
+RunLoop& DirectorCaller::runLoop() const { return _runLoop ? *_runLoop : RunLoop::getMain(); }
+
+std::chrono::steady_clock::time_point DirectorCaller::now() const { return runLoop().now(); }
 
 DirectorCaller::DirectorCaller() : _isAppActive(ApplicationState::isActive()) {
     auto& centre = NotificationCenter::getInstance();

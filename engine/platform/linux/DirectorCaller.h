@@ -9,8 +9,12 @@
 // Becoming active and resigning arrive as notifications (ApplicationState), so an incoming
 // interruption stops the frames at once without stopping the display link.
 //
+// Each driver fires on one run loop, the main one unless told otherwise (a test's loop in
+// virtual time), and that loop's clock is the clock of its frames (`now`).
+//
 // Main thread only.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -24,6 +28,8 @@ class DirectorCaller {
     using FrameTarget = std::function<void()>;
 
     static DirectorCaller* sharedDirectorCaller();
+    // The shared driver when one exists, else null (nothing is made).
+    static DirectorCaller* existing() { return s_shared; }
     // Stops the shared driver's loop and forgets the driver; the next sharedDirectorCaller
     // makes a new one.
     static void destroy();
@@ -53,14 +59,20 @@ class DirectorCaller {
     void appDidBecomeActive() { _isAppActive = true; }
     void appDidBecomeInactive() { _isAppActive = false; }
 
-    // Which run loop new display links go on; the main run loop unless a test says otherwise.
-    static void setRunLoop(RunLoop* loop);
-    static RunLoop& runLoop();
+    // The run loop the display link goes on; null means the main run loop. A running link
+    // moves to the new loop.
+    void setRunLoop(RunLoop* loop);
+    RunLoop& runLoop() const;
+    // The time of the refresh under way on that loop: the frames' clock.
+    std::chrono::steady_clock::time_point now() const;
 
   private:
     DirectorCaller();
     void addDisplayLink();
 
+    static DirectorCaller* s_shared;
+
+    RunLoop* _runLoop = nullptr;  // not owned; null for the main run loop
     std::shared_ptr<DisplayLink> _displayLink;
     int _interval = 1;
     bool _isAppActive = false;

@@ -10,10 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/MainThread.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/gl/GLStateCache.h"
 #include "engine/log/Log.h"
 #include "engine/platform/linux/ApplicationState.h"
+#include "engine/platform/linux/EscapedText.h"
 #include "engine/platform/linux/MallocTuning.h"
 #include "engine/platform/linux/TextInputLinux.h"
 #include "engine/scene/GLView.h"
@@ -62,8 +65,11 @@ EAGLView* viewOf(GLFWwindow* window) {
 }  // namespace
 
 EAGLView::SurfaceKind EAGLView::surfaceKindFromEnvironment() {
-    if (const char* asked = std::getenv("DDZ_WINDOW"); asked && *asked) {
-        return std::strcmp(asked, "0") == 0 ? SurfaceKind::Headless : SurfaceKind::Window;
+    const char* asked = std::getenv("DDZ_WINDOW");
+    if (asked && std::strcmp(asked, "1") == 0) return SurfaceKind::Window;
+    if (asked && std::strcmp(asked, "0") == 0) return SurfaceKind::Headless;
+    if (asked && *asked) {
+        log("EAGLView: DDZ_WINDOW \"%s\" is neither 0 nor 1; ignored", escapeForLog(asked).c_str());
     }
     const char* display = std::getenv("DISPLAY");
     return display && *display ? SurfaceKind::Window : SurfaceKind::Headless;
@@ -92,10 +98,13 @@ std::unique_ptr<EAGLView> EAGLView::create(const Options& options) {
             log("EAGLView: the window's context cannot blit; frames are drawn but not shown");
         }
     }
+    // A view that cannot draw would only present zeros: it is not made.
     if (!view->_renderer->resizeTo(view->getWidth(), view->getHeight())) {
-        log("EAGLView: the %d x %d frame buffer is incomplete", view->getWidth(),
+        log("EAGLView: the %d x %d frame buffer is incomplete; no view", view->getWidth(),
             view->getHeight());
+        return nullptr;
     }
+    view->_laidOutScale = options.contentScale;
     return view;
 }
 
@@ -149,11 +158,40 @@ int EAGLView::getHeight() const {
 
 void EAGLView::setContentScaleFactor(float scale) {
     _options.contentScale = scale;
+    if (_layoutPending) {
+        return;
+    }
+    _layoutPending = true;
+    std::weak_ptr<bool> alive = _alive;
+    MainThreadQueue::getInstance().post([this, alive] {
+        if (alive.lock()) {
+            layoutSubviews();
+        }
+    });
+}
+
+bool EAGLView::layoutSubviews() {
+    _layoutPending = false;
     if (_window) {
         glfwSetWindowSize(_window.get(), getWidth(), getHeight());
     }
     makeCurrent();
-    _renderer->resizeTo(getWidth(), getHeight());
+    const bool complete = _renderer->resizeTo(getWidth(), getHeight());
+    if (!complete) {
+        // The surface the view had still draws; a frame buffer that cannot would show zeros.
+        log("EAGLView: the %d x %d frame buffer is incomplete; keeping scale %g", getWidth(),
+            getHeight(), static_cast<double>(_laidOutScale));
+        _options.contentScale = _laidOutScale;
+        if (_window) {
+            glfwSetWindowSize(_window, getWidth(), getHeight());
+        }
+        _renderer->resizeTo(getWidth(), getHeight());
+    }
+    _laidOutScale = _options.contentScale;
+    if (_layoutFrame && isMainThread()) {
+        _layoutFrame();
+    }
+    return complete;
 }
 
 bool EAGLView::makeCurrent() {

@@ -15,6 +15,7 @@
 //
 // Main thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,8 +32,9 @@ class EAGLView {
   public:
     enum class SurfaceKind { Headless, Window };
 
-    // What the environment asks for: $DDZ_WINDOW "1" a window, "0" headless; unset, a window
-    // when a display exists ($DISPLAY or $WAYLAND_DISPLAY), else headless.
+    // What the environment asks for: $DDZ_WINDOW "1" a window, "0" headless; otherwise a
+    // window when $DISPLAY names a display (GLFW opens X11 windows), else headless. Another
+    // value of $DDZ_WINDOW is logged and counts as unset.
     static SurfaceKind surfaceKindFromEnvironment();
 
     struct Options {
@@ -47,7 +49,8 @@ class EAGLView {
 
     // A view with its surface sized and its frame buffer bound and current, or null with a log
     // line ("OpenGL ES 2.0 is required." when no context can be made). A window that cannot
-    // be opened is an error too: the caller asked for one.
+    // be opened is an error too: the caller asked for one; so is a surface whose frame buffer
+    // is incomplete (larger than the GL can draw, for one).
     static std::unique_ptr<EAGLView> create(const Options& options);
 
     ~EAGLView();
@@ -58,8 +61,19 @@ class EAGLView {
     int getWidth() const;
     int getHeight() const;
     float getContentScaleFactor() const { return _options.contentScale; }
-    // Resizes the surface for the new scale (what a layout does after the scale changes).
+    // Takes the new scale and marks the view as needing layout: the next drain of the
+    // main-thread queue (the next refresh of the run loop, before its frames) lays it out.
+    // Several changes before then are laid out once, at the last scale.
     void setContentScaleFactor(float scale);
+    bool needsLayout() const { return _layoutPending; }
+    // Sizes the surface (and a window) to the points times the scale and, on the main thread,
+    // draws one frame at once with the layout frame, so a resized surface never shows stale
+    // content. False when the resized frame buffer is incomplete: logged, and the view goes
+    // back to the scale it had, whose surface still draws.
+    bool layoutSubviews();
+    // What a layout draws at once: the application installs the director's drawScene. Empty
+    // draws nothing.
+    void setLayoutFrame(std::function<void()> frame) { _layoutFrame = std::move(frame); }
 
     bool isWindowed() const { return _window != nullptr; }
     SurfaceKind surfaceKind() const { return _options.kind; }
@@ -130,6 +144,11 @@ class EAGLView {
     float _cursorY = 0.0f;
     bool _closeRequested = false;
     unsigned long _presentedFrames = 0;
+    bool _layoutPending = false;
+    float _laidOutScale = 1.0f;  // the scale of the surface as last sized
+    std::function<void()> _layoutFrame;
+    // Tells a queued layout whether its view still exists.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace engine

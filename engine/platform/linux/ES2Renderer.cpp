@@ -1,5 +1,7 @@
 #include "engine/platform/linux/ES2Renderer.h"
 
+#include <algorithm>
+
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -66,7 +68,21 @@ ES2Renderer::~ES2Renderer() {
     _depthBuffer.reset();
 }
 
+int ES2Renderer::maxSurfaceSize() {
+    GLint renderbuffer = 0;
+    GLint viewport[2] = {};
+    gles::getIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    gles::getIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    return std::min({renderbuffer, viewport[0], viewport[1]});
+}
+
 bool ES2Renderer::resizeTo(int width, int height) {
+    const int largest = maxSurfaceSize();
+    if (width <= 0 || height <= 0 || width > largest || height > largest) {
+        log("ES2Renderer: a %d x %d surface is not possible: this GL draws at most %d x %d", width,
+            height, largest, largest);
+        return false;
+    }
     _backingWidth = width;
     _backingHeight = height;
     gles::bindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer.get());

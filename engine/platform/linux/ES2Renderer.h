@@ -22,10 +22,12 @@ namespace engine {
 class ES2Renderer {
   public:
     // Colour formats: GL_RGBA8_OES (8 bits a channel) or GL_RGB565.
-    // Depth formats: 0 (none), GL_DEPTH_COMPONENT24_OES, or GL_DEPTH24_STENCIL8_OES.
+    // Depth formats: 0 (none), GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT24_OES, or
+    // GL_DEPTH24_STENCIL8_OES.
     static constexpr GLenum kColorRGBA8 = GL_RGBA8_OES;
     static constexpr GLenum kColorRGB565 = GL_RGB565;
     static constexpr GLenum kDepth24Stencil8 = GL_DEPTH24_STENCIL8_OES;
+    static constexpr GLenum kDepth16 = GL_DEPTH_COMPONENT16;
 
     // A renderer with a new current context and its (not yet sized) frame buffer, or null with
     // a log line when the context or a GL name cannot be made.
@@ -41,8 +43,13 @@ class ES2Renderer {
     ES2Renderer& operator=(const ES2Renderer&) = delete;
 
     // Gives the buffers storage of width × height pixels and leaves the frame buffer bound.
-    // True when the frame buffer is complete; the backing size is stored either way.
+    // True when the frame buffer is complete; the backing size is stored either way. A size
+    // beyond the context's maximum (or not above 0) is refused with a log line before any
+    // storage is asked for: false, and the buffers and backing size stay as they were.
     bool resizeTo(int width, int height);
+    // The largest width and height the current context can draw: the smaller of its largest
+    // render buffer and its largest viewport.
+    static int maxSurfaceSize();
 
     int backingWidth() const { return _backingWidth; }
     int backingHeight() const { return _backingHeight; }

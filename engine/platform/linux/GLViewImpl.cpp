@@ -8,27 +8,32 @@
 namespace engine {
 namespace {
 
-constexpr GLenum kDepth16 = 0x81A5;  // GL_DEPTH_COMPONENT16
 constexpr float kRetinaScale = 2.0f;
 
 }  // namespace
 
-GLenum GLViewImpl::s_pixelFormat = ES2Renderer::kColorRGB565;
-GLenum GLViewImpl::s_depthFormat = kDepth16;
-
-void GLViewImpl::convertAttrs() {
+GLViewImpl::SurfaceFormats GLViewImpl::convertAttrs(const SurfaceFormats& from) {
     const GLContextAttrs attrs = getGLContextAttrs();
+    SurfaceFormats formats = from;
     if (attrs.redBits == 8 && attrs.greenBits == 8 && attrs.blueBits == 8 && attrs.alphaBits == 8) {
-        s_pixelFormat = ES2Renderer::kColorRGBA8;
+        formats.pixelFormat = ES2Renderer::kColorRGBA8;
     } else if (attrs.redBits == 5 && attrs.greenBits == 6 && attrs.blueBits == 5 &&
                attrs.alphaBits == 0) {
-        s_pixelFormat = ES2Renderer::kColorRGB565;
+        formats.pixelFormat = ES2Renderer::kColorRGB565;
     }
     if (attrs.depthBits == 24 && attrs.stencilBits == 8) {
-        s_depthFormat = ES2Renderer::kDepth24Stencil8;
+        formats.depthFormat = ES2Renderer::kDepth24Stencil8;
     } else if (attrs.depthBits == 0 && attrs.stencilBits == 0) {
-        s_depthFormat = 0;
+        formats.depthFormat = 0;
     }
+    return formats;
+}
+
+GLViewImpl::SurfaceFormats GLViewImpl::getSurfaceFormats() const {
+    SurfaceFormats formats;
+    formats.pixelFormat = _eaglView->renderer().pixelFormat();
+    formats.depthFormat = _eaglView->renderer().depthFormat();
+    return formats;
 }
 
 GLViewImpl* GLViewImpl::create(const std::string& viewName) {
@@ -43,13 +48,13 @@ GLViewImpl* GLViewImpl::create(const std::string& viewName, EAGLView::SurfaceKin
 
 GLViewImpl* GLViewImpl::createWithRect(const std::string& viewName, const Rect& rect, float scale,
                                        EAGLView::SurfaceKind kind) {
-    convertAttrs();
+    const SurfaceFormats formats = convertAttrs();
     EAGLView::Options options;
     options.widthPoints = rect.size.width;
     options.heightPoints = rect.size.height;
     options.contentScale = scale;
-    options.pixelFormat = s_pixelFormat;
-    options.depthFormat = s_depthFormat;
+    options.pixelFormat = formats.pixelFormat;
+    options.depthFormat = formats.depthFormat;
     options.kind = kind;
     options.title = viewName.empty() ? options.title : viewName;
     return createWithEAGLView(EAGLView::create(options));
@@ -95,8 +100,9 @@ void GLViewImpl::dropTextInput() {
 }
 
 void GLViewImpl::end() {
+    RunLoop& loop = DirectorCaller::sharedDirectorCaller()->runLoop();
     DirectorCaller::destroy();
-    DirectorCaller::runLoop().stop();
+    loop.stop();
     _eaglView->hideWindow();
     _eaglView->setTouchTarget(nullptr);
     release();

@@ -21,13 +21,19 @@ namespace engine {
 
 class GLViewImpl : public GLView {
   public:
-    // The surface formats every new EAGL view takes, derived from the GLContextAttrs by
-    // convertAttrs: colour RGBA8 (8, 8, 8, 8) or RGB565 (5, 6, 5, 0), left alone for other
-    // bits; depth GL_DEPTH24_STENCIL8_OES (24 and 8) or none (0 and 0), left alone otherwise.
-    // Before any conversion: RGB565 and a 16-bit depth buffer.
-    static GLenum s_pixelFormat;
-    static GLenum s_depthFormat;
-    static void convertAttrs();
+    // The formats of a view's surface: a colour format and a depth format (0: no depth
+    // buffer). By default RGB565 and a 16-bit depth buffer.
+    struct SurfaceFormats {
+        GLenum pixelFormat = ES2Renderer::kColorRGB565;
+        GLenum depthFormat = ES2Renderer::kDepth16;
+    };
+
+    // The formats for the GLContextAttrs in force (GLView::setGLContextAttrs): colour RGBA8
+    // for 8, 8, 8, 8 and RGB565 for 5, 6, 5, 0; depth GL_DEPTH24_STENCIL8_OES for 24 and 8 and
+    // none for 0 and 0; any other combination keeps that format of `from`. Each new view takes
+    // the formats worked out when it is made; nothing carries over to the next view.
+    static SurfaceFormats convertAttrs(const SurfaceFormats& from);
+    static SurfaceFormats convertAttrs() { return convertAttrs(SurfaceFormats()); }
 
     // An autoreleased view over a new EAGL view the size of the platform profile's screen
     // (initWithFullScreen), of the kind the environment asks for (EAGLView), or null with a
@@ -51,12 +57,15 @@ class GLViewImpl : public GLView {
     bool windowShouldClose() override;
     void pollEvents() override;
 
-    // Both scales become `scaleFactor` and the surface is resized for it; true.
+    // Both scales become `scaleFactor` and the EAGL view is marked as needing layout: at the
+    // next refresh the surface is resized for it and one frame drawn at once; true.
     bool setContentScaleFactor(float scaleFactor) override;
     float getContentScaleFactor() const override;
     bool isRetinaDisplay() const override;
 
     EAGLView* getEAGLView() const { return _eaglView.get(); }
+    // The formats this view's surface was made with.
+    SurfaceFormats getSurfaceFormats() const;
 
     // Takes the keyboard and text input of this view: the window's characters and keys go to
     // it, it becomes the edit boxes' text-input host, and it goes (and stops being the host)

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/log/Log.h"
+#include "engine/platform/linux/EscapedText.h"
 
 namespace engine {
 namespace {
@@ -102,14 +103,26 @@ PlatformProfile PlatformProfile::fromEnvironment() {
 }
 
 bool PlatformProfile::applyFile(const std::string& path) {
-    std::ifstream file(path);
+    const std::string shownPath = escapeForLog(path);
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
-        log("PlatformProfile: cannot read \"%s\"; the profile keeps its values", path.c_str());
+        log("PlatformProfile: cannot read \"%s\"; the profile keeps its values", shownPath.c_str());
         return false;
     }
+    // One byte past the cap tells a file that is too large (or endless, like a device).
+    std::string text(kMaxFileBytes + 1, '\0');
+    file.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(file.gcount()));
+    if (text.size() > kMaxFileBytes) {
+        log("PlatformProfile: \"%s\" is larger than %zu bytes, not a profile; the profile keeps "
+            "its values",
+            shownPath.c_str(), kMaxFileBytes);
+        return false;
+    }
+    std::istringstream lines(text);
     std::string line;
     int lineNumber = 0;
-    while (std::getline(file, line)) {
+    while (std::getline(lines, line)) {
         ++lineNumber;
         line = trim(line.substr(0, line.find('#')));
         if (line.empty()) {
@@ -117,7 +130,7 @@ bool PlatformProfile::applyFile(const std::string& path) {
         }
         const auto equals = line.find('=');
         if (equals == std::string::npos) {
-            log("PlatformProfile: %s:%d is not \"key = value\"", path.c_str(), lineNumber);
+            log("PlatformProfile: %s:%d is not \"key = value\"", shownPath.c_str(), lineNumber);
             continue;
         }
         apply(trim(line.substr(0, equals)), trim(line.substr(equals + 1)));
@@ -134,13 +147,16 @@ bool PlatformProfile::apply(const std::string& key, const std::string& rawValue)
             const auto width = parseNumber(value.substr(0, cross), 1.0f, kMaxScreenPoints);
             const auto height = parseNumber(value.substr(cross + 1), 1.0f, kMaxScreenPoints);
             if (width && height) {
-                _screenLong = std::max(*width, *height);
+                const float longSide = std::max(*width, *height);
+                if (!fitsInPixels(longSide, _contentScale, key, value)) return false;
+                _screenLong = longSide;
                 _screenShort = std::min(*width, *height);
                 accepted = true;
             }
         }
     } else if (key == "scale") {
         if (const auto scale = parseNumber(value, 1.0f, kMaxContentScale)) {
+            if (!fitsInPixels(_screenLong, *scale, key, value)) return false;
             _contentScale = *scale;
             accepted = true;
         }
@@ -171,14 +187,25 @@ bool PlatformProfile::apply(const std::string& key, const std::string& rawValue)
             accepted = true;
         }
     } else {
-        log("PlatformProfile: unknown setting \"%s\"", key.c_str());
+        log("PlatformProfile: unknown setting \"%s\"", escapeForLog(key).c_str());
         return false;
     }
     if (!accepted) {
-        log("PlatformProfile: \"%s\" is not a valid %s; keeping the previous value", value.c_str(),
-            key.c_str());
+        log("PlatformProfile: \"%s\" is not a valid %s; keeping the previous value",
+            escapeForLog(value).c_str(), key.c_str());
     }
     return accepted;
+}
+
+bool PlatformProfile::fitsInPixels(float longSidePoints, float scale, const std::string& key,
+                                   const std::string& value) const {
+    // Whole points times the scale, as the view sizes its surface.
+    const float pixels = std::floor(std::floor(longSidePoints) * scale);
+    if (pixels <= static_cast<float>(kMaxScreenPixels)) return true;
+    log("PlatformProfile: %s %s would make the screen %.0f pixels long, more than %d; keeping "
+        "the previous value",
+        key.c_str(), escapeForLog(value).c_str(), static_cast<double>(pixels), kMaxScreenPixels);
+    return false;
 }
 
 float PlatformProfile::screenWidth() const {

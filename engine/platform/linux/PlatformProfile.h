@@ -17,10 +17,15 @@
 //     languages        zh-Hans,en  preferred first
 //     keyboard_height  162         points
 // and the variables are DDZ_PROFILE_SCREEN, DDZ_PROFILE_SCALE and so on. A value that does
-// not parse gets one log line and leaves the value before it in force.
+// not parse gets one log line and leaves the value before it in force. So does a screen or a
+// scale that would make the screen longer than kMaxScreenPixels pixels: whichever of the two
+// comes second is refused, and the view is made at the size before it. A file larger than
+// kMaxFileBytes is not a profile: it is refused whole, with one log line. Outside text in log
+// lines (paths, keys, values) is escaped, so a damaged file cannot reach the terminal.
 //
 // Main thread only.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -69,8 +74,19 @@ class PlatformProfile {
     static constexpr float kDefaultKeyboardHeight = 162.0f;
     static constexpr float kMaxContentScale = 4.0f;
     static constexpr float kMaxScreenPoints = 16384.0f;
+    // The longest side of a screen in pixels: past every screen the game meets (an 8K
+    // display is 7680 wide), and well within the largest surface of the GL drivers we run on
+    // (Mesa draws up to 16384), so the view's frame buffer can be made and read back.
+    static constexpr int kMaxScreenPixels = 8192;
+    // A profile is a few hundred bytes.
+    static constexpr size_t kMaxFileBytes = 64 * 1024;
 
   private:
+    // Whether a screen's long side in points at `scale` stays within kMaxScreenPixels; logs
+    // the refusal of `key` = `value` when it does not.
+    bool fitsInPixels(float longSidePoints, float scale, const std::string& key,
+                      const std::string& value) const;
+
     float _screenLong = kDefaultScreenLong;
     float _screenShort = kDefaultScreenShort;
     float _contentScale = 1.0f;

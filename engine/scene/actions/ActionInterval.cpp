@@ -4,25 +4,27 @@
 #include <cfloat>
 #include <cmath>
 
+#include "engine/core/DueTime.h"
+
 namespace engine {
 
-bool ActionInterval::isDone() const { return _elapsed >= _duration; }
+bool ActionInterval::isDone() const { return isDueTimeReached(_elapsed, _duration); }
 
 void ActionInterval::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
-    _elapsed = 0.0f;
+    _elapsed = 0.0;
     _firstTick = true;
 }
 
 void ActionInterval::step(float dt) {
     if (_firstTick) {
         _firstTick = false;
-        _elapsed = 0.0f;
+        _elapsed = 0.0;
     } else {
         _elapsed += dt;
     }
-    float t = _elapsed / std::max(_duration, FLT_EPSILON);
-    if (t >= 1.0f || std::isnan(t)) {
+    auto t = static_cast<float>(_elapsed / std::max(_duration, FLT_EPSILON));
+    if (t >= 1.0f || std::isnan(t) || (_elapsed > 0.0 && isDueTimeReached(_elapsed, _duration))) {
         t = 1.0f;
     } else if (t <= 0.0f) {
         t = 0.0f;
@@ -32,7 +34,7 @@ void ActionInterval::step(float dt) {
 
 bool ActionInterval::initWithDuration(float duration) {
     _duration = duration == 0.0f ? FLT_EPSILON : duration;
-    _elapsed = 0.0f;
+    _elapsed = 0.0;
     _firstTick = true;
     return true;
 }

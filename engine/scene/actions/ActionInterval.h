@@ -7,6 +7,10 @@
 // duration is clamped to [0, 1], so the last update sees exactly 1. The action is done once
 // the elapsed time reaches the duration. A duration of exactly 0 is stored as FLT_EPSILON so
 // the progress never divides by zero.
+//
+// The elapsed time is summed in double, and "reaches" forgives the rounding of float frame
+// deltas (engine/core/DueTime.h): an action of 1.5 s is done, with progress exactly 1, in the
+// 90th frame after its first at 60 Hz, not the 91st.
 
 #include "engine/scene/actions/FiniteTimeAction.h"
 
@@ -18,9 +22,10 @@ class ActionInterval : public FiniteTimeAction {
     ActionInterval* reverse() const override { return nullptr; }
 
     // Seconds accumulated since the first step after the start.
-    float getElapsed() const { return _elapsed; }
+    float getElapsed() const { return static_cast<float>(_elapsed); }
 
-    // elapsed >= duration (false when either is NaN).
+    // elapsed >= duration, up to the rounding of the summed deltas (false when either is
+    // NaN).
     bool isDone() const override;
     void startWithTarget(Node* target) override;
     void step(float dt) override;
@@ -32,7 +37,7 @@ class ActionInterval : public FiniteTimeAction {
   protected:
     ActionInterval() = default;
 
-    float _elapsed = 0.0f;
+    double _elapsed = 0.0;
     bool _firstTick = true;
 };
 

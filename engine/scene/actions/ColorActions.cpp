@@ -122,35 +122,4 @@ void TintTo::update(float t) {
                               interpolatedByte(_from.b, _to.b - _from.b, t)));
 }
 
-// ---- TintBy -------------------------------------------------------------------------------
-
-TintBy* TintBy::create(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue) {
-    auto* action = new TintBy();
-    action->initWithDuration(duration);
-    action->_deltaR = deltaRed;
-    action->_deltaG = deltaGreen;
-    action->_deltaB = deltaBlue;
-    action->autorelease();
-    return action;
-}
-
-TintBy* TintBy::clone() const { return create(_duration, _deltaR, _deltaG, _deltaB); }
-
-TintBy* TintBy::reverse() const {
-    return create(_duration, static_cast<int16_t>(-_deltaR), static_cast<int16_t>(-_deltaG),
-                  static_cast<int16_t>(-_deltaB));
-}
-
-void TintBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    if (target) _from = target->getColor();
-}
-
-void TintBy::update(float t) {
-    if (!_target) return;
-    _target->setColor(Color3B(interpolatedByte(_from.r, _deltaR, t),
-                              interpolatedByte(_from.g, _deltaG, t),
-                              interpolatedByte(_from.b, _deltaB, t)));
-}
-
 }  // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// Changing a node's opacity (FadeTo, FadeIn, FadeOut) and colour (TintTo, TintBy).
+// Changing a node's opacity (FadeTo, FadeIn, FadeOut) and colour (TintTo).
 //
 // Values are interpolated from what the node has when the action starts and truncated
 // toward zero. Eases that overshoot (back, elastic) can carry the progress outside [0, 1];
@@ -92,26 +92,6 @@ class TintTo : public ActionInterval {
     TintTo() = default;
 
     Color3B _to;
-    Color3B _from;
-};
-
-// Adds signed amounts to each colour component.
-class TintBy : public ActionInterval {
-  public:
-    static TintBy* create(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue);
-
-    TintBy* clone() const override;
-    // The same duration, the opposite amounts.
-    TintBy* reverse() const override;
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-
-  private:
-    TintBy() = default;
-
-    int16_t _deltaR = 0;
-    int16_t _deltaG = 0;
-    int16_t _deltaB = 0;
     Color3B _from;
 };
 

@@ -57,36 +57,4 @@ void ScaleTo::update(float t) {
     _target->setScaleZ(_startScaleZ + _deltaZ * t);
 }
 
-// ---- ScaleBy ------------------------------------------------------------------------------
-
-ScaleBy* ScaleBy::create(float duration, float scale) {
-    return create(duration, scale, scale, scale);
-}
-
-ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY) {
-    return create(duration, scaleX, scaleY, kFlatScaleZ);
-}
-
-ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY, float scaleZ) {
-    auto* action = new ScaleBy();
-    action->initWithScale(duration, scaleX, scaleY, scaleZ);
-    action->autorelease();
-    return action;
-}
-
-// The end factors of a ScaleBy hold its multipliers.
-ScaleBy* ScaleBy::clone() const { return create(_duration, _endScaleX, _endScaleY, _endScaleZ); }
-
-ScaleBy* ScaleBy::reverse() const {
-    return create(_duration, 1.0f / _endScaleX, 1.0f / _endScaleY, 1.0f / _endScaleZ);
-}
-
-void ScaleBy::startWithTarget(Node* target) {
-    ScaleTo::startWithTarget(target);
-    if (!target) return;
-    _deltaX = _startScaleX * _endScaleX - _startScaleX;
-    _deltaY = _startScaleY * _endScaleY - _startScaleY;
-    _deltaZ = _startScaleZ * _endScaleZ - _startScaleZ;
-}
-
 }  // namespace engine

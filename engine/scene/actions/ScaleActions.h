@@ -1,7 +1,6 @@
 #pragma once
-// Scaling a node on three axes: to given factors (ScaleTo) or by given factors (ScaleBy,
-// which multiplies the node's factors at the start). The one-factor forms scale z too; the
-// two-factor forms take z to (or by) 1.
+// Scaling a node on three axes to given factors. The one-factor form scales z too; the
+// two-factor form takes z to 1.
 
 #include "engine/scene/actions/ActionInterval.h"
 
@@ -19,7 +18,7 @@ class ScaleTo : public ActionInterval {
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-  protected:
+  private:
     ScaleTo() = default;
     void initWithScale(float duration, float scaleX, float scaleY, float scaleZ);
 
@@ -32,21 +31,6 @@ class ScaleTo : public ActionInterval {
     float _deltaX = 0.0f;
     float _deltaY = 0.0f;
     float _deltaZ = 0.0f;
-};
-
-class ScaleBy : public ScaleTo {
-  public:
-    static ScaleBy* create(float duration, float scale);
-    static ScaleBy* create(float duration, float scaleX, float scaleY);
-    static ScaleBy* create(float duration, float scaleX, float scaleY, float scaleZ);
-
-    ScaleBy* clone() const override;
-    // The same duration, the inverse factors.
-    ScaleBy* reverse() const override;
-    void startWithTarget(Node* target) override;
-
-  private:
-    ScaleBy() = default;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/scene/actions/Sequence.h"
 
+#include "engine/core/DueTime.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -74,14 +75,21 @@ void Sequence::stop() {
 }
 
 void Sequence::update(float t) {
+    // A split missed by the rounding of the summed frame deltas counts as reached: the time
+    // into the sequence is measured against the first step's duration.
+    const bool splitReached =
+        _duration > 0.0f &&
+        isDueTimeReached(static_cast<double>(t) * _duration, _actions[kFirst]->getDuration());
     int found;
     float newT;
-    if (t < _split) {
+    if (t < _split && !splitReached) {
         found = kFirst;
         newT = _split == 0.0f ? 1.0f : t / _split;
     } else {
         found = kSecond;
         newT = _split == 1.0f ? 1.0f : (t - _split) / (1.0f - _split);
+        // Reached by rounding: the second step starts at its beginning, not just before it.
+        if (newT < 0.0f && t < _split) newT = 0.0f;
     }
 
     if (found == kSecond) {

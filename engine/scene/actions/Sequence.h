@@ -5,7 +5,10 @@
 // step receives t / split while t is below the split (its share of the duration), the second
 // (t - split) / (1 - split) from the split on. A frame that jumps past the split finishes the
 // first step (update with 1, then stop) before the second starts, so no step is ever skipped;
-// an instant step, done after its one update, is never applied twice.
+// an instant step, done after its one update, is never applied twice. A time into the
+// sequence that misses the first step's end only by the rounding of summed frame deltas
+// counts as reaching it (engine/core/DueTime.h), so a chained step due at t starts in the
+// frame that reaches t, however deep the chain.
 
 #include <initializer_list>
 

@@ -61,27 +61,4 @@ void SkewTo::update(float t) {
     _target->setSkewY(_startSkewY + _deltaY * t);
 }
 
-// ---- SkewBy -------------------------------------------------------------------------------
-
-SkewBy* SkewBy::create(float duration, float deltaSkewX, float deltaSkewY) {
-    auto* action = new SkewBy();
-    action->initWithSkew(duration, deltaSkewX, deltaSkewY);
-    action->autorelease();
-    return action;
-}
-
-// The end angles of a SkewBy hold its deltas.
-SkewBy* SkewBy::clone() const { return create(_duration, _endSkewX, _endSkewY); }
-
-SkewBy* SkewBy::reverse() const { return create(_duration, -_endSkewX, -_endSkewY); }
-
-void SkewBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    if (!target) return;
-    _startSkewX = target->getSkewX();
-    _startSkewY = target->getSkewY();
-    _deltaX = _endSkewX;
-    _deltaY = _endSkewY;
-}
-
 }  // namespace engine

@@ -1,10 +1,10 @@
 #pragma once
-// Skewing a node, in degrees: to given angles (SkewTo) or by given angles (SkewBy).
+// Skewing a node to given angles, in degrees.
 //
 // SkewTo takes the shorter way round. Its start angle is first brought into one turn (X
 // modulo 180, Y modulo 360, keeping the sign), and a difference of more than half a turn is
 // taken the other way; a node whose X skew was 200 therefore jumps to the equivalent 20 on
-// the first update. SkewBy adds its angles to the node's angles as they are.
+// the first update.
 
 #include "engine/scene/actions/ActionInterval.h"
 
@@ -20,7 +20,7 @@ class SkewTo : public ActionInterval {
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-  protected:
+  private:
     SkewTo() = default;
     void initWithSkew(float duration, float skewX, float skewY);
 
@@ -30,19 +30,6 @@ class SkewTo : public ActionInterval {
     float _endSkewY = 0.0f;
     float _deltaX = 0.0f;
     float _deltaY = 0.0f;
-};
-
-class SkewBy : public SkewTo {
-  public:
-    static SkewBy* create(float duration, float deltaSkewX, float deltaSkewY);
-
-    SkewBy* clone() const override;
-    // The same duration, the opposite angles.
-    SkewBy* reverse() const override;
-    void startWithTarget(Node* target) override;
-
-  private:
-    SkewBy() = default;
 };
 
 }  // namespace engine

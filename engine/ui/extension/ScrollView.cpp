@@ -518,7 +518,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     if (_children.empty()) {
         if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
     } else {
-        sortAllChildren();
+        // In the order the children are stored: unlike a plain node, this view does not sort.
         const std::ptrdiff_t firstNonNegative = visitNegativeZ(_children, renderer, flags);
         if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
         visitFrom(_children, firstNonNegative, renderer, flags);

@@ -47,16 +47,18 @@ class ApplicationTest : public test_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        DirectorCaller::setRunLoop(&_loop);
+        useTestLoop();
         _profile = PlatformProfile::current();
     }
     void TearDown() override {
         DirectorCaller::destroy();
-        DirectorCaller::setRunLoop(nullptr);
         engine::ApplicationState::setActive(false);
         PlatformProfile::setCurrent(_profile);
         EngineTest::TearDown();
     }
+
+    // The shared driver fires on the test's loop.
+    void useTestLoop() { DirectorCaller::sharedDirectorCaller()->setRunLoop(&_loop); }
 
     RunLoop _loop{RunLoop::TimeMode::Virtual};
     PlatformProfile _profile;
@@ -71,6 +73,7 @@ TEST_F(ApplicationTest, RunStartsTheFrameDriverOnlyWhenTheStartUpSucceeds) {
         EXPECT_EQ(DirectorCaller::sharedDirectorCaller()->hasDisplayLink(), startUp) << startUp;
         EXPECT_EQ(_loop.getDisplayLinkCount(), startUp ? 1u : 0u) << startUp;
         DirectorCaller::destroy();
+        useTestLoop();
     }
     EXPECT_EQ(Application::getInstance(), nullptr);
 }

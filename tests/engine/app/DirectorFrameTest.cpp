@@ -7,6 +7,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/gl/GLRecorder.h"
+#include "engine/platform/linux/RunLoop.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/EventDispatcher.h"
@@ -16,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/GLEngineTest.h"
+#include "tests/support/VirtualFrameLoop.h"
 #include "tests/support/gl/GLTestContext.h"
 #include "tests/support/gl/PixelImage.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -267,6 +271,55 @@ TEST_F(DirectorFrame, FirstFrameAfterStartingHasNoDeltaTimeAndStoppedFramesDrawN
     frame();
     EXPECT_EQ(director->getTotalFrames(), frames);
     EXPECT_EQ(view->swaps, static_cast<int>(frames));
+}
+
+// Driven by a run loop in virtual time, a frame's delta is the loop's refreshes since the
+// previous frame, whatever the wall clock did meanwhile: one refresh at 60 Hz, two at 30 Hz,
+// and 0 for the first frame after the animation (re)starts.
+TEST_F(DirectorFrame, DeltaTimeIsTheRunLoopsRefreshesNotTheWallClock) {
+    test_support::VirtualFrameLoop frames;
+    std::vector<float> deltas;
+    int key = 0;
+    director->getScheduler()->schedulePerFrame([&deltas](float dt) { deltas.push_back(dt); }, &key,
+                                               0, false);
+    director->runWithScene(RecordingScene::create(&log, "A"));
+    frames.advanceFrames(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    frames.advanceFrames(1);
+    director->setAnimationInterval(1.0f / 30.0f);
+    frames.advanceFrames(4);
+    director->getScheduler()->unscheduleUpdate(&key);
+
+    const float one = test_support::VirtualFrameLoop::refreshSeconds();
+    const float two = std::chrono::duration<float>(2 * RunLoop::kRefreshPeriod).count();
+    EXPECT_EQ(deltas, (std::vector<float>{0.0f, one, one, 0.0f, two}));
+    EXPECT_EQ(director->getTotalFrames(), 5u);
+}
+
+// Counts the calls of a scheduled selector.
+class Counter : public Ref {
+  public:
+    void count(float) { ++calls; }
+    int calls = 0;
+};
+
+// Through the real frame loop, a 2 s timer fires in the frame that completes 2 s of virtual
+// time after the frame that started it, not one frame later.
+TEST_F(DirectorFrame, ATimerFiresInTheFrameThatReachesItsTimeOfVirtualTime) {
+    test_support::VirtualFrameLoop frames;
+    director->runWithScene(RecordingScene::create(&log, "A"));
+    Counter tip;
+    director->getScheduler()->schedule(scheduleSelector(&Counter::count), &tip, 2.0f, 0, 0.0f,
+                                       false);
+    frames.advanceFrames(1);  // the timer's clock starts
+    frames.advanceFrames(119);
+    EXPECT_EQ(tip.calls, 0);
+    frames.advanceSeconds(1.0 / 60.0);
+    EXPECT_EQ(tip.calls, 1);
+    frames.advanceSeconds(2.0);
+    EXPECT_EQ(tip.calls, 1);  // once only
+    EXPECT_EQ(frames.refreshes(), 241u);
+    director->getScheduler()->unscheduleAllForTarget(&tip);
 }
 
 // A zero interval would make the display link fire without waiting: it is one refresh.

@@ -131,6 +131,42 @@ TEST(SchedulerTimers, FireAsIntervalRepeatAndDelayAsk) {
     }
 }
 
+// Frame deltas are floats whose sums miss whole seconds by rounding; a timer still fires in
+// the frame that reaches its time: at 60 Hz a 1 s countdown every 60 frames, a 2 s tip at
+// frame 120, a 10 s wait at frame 600 and a 25 s turn at frame 1500 (frame 0 starts the clock).
+TEST(SchedulerTimers, FireInTheFrameThatReachesTheirTime) {
+    struct Case {
+        const char* name;
+        float interval;
+        unsigned int repeat;
+        float delay;
+        std::vector<int> frames;
+    } cases[] = {
+        {"countdown", 1.0f, 3, 0.0f, {60, 120, 180, 240}},
+        {"tip", 2.0f, 1, 0.0f, {120, 240}},
+        {"ready", 0.0f, 0, 10.0f, {600}},
+        {"turn", 25.0f, 0, 0.0f, {1500}},
+        {"delay, then an interval", 0.5f, 1, 1.5f, {90, 120}},
+    };
+    for (const float dt : {1.0f / 60.0f, 0.016666666f}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at dt " + std::to_string(dt));
+            Scheduler scheduler;
+            std::vector<Recorder::Call> log;
+            Recorder target(&log);
+            scheduler.schedule(scheduleSelector(&Recorder::tickA), &target, c.interval, c.repeat,
+                               c.delay, false);
+            for (int frame = 0; frame <= c.frames.back() + 1; ++frame) {
+                Recorder::currentTick = frame;
+                scheduler.update(frame == 0 ? 0.0f : dt);
+            }
+            std::vector<int> fired;
+            for (const auto& call : log) fired.push_back(call.tick);
+            EXPECT_EQ(fired, c.frames);
+        }
+    }
+}
+
 TEST(SchedulerTimers, SchedulingTheSameSelectorAgainOnlyChangesTheInterval) {
     Scheduler scheduler;
     std::vector<Recorder::Call> log;

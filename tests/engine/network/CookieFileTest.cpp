@@ -214,6 +214,12 @@ TEST(CookieFileTest, SendingRules) {
         {"garbled expiry", cookie("api.test", false, "/", false, "soon"), "http://api.test/",
          false},
         {"not http", cookie("api.test", false), "ftp://api.test/", false},
+        {"an address is its own host", cookie("10.0.0.1", true), "http://10.0.0.1/", true},
+        {"no address lies under a domain", cookie("0.0.1", true), "http://10.0.0.1/", false},
+        {"no IPv6 address lies under a domain", cookie("0.0.1", true), "http://[::ffff:10.0.0.1]/",
+         false},
+        {"saturated expiry", cookie("api.test", false, "/", false, "9223372036854775807"),
+         "http://api.test/", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,6 +257,26 @@ TEST(CookieFileTest, ParsesSetCookieHeaders) {
          "a.test", false, "/", false, "1792567680"},
         {"max-age wins over expires", "k=v; Max-Age=10; Expires=Wed, 21 Oct 2026 07:28:00 GMT",
          "http://a.test/", true, "a.test", false, "/", false, std::to_string(kNow + 10)},
+        {"max-age at the largest number saturates", "k=v; Max-Age=9223372036854775807",
+         "http://a.test/", true, "a.test", false, "/", false, "9223372036854775807"},
+        {"max-age beyond the largest number saturates", "k=v; Max-Age=99999999999999999999",
+         "http://a.test/", true, "a.test", false, "/", false, "9223372036854775807"},
+        {"max-age below the smallest number expires", "k=v; Max-Age=-99999999999999999999",
+         "http://a.test/", true, "a.test", false, "/", false, "1"},
+        {"IPv4 host: a tail of its address", "k=v; Domain=.0.0.1", "http://127.0.0.1/", false, "",
+         false, "", false, ""},
+        {"IPv4 host: a shorter tail", "k=v; Domain=0.1", "http://127.0.0.1/", false, "", false, "",
+         false, ""},
+        {"IPv4 host: its own address stays host-only", "k=v; Domain=127.0.0.1", "http://127.0.0.1/",
+         true, "127.0.0.1", false, "/", false, "0"},
+        {"IPv4 host in another spelling", "k=v; Domain=0.1", "http://127.0x0.0.1/", false, "",
+         false, "", false, ""},
+        {"IPv6 host: a tail of its address", "k=v; Domain=.0.1", "http://[::ffff:10.0.0.1]/", false,
+         "", false, "", false, ""},
+        {"IPv6 host: its own address stays host-only", "k=v; Domain=::1", "http://[::1]/", true,
+         "::1", false, "/", false, "0"},
+        {"a name ending in the domain's labels only", "k=v; Domain=a.test", "http://xa.test/",
+         false, "", false, "", false, ""},
         {"no name", "=v", "http://a.test/", false, "", false, "", false, ""},
         {"no equals", "flag", "http://a.test/", false, "", false, "", false, ""},
         {"tab in value", "k=a\tb", "http://a.test/", false, "", false, "", false, ""},
@@ -266,6 +292,41 @@ TEST(CookieFileTest, ParsesSetCookieHeaders) {
         EXPECT_EQ(parsed.secure, c.secure);
         EXPECT_EQ(parsed.expires, c.expires);
     }
+}
+
+TEST(CookieFileTest, ACookieFromOneAddressNeverShadowsAnotherAddresssOwn) {
+    // Each server answers by address; the first tries to claim every address ending in
+    // ".0.0.1" for itself.
+    const std::pair<const char*, const char*> responses[] = {
+        {"http://127.0.0.1/", "claim=1; Domain=.0.0.1"},
+        {"http://127.0.0.1/", "claim=2; Domain=0.1"},
+        {"http://10.0.0.1/", "sid=own"},
+    };
+    HttpCookie store;
+    for (const auto& [url, header] : responses) {
+        HttpCookie::Cookie parsed;
+        if (HttpCookie::parseSetCookie(header, url, kNow, parsed)) {
+            store.updateOrAddCookie(parsed, kNow);
+        }
+    }
+    const auto* sent = store.findCookieForUrl("http://10.0.0.1/", kNow);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->name, "sid");
+    EXPECT_EQ(store.findCookieForUrl("http://127.0.0.1/", kNow), nullptr);
+}
+
+TEST(CookieFileTest, AFarExpiryIsKeptAndWrittenAsIs) {
+    HttpCookie::Cookie parsed;
+    ASSERT_TRUE(HttpCookie::parseSetCookie("sid=1; Max-Age=9223372036854775807", "http://a.test/",
+                                           kNow, parsed));
+    HttpCookie store;
+    store.updateOrAddCookie(parsed, kNow);
+    ASSERT_EQ(store.getCookies().size(), 1u);
+    EXPECT_NE(store.findCookieForUrl("http://a.test/", kNow), nullptr);
+    HttpCookie again;
+    again.readFromText(store.writeToText());
+    ASSERT_EQ(again.getCookies().size(), 1u);
+    EXPECT_EQ(again.getCookies()[0].expires, "9223372036854775807");
 }
 
 TEST(CookieFileTest, ParsesUrls) {

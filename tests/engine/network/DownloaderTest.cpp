@@ -135,6 +135,40 @@ TEST_F(DownloaderTest, ErrorStatusFailsDataAndFileTasksWithTheSameText) {
     EXPECT_EQ(progress.count("data"), 0u);
 }
 
+TEST_F(DownloaderTest, AnEndlessErrorBodyEndsAtTheCapWithTheStatusError) {
+    HttpReply endless = body(std::string(64 * 1024, 'e'), 404);
+    endless.endless = true;
+    server.route("/endless", endless);
+    server.route("/after", body("after"));
+    DownloaderHints hints;
+    hints.countOfMaxProcessingTasks = 2;
+    auto downloader = make(hints);
+    const std::string url = server.url("/endless");
+    const std::string target = scratch.path("endless.bin");
+    downloader->createDownloadDataTask(url, "data");
+    downloader->createDownloadFileTask(url, target, "file");
+    // Waits for a slot the endless bodies held for ever.
+    downloader->createDownloadDataTask(server.url("/after"), "after");
+    ASSERT_TRUE(runUntil(*downloader, 3));
+
+    const std::string expected =
+        "Downloader: Failed to download " + url + " with status code (404)";
+    for (const char* id : {"data", "file"}) {
+        SCOPED_TRACE(id);
+        const Completion* done = completionOf(id);
+        ASSERT_NE(done, nullptr);
+        EXPECT_EQ(done->code, Downloader::kErrorTransfer);
+        EXPECT_EQ(done->internal, 0);
+        EXPECT_EQ(done->text, expected);
+        EXPECT_EQ(done->data, "");
+        EXPECT_EQ(progress.count(id), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+    ASSERT_NE(completionOf("after"), nullptr);
+    EXPECT_EQ(completionOf("after")->data, "after");
+}
+
 TEST_F(DownloaderTest, FileTaskLandsAtItsStoragePath) {
     server.route("/f", body("file contents"));
     auto downloader = make();

@@ -3,6 +3,7 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/StandardOutputCapture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -98,29 +99,88 @@ TEST_F(HttpClientTest, EachRequestKeepsTheTimeOutItWasSentWith) {
     HttpReply slow = reply(200, "slow");
     slow.delay = std::chrono::milliseconds(300);
     server.route("/slow", slow);
+    // About 1.2 s in all: within 2 s, beyond 1 s.
+    HttpReply trickle = reply(200, "abcdef");
+    trickle.tricklePause = std::chrono::milliseconds(200);
+    server.route("/trickle", trickle);
     HttpReply silent;
     silent.behaviour = HttpReply::Behaviour::Silent;
     server.route("/silent", silent);
 
-    auto first = std::make_shared<Outcome>();
-    auto second = std::make_shared<Outcome>();
-    // The worker is busy with the slow request while the silent one waits with its 1 s; the
-    // setting made afterwards is meant for later requests.
-    HttpRequest* busy = makeRequest(Type::GET, server.url("/slow"), first);
-    client->send(busy);
-    busy->release();
-    client->setTimeoutForConnect(1);
-    HttpRequest* waiting = makeRequest(Type::GET, server.url("/silent"), second);
-    client->send(waiting);
-    waiting->release();
+    // The worker is busy with the slow request while the others wait, each with the value
+    // set just before it was sent: the trickle keeps its 2 s although 1 s was set after it,
+    // and the silent one its 1 s although 60 s was set after it.
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    const std::pair<int, const char*> sends[] = {{30, "/slow"}, {2, "/trickle"}, {1, "/silent"}};
+    for (const auto& [seconds, path] : sends) {
+        client->setTimeoutForConnect(seconds);
+        outcomes.push_back(std::make_shared<Outcome>());
+        HttpRequest* request = makeRequest(Type::GET, server.url(path), outcomes.back());
+        client->send(request);
+        request->release();
+    }
     client->setTimeoutForConnect(60);
 
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(pumpUntil([&] { return second->called; }, std::chrono::seconds(15)));
+    ASSERT_TRUE(pumpUntil([&] { return outcomes.back()->called; }, std::chrono::seconds(15)));
     EXPECT_LT(since(start).count(), 8000);
-    EXPECT_TRUE(first->succeed);
-    EXPECT_FALSE(second->succeed);
-    EXPECT_EQ(second->code, -1);
+    EXPECT_TRUE(outcomes[0]->succeed);
+    EXPECT_TRUE(outcomes[1]->succeed) << outcomes[1]->error;
+    EXPECT_EQ(outcomes[1]->body, "abcdef");
+    EXPECT_FALSE(outcomes[2]->succeed);
+    EXPECT_EQ(outcomes[2]->code, -1);
+}
+
+TEST_F(HttpClientTest, TheTimeOutBoundsTheWholeRequestAndTheQueueMovesOn) {
+    HttpTestServer server;
+    // Fast enough never to count as stalled, too slow to end within the time-out: ten bytes
+    // at one per 0.4 s, and a body that never ends at two bytes per 0.5 s.
+    HttpReply trickle = reply(200, "0123456789");
+    trickle.tricklePause = std::chrono::milliseconds(400);
+    server.route("/trickle", trickle);
+    HttpReply endless = reply(200, "ab");
+    endless.tricklePause = std::chrono::milliseconds(500);
+    endless.trickleBytes = 2;
+    endless.endless = true;
+    server.route("/endless", endless);
+    server.route("/fast", reply(200, "fast"));
+    client->setTimeoutForConnect(1);
+
+    struct Send {
+        const char* path;
+        bool immediate;
+        std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
+    };
+    std::vector<Send> sends = {
+        {"/trickle", false}, {"/endless", false}, {"/fast", false}, {"/endless", true}};
+    const auto start = std::chrono::steady_clock::now();
+    for (Send& send : sends) {
+        HttpRequest* request = makeRequest(Type::GET, server.url(send.path), send.outcome);
+        send.immediate ? client->sendImmediate(request) : client->send(request);
+        request->release();
+    }
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return std::all_of(sends.begin(), sends.end(),
+                               [](const Send& send) { return send.outcome->called; });
+        },
+        std::chrono::seconds(15)));
+    // Two bounded requests of 1 s ahead of the fast one; before the bound the trickle alone
+    // took 4 s and the endless body held the queue for ever.
+    EXPECT_LT(since(start).count(), 3500);
+    for (const Send& send : sends) {
+        SCOPED_TRACE(std::string(send.path) + (send.immediate ? " immediate" : " queued"));
+        const Outcome& outcome = *send.outcome;
+        if (std::string(send.path) == "/fast") {
+            EXPECT_TRUE(outcome.succeed) << outcome.error;
+            EXPECT_EQ(outcome.body, "fast");
+            continue;
+        }
+        EXPECT_FALSE(outcome.succeed);
+        EXPECT_EQ(outcome.code, -1);
+        EXPECT_NE(outcome.error.find("timed out"), std::string::npos) << outcome.error;
+        EXPECT_EQ(outcome.body, "");
+    }
 }
 
 TEST_F(HttpClientTest, MethodsAndBodies) {
@@ -385,6 +445,22 @@ TEST_F(HttpCookieTest, CookiesSetOnRedirectHopsAreKept) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("127.0.0.1\tFALSE\t/\tFALSE\t0\tfirst\t1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("localhost\tFALSE\t/\tFALSE\t0\tsecond\t2\n"), std::string::npos) << text;
+}
+
+TEST_F(HttpCookieTest, ACookieClaimingOtherAddressesIsRefusedWithOneLogLine) {
+    server.route("/claim", reply(200, "", {{"Set-Cookie", "claim=1; Domain=.0.0.1"}}));
+    server.route("/own", reply(200, "", {{"Set-Cookie", "sid=own; Domain=127.0.0.1"}}));
+    server.route("/data", reply(200, "data"));
+    {
+        test_support::StandardOutputCapture capture;
+        perform(Type::GET, server.url("/claim?token=secret"));
+        const auto lines = capture.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "HttpClient: refused a malformed or foreign cookie from 127.0.0.1\n");
+    }
+    EXPECT_EQ(cookieSent(server.url("/data")), "");
+    perform(Type::GET, server.url("/own"));
+    EXPECT_EQ(cookieSent(server.url("/data")), "sid=own");
 }
 
 TEST_F(HttpCookieTest, ExpiredCookiesAreNeverSent) {

@@ -12,7 +12,6 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
-#include "engine/scene/CameraBackgroundColorBrush.h"
 #include "engine/scene/CameraBackgroundDepthBrush.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
@@ -159,7 +158,9 @@ TEST_F(SceneRender, DepthBrushLeavesColourAndRestoresTheDepthState) {
 // Draws a green quad over the current viewport at normalised depth z, depth-tested with
 // GL_LESS and no depth writes: a pixel turns green exactly where the depth buffer holds more
 // than z's window depth.
-void drawDepthProbe(float z) {
+// A green quad over the whole viewport at normalised z, drawn with the given depth test and
+// depth writes.
+void drawQuadAt(float z, GLenum depthFunc, GLboolean depthWrites) {
     GLProgram* program =
         GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_CAMERA_CLEAR);
     ASSERT_NE(program, nullptr);
@@ -176,11 +177,14 @@ void drawDepthProbe(float z) {
     gles::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0,
                               colours);
     gles::enable(GL_DEPTH_TEST);
-    gles::depthFunc(GL_LESS);
-    gles::depthMask(GL_FALSE);
+    gles::depthFunc(depthFunc);
+    gles::depthMask(depthWrites);
     gles::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
     gles::disable(GL_DEPTH_TEST);
 }
+
+// Green where the depth buffer is beyond z; depth left as it is.
+void drawDepthProbe(float z) { drawQuadAt(z, GL_LESS, GL_FALSE); }
 
 // Black colour, depth 0 (window) everywhere, full viewport, no scissor.
 void resetSurface() {
@@ -257,7 +261,7 @@ TEST_F(SceneRender, DepthBrushWritesItsDepthInsideTheViewportAndScissorOnly) {
 }
 
 // Right after a clear to the far plane the brush has nothing to write and clears nothing; once
-// a draw wrote depth (here a colour brush's quad at the near plane) it writes its depth again.
+// a draw wrote depth (here a quad at the near plane) it writes its depth again.
 TEST_F(SceneRender, DepthBrushClearsOnlyWhenSomethingWroteDepthSinceTheFrameClear) {
     gles::disable(GL_SCISSOR_TEST);
     gles::viewport(0, 0, kSize, kSize);
@@ -271,14 +275,13 @@ TEST_F(SceneRender, DepthBrushClearsOnlyWhenSomethingWroteDepthSinceTheFrameClea
     brush->drawBackground(nullptr);
     EXPECT_EQ(recorder.count("glClear"), 0);
 
-    CameraBackgroundColorBrush* near =
-        CameraBackgroundBrush::createColorBrush(Color4F(0, 0, 0, 1), -1.0f);
-    ASSERT_NE(near, nullptr);
-    near->drawBackground(nullptr);
-    gles::disable(GL_DEPTH_TEST);
+    // Something in the frame writes depth (and no colour) at the near plane.
+    gles::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    drawQuadAt(-1.0f, GL_ALWAYS, GL_TRUE);
+    gles::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     drawDepthProbe(0.9f);
     EXPECT_FALSE(isGreen(test_support::readPixels(0, 0, kSize, kSize).at(kSize / 2, kSize / 2)))
-        << "the colour brush left depth at the near plane";
+        << "the draw left depth at the near plane";
 
     brush->drawBackground(nullptr);
     EXPECT_EQ(recorder.count("glClear", std::to_string(GL_DEPTH_BUFFER_BIT)), 1);
@@ -326,17 +329,6 @@ TEST_F(SceneRender, CamerasWithAFrameBufferSortByItsIdAndTakeTheirViewportFromIt
               experimental::FrameBuffer::getOrCreateDefaultFBO(view)->getFBO());
     gles::getIntegerv(GL_VIEWPORT, box);
     EXPECT_EQ(box[2], static_cast<GLint>(Camera::getDefaultViewport().width));
-}
-
-TEST_F(SceneRender, ColourBrushFillsTheViewport) {
-    Camera* camera = Camera::create();
-    camera->setBackgroundBrush(
-        CameraBackgroundBrush::createColorBrush(Color4F(1.0f, 0.0f, 0.0f, 1.0f), 1.0f));
-    camera->clearBackground();
-    const test_support::Rgba pixel = test_support::readPixels(0, 0, kSize, kSize).at(5, 5);
-    EXPECT_EQ(pixel.r, 255);
-    EXPECT_EQ(pixel.g, 0);
-    EXPECT_EQ(pixel.b, 0);
 }
 
 class CountingWorld : public Physics3DWorld {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/scene/Node.h"
@@ -151,6 +152,86 @@ TEST_F(SceneSafetyTest, IncludedFilesCountTowardsTheNodeDepth) {
     EXPECT_NE(read(chain(100, placeholder)), nullptr) << log;
     EXPECT_EQ(read(chain(110, placeholder)), nullptr);
     EXPECT_EQ(log, "Damaged scene file: nodes nested too deeply\n");
+}
+
+// A document of a root with `children` plain children, each standing for `file` when given.
+scenetool::Document fan(int children, const std::string& file = std::string()) {
+    scenetool::Document document;
+    document.root.className = "Node";
+    scenetool::NodeRecord child;
+    child.className = "Node";
+    if (!file.empty()) {
+        child.className = "SceneFile";
+        child.properties = {scenetool::sceneFileProperty("sceneFile", file)};
+    }
+    document.root.children.assign(static_cast<size_t>(children), child);
+    return document;
+}
+
+// Small files that include each other four times over, ten files deep, would make over a
+// million nodes: a read stops once it has read more files than any real document has.
+TEST_F(SceneSafetyTest, AReadOfTooManyIncludedFilesStopsAtTheLimit) {
+    test_support::ScratchDirectory scratch;
+    constexpr int kLevels = 10;
+    scratch.write("/level10.scnb", scenetool::encode(documentWithRoot("Node")));
+    for (int level = kLevels - 1; level >= 0; --level) {
+        const std::string below = scratch.path("/level" + std::to_string(level + 1) + ".scnb");
+        scratch.write("/level" + std::to_string(level) + ".scnb", scenetool::encode(fan(4, below)));
+    }
+    struct Case {
+        int level;  // where the read starts
+        bool reads;
+    };
+    // From level 7: 1 + 4 + 16 + 64 = 85 files. From level 6 on: 341 files and more.
+    for (const Case& c : {Case{7, true}, Case{6, false}, Case{0, false}}) {
+        SCOPED_TRACE(c.level);
+        const std::string path = scratch.path("/level" + std::to_string(c.level) + ".scnb");
+        test_support::StandardOutputCapture capture;
+        reader = engine::RefPtr<SceneReader>::adopt(
+            new SceneReader(library.get(), nullptr, nullptr, nullptr));
+        engine::Node* root = reader->readNodeGraphFromFile(path.c_str(), nullptr);
+        if (c.reads) {
+            ASSERT_NE(root, nullptr) << capture.text();
+            EXPECT_EQ(capture.text(), "");
+            EXPECT_EQ(root->getChildrenCount(), 4);
+        } else {
+            EXPECT_EQ(root, nullptr);
+            const std::string text = capture.text();
+            EXPECT_EQ(text.rfind("Damaged scene file: more than 256 scene files in one read (", 0),
+                      0u)
+                << text;
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        }
+    }
+}
+
+TEST_F(SceneSafetyTest, AReadStopsPastTheNodeLimitCountingIncludedFiles) {
+    static_assert(SceneReader::kMaxNodesPerRead == 100000, "the cases count to this limit");
+    test_support::ScratchDirectory scratch;
+    const std::string half = scratch.write("/half.scnb", scenetool::encode(fan(49999)));
+    struct Case {
+        const char* name;
+        scenetool::Document document;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"a root and 99,999 children", fan(99999), true},
+        {"a root and 100,000 children", fan(100000), false},
+        // The root, two placeholders and two included files of 50,000 nodes each.
+        {"two includes of half the limit", fan(2, half), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Node* root = read(c.document);
+        if (c.reads) {
+            ASSERT_NE(root, nullptr) << log;
+            EXPECT_EQ(root->getChildrenCount(), 99999);
+        } else {
+            EXPECT_EQ(root, nullptr);
+            EXPECT_EQ(log, "Damaged scene file: more than 100000 nodes in one read\n");
+        }
+        readRoots.clear();
+    }
 }
 
 TEST_F(SceneSafetyTest, AMissingNestedFileLeavesThePlaceholder) {

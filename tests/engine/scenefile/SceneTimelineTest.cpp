@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -30,6 +31,7 @@
 #include "tests/engine/scenefile/SceneFileTestSupport.h"
 #include "tests/support/GLEngineTest.h"
 #include "tests/support/StandardOutputCapture.h"
+#include "tests/support/VirtualFrameLoop.h"
 
 namespace scenefile {
 namespace {
@@ -361,6 +363,48 @@ TEST_F(SceneTimelineTest, CallbackKeyframesResolveThroughTheirTarget) {
     EXPECT_EQ(owner->calls.size(), 2u);
     EXPECT_EQ(capture.text(), "");
     manager->setOwner(nullptr);
+}
+
+// Played through the director's own frames at 60 a second in virtual time: the frame that
+// starts the timeline's actions is frame 1 and its time does not count, so a keyframe at t
+// is due in frame 60 t + 1. Callback keyframes fire and the timeline completes in the frame
+// that reaches their time, also after a long timeline (a 25 s turn).
+TEST_F(SceneTimelineTest, KeyframesAndCompletionComeInTheFrameThatReachesThemAt60Hz) {
+    const std::vector<float> callbacks = {0.25f, 1.0f, 1.5f, 10.0f};
+    for (const float duration : {2.0f, 25.0f}) {
+        SCOPED_TRACE(duration);
+        manager->getSequences().clear();
+        auto owner = RefPtr<CallbackOwner>::adopt(new CallbackOwner());
+        manager->setOwner(owner.get());
+        manager->setAnimationCompletedCallback(
+            owner.get(), static_cast<AnimationCompleteHandler>(&CallbackOwner::onComplete));
+        SceneSequence* sequence = addSequence(0, duration, "turn");
+        std::vector<SceneKeyframe*> keyframes;
+        std::vector<long> due;
+        for (const float time : callbacks) {
+            if (time >= duration) break;
+            keyframes.push_back(
+                keyframe(time, Value(engine::ValueVector{Value("onShow"), Value(2)})));
+            due.push_back(std::lround(time * 60.0f) + 1);
+        }
+        sequence->setCallbackChannel(track("", keyframes));
+
+        test_support::VirtualFrameLoop frames;
+        ASSERT_TRUE(manager->runAnimationsForSequenceIdTweenDuration(0, 0.0f));
+        std::vector<long> called;
+        long completedIn = 0;
+        const long end = std::lround(duration * 60.0f) + 1;
+        for (long frame = 1; frame <= end + 1; ++frame) {
+            const size_t calls = owner->calls.size();
+            frames.advanceFrames(1);
+            if (owner->calls.size() != calls) called.push_back(frame);
+            if (owner->completions == 1 && completedIn == 0) completedIn = frame;
+        }
+        EXPECT_EQ(called, due);
+        EXPECT_EQ(completedIn, end);
+        manager->setAnimationCompletedCallback(nullptr, nullptr);
+        manager->setOwner(nullptr);
+    }
 }
 
 TEST_F(SceneTimelineTest, SoundKeyframesPlayPlainThroughTheFacade) {

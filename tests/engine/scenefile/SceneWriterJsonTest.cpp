@@ -63,5 +63,34 @@ TEST(SceneWriterJson, BadDescriptionsAndDamagedFilesAreRefusedWithAReason) {
     }
 }
 
+// Nesting deeper than the stack would take: each is refused with a message.
+TEST(SceneWriterJson, DescriptionsNestedTooDeeplyAreRefused) {
+    const int depth = 100000;
+    struct Case {
+        const char* name;
+        std::string json;
+        const char* error;
+    };
+    auto repeat = [depth](const std::string& piece) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += piece;
+        return text;
+    };
+    const std::string opened = R"({"root": )" + repeat(R"({"class": "Node", "children": [)");
+    const std::vector<Case> cases = {
+        {"brackets, closed", repeat("[") + repeat("]"), "a node must be an object"},
+        {"brackets, never closed", repeat("["), "JSON: "},
+        {"nodes, closed", opened + repeat("]}") + "}", "nodes nested too deeply"},
+        {"nodes, never closed", opened, "JSON: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document document;
+        std::string error;
+        EXPECT_FALSE(documentFromJson(c.json, document, error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
 }  // namespace
 }  // namespace scenetool

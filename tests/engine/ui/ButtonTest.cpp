@@ -3,6 +3,7 @@
 
 #include "engine/ui/Button.h"
 
+#include <ostream>
 #include <string>
 
 #include "engine/app/Director.h"
@@ -81,6 +82,17 @@ struct PressLookCase {
     bool normalVisibleWhileHeld;
     bool pressedVisibleWhileHeld;
 };
+
+// A failing case is named in the report ("where GetParam() = ...") by what it sets up.
+void PrintTo(const PressLookCase& c, std::ostream* out) {
+    *out << c.name << " (pressed picture \"" << c.pressedPicture << "\", "
+         << (c.animated ? "animated" : "not animated") << ")";
+}
+
+TEST(ButtonPressLookCase, APrintedCaseNamesItself) {
+    const PressLookCase c{"swap", "pressed", false, 1.0f, 1.0f, 1.0f, false, true};
+    EXPECT_EQ(::testing::PrintToString(c), "swap (pressed picture \"pressed\", not animated)");
+}
 
 class ButtonPressLooks : public ButtonTest, public ::testing::WithParamInterface<PressLookCase> {};
 

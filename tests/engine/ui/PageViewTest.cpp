@@ -1,6 +1,7 @@
 // The page view: pages fill the view, slow drags settle on the nearest page, a swipe turns one
 // page, a swipe with no current page settles instead, and the indicator's dots.
 
+#include "engine/ui/LayoutComponent.h"
 #include "engine/ui/PageView.h"
 #include "tests/engine/ui/UITestFixture.h"
 
@@ -50,6 +51,36 @@ TEST_F(PageViewTest, PagesFillTheViewInARow) {
     PageView* pv = makePages();
     EXPECT_EQ(pv->getInnerContainerSize(), Size(960, 200));
     EXPECT_EQ(pv->getItem(1)->getContentSize(), Size(320, 200));
+}
+
+TEST_F(PageViewTest, ALayoutRefreshSizesThePagesAndThenTheirChildren) {
+    using engine::ui::LayoutComponent;
+    engine::Node* parent = engine::Node::create();
+    parent->setContentSize(Size(200, 100));
+    scene->addChild(parent);
+    PageView* pv = PageView::create();
+    pv->setContentSize(Size(50, 50));
+    parent->addChild(pv);
+    Widget* page = Widget::create();
+    page->ignoreContentAdaptWithSize(false);
+    page->setContentSize(Size(50, 50));
+    pv->addChild(page);
+    // Half the page's width, whatever the page becomes.
+    engine::Node* half = engine::Node::create();
+    page->addChild(half);
+    LayoutComponent* onHalf = LayoutComponent::bindLayoutComponent(half);
+    onHalf->setPercentWidth(0.5f);
+    onHalf->setPercentWidthEnabled(true);
+    // The page view fills its parent.
+    LayoutComponent* onView = LayoutComponent::bindLayoutComponent(pv);
+    onView->setPercentWidth(1.0f);
+    onView->setPercentHeight(1.0f);
+    onView->setUsingPercentContentSize(true);
+
+    onView->refreshLayout();
+    EXPECT_EQ(pv->getContentSize(), Size(200, 100));
+    EXPECT_EQ(page->getContentSize(), Size(200, 100));
+    EXPECT_EQ(half->getContentSize().width, 100);
 }
 
 TEST_F(PageViewTest, SlowDragsSettleOnTheNearestPage) {

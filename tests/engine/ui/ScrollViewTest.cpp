@@ -329,6 +329,24 @@ TEST_F(ScrollViewTest, FingerOutsideTheViewMovesNothingButReleaseStillFlings) {
     EXPECT_TRUE(sv->isAutoScrolling());
 }
 
+TEST_F(ScrollViewTest, AFingerComingBackInFromOutsideDoesNotCarryTheContentByItsJump) {
+    ScrollView* sv = makeView(100, 200, 100, 4000);  // container at (0, -3800)
+    sv->setInertiaScrollEnabled(false);
+    touch("began", 150, 110);
+    now += 16;
+    touch("moved", 150, 150);  // inside: +40
+    EXPECT_EQ(sv->getInnerContainerPosition(), Vec2(0, -3760));
+    now += 16;
+    touch("moved", 150, 400);  // out above the view
+    now += 16;
+    touch("moved", 150, 120);  // back in: the step started outside, so it moves nothing
+    EXPECT_EQ(sv->getInnerContainerPosition(), Vec2(0, -3760));
+    now += 16;
+    touch("moved", 150, 130);  // a step wholly inside moves again
+    EXPECT_EQ(sv->getInnerContainerPosition(), Vec2(0, -3750));
+    touch("ended", 150, 130);
+}
+
 // ---- The bar -------------------------------------------------------------------------------
 
 TEST_F(ScrollViewTest, BarLengthAndPlaceFollowTheContent) {

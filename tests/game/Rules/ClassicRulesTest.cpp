@@ -623,6 +623,107 @@ std::vector<Shape> allShapes() {
     return shapes;
 }
 
+// The test's own reading of a play, written apart from the engine's detectors so that a
+// fault in them (or in CompareCard) shows against it. The cards are counted by value; the
+// shape follows from how many values hold one, two, three or four cards. Runs end at the A
+// (value 11) and need 5 singles, 3 pairs or 2 triples; each triple takes one single or one
+// pair of its own value, a four two of them.
+struct Reading {
+    Type type = Type::CardTypeNothing;
+    int top = -1;    // the value that ranks the play: its (highest) main group
+    int groups = 0;  // main groups in the run
+    int width = 0;   // cards in each main group
+};
+
+int cardValue(int id) {
+    if (id == SMALL_JOKER_CARD) return 13;
+    if (id == BIG_JOKER_CARD) return 14;
+    return id % 13;
+}
+
+// Ascending values without a gap, ending at the A at the latest.
+bool isRun(const std::vector<int>& values) {
+    for (size_t i = 1; i < values.size(); ++i) {
+        if (values[i] != values[i - 1] + 1) return false;
+    }
+    return !values.empty() && values.back() <= 11;
+}
+
+Reading readPlay(const Cards& ids) {
+    std::map<int, int> perValue;
+    for (int id : ids) {
+        if (id < 0 || id > BIG_JOKER_CARD) return {};
+        ++perValue[cardValue(id)];
+    }
+    std::vector<int> byCount[5];  // values holding 1..4 cards, ascending
+    for (const auto& [value, count] : perValue) byCount[count].push_back(value);
+    const std::vector<int>& ones = byCount[1];
+    const std::vector<int>& pairs = byCount[2];
+    const std::vector<int>& triples = byCount[3];
+    const std::vector<int>& fours = byCount[4];
+    const size_t kinds = perValue.size();
+    const auto reading = [](Type type, const std::vector<int>& main, int width) {
+        return Reading{type, main.back(), static_cast<int>(main.size()), width};
+    };
+
+    if (kinds == 2 && ones == std::vector<int>{13, 14}) return {Type::CardTypeBomb, 13, 1, 2};
+    if (fours.size() == 1) {
+        if (kinds == 1) return reading(Type::CardTypeBomb, fours, 4);
+        if (kinds == 3 && ones.size() == 2)
+            return reading(Type::CardTypeFourTakeTwoSingle, fours, 4);
+        if (kinds == 3 && pairs.size() == 2)
+            return reading(Type::CardTypeFourTakeTwoDouble, fours, 4);
+        return {};
+    }
+    if (!fours.empty()) return {};
+    if (!triples.empty()) {
+        const size_t t = triples.size();
+        if (t > 1 && !isRun(triples)) return {};
+        if (kinds == t) return reading(Type::CardTypeThree, triples, 3);
+        if (kinds == 2 * t && ones.size() == t)
+            return reading(Type::CardTypeThreeTakeSingle, triples, 3);
+        if (kinds == 2 * t && pairs.size() == t)
+            return reading(Type::CardTypeThreeTakeDouble, triples, 3);
+        return {};
+    }
+    if (kinds == pairs.size() && (kinds == 1 || (kinds >= 3 && isRun(pairs)))) {
+        return reading(Type::CardTypeDouble, pairs, 2);
+    }
+    if (kinds == ones.size() && (kinds == 1 || (kinds >= 5 && isRun(ones)))) {
+        return reading(Type::CardTypeSingle, ones, 1);
+    }
+    return {};
+}
+
+// Whether a play may follow the play to beat: any bomb beats any other play; otherwise the
+// same shape with a higher top; bombs among themselves by their top (the jokers count 13).
+bool beats(const Reading& play, const tagCardTypeInfo& previous) {
+    if (play.type == Type::CardTypeNothing) return false;
+    const bool bomb = play.type == Type::CardTypeBomb;
+    if (previous.type == Type::CardTypeBomb) return bomb && play.top > previous.value;
+    if (bomb) return true;
+    return play.type == previous.type && play.groups == previous.length &&
+           play.width == previous.width && play.top > previous.value;
+}
+
+bool sameShape(const Reading& play, const tagCardTypeInfo& info) {
+    return play.type == info.type && play.top == info.value && play.groups == info.length &&
+           play.width == info.width;
+}
+
+std::string describe(const Reading& play) {
+    return describe(typeInfo(play.type, play.top, play.groups, play.width));
+}
+
+// Every id of `ids` is in the hand, none twice.
+bool heldOnce(const Cards& hand, Cards ids) {
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) return false;
+    return std::all_of(ids.begin(), ids.end(), [&](int id) {
+        return std::find(hand.begin(), hand.end(), id) != hand.end();
+    });
+}
+
 Cards randomHand(std::mt19937& rng, size_t size) {
     Cards deck(54);
     std::iota(deck.begin(), deck.end(), 0);
@@ -633,13 +734,8 @@ Cards randomHand(std::mt19937& rng, size_t size) {
 
 bool holdsBomb(const Cards& hand) {
     int counts[15] = {};
-    for (int id : hand) ++counts[GetCardInfo(static_cast<uint8_t>(id)).value];
+    for (int id : hand) ++counts[cardValue(id)];
     return std::count(counts, counts + 13, 4) > 0 || (counts[13] == 1 && counts[14] == 1);
-}
-
-bool distinct(Cards ids) {
-    std::sort(ids.begin(), ids.end());
-    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
 }
 
 TEST_F(ClassicRules, EveryShapeSampleIsClassifiedAsItsShape) {
@@ -647,6 +743,9 @@ TEST_F(ClassicRules, EveryShapeSampleIsClassifiedAsItsShape) {
         const tagCardTypeInfo info = DDZ_GameLogic::GetCardType(shape.sample);
         EXPECT_TRUE(sameInfo(info, shape.info))
             << describe(shape.info) << " sample gave " << describe(info);
+        // The test's own reading, which judges the random deals below, agrees.
+        EXPECT_TRUE(sameShape(readPlay(shape.sample), shape.info))
+            << describe(shape.info) << " sample read as " << describe(readPlay(shape.sample));
     }
 }
 
@@ -659,8 +758,8 @@ TEST_F(ClassicRules, RandomDealsHintsAreHeldValidAndBeatThePlay) {
 
         const Cards lead = logic.SearchFirstOutCard(0);
         ASSERT_FALSE(lead.empty());
-        ASSERT_TRUE(logic.HasCards(0, lead) && distinct(lead));
-        ASSERT_TRUE(DDZ_GameLogic::IsValidCardType(lead));
+        ASSERT_TRUE(heldOnce(hand, lead));
+        ASSERT_NE(readPlay(lead).type, Type::CardTypeNothing);
 
         for (const Shape& shape : shapes) {
             const tagCardTypeInfo& previous = shape.info;
@@ -673,10 +772,8 @@ TEST_F(ClassicRules, RandomDealsHintsAreHeldValidAndBeatThePlay) {
                 }
                 continue;
             }
-            ASSERT_TRUE(logic.HasCards(0, hint));
-            ASSERT_TRUE(distinct(hint));
-            ASSERT_TRUE(DDZ_GameLogic::IsValidCardType(hint));
-            ASSERT_TRUE(DDZ_GameLogic::CompareCard(hint, previous));
+            ASSERT_TRUE(heldOnce(hand, hint));
+            ASSERT_TRUE(beats(readPlay(hint), previous)) << describe(readPlay(hint));
         }
     }
 }
@@ -705,12 +802,12 @@ TEST_F(ClassicRules, RandomDealsPerTypeSearchesKeepTheShapeAndClimb) {
                 ASSERT_TRUE(out.empty());
                 continue;
             }
-            ASSERT_TRUE(logic.HasCards(0, out) && distinct(out));
-            const tagCardTypeInfo found = DDZ_GameLogic::GetCardType(out);
+            ASSERT_TRUE(heldOnce(logic.m_HandCardList[0], out));
+            const Reading found = readPlay(out);
             ASSERT_EQ(found.type, shape.info.type) << describe(found);
-            ASSERT_EQ(found.length, shape.info.length);
+            ASSERT_EQ(found.groups, shape.info.length);
             ASSERT_EQ(found.width, shape.info.width);
-            ASSERT_GT(found.value, shape.info.value);
+            ASSERT_GT(found.top, shape.info.value);
         }
     }
 }
@@ -723,10 +820,11 @@ TEST_F(ClassicRules, RandomDealsBombSearchClimbsToTheJokers) {
         tagCardTypeInfo previous;
         int found = 0;
         while (logic.SearchBomb(0, previous, bomb)) {
-            const tagCardTypeInfo next = DDZ_GameLogic::GetCardType(bomb);
-            ASSERT_EQ(next.type, Type::CardTypeBomb);
-            ASSERT_TRUE(DDZ_GameLogic::CompareCard(bomb, previous));
-            previous = next;
+            const Reading next = readPlay(bomb);
+            ASSERT_EQ(next.type, Type::CardTypeBomb) << describe(next);
+            ASSERT_TRUE(beats(next, previous)) << describe(next) << " after " << describe(previous);
+            ASSERT_TRUE(heldOnce(logic.m_HandCardList[0], bomb));
+            previous = typeInfo(next.type, next.top, next.groups, next.width);
             ASSERT_LE(++found, 6);
         }
         EXPECT_EQ(found > 0, holdsBomb(logic.m_HandCardList[0]));

@@ -199,63 +199,70 @@ TEST(RegionalRules, EveryDetectorAgreesWithTheAnalysisOnItsOwnType) {
 
 TEST(RegionalRules, ResetClearsTheHandButKeepsTheTableSettings) {
     KRAVO_GameLogic rules;
-    EXPECT_EQ(rules.m_StateWord, 0xFFFF);
-    EXPECT_EQ(rules.m_StateHalf, 0);
-    EXPECT_EQ(rules.m_TipIndex, 0);
+    EXPECT_EQ(rules.m_FirstPlayer, 0xFFFF);
+    EXPECT_EQ(rules.m_JuBaoEnable, 0);
+    EXPECT_EQ(rules.m_BaoXiangEnable, 0);
+    EXPECT_EQ(rules.m_HintIndex, 0);
 
     rules.m_Banker = 1;
     rules.m_CurrentPlayer = 2;
     rules.m_LastOutPlayer = 3;
-    rules.m_StateWord = 1;
-    rules.m_StateByte = 7;
-    rules.m_StateBlock[3] = 9;
-    rules.m_StateBlock[KRAVO_GameLogic::STATE_BLOCK_SIZE - 1] = 9;
-    rules.m_DeclareChoice[0] = 2;
+    rules.m_FirstPlayer = 1;
+    rules.m_MingCard = 7;
+    rules.m_BaseCard[0] = 9;
+    rules.m_BaseCard[KRAVO_GameLogic::BASE_CARD_COUNT - 1] = 9;
+    rules.m_UnreadBlock[0] = 9;
+    rules.m_UnreadBlock[KRAVO_GameLogic::UNREAD_BLOCK_SIZE - 1] = 9;
+    rules.m_CallScore[0] = 2;
     rules.m_BombCount[1] = 2;
     rules.m_BombLimit[2] = 1;
     rules.m_ChairValueA[0] = 5;
     rules.m_ChairValueB[3] = -5;
     rules.m_ChairByte[1] = 6;
-    rules.m_StateFlags[0] = 1;
-    rules.m_StateFlags[1] = 1;
-    rules.m_StateFlags[2] = 1;
-    rules.m_StateHalf = 0x0101;
+    rules.m_TlFlag = 1;
+    rules.m_TanDa = 1;
+    rules.m_HhFlag = 1;
+    rules.m_JuBaoEnable = 1;
+    rules.m_BaoXiangEnable = 1;
     rules.m_BaoDao = 2;
-    rules.m_DeclareDone[2] = 1;
+    rules.m_ChairDone[2] = 1;
     rules.m_PlayerCard[0] = cardsOf("345");
     rules.m_BaoDaoCard = cardsOf("SSBB");
     rules.m_OutCardList.push_back(analysed("3"));
-    rules.m_TipIndex = 4;
-    rules.m_TipCardList.push_back(analysed("4"));
+    rules.m_HintIndex = 4;
+    rules.m_HintList.push_back(analysed("4"));
 
     rules.Reset();
     EXPECT_EQ(rules.m_Banker, -1);
     EXPECT_EQ(rules.m_CurrentPlayer, -1);
     EXPECT_EQ(rules.m_LastOutPlayer, -1);
-    EXPECT_EQ(rules.m_StateByte, 0xFF);
-    EXPECT_EQ(rules.m_StateBlock[3], 0);
-    EXPECT_EQ(rules.m_StateBlock[KRAVO_GameLogic::STATE_BLOCK_SIZE - 1], 0);
+    EXPECT_EQ(rules.m_MingCard, 0xFF);
+    EXPECT_EQ(rules.m_BaseCard[0], 0);
+    EXPECT_EQ(rules.m_BaseCard[KRAVO_GameLogic::BASE_CARD_COUNT - 1], 0);
+    EXPECT_EQ(rules.m_UnreadBlock[0], 0);
+    EXPECT_EQ(rules.m_UnreadBlock[KRAVO_GameLogic::UNREAD_BLOCK_SIZE - 1], 0);
     for (int chair = 0; chair < KRAVO_GameLogic::GAME_PLAYER; ++chair) {
-        EXPECT_EQ(rules.m_DeclareChoice[chair], 0xFF);
+        EXPECT_EQ(rules.m_CallScore[chair], 0xFF);
         EXPECT_EQ(rules.m_BombCount[chair], 0);
         EXPECT_EQ(rules.m_BombLimit[chair], 0xFF);
         EXPECT_EQ(rules.m_ChairValueA[chair], 0);
         EXPECT_EQ(rules.m_ChairValueB[chair], 0);
-        EXPECT_EQ(rules.m_DeclareDone[chair], 0);
+        EXPECT_EQ(rules.m_ChairDone[chair], 0);
         EXPECT_TRUE(rules.m_PlayerCard[chair].empty());
     }
-    EXPECT_EQ(rules.m_StateFlags[0], 0);
-    EXPECT_EQ(rules.m_StateFlags[1], 0);
+    EXPECT_EQ(rules.m_TlFlag, 0);
+    EXPECT_EQ(rules.m_TanDa, 0);
     EXPECT_EQ(rules.m_BaoDao, 0);
     EXPECT_TRUE(rules.m_BaoDaoCard.empty());
     EXPECT_TRUE(rules.m_OutCardList.empty());
     // Settings of the table and the hint state outlive a hand.
-    EXPECT_EQ(rules.m_StateWord, 1);
+    EXPECT_EQ(rules.m_FirstPlayer, 1);
     EXPECT_EQ(rules.m_ChairByte[1], 6);
-    EXPECT_EQ(rules.m_StateFlags[2], 1);
-    EXPECT_EQ(rules.m_StateHalf, 0x0101);
-    EXPECT_EQ(rules.m_TipIndex, 4);
-    EXPECT_EQ(rules.m_TipCardList.size(), 1u);
+    EXPECT_EQ(rules.m_HhFlag, 1);
+    EXPECT_EQ(rules.m_JuBaoEnable, 1);
+    EXPECT_EQ(rules.m_BaoXiangEnable, 1);
+    EXPECT_EQ(rules.m_HintIndex, 4);
+    EXPECT_EQ(rules.m_HintList.size(), 1u);
 }
 
 TEST(RegionalRules, InstanceIsOneEngine) {

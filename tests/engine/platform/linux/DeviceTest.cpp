@@ -12,6 +12,7 @@
 #include "engine/core/EventListenerAcceleration.h"
 #include "engine/core/PoolManager.h"
 #include "engine/platform/linux/AccelerometerDispatcher.h"
+#include "engine/platform/linux/PlatformProfile.h"
 #include "engine/scene/EventDispatcher.h"
 #include "tests/support/StandardOutputCapture.h"
 
@@ -157,6 +158,44 @@ TEST_F(AccelerometerTest, AnUnknownOrientationDropsTheSampleWithOneLine) {
     ScriptedMotionSource::deliver(*sensor, {0.5, 0.0, 0.0, 1.0});
     EXPECT_TRUE(received.empty());
     EXPECT_EQ(capture.text(), "unknow orientation\n");
+}
+
+// The profile's screen decides the density; $DDZ_DPI answers instead when it is a density,
+// and a damaged one is logged (escaped) and ignored.
+TEST(DeviceDensity, FollowsTheProfilesScaleAndIdiomUnlessTheEnvironmentSaysOtherwise) {
+    struct Case {
+        const char* idiom;
+        const char* scale;
+        int dpi;
+    } cases[] = {
+        {"phone", "1", 163},  {"phone", "2", 326},  {"phone", "3", 489},
+        {"tablet", "1", 132}, {"tablet", "2", 264}, {"tablet", "1.5", 198},
+    };
+    const char* saved = std::getenv("DDZ_DPI");
+    const std::string savedValue = saved ? saved : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.idiom) + " at " + c.scale);
+        engine::PlatformProfile profile;
+        ASSERT_TRUE(profile.apply("idiom", c.idiom));
+        ASSERT_TRUE(profile.apply("scale", c.scale));
+        ::unsetenv("DDZ_DPI");
+        EXPECT_EQ(engine::Device::densityOf(profile), c.dpi);
+        ::setenv("DDZ_DPI", "300", 1);
+        EXPECT_EQ(engine::Device::densityOf(profile), 300);
+        ::setenv("DDZ_DPI", "0", 1);
+        test_support::StandardOutputCapture capture;
+        EXPECT_EQ(engine::Device::densityOf(profile), c.dpi);
+        EXPECT_NE(capture.text().find("DDZ_DPI \"0\" is not a density"), std::string::npos);
+    }
+    ::setenv("DDZ_DPI", "1\x1b[2J", 1);
+    test_support::StandardOutputCapture capture;
+    EXPECT_EQ(engine::Device::densityOf(engine::PlatformProfile()), 163);
+    EXPECT_EQ(capture.text(), "Device: DDZ_DPI \"1\\x1B[2J\" is not a density; using 163\n");
+    if (saved) {
+        ::setenv("DDZ_DPI", savedValue.c_str(), 1);
+    } else {
+        ::unsetenv("DDZ_DPI");
+    }
 }
 
 TEST(DeviceDensity, IsWorkedOutOnceAndKept) {

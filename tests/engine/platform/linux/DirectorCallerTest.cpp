@@ -15,15 +15,18 @@ using engine::RunLoop;
 class DirectorCallerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        DirectorCaller::setRunLoop(&_loop);
         ApplicationState::setActive(true);
-        _caller = DirectorCaller::sharedDirectorCaller();
-        _caller->setFrameTarget([this] { ++_frames; });
+        makeCaller();
     }
     void TearDown() override {
         DirectorCaller::destroy();
-        DirectorCaller::setRunLoop(nullptr);
         ApplicationState::setActive(false);
+    }
+
+    void makeCaller() {
+        _caller = DirectorCaller::sharedDirectorCaller();
+        _caller->setRunLoop(&_loop);
+        _caller->setFrameTarget([this] { ++_frames; });
     }
 
     RunLoop _loop{RunLoop::TimeMode::Virtual};
@@ -79,14 +82,33 @@ TEST_F(DirectorCallerTest, FramesWaitWhileTheApplicationIsInactive) {
 TEST_F(DirectorCallerTest, ADriverMadeDuringLaunchWaitsToBecomeActive) {
     DirectorCaller::destroy();
     ApplicationState::setActive(false);
-    _caller = DirectorCaller::sharedDirectorCaller();
-    _caller->setFrameTarget([this] { ++_frames; });
+    makeCaller();
     _caller->startMainLoop();
     _loop.step(3);
     EXPECT_EQ(_frames, 0);
     ApplicationState::setActive(true);
     _loop.step(3);
     EXPECT_EQ(_frames, 3);
+}
+
+// The run loop belongs to the driver: a running link moves with it, the driver's clock is
+// that loop's, and a driver made afterwards starts on the main loop again.
+TEST_F(DirectorCallerTest, EachDriverKeepsItsOwnRunLoop) {
+    _caller->startMainLoop();
+    _loop.step(2);
+    RunLoop other(RunLoop::TimeMode::Virtual);
+    other.step(5);
+    _caller->setRunLoop(&other);
+    EXPECT_EQ(_loop.getDisplayLinkCount(), 0u);
+    EXPECT_EQ(other.getDisplayLinkCount(), 1u);
+    other.step(3);
+    _loop.step(3);
+    EXPECT_EQ(_frames, 5);
+    EXPECT_EQ(_caller->now(), other.now());
+
+    DirectorCaller::destroy();
+    EXPECT_EQ(DirectorCaller::existing(), nullptr);
+    EXPECT_EQ(&DirectorCaller::sharedDirectorCaller()->runLoop(), &RunLoop::getMain());
 }
 
 // The director ending the view destroys the driver from inside its own frame.

@@ -64,11 +64,10 @@ class FrameLoop : public test_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        DirectorCaller::setRunLoop(&loop);
+        DirectorCaller::sharedDirectorCaller()->setRunLoop(&loop);
     }
     void TearDown() override {
         DirectorCaller::destroy();
-        DirectorCaller::setRunLoop(nullptr);
         engine::ApplicationState::setActive(false);
         if (app.view) app.view->release();
         EngineTest::TearDown();
@@ -127,6 +126,42 @@ TEST_F(FrameLoop, ScriptedTouchesArriveBetweenFrames) {
     EXPECT_TRUE(recorder.oneTouch());
     EXPECT_FLOAT_EQ(recorder.events().back().x, 40.0f);
     EXPECT_FLOAT_EQ(recorder.events().back().startX, 10.0f);
+}
+
+// A new content scale resizes the surface at the next refresh and draws one frame at once,
+// even while the application is inactive and the driver draws nothing; changes made before a
+// refresh are laid out once, and a view gone before its layout is left alone.
+TEST_F(FrameLoop, AResizeDrawsOneFrameAtOnce) {
+    app.run();
+    engine::EAGLView& surface = *app.view->getEAGLView();
+    loop.step(2);
+    ASSERT_EQ(surface.presentedFrames(), 0u);
+
+    EXPECT_TRUE(app.view->setContentScaleFactor(2.0f));
+    EXPECT_TRUE(surface.needsLayout());
+    EXPECT_EQ(surface.renderer().backingWidth(), static_cast<int>(kWidth));
+    loop.step();
+    EXPECT_FALSE(surface.needsLayout());
+    EXPECT_EQ(surface.renderer().backingWidth(), static_cast<int>(2 * kWidth));
+    EXPECT_EQ(surface.renderer().backingHeight(), static_cast<int>(2 * kHeight));
+    EXPECT_EQ(surface.presentedFrames(), 1u);
+    loop.step(2);
+    EXPECT_EQ(surface.presentedFrames(), 1u);
+
+    app.view->setContentScaleFactor(1.0f);
+    app.view->setContentScaleFactor(3.0f);
+    loop.step();
+    EXPECT_EQ(surface.presentedFrames(), 2u);
+    EXPECT_EQ(surface.renderer().backingWidth(), static_cast<int>(3 * kWidth));
+    const auto frame = test_support::captureFrame(surface);
+    ASSERT_EQ(frame.width, static_cast<int>(3 * kWidth));
+    EXPECT_TRUE(near(frame.at(0, 0), kLeft, 1));
+
+    app.view->setContentScaleFactor(2.0f);
+    engine::Director::getInstance()->setOpenGLView(nullptr);
+    app.view->release();
+    app.view = nullptr;
+    loop.step();
 }
 
 // The close button asks to end; the next frame purges the director, which ends the view,

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "engine/core/MainThreadQueue.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/RunLoop.h"
 #include "tests/support/EngineContext.h"
+#include "tests/support/StandardOutputCapture.h"
 #include "tests/support/gl/FrameCapture.h"
 #include "tests/support/gl/ScriptedInput.h"
 #include "tests/support/gl/TouchRecorder.h"
@@ -50,26 +55,99 @@ TEST_F(GLViewImplTest, FrameAndDesignSizeAreTheSurfaceInPixels) {
 
 TEST_F(GLViewImplTest, ContextAttributesChooseTheSurfaceFormats) {
     const GLContextAttrs saved = engine::GLView::getGLContextAttrs();
+    using Formats = GLViewImpl::SurfaceFormats;
     struct Case {
         GLContextAttrs attrs;
-        GLenum pixelBefore, depthBefore;
+        Formats from;
         GLenum pixel, depth;
     } cases[] = {
-        {{8, 8, 8, 8, 24, 8}, GL_RGB565, 0x81A5, GL_RGBA8_OES, GL_DEPTH24_STENCIL8_OES},
-        {{5, 6, 5, 0, 0, 0}, GL_RGBA8_OES, 0x81A5, GL_RGB565, 0},
-        // Other combinations leave the formats as they were.
-        {{8, 8, 8, 0, 16, 0}, GL_RGB565, 0x81A5, GL_RGB565, 0x81A5},
-        {{4, 4, 4, 4, 24, 0}, GL_RGBA8_OES, 0, GL_RGBA8_OES, 0},
+        {{8, 8, 8, 8, 24, 8}, {GL_RGB565, 0x81A5}, GL_RGBA8_OES, GL_DEPTH24_STENCIL8_OES},
+        {{5, 6, 5, 0, 0, 0}, {GL_RGBA8_OES, 0x81A5}, GL_RGB565, 0},
+        // Other combinations keep the formats they start from.
+        {{8, 8, 8, 0, 16, 0}, {GL_RGB565, 0x81A5}, GL_RGB565, 0x81A5},
+        {{4, 4, 4, 4, 24, 0}, {GL_RGBA8_OES, 0}, GL_RGBA8_OES, 0},
     };
     for (const auto& c : cases) {
-        GLViewImpl::s_pixelFormat = c.pixelBefore;
-        GLViewImpl::s_depthFormat = c.depthBefore;
         engine::GLView::setGLContextAttrs(c.attrs);
-        GLViewImpl::convertAttrs();
-        EXPECT_EQ(GLViewImpl::s_pixelFormat, c.pixel) << c.attrs.redBits;
-        EXPECT_EQ(GLViewImpl::s_depthFormat, c.depth) << c.attrs.depthBits;
+        const Formats formats = GLViewImpl::convertAttrs(c.from);
+        EXPECT_EQ(formats.pixelFormat, c.pixel) << c.attrs.redBits;
+        EXPECT_EQ(formats.depthFormat, c.depth) << c.attrs.depthBits;
     }
+
+    // Each view is made with the attributes in force when it is made: a view made after
+    // attributes that name no format gets the defaults, not the formats of the view before.
+    engine::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
+    auto* first = GLViewImpl::createWithRect("a", engine::Rect(0, 0, 8, 8), 1.0f, kHeadless);
+    engine::GLView::setGLContextAttrs({8, 8, 8, 0, 16, 0});
+    auto* second = GLViewImpl::createWithRect("b", engine::Rect(0, 0, 8, 8), 1.0f, kHeadless);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getSurfaceFormats().pixelFormat, GLenum(GL_RGBA8_OES));
+    EXPECT_EQ(first->getSurfaceFormats().depthFormat, GLenum(GL_DEPTH24_STENCIL8_OES));
+    EXPECT_EQ(second->getSurfaceFormats().pixelFormat, GLenum(GL_RGB565));
+    EXPECT_EQ(second->getSurfaceFormats().depthFormat, GLenum(0x81A5));
     engine::GLView::setGLContextAttrs(saved);
+}
+
+// $DDZ_WINDOW decides when it says 0 or 1; otherwise a set $DISPLAY opens a window.
+TEST_F(GLViewImplTest, TheEnvironmentChoosesAWindowOnlyWithADisplayOrWhenAsked) {
+    const auto window = EAGLView::SurfaceKind::Window;
+    struct Case {
+        const char* ddzWindow;
+        const char* display;
+        EAGLView::SurfaceKind kind;
+    } cases[] = {
+        {nullptr, nullptr, kHeadless}, {nullptr, ":0", window}, {nullptr, "", kHeadless},
+        {"1", nullptr, window},        {"0", ":0", kHeadless},  {"", ":0", window},
+        {"yes", nullptr, kHeadless},   {"yes", ":0", window},
+    };
+    const auto remember = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto put = [](const char* name, const char* value) {
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    };
+    const auto savedWindow = remember("DDZ_WINDOW");
+    const auto savedDisplay = remember("DISPLAY");
+    for (const auto& c : cases) {
+        put("DDZ_WINDOW", c.ddzWindow);
+        put("DISPLAY", c.display);
+        EXPECT_EQ(EAGLView::surfaceKindFromEnvironment(), c.kind)
+            << "DDZ_WINDOW " << (c.ddzWindow ? c.ddzWindow : "unset") << ", DISPLAY "
+            << (c.display ? c.display : "unset");
+    }
+    put("DDZ_WINDOW", savedWindow ? savedWindow->c_str() : nullptr);
+    put("DISPLAY", savedDisplay ? savedDisplay->c_str() : nullptr);
+}
+
+// A surface the GL cannot draw makes no view (it would only ever present zeros); a new scale
+// whose surface cannot be made leaves the view at the scale it had, still drawing.
+TEST_F(GLViewImplTest, ASurfaceLargerThanTheGLCanDrawMakesNoView) {
+    test_support::StandardOutputCapture capture;
+    EXPECT_EQ(GLViewImpl::createWithRect("big", engine::Rect(0, 0, 4200, 4200), 4.0f, kHeadless),
+              nullptr);
+    EXPECT_EQ(GLViewImpl::createWithRect("wide", engine::Rect(0, 0, 40000, 8), 1.0f, kHeadless),
+              nullptr);
+    EXPECT_NE(capture.text().find("the 16800 x 16800 frame buffer is incomplete; no view"),
+              std::string::npos)
+        << capture.text();
+
+    auto* view = GLViewImpl::createWithRect("test", engine::Rect(0, 0, 64, 32), 1.0f, kHeadless);
+    ASSERT_NE(view, nullptr);
+    EAGLView& surface = *view->getEAGLView();
+    view->setContentScaleFactor(1000.0f);
+    engine::MainThreadQueue::getInstance().runPending();
+    EXPECT_FALSE(surface.needsLayout());
+    EXPECT_EQ(view->getContentScaleFactor(), 1.0f);
+    EXPECT_EQ(surface.renderer().backingWidth(), 64);
+    ASSERT_TRUE(surface.makeCurrent());
+    EXPECT_EQ(engine::gles::checkFramebufferStatus(GL_FRAMEBUFFER),
+              GLenum(GL_FRAMEBUFFER_COMPLETE));
 }
 
 // A frame drawn into the headless surface is kept by its frame buffer, presented (counted)
@@ -137,17 +215,18 @@ TEST_F(GLViewImplTest, EndStopsTheDriverAndTheRunLoopAndReleasesTheView) {
     auto* view = GLViewImpl::createWithRect("test", engine::Rect(0, 0, 32, 32), 1.0f, kHeadless);
     ASSERT_NE(view, nullptr);
     view->retain();  // the director's reference, which end gives back
+    engine::RunLoop loop(engine::RunLoop::TimeMode::Virtual);
+    engine::DirectorCaller::sharedDirectorCaller()->setRunLoop(&loop);
     engine::DirectorCaller::sharedDirectorCaller()->startMainLoop();
-    ASSERT_TRUE(engine::DirectorCaller::sharedDirectorCaller()->hasDisplayLink());
+    ASSERT_EQ(loop.getDisplayLinkCount(), 1u);
     const auto references = view->getReferenceCount();
 
     view->end();
 
     EXPECT_EQ(view->getReferenceCount(), references - 1);
-    EXPECT_TRUE(engine::DirectorCaller::runLoop().isStopRequested());
-    EXPECT_EQ(engine::DirectorCaller::runLoop().getDisplayLinkCount(), 0u);
-    EXPECT_FALSE(engine::DirectorCaller::sharedDirectorCaller()->hasDisplayLink());
-    engine::DirectorCaller::destroy();
+    EXPECT_EQ(engine::DirectorCaller::existing(), nullptr);
+    EXPECT_TRUE(loop.isStopRequested());
+    EXPECT_EQ(loop.getDisplayLinkCount(), 0u);
 }
 
 }  // namespace

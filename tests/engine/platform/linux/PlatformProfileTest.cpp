@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/StandardOutputCapture.h"
 
 namespace {
 
@@ -66,6 +71,7 @@ TEST(PlatformProfile, SettingsAcceptGoodValuesAndKeepThePreviousOnBadOnes) {
         {"screen", "0x320", false},
         {"screen", "568", false},
         {"screen", "abcxdef", false},
+        {"screen", "16384x640", false},
         {"scale", "2", true},
         {"scale", "0.5", false},
         {"scale", "nan", false},
@@ -94,6 +100,39 @@ TEST(PlatformProfile, SettingsAcceptGoodValuesAndKeepThePreviousOnBadOnes) {
             EXPECT_EQ(profile.systemVersion(), before.systemVersion()) << c.key;
             EXPECT_EQ(profile.languages(), before.languages()) << c.key;
             EXPECT_EQ(profile.keyboardHeight(), before.keyboardHeight()) << c.key;
+        }
+    }
+}
+
+// A screen and a scale that together pass kMaxScreenPixels: whichever comes second is
+// refused with one log line, and the profile keeps the size before it.
+TEST(PlatformProfile, AScreenTooLargeInPixelsKeepsTheSizeBeforeIt) {
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> settings;
+        std::vector<bool> accepted;
+        int pixelWidth;
+        float scale;
+    } cases[] = {
+        {{{"screen", "4200x4200"}, {"scale", "4"}}, {true, false}, 4200, 1.0f},
+        {{{"scale", "4"}, {"screen", "4200x4200"}}, {true, false}, 3840, 4.0f},
+        {{{"screen", "16384x16384"}}, {false}, 960, 1.0f},
+        {{{"screen", "2048x1536"}, {"scale", "4"}}, {true, true}, 8192, 4.0f},
+        {{{"scale", "4"}, {"screen", "1536x2049"}}, {true, false}, 3840, 4.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.settings[0].first) + " " + c.settings[0].second);
+        PlatformProfile profile;
+        test_support::StandardOutputCapture capture;
+        for (size_t i = 0; i < c.settings.size(); ++i) {
+            EXPECT_EQ(profile.apply(c.settings[i].first, c.settings[i].second), c.accepted[i]);
+        }
+        EXPECT_EQ(profile.pixelWidth(), c.pixelWidth);
+        EXPECT_EQ(profile.contentScale(), c.scale);
+        const std::string log = capture.text();
+        const bool refused = std::count(c.accepted.begin(), c.accepted.end(), false) > 0;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), refused ? 1 : 0) << log;
+        if (refused) {
+            EXPECT_NE(log.find("more than 8192"), std::string::npos) << log;
         }
     }
 }
@@ -127,6 +166,44 @@ TEST(PlatformProfile, FileLinesApplyAndBadLinesAreSkipped) {
 
     EXPECT_FALSE(profile.applyFile(::testing::TempDir() + "no_such_profile.txt"));
     EXPECT_EQ(profile.screenWidth(), 1024.0f);
+}
+
+// A file past the size cap is not a profile, however it starts: refused whole, without
+// reading on (an endless device such as /dev/zero included).
+TEST(PlatformProfile, AFileLargerThanAProfileIsRefusedWhole) {
+    const std::string padding(PlatformProfile::kMaxFileBytes, '#');
+    const auto large = writeProfileFile("profile_large.txt", "scale = 2\n" + padding + "\n");
+    const auto fits = writeProfileFile(
+        "profile_fits.txt", "scale = 2\n" + padding.substr(0, padding.size() - 20) + "\n");
+    for (const std::string& path : {large, std::string("/dev/zero")}) {
+        PlatformProfile profile;
+        test_support::StandardOutputCapture capture;
+        EXPECT_FALSE(profile.applyFile(path)) << path;
+        EXPECT_EQ(profile.contentScale(), 1.0f) << path;
+        EXPECT_NE(capture.text().find("larger than 65536 bytes"), std::string::npos) << path;
+    }
+    PlatformProfile profile;
+    EXPECT_TRUE(profile.applyFile(fits));
+    EXPECT_EQ(profile.contentScale(), 2.0f);
+}
+
+// What a damaged file holds reaches the log escaped: no control byte gets to the terminal.
+TEST(PlatformProfile, DamagedTextIsEscapedInTheLog) {
+    const auto path = writeProfileFile("profile_damaged.txt",
+                                       "scale = \x1b]0;owned\x07\n"
+                                       "\x1b[2Jcolour = red\n"
+                                       "\x01\x02 no equals\r\n");
+    PlatformProfile profile;
+    test_support::StandardOutputCapture capture;
+    EXPECT_TRUE(profile.applyFile(path));
+    const std::string log = capture.text();
+    for (const char c : log) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte < 0x7F)) << "byte " << int(byte);
+    }
+    EXPECT_NE(log.find("\"\\x1B]0;owned\\x07\" is not a valid scale"), std::string::npos) << log;
+    EXPECT_NE(log.find("unknown setting \"\\x1B[2Jcolour\""), std::string::npos) << log;
+    EXPECT_NE(log.find("profile_damaged.txt:3 is not"), std::string::npos) << log;
 }
 
 TEST(PlatformProfile, EnvironmentVariablesOverrideTheFile) {

@@ -1,16 +1,17 @@
 // Interval timing and composition: the clock of interval actions, sequences (folding, the
-// split, jumps over a step, the filler), repeats for ever and a given number of times.
+// split, jumps over a step, the filler) and repeats for ever.
 
 #include "ActionProbe.h"
 
 #include "engine/core/Vector.h"
 #include "engine/scene/actions/MoveActions.h"
-#include "engine/scene/actions/Repeat.h"
 #include "engine/scene/actions/RepeatForever.h"
 #include "engine/scene/actions/Sequence.h"
 
 #include <cfloat>
+#include <cmath>
 #include <functional>
+#include <iterator>
 
 namespace engine {
 namespace testing_actions {
@@ -160,24 +161,41 @@ TEST_F(IntervalActions, RepeatForeverCarriesTheOvershootIntoTheNextCycle) {
     EXPECT_EQ(RepeatForever::create(nullptr), nullptr);
 }
 
-TEST_F(IntervalActions, RepeatRunsEveryCycleEvenInOneLongFrame) {
-    const Timeline timelines[] = {
-        {"cycles finish and restart; a long frame finishes every cycle it passes",
-         [](Journal* j) { return Repeat::create(ProbeAction::create("a", 1.0f, j), 3); },
-         {0.0f, 1.5f, 10.0f},
-         {{"a start", "a update 0"},
-          {"a update 1", "a stop", "a start", "a update 0.5"},
-          {"a update 1", "a stop", "a start", "a update 1", "a stop"}}},
-        {"an instant action takes effect once per cycle",
-         [](Journal* j) { return Repeat::create(ProbeInstant::create("i", j), 2); },
-         {0.0f, 1.0f, 1.0f},
-         {{"i start"}, {"i update 1", "i stop", "i start", "i update 1", "i stop"}, {}}},
-    };
-    for (const Timeline& timeline : timelines) check(timeline, keptNode());
-
-    Repeat* repeat = Repeat::create(DelayTime::create(0.5f), 4);
-    EXPECT_EQ(repeat->getDuration(), 2.0f);
-    EXPECT_EQ(Repeat::create(nullptr, 2), nullptr);
+// Frame times are sums of float deltas: 90 frames of 1/60 s add up to a little under 1.5 s.
+// A step due at t still runs in the frame that reaches t, also deep inside a folded sequence
+// (the way a timeline chains its callback keyframes) and after minutes of frames, and the
+// whole sequence is done in the frame that reaches its end.
+TEST_F(IntervalActions, AStepDueAtATimeRunsInTheFrameThatReachesIt) {
+    const float deltas[] = {1.0f / 60.0f, 0.016666666f, 1.0f / 30.0f, 0.01f};
+    const float due[] = {0.5f, 1.0f, 1.5f, 2.0f, 10.0f, 25.0f};
+    for (const float dt : deltas) {
+        SCOPED_TRACE(dt);
+        Journal fired;
+        Vector<FiniteTimeAction*> steps;
+        float last = 0.0f;
+        for (const float time : due) {
+            steps.pushBack(DelayTime::create(time - last));
+            steps.pushBack(ProbeInstant::create(StringUtils::format("%g", double(time)), &fired));
+            last = time;
+        }
+        Sequence* sequence = Sequence::create(steps);
+        sequence->startWithTarget(keptNode());
+        sequence->step(0.0f);
+        std::vector<long> frames;
+        const long lastFrame = std::lround(due[std::size(due) - 1] / dt);
+        for (long frame = 1; frame <= lastFrame; ++frame) {
+            EXPECT_FALSE(sequence->isDone()) << "frame " << frame;
+            fired.clear();
+            sequence->step(dt);
+            for (const std::string& entry : fired) {
+                if (entry.find(" update ") != std::string::npos) frames.push_back(frame);
+            }
+        }
+        EXPECT_TRUE(sequence->isDone());
+        std::vector<long> expected;
+        for (const float time : due) expected.push_back(std::lround(time / dt));
+        EXPECT_EQ(frames, expected);
+    }
 }
 
 TEST_F(IntervalActions, DelayOfZeroIsDoneOnTheSecondFrame) {

@@ -95,22 +95,7 @@ TEST_F(PropertyActions, SkewToTakesTheShortWayRound) {
     }
 }
 
-TEST_F(PropertyActions, SkewByAddsToTheAnglesAsTheyAre) {
-    Node* node = keptNode();
-    node->setSkewX(200.0f);
-    SkewBy* skew = SkewBy::create(1.0f, 10.0f, -5.0f);
-    start(skew, node);
-    skew->step(1.0f);
-    EXPECT_FLOAT_EQ(node->getSkewX(), 210.0f);
-    EXPECT_FLOAT_EQ(node->getSkewY(), -5.0f);
-    SkewBy* back = skew->reverse();
-    start(back, node);
-    back->step(1.0f);
-    EXPECT_FLOAT_EQ(node->getSkewX(), 200.0f);
-    EXPECT_FLOAT_EQ(node->getSkewY(), 0.0f);
-}
-
-TEST_F(PropertyActions, ScaleToAndScaleByOnThreeAxes) {
+TEST_F(PropertyActions, ScaleToOnThreeAxes) {
     Node* node = keptNode();
     node->setScaleZ(3.0f);
     ScaleTo* flat = ScaleTo::create(1.0f, 2.0f, 4.0f);
@@ -127,17 +112,6 @@ TEST_F(PropertyActions, ScaleToAndScaleByOnThreeAxes) {
     uniform->step(1.0f);
     EXPECT_FLOAT_EQ(node->getScaleX(), 2.0f);
     EXPECT_FLOAT_EQ(node->getScaleY(), 2.0f);
-    EXPECT_FLOAT_EQ(node->getScaleZ(), 2.0f);
-
-    ScaleBy* by = ScaleBy::create(1.0f, 3.0f);
-    start(by, node);
-    by->step(1.0f);
-    EXPECT_FLOAT_EQ(node->getScaleX(), 6.0f);
-    EXPECT_FLOAT_EQ(node->getScaleZ(), 6.0f);
-    ScaleBy* back = by->reverse();
-    start(back, node);
-    back->step(1.0f);
-    EXPECT_FLOAT_EQ(node->getScaleX(), 2.0f);
     EXPECT_FLOAT_EQ(node->getScaleZ(), 2.0f);
 }
 
@@ -190,27 +164,13 @@ TEST_F(PropertyActions, FadeAndTintHoldOvershootingProgressToTheByteRange) {
     EXPECT_EQ(node->getColor(), Color3B(0, 128, 255));
 }
 
-TEST_F(PropertyActions, TintToAndTintBy) {
+TEST_F(PropertyActions, TintToInterpolatesEachComponentFromTheNodesColour) {
     Node* node = keptNode();
     node->setColor(Color3B(0, 100, 200));
     TintTo* tint = TintTo::create(1.0f, 255, 0, 100);
     tint->startWithTarget(node);
     tint->update(0.5f);
     EXPECT_EQ(node->getColor(), Color3B(127, 50, 150));
-
-    node->setColor(Color3B(200, 10, 0));
-    TintBy* by = TintBy::create(1.0f, 100, -20, 50);
-    by->startWithTarget(node);
-    by->update(0.5f);
-    EXPECT_EQ(node->getColor(), Color3B(250, 0, 25));
-    by->update(1.0f);
-    EXPECT_EQ(node->getColor(), Color3B(255, 0, 50));  // held to the byte range
-
-    node->setColor(Color3B(100, 100, 100));
-    TintBy* back = by->reverse();
-    back->startWithTarget(node);
-    back->update(1.0f);
-    EXPECT_EQ(node->getColor(), Color3B(0, 120, 50));
 }
 
 TEST_F(PropertyActions, AReversedFadeReturnsToWhereItsSourceStarted) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "engine/core/FileUtils.h"
@@ -163,6 +164,34 @@ TEST_F(SpriteSheetTest, MalformedEntriesAndUnknownFormatsAreSkipped) {
     EXPECT_NE(text.find("frame 'badgeometry' has a malformed \"frame\""), std::string::npos)
         << text;
     EXPECT_NE(text.find("format 9 is not supported"), std::string::npos) << text;
+}
+
+// -2^31 has no absolute value in an int: such a size is refused, not made positive.
+TEST_F(SpriteSheetTest, AnUntrimmedSizeWithoutAPositiveCounterpartRefusesItsFrame) {
+    auto texture = spritetest::makeTexture(8, 8, false);
+    const int lowest = std::numeric_limits<int>::min();
+    auto format0 = [](int originalWidth, int originalHeight) {
+        return engine::Value(engine::ValueMap{{"width", engine::Value(4)},
+                                              {"height", engine::Value(4)},
+                                              {"originalWidth", engine::Value(originalWidth)},
+                                              {"originalHeight", engine::Value(originalHeight)}});
+    };
+    const engine::ValueMap sheet = {
+        {"frames", engine::Value(engine::ValueMap{{"wide", format0(lowest, 4)},
+                                                  {"tall", format0(4, lowest)},
+                                                  {"fine", format0(-40, 6)}})}};
+    test_support::StandardOutputCapture capture;
+    cache()->addSpriteFramesWithDictionary(sheet, texture.get());
+    EXPECT_EQ(frame("wide"), nullptr);
+    EXPECT_EQ(frame("tall"), nullptr);
+    ASSERT_NE(frame("fine"), nullptr);
+    EXPECT_EQ(frame("fine")->getOriginalSizeInPixels(), Size(40, 6));
+    const std::string text = capture.text();
+    for (const char* name : {"wide", "tall"}) {
+        EXPECT_NE(text.find(std::string("frame '") + name + "' has an untrimmed size out of range"),
+                  std::string::npos)
+            << text;
+    }
 }
 
 TEST_F(SpriteSheetTest, PixelFormatOfTheSheetAppliesToItsTextureOnly) {

@@ -434,6 +434,38 @@ TEST_F(ExtensionScrollViewTest, WithoutClippingTheScissorStateIsLeftAlone) {
     gles::disable(GL_SCISSOR_TEST);
 }
 
+// Notes its name when visited.
+class VisitRecorder : public Node {
+  public:
+    static VisitRecorder* create(const char* name, std::vector<std::string>* log) {
+        auto* node = new VisitRecorder();
+        node->_name = name;
+        node->_log = log;
+        node->autorelease();
+        return node;
+    }
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override {
+        _log->push_back(_name);
+        Node::visit(renderer, parentTransform, parentFlags);
+    }
+
+  private:
+    std::string _name;
+    std::vector<std::string>* _log = nullptr;
+};
+
+TEST_F(ExtensionScrollViewTest, ItsOwnChildrenAreVisitedInTheOrderTheyAreStored) {
+    std::vector<std::string> visited;
+    ScrollView* sv = makeView();
+    // Without a container, children stay with the view itself.
+    sv->removeAllChildren();
+    sv->addChild(VisitRecorder::create("front", &visited), 0);
+    sv->addChild(VisitRecorder::create("behind", &visited), -1);
+    director->mainLoop();
+    EXPECT_EQ(visited, (std::vector<std::string>{"front", "behind"}));
+    EXPECT_EQ(sv->getChildren().at(0)->getLocalZOrder(), 0);
+}
+
 // Each way the container can leave the view while an animated move and a fling are running
 // on it. Run under the address sanitizer, a stale pointer to the container or to the move's
 // sequence shows here.

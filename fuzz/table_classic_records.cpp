@@ -1,0 +1,90 @@
+// The classic rule set's readers over arbitrary bodies: the first byte picks the record, the
+// rest is the body. Accepted records must hold the table's bounds: three chairs (or none where
+// the record may name none) and at most 20 cards in every list.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "game/Table/Records/ClassicRecords.h"
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool chair(std::uint16_t c) { return c < classic::GAME_PLAYER; }
+bool chairOrNone(std::uint16_t c) { return c == records::NONE || chair(c); }
+bool cards(const std::vector<std::uint8_t>& list) { return list.size() <= classic::MAX_COUNT; }
+
+void checkRestore(const classic::tagSceneRestore& restore, std::size_t size) {
+    for (std::uint8_t card : restore.cbBaseCard) require(card <= classic::HIDDEN_CARD);
+    require(chairOrNone(restore.wBanker) && chairOrNone(restore.wLastOutPlayer) &&
+            chairOrNone(restore.wCurrentPlayer));
+    std::size_t read = 37;
+    for (const classic::tagChairRestore& block : restore.chairs) {
+        require(cards(block.hand) && cards(block.lastPlayed));
+        read += 5 + block.hand.size() + block.lastPlayed.size();
+    }
+    read += 4;
+    for (const classic::tagPlayRecord& play : restore.plays) {
+        require(cards(play.cards) && chairOrNone(play.wChairID) && chairOrNone(play.wSecondChair));
+        read += 5 + play.cards.size();
+    }
+    // Everything read lay inside the body.
+    require(read <= size);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::uint8_t* body = data + 1;
+    const std::size_t length = size - 1;
+    switch (data[0] % 12) {
+        case 0:
+            classic::readSendCard(body, length);
+            break;
+        case 1:
+            if (auto turn = classic::readCallScore(body, length)) require(chair(turn->wChairID));
+            break;
+        case 2:
+            if (auto bid = classic::readCallScoreRet(body, length)) require(chair(bid->wChairID));
+            break;
+        case 3:
+            if (auto banker = classic::readBanker(body, length)) require(chair(banker->wChairID));
+            break;
+        case 4:
+            if (auto dao = classic::readDaoRet(body, length)) require(chair(dao->wChairID));
+            break;
+        case 5:
+            if (auto turn = classic::readCurUser(body, length)) require(chair(turn->wChairID));
+            break;
+        case 6:
+            if (auto play = classic::readOutCard(body, length))
+                require(play->cbCardCount <= classic::MAX_COUNT && chair(play->wChairID) &&
+                        chairOrNone(play->wNextChair));
+            break;
+        case 7:
+            if (auto pass = classic::readPassCard(body, length))
+                require(chair(pass->wChairID) && chairOrNone(pass->wNextChair) &&
+                        chairOrNone(pass->wLastOutChair));
+            break;
+        case 8:
+            if (auto end = classic::readGameEnd(body, length))
+                for (std::uint8_t count : end->cbCardCount) require(count <= classic::MAX_COUNT);
+            break;
+        case 9:
+            classic::readGetJuBaoBaoXiang(body, length);
+            break;
+        case 10:
+            if (auto restore = classic::readSceneRestore(body, length))
+                checkRestore(*restore, length);
+            break;
+        default:
+            classic::checkSizeOnly(static_cast<std::uint16_t>(length % 20), length);
+            break;
+    }
+    return 0;
+}
