@@ -183,7 +183,7 @@ bool EAGLView::layoutSubviews() {
             getHeight(), static_cast<double>(_laidOutScale));
         _options.contentScale = _laidOutScale;
         if (_window) {
-            glfwSetWindowSize(_window, getWidth(), getHeight());
+            glfwSetWindowSize(_window.get(), getWidth(), getHeight());
         }
         _renderer->resizeTo(getWidth(), getHeight());
     }
