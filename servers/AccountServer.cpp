@@ -171,7 +171,7 @@ bool AccountRequestRecord::hasField(const std::string& name) const {
 }
 
 AccountServer::AccountServer(AccountBook& accounts, Options options)
-    : _accounts(accounts), _options(std::move(options)), _actions(accounts, _options.rules) {}
+    : _options(std::move(options)), _actions(accounts, _options.rules) {}
 
 AccountServer::~AccountServer() { stop(); }
 

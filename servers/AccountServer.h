@@ -134,7 +134,6 @@ class AccountServer {
     void recordLocked(AccountRequestRecord record) REQUIRES(_mutex);
     std::string base(const char* path) const;
 
-    AccountBook& _accounts;
     const Options _options;
     std::unique_ptr<HttpsAuthority> _authority;  // made by start()
     std::unique_ptr<HttpTestServer> _http;       // made by start(), ended by stop()
