@@ -47,7 +47,9 @@ AccountBook::AddResult AccountBook::add(Account account, const std::string& pass
 }
 
 bool AccountBook::userIdTakenLocked(std::uint32_t userId) const {
-    return entryOfUserIdLocked(userId) != nullptr;
+    for (const auto& entry : _byGb2312Name)
+        if (entry.second.account.userId == userId) return true;
+    return false;
 }
 
 const AccountBook::Entry* AccountBook::entryOfUserIdLocked(std::uint32_t userId) const {
