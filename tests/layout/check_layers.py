@@ -24,11 +24,16 @@ The game and the programs around it:
   tables through a factory seam.
 - servers/ uses game/Rules, engine/core and the log: never the client (game/Login, game/Table,
   its record readers in game/Table/Records, nor game/Net, so that a misreading on one side of
-  the protocol shows).
+  the protocol shows). The one exception is the settings file of the system,
+  game/Login/SystemSettings.h, which both ends read and the local servers write.
+- game/Login/SystemSettings.{h,cpp} includes nothing of the project but the log and
+  game/Net/PacketCipherSettings.h, so that the servers and the tools take no more than the
+  settings with it.
 - app/ (the program) alone includes the platform layer and the game together; it never
   includes servers/, tools/ or tests/.
 - tools/ (asset tools and demos) may use the engine with its platform layer, game/Rules,
-  game/Net and tests/support; never the hall, the tables, the program or the servers.
+  game/Net, tests/support and the settings file (game/Login/SystemSettings.h); never the
+  rest of the hall, the tables, the program or the servers.
 Every include of the project is written from the repository root, so that each edge is seen.
 
 The tree is found through DDZ_SOURCE_DIR (or the first argument). Prints one line per
@@ -63,6 +68,12 @@ LOG = "engine/log/Log.h"
 # What game/Rules and game/Net may use of the engine: the log, and header-only helpers of
 # core that include nothing of the engine.
 GAME_ALLOWED = {LOG, "engine/core/ByteOrder.h", "engine/core/ThreadSafety.h"}
+
+# The settings file of the system: its reader and writer, what they may include, and who
+# outside the hall may include its header.
+SETTINGS = "game/Login/SystemSettings.h"
+SETTINGS_SOURCES = (SETTINGS, "game/Login/SystemSettings.cpp")
+SETTINGS_ALLOWED = {LOG, "game/Net/PacketCipherSettings.h", SETTINGS}
 
 # The directories read, and the top-level directories a project include may name.
 WALKED = ("engine", "game", "servers", "app", "tools")
@@ -197,12 +208,17 @@ def problem(source, header):
         if header == LOG or dst == src:
             return None
         return "game/Table/Records uses only the log and the standard library"
+    if source in SETTINGS_SOURCES:
+        if header in SETTINGS_ALLOWED:
+            return None
+        allowed = ", ".join(sorted(SETTINGS_ALLOWED - {SETTINGS}))
+        return "game/Login/SystemSettings uses only " + allowed + " of the project"
     if in_area(src, HALL_AND_TABLES):
         return hall_or_table_problem(src, header, dst)
     if src == "servers":
-        if header == LOG or dst in ("engine/core", "game/Rules", "servers"):
+        if header in (LOG, SETTINGS) or dst in ("engine/core", "game/Rules", "servers"):
             return None
-        return "servers/ use only game/Rules, engine/core and the log"
+        return "servers/ use only game/Rules, engine/core, the log and " + SETTINGS
     if src == "app":
         if dst.startswith("engine/") or dst.startswith("game/") or dst == "app":
             return None
@@ -210,9 +226,10 @@ def problem(source, header):
     if src == "tools":
         if dst.startswith("engine/") or dst in ("game/Rules", "game/Net", "tools"):
             return None
-        if header.startswith("tests/support/"):
+        if header.startswith("tests/support/") or header == SETTINGS:
             return None
-        return "the tools use the engine, game/Rules, game/Net and tests/support only"
+        return ("the tools use the engine, game/Rules, game/Net, tests/support and " + SETTINGS +
+                " only")
     return "no layering rule covers this directory (add one to tests/layout/check_layers.py)"
 
 

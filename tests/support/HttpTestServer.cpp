@@ -1,6 +1,6 @@
 #include "tests/support/HttpTestServer.h"
 
-#include "tests/support/LoopbackServer.h"
+#include "servers/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -469,7 +469,7 @@ struct HttpTestServer::Impl {
         // the test program with SIGPIPE.
         static const bool ignored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
         (void)ignored;
-        listenFd = bindLoopback(&port);
+        listenFd = servers::bindLoopback(&port);
         if (listenFd >= 0 && ::listen(listenFd, SOMAXCONN) != 0) {
             ::close(listenFd);
             listenFd = -1;

@@ -16,9 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/PeerConnection.h"
+#include "servers/PeerConnection.h"
 
 namespace test_support {
+
+using servers::kPeerTimeout;
+using servers::PeerConnection;
 
 class PeerFlood {
   public:

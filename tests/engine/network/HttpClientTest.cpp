@@ -1,7 +1,7 @@
 #include "engine/core/NotificationCenter.h"
+#include "servers/LoopbackServer.h"
 #include "tests/engine/network/HttpClientFixture.h"
 #include "tests/support/HttpTestServer.h"
-#include "tests/support/LoopbackServer.h"
 #include "tests/support/ScratchDirectory.h"
 #include "tests/support/StandardOutputCapture.h"
 
@@ -80,7 +80,7 @@ TEST_F(HttpClientTest, UnreachableAndSilentServersFailWithinABound) {
     client->setTimeoutForConnect(1);
 
     const std::string unused =
-        "http://127.0.0.1:" + std::to_string(test_support::LoopbackServer::unusedPort()) + "/";
+        "http://127.0.0.1:" + std::to_string(servers::LoopbackServer::unusedPort()) + "/";
     for (const std::string& url : {unused, server.url("/silent"), server.url("/hangup")}) {
         SCOPED_TRACE(url);
         const auto start = std::chrono::steady_clock::now();

@@ -17,18 +17,18 @@
 #include <thread>
 #include <vector>
 
+#include "servers/LoopbackServer.h"
 #include "tests/support/LittleEndian.h"
-#include "tests/support/LoopbackServer.h"
 #include "tests/support/PeerFlood.h"
 #include "tests/support/RecordingNetDelegate.h"
 #include "tests/support/StandardOutputCapture.h"
 #include "tests/support/TestCipherSettings.h"
 
-using test_support::LoopbackServer;
+using servers::LoopbackServer;
+using servers::PeerConnection;
+using servers::PeerPacket;
 using test_support::NetEvent;
-using test_support::PeerConnection;
 using test_support::PeerFlood;
-using test_support::PeerPacket;
 using test_support::RecordingNetDelegate;
 
 namespace {
@@ -267,7 +267,7 @@ class UnansweringListener {
   public:
     UnansweringListener() {
         std::uint16_t port = 0;
-        _listener = test_support::bindLoopback(&port);
+        _listener = servers::bindLoopback(&port);
         if (_listener < 0 || listen(_listener, 0) != 0) return;
         // A backlog of 0 still queues one connection; this one fills the queue.
         sockaddr_in address{};

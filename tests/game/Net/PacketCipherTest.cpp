@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "game/Net/PacketRecords.h"
-#include "tests/support/ServerCipher.h"
+#include "servers/ServerCipher.h"
 #include "tests/support/TestCipherSettings.h"
 
-using test_support::ServerCipher;
+using servers::ServerCipher;
 
 namespace {
 

@@ -2,17 +2,17 @@
 // PeerConnection: the server's end of one accepted loopback connection of the game protocol.
 // It reads whole client packets and unscrambles them (the first one hands over the starting
 // key), and scrambles and sends packets of its own; sendRaw() puts arbitrary bytes on the
-// wire for malformed-input tests. Every wait has a time-out, so a broken client fails a test
-// instead of hanging it. Used from one thread (the test's or a server's own).
+// wire for malformed-input tests and scripted servers. Every wait has a time-out, so a broken
+// client fails a test instead of hanging it. Used from one thread (the test's or a server's own).
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "tests/support/ServerCipher.h"
+#include "servers/ServerCipher.h"
 
-namespace test_support {
+namespace servers {
 
 constexpr std::chrono::milliseconds kPeerTimeout{5000};
 
@@ -76,4 +76,4 @@ class PeerConnection {
     ServerCipher _cipher;
 };
 
-}  // namespace test_support
+}  // namespace servers

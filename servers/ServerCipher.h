@@ -1,13 +1,17 @@
 #pragma once
-// ServerCipher: the server's half of the game protocol's scrambler, written independently of
-// the client's PacketCipher so that each checks the other. It takes the starting key out of
-// the client's first packet and then keeps one continuous stream per direction.
+// ServerCipher: the server's half of the game protocol's scrambler, written apart from the
+// client's PacketCipher so that each checks the other. It takes the starting key out of the
+// client's first packet and then keeps one continuous stream per direction. Of the shared
+// values (the settings file's "cipher") it reads only the send table, the key-stream
+// constants and the starting key; the inverse table it works out itself.
+// Used from one thread.
 
+#include <array>
 #include <cstdint>
 
-#include "game/Net/PacketCipherSettings.h"
+#include "game/Login/SystemSettings.h"
 
-namespace test_support {
+namespace servers {
 
 class ServerCipher {
   public:
@@ -36,7 +40,13 @@ class ServerCipher {
   private:
     std::uint32_t nextKey(std::uint32_t word) const;
 
-    PacketCipherSettings _settings;
+    // Both ends substitute with the shared table when they send and with its inverse when
+    // they receive.
+    std::array<std::uint8_t, 256> _sendTable{};
+    std::array<std::uint8_t, 256> _receiveTable{};  // worked out here from _sendTable
+    std::uint32_t _multiplier;
+    std::uint32_t _addend;
+    std::uint32_t _mask;
     bool _keyReceived = false;
     std::uint32_t _sendKey = 0;
     std::uint32_t _receiveKey = 0;
@@ -44,4 +54,4 @@ class ServerCipher {
     std::uint8_t _receiveIndex = 0;
 };
 
-}  // namespace test_support
+}  // namespace servers

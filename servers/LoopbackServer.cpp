@@ -1,4 +1,4 @@
-#include "tests/support/LoopbackServer.h"
+#include "servers/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-namespace test_support {
+namespace servers {
 
 int bindLoopback(std::uint16_t* port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -68,4 +68,4 @@ std::uint16_t LoopbackServer::unusedPort() {
     return port;
 }
 
-}  // namespace test_support
+}  // namespace servers

@@ -1,0 +1,109 @@
+#include "servers/AccountBook.h"
+
+#include <openssl/crypto.h>
+
+#include "servers/ServerText.h"
+
+namespace servers {
+
+namespace {
+
+// The GB2312 name of an account, or nothing when it cannot be one.
+std::optional<std::string> nameOf(const std::string& account) {
+    std::optional<std::string> name = utf8ToGb2312(account);
+    if (!name || name->empty() || name->size() > AccountBook::kMaxAccountBytes ||
+        name->find('\0') != std::string::npos)
+        return std::nullopt;
+    return name;
+}
+
+// The digest a logon carries for the password; empty when GB2312 cannot hold it.
+std::string digestOf(const std::string& password) {
+    const std::optional<std::string> bytes = utf8ToGb2312(password);
+    if (!bytes || bytes->find('\0') != std::string::npos) return {};
+    return md5Hex(*bytes);
+}
+
+bool sameDigest(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+AccountBook::AddResult AccountBook::add(Account account, const std::string& password) {
+    const std::optional<std::string> name = nameOf(account.account);
+    const std::string digest = digestOf(password);
+    if (!name || digest.empty()) return AddResult::Invalid;
+    engine::MutexLock lock(_mutex);
+    if (_byGb2312Name.count(*name)) return AddResult::NameTaken;
+    if (account.userId == 0) {
+        while (userIdTakenLocked(_nextUserId)) ++_nextUserId;
+        account.userId = _nextUserId++;
+    } else if (userIdTakenLocked(account.userId)) {
+        return AddResult::UserIdTaken;
+    }
+    _byGb2312Name[*name] = Entry{std::move(account), digest};
+    return AddResult::Added;
+}
+
+bool AccountBook::userIdTakenLocked(std::uint32_t userId) const {
+    for (const auto& entry : _byGb2312Name)
+        if (entry.second.account.userId == userId) return true;
+    return false;
+}
+
+std::optional<Account> AccountBook::find(const std::string& account) const {
+    const std::optional<std::string> name = nameOf(account);
+    if (!name) return std::nullopt;
+    engine::MutexLock lock(_mutex);
+    const auto found = _byGb2312Name.find(*name);
+    if (found == _byGb2312Name.end()) return std::nullopt;
+    return found->second.account;
+}
+
+bool AccountBook::update(const Account& account) {
+    const std::optional<std::string> name = nameOf(account.account);
+    if (!name) return false;
+    engine::MutexLock lock(_mutex);
+    const auto found = _byGb2312Name.find(*name);
+    if (found == _byGb2312Name.end() || found->second.account.userId != account.userId)
+        return false;
+    found->second.account = account;
+    return true;
+}
+
+bool AccountBook::setPassword(const std::string& account, const std::string& password) {
+    const std::optional<std::string> name = nameOf(account);
+    const std::string digest = digestOf(password);
+    if (!name || digest.empty()) return false;
+    engine::MutexLock lock(_mutex);
+    const auto found = _byGb2312Name.find(*name);
+    if (found == _byGb2312Name.end()) return false;
+    found->second.passwordDigest = digest;
+    return true;
+}
+
+std::optional<Account> AccountBook::signIn(const std::string& accountGb2312,
+                                           const std::string& passwordDigest) {
+    engine::MutexLock lock(_mutex);
+    const auto found = _byGb2312Name.find(accountGb2312);
+    if (found == _byGb2312Name.end() || !sameDigest(found->second.passwordDigest, passwordDigest))
+        return std::nullopt;
+    Account& stored = found->second.account;
+    Account granted = stored;
+    if (stored.gift > 0) {
+        stored.coins += stored.gift;
+        granted.coins = stored.coins;
+        stored.gift = 0;
+    } else {
+        granted.gift = 0;
+    }
+    return granted;
+}
+
+std::size_t AccountBook::size() const {
+    engine::MutexLock lock(_mutex);
+    return _byGb2312Name.size();
+}
+
+}  // namespace servers

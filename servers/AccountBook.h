@@ -1,0 +1,78 @@
+#pragma once
+// AccountBook: the accounts of the local servers. The login server signs them in, and the
+// account interface of the local servers registers and changes them, so one book serves
+// both. Each account keeps its password as the logon carries it: the lower-case hexadecimal
+// MD5 of the password's GB2312 bytes (the protocol's own form, never the password itself);
+// the book lives in memory only and never logs a password or a digest.
+// Thread-safe: every operation takes the book's mutex.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "engine/core/ThreadSafety.h"
+
+namespace servers {
+
+struct Account {
+    std::string account;    // UTF-8; its GB2312 form (at most 31 bytes) is the logon's name
+    std::string nickname;   // UTF-8
+    std::string telephone;  // UTF-8, the bound number; empty when none
+    std::uint16_t face = 0;
+    std::uint8_t gender = 0;
+    std::uint32_t userId = 0;
+    std::int64_t coins = 0;
+    // Coins granted at the next logon. In what signIn() returns: the coins granted at this
+    // one (already counted in `coins`).
+    std::int32_t gift = 0;
+};
+
+class AccountBook {
+  public:
+    enum class AddResult { Added, NameTaken, UserIdTaken, Invalid };
+
+    // User ids handed out when an account comes without one.
+    static constexpr std::uint32_t kFirstUserId = 10001;
+    // Longest account name in GB2312 bytes: the logon's field keeps a zero after it.
+    static constexpr std::size_t kMaxAccountBytes = 31;
+
+    // Adds an account with its password (UTF-8). Invalid when the name is empty, longer than
+    // kMaxAccountBytes in GB2312, or the name or the password has a character GB2312 lacks.
+    // A user id of 0 takes the next free one.
+    AddResult add(Account account, const std::string& password) EXCLUDES(_mutex);
+
+    // The account of that name (UTF-8).
+    std::optional<Account> find(const std::string& account) const EXCLUDES(_mutex);
+
+    // Replaces the profile of the account of the same name; its password stays. False when
+    // there is no such account or the user id changed.
+    bool update(const Account& account) EXCLUDES(_mutex);
+
+    // Sets a new password (UTF-8); false when there is no such account or GB2312 cannot hold
+    // the password.
+    bool setPassword(const std::string& account, const std::string& password) EXCLUDES(_mutex);
+
+    // A logon: the account named by its GB2312 bytes, when the digest is its password's. Any
+    // gift waiting for the account is granted now (added to its coins; see Account::gift).
+    // Nothing for an unknown account and for a wrong password alike.
+    std::optional<Account> signIn(const std::string& accountGb2312,
+                                  const std::string& passwordDigest) EXCLUDES(_mutex);
+
+    std::size_t size() const EXCLUDES(_mutex);
+
+  private:
+    struct Entry {
+        Account account;
+        std::string passwordDigest;
+    };
+
+    bool userIdTakenLocked(std::uint32_t userId) const REQUIRES(_mutex);
+
+    mutable engine::Mutex _mutex;
+    std::map<std::string, Entry> _byGb2312Name GUARDED_BY(_mutex);
+    std::uint32_t _nextUserId GUARDED_BY(_mutex) = kFirstUserId;
+};
+
+}  // namespace servers

@@ -1,0 +1,143 @@
+// ddz-local-servers: the local stand-ins for the operator's servers, for the run command and
+// the end-to-end tests. It binds its ports on the loopback interface, writes a fresh settings
+// file that both ends share (--settings-out), prints its demo account, and serves until
+// SIGTERM or SIGINT, then stops every server and exits 0.
+//
+//     ddz-local-servers --settings-out FILE [--demo-account NAME] [--demo-password TEXT]
+//
+// The demo account exists only in this process's memory and is reachable only over the
+// loopback interface; its password is printed so that a person can sign in with it.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "servers/AccountBook.h"
+#include "servers/LocalServers.h"
+#include "servers/LoginService.h"
+
+namespace {
+
+constexpr const char* kProgram = "ddz-local-servers";
+constexpr const char* kUsage =
+    "usage: ddz-local-servers --settings-out FILE [--demo-account NAME] [--demo-password TEXT]";
+
+// The demo account's defaults (options change them).
+constexpr const char* kDemoAccount = "demo01";
+constexpr const char* kDemoPassword = "demo123";
+constexpr const char* kDemoNickname = "演示玩家";
+constexpr std::int64_t kDemoCoins = 20000;
+
+struct Options {
+    std::string settingsOut;
+    std::string demoAccount = kDemoAccount;
+    std::string demoPassword = kDemoPassword;
+};
+
+// 0 when read, 2 after a mistake (reported), 1 for --help (printed).
+int readOptions(int argc, char** argv, Options* options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--help") {
+            std::printf("%s\n", kUsage);
+            return 1;
+        }
+        std::string* target = name == "--settings-out"    ? &options->settingsOut
+                              : name == "--demo-account"  ? &options->demoAccount
+                              : name == "--demo-password" ? &options->demoPassword
+                                                          : nullptr;
+        if (!target) {
+            std::fprintf(stderr, "%s: unknown option \"%s\"\n%s\n", kProgram, name.c_str(), kUsage);
+            return 2;
+        }
+        if (i + 1 >= argc || std::strlen(argv[i + 1]) == 0) {
+            std::fprintf(stderr, "%s: %s needs a value\n%s\n", kProgram, name.c_str(), kUsage);
+            return 2;
+        }
+        *target = argv[++i];
+    }
+    if (options->settingsOut.empty()) {
+        std::fprintf(stderr, "%s: --settings-out FILE is required\n%s\n", kProgram, kUsage);
+        return 2;
+    }
+    return 0;
+}
+
+// The self-pipe: the signal handlers write a byte, the main loop waits for it.
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void onStopSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+bool catchStopSignals() {
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    signal(SIGPIPE, SIG_IGN);
+    return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+void waitForStopSignal() {
+    for (;;) {
+        pollfd waiting{g_signalPipe[0], POLLIN, 0};
+        if (poll(&waiting, 1, -1) > 0) return;
+        if (errno != EINTR) return;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    const int read = readOptions(argc, argv, &options);
+    if (read != 0) return read == 1 ? 0 : 2;
+    if (!catchStopSignals()) {
+        std::fprintf(stderr, "%s: cannot catch SIGTERM and SIGINT: %s\n", kProgram,
+                     std::strerror(errno));
+        return 1;
+    }
+
+    servers::AccountBook accounts;
+    servers::Account demo;
+    demo.account = options.demoAccount;
+    demo.nickname = kDemoNickname;
+    demo.coins = kDemoCoins;
+    if (accounts.add(demo, options.demoPassword) != servers::AccountBook::AddResult::Added) {
+        std::fprintf(stderr,
+                     "%s: the demo account needs a name of at most 31 GB2312 bytes and "
+                     "a password GB2312 can hold\n",
+                     kProgram);
+        return 2;
+    }
+
+    servers::LocalServers local;
+    local.add(std::make_unique<servers::LoginService>(accounts));
+    if (!local.start(options.settingsOut)) {
+        std::fprintf(stderr, "%s: could not start (see the log above)\n", kProgram);
+        return 1;
+    }
+    std::printf("%s: login server on 127.0.0.1:%u\n", kProgram, local.settings().loginPort);
+    std::printf("%s: settings written to %s\n", kProgram, options.settingsOut.c_str());
+    std::printf("%s: demo account \"%s\", password \"%s\" (loopback only)\n", kProgram,
+                options.demoAccount.c_str(), options.demoPassword.c_str());
+    std::printf("%s: ready; SIGTERM or SIGINT stops it\n", kProgram);
+    std::fflush(stdout);
+
+    waitForStopSignal();
+    local.stop();
+    std::printf("%s: stopped\n", kProgram);
+    return 0;
+}

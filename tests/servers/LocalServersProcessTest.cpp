@@ -1,0 +1,163 @@
+// ddz-local-servers as a person runs it: started as a process, it writes the settings, signs
+// its demo account in over the loopback interface, and ends with status 0 on SIGTERM or
+// SIGINT.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/Login/SystemSettings.h"
+#include "tests/servers/LoginClient.h"
+#include "tests/support/ScratchDirectory.h"
+
+extern char** environ;
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kStartLimit{15000};
+constexpr milliseconds kExitLimit{10000};
+
+// One run of the program with its standard output on a pipe.
+class LocalServersProcess {
+  public:
+    explicit LocalServersProcess(const std::vector<std::string>& arguments) {
+        std::vector<std::string> words = {DDZ_LOCAL_SERVERS};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int output[2];
+        if (pipe2(output, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(output[1]);
+        _output = output[0];
+    }
+
+    ~LocalServersProcess() {
+        if (_pid > 0) {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+        }
+        if (_output >= 0) ::close(_output);
+    }
+
+    bool started() const { return _pid > 0; }
+
+    // Reads the output until a line holds `text`; false at its end or on time-out.
+    bool waitForLine(const std::string& text, milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            if (_text.find(text) != std::string::npos) return true;
+            const auto left = std::chrono::duration_cast<milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd waiting{_output, POLLIN, 0};
+            if (poll(&waiting, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buffer[4096];
+            const ssize_t got = ::read(_output, buffer, sizeof buffer);
+            if (got <= 0) return _text.find(text) != std::string::npos;
+            _text.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+    // Sends the signal and waits for the end; the exit status, or -1 (killed, or on time-out).
+    int stopWith(int signalNumber) {
+        kill(_pid, signalNumber);
+        return waitForExit();
+    }
+
+    int waitForExit() {
+        const auto deadline = std::chrono::steady_clock::now() + kExitLimit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            const pid_t done = waitpid(_pid, &status, WNOHANG);
+            if (done == _pid) {
+                _pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        return -1;
+    }
+
+    const std::string& text() const { return _text; }
+
+  private:
+    pid_t _pid = -1;
+    int _output = -1;
+    std::string _text;
+};
+
+}  // namespace
+
+TEST(LocalServersProcess, SignsTheDemoAccountInAndStopsCleanlyOnEitherSignal) {
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        test_support::ScratchDirectory scratch;
+        const std::string path = scratch.path("run/settings.json");
+        ASSERT_EQ(0, mkdir(scratch.path("run").c_str(), 0700));
+        LocalServersProcess process({"--settings-out", path});
+        ASSERT_TRUE(process.started());
+        ASSERT_TRUE(process.waitForLine("ready", kStartLimit)) << process.text();
+        EXPECT_NE(std::string::npos, process.text().find("\"demo01\", password \"demo123\""));
+
+        struct stat status {};
+        ASSERT_EQ(0, stat(path.c_str(), &status));
+        EXPECT_EQ(0600u, status.st_mode & 0777);
+        const std::optional<SystemSettings> settings = readSystemSettingsFile(path);
+        ASSERT_TRUE(settings);
+        EXPECT_EQ((std::array<std::string, 3>{"127.0.0.1", "127.0.0.1", "127.0.0.1"}),
+                  settings->loginHosts);
+
+        servers_test::LoginClient demo(settings->cipher);
+        ASSERT_TRUE(demo.connect(settings->loginPort, settings->loginHosts[0].c_str()));
+        ASSERT_TRUE(demo.sendLogon("demo01", "demo123"));
+        ASSERT_TRUE(demo.pumpUntilReceived(1, 102));
+        const servers_test::ClientLogonReply reply =
+            servers_test::readClientLogonReply(demo.find(1, 100)->body);
+        EXPECT_FALSE(reply.nickname.empty());
+        EXPECT_TRUE(reply.coins.has_value());
+        demo.close();
+
+        servers_test::LoginClient wrong(settings->cipher);
+        ASSERT_TRUE(wrong.connect(settings->loginPort));
+        ASSERT_TRUE(wrong.sendLogon("demo01", "demo124"));
+        ASSERT_TRUE(wrong.pumpUntilReceived(1, 101));
+
+        // A session still open does not hold the end back.
+        EXPECT_EQ(0, process.stopWith(signalNumber)) << process.text();
+        EXPECT_TRUE(wrong.pumpUntilClosed());
+    }
+}
+
+TEST(LocalServersProcess, MistakesEndWithStatusTwoAndWriteNothing) {
+    test_support::ScratchDirectory scratch;
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--settings-out"},
+        {"--settings-out", scratch.path("s.json"), "--port", "1"},
+        {"--settings-out", scratch.path("s.json"), "--demo-account", std::string(40, 'a')},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        LocalServersProcess process(arguments);
+        ASSERT_TRUE(process.started());
+        EXPECT_EQ(2, process.waitForExit());
+        EXPECT_FALSE(scratch.exists("s.json"));
+    }
+}
