@@ -31,7 +31,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/Login/SystemSettings.h"
-#include "game/Login/Tips.h"
 #include "game/Net/GlobalUserData.h"
 #include "game/Net/PacketCipherSettings.h"
 #include "game/Rules/DDZ_GameLogic.h"
