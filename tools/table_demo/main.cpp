@@ -19,12 +19,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/app/Director.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/UserDefault.h"
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/RunLoop.h"
@@ -190,6 +192,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The settings a logon writes go to a directory of the demo's own, not the user's.
+    char home[] = "/tmp/table_demo-XXXXXX";
+    if (!::mkdtemp(home)) {
+        std::fprintf(stderr, "%s: cannot make a settings directory\n", kProgram);
+        return 1;
+    }
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        ::setenv(variable, home, 1);
+    const struct RemoveHome {
+        const char* path;
+        ~RemoveHome() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removeHome{home};
+
     // Both ends share fresh scrambler values, as the local servers and the program do.
     const std::optional<PacketCipherSettings> cipher = makeRandomCipherSettings();
     if (!cipher || !installPacketCipherSettings(*cipher)) {
@@ -264,6 +282,7 @@ int main(int argc, char** argv) {
     engine::Director::getInstance()->end();
     while (!loop.isStopRequested()) loop.step();
     application.releaseView();
+    engine::UserDefault::destroyInstance();
     std::printf("%s: classic, %s, %zu cards raised%s%s\n", kProgram,
                 options.window ? "in a window" : "headless", raised,
                 written ? ", wrote the pictures in " : "", written ? options.outDir.c_str() : "");
