@@ -169,9 +169,6 @@ void BM_PressSignInToMainPanel(benchmark::State& state) {
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
 }
-BENCHMARK(BM_PressSignInToMainPanel)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PressSignInToMainPanel)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
