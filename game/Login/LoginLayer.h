@@ -285,7 +285,10 @@ class LoginLayer : public engine::Layer,
     void applyLogonItem(const LogonReplyItem& item);
     void rememberSignIn();
     void checkSize(const char* record, int expected, int bodySize) const;
-    // The remembered account and password (the password once moved out of the settings).
+    // Moves a password an earlier version kept in the settings to the credential store, and
+    // deletes it from the settings.
+    void moveLegacyPassword();
+    // The remembered account and its password from the credential store.
     void readRemembered(std::string* account, std::string* password);
     // Signs in now or after kDelayedLoginSeconds.
     void signInWithRecord(bool delayed);

@@ -76,6 +76,7 @@ void LoginLayer::setHostChooser(HostChooser chooser) { hostChooser() = std::move
 // ---- Start -------------------------------------------------------------------------------------
 
 void LoginLayer::setup(engine::Node* /*root*/, bool firstStart, bool delayedLogin) {
+    moveLegacyPassword();
     const bool remember = settings()->getBoolForKey(kRememberPasswordKey, true);
     const bool autoLogin = settings()->getBoolForKey(kAutoLoginKey, false);
     GlobalUserData* user = GlobalUserData::Instance();
@@ -108,22 +109,23 @@ void LoginLayer::setup(engine::Node* /*root*/, bool firstStart, bool delayedLogi
     _firstStart = firstStart;
 }
 
-void LoginLayer::readRemembered(std::string* account, std::string* password) {
-    *account = settings()->getStringForKey(kUsernameKey, "");
-    CredentialStore* store = CredentialStore::shared();
+void LoginLayer::moveLegacyPassword() {
     // An earlier version's password in the clear moves to the credential store once; the key
     // goes in every case, even when there is no account to keep it under or the store refuses.
-    std::string legacy = settings()->getStringForKey(kLegacyPasswordKey, "");
+    const std::string legacy = settings()->getStringForKey(kLegacyPasswordKey, "");
     settings()->deleteValueForKey(kLegacyPasswordKey);
-    if (!legacy.empty()) {
-        if (account->empty()) {
-            engine::log("LoginLayer: a password was kept without its account: it is dropped");
-        } else if (store->set(*account, legacy)) {
-            engine::log("LoginLayer: the remembered password moved to the credential store");
-        }
+    if (legacy.empty()) return;
+    const std::string account = settings()->getStringForKey(kUsernameKey, "");
+    if (account.empty()) {
+        engine::log("LoginLayer: a remembered password had no account to go with: it is dropped");
+    } else if (CredentialStore::shared()->set(account, legacy)) {
+        engine::log("LoginLayer: the remembered password moved to the credential store");
     }
-    *password = account->empty() ? std::string() : store->get(*account);
-    if (password->empty() && !legacy.empty() && !account->empty()) *password = legacy;
+}
+
+void LoginLayer::readRemembered(std::string* account, std::string* password) {
+    *account = settings()->getStringForKey(kUsernameKey, "");
+    *password = account->empty() ? std::string() : CredentialStore::shared()->get(*account);
 }
 
 void LoginLayer::signInWithRecord(bool delayed) {

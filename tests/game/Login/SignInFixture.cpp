@@ -1,6 +1,7 @@
 #include "tests/game/Login/SignInFixture.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "engine/app/Director.h"
@@ -58,8 +59,10 @@ bool RecordingCredentialStore::erase(const std::string& account) {
 }
 
 void SignInTest::SetUp() {
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        std::filesystem::create_directories(home.path(variable));
         setenv(variable, home.path(variable).c_str(), 1);
+    }
     engine::UserDefault::destroyInstance();
     TableHarness::SetUp();
     if (HasFatalFailure()) return;

@@ -162,17 +162,20 @@ TEST_F(SignInFlowTest, AClearTextPasswordOfTheSettingsMovesToTheStoreOnceAndIsDe
     struct Case {
         const char* name;
         const char* account;
+        bool remember;
         const char* expectedBox;
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
-        {"with its account", "carol", "legacy-pw", {"set carol"}},
-        {"without an account", "", "", {}},
+        {"with its account", "carol", true, "legacy-pw", {"set carol"}},
+        {"remember off", "carol", false, "", {"set carol"}},
+        {"without an account", "", true, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store->secrets.clear();
         store->calls.clear();
+        defaults()->setBoolForKey(LoginLayer::kRememberPasswordKey, c.remember);
         defaults()->setStringForKey(LoginLayer::kUsernameKey, c.account);
         defaults()->setStringForKey(LoginLayer::kLegacyPasswordKey, "legacy-pw");
         defaults()->flush();
