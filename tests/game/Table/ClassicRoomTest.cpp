@@ -542,6 +542,8 @@ TEST_F(HallDoorTest, AnEmptyDoorGoesBackToTheHallAndTheInstalledOneMakesTheClass
                                                          "", 600, {room(server->port())});
     ASSERT_NE(classic, nullptr);
     EXPECT_NE(nullptr, childOf<DDZ_GameScene>(classic));
+    director->replaceScene(classic);  // run, so that it is torn down as a running scene is
+    advanceFrames(2);
     peer = server->accept();
     ASSERT_TRUE(peer);
     std::optional<PeerPacket> first = peer->receive();
