@@ -1,0 +1,97 @@
+#include "app/AppOptions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+const char* const kAppUsage =
+    "[--headless | --window] [--frames N] [--capture FILE.png] [--input-script FILE] "
+    "[--signal-first-frame]";
+
+namespace {
+
+constexpr int kMistake = 2;
+
+// The text as a message shows it: quoted, control bytes escaped.
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+AppOptionsResult mistake(const std::string& message, bool withUsage) {
+    std::fprintf(stderr, "ddz: %s\n", message.c_str());
+    if (withUsage) std::fprintf(stderr, "usage: ddz %s\n", kAppUsage);
+    AppOptionsResult result;
+    result.exitStatus = kMistake;
+    return result;
+}
+
+// A whole decimal number from 1 to the maximum, digits only.
+bool readFrames(const std::string& text, unsigned long& frames) {
+    if (text.empty() || text.size() > 7) return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    errno = 0;
+    const unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
+    if (errno != 0 || value < 1 || value > AppOptions::kMaxFrames) return false;
+    frames = value;
+    return true;
+}
+
+}  // namespace
+
+AppOptionsResult parseAppOptions(int argc, char** argv) {
+    AppOptionsResult result;
+    AppOptions& options = result.options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool takesValue = arg == "--frames" || arg == "--capture" || arg == "--input-script";
+        std::string value;
+        if (takesValue) {
+            if (i + 1 >= argc) return mistake(arg + " needs a value", true);
+            value = argv[++i];
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::printf("usage: ddz %s\n", kAppUsage);
+            return result;
+        } else if (arg == "--headless" || arg == "--window") {
+            const auto surface =
+                arg == "--headless" ? AppOptions::Surface::Headless : AppOptions::Surface::Window;
+            if (options.surface != AppOptions::Surface::FromEnvironment &&
+                options.surface != surface) {
+                return mistake("--headless and --window exclude each other", true);
+            }
+            options.surface = surface;
+        } else if (arg == "--frames") {
+            if (!readFrames(value, options.frames)) {
+                return mistake("--frames takes a whole number from 1 to " +
+                                   std::to_string(AppOptions::kMaxFrames) + ", not " +
+                                   quoted(value),
+                               false);
+            }
+        } else if (arg == "--capture" || arg == "--input-script") {
+            if (value.empty()) return mistake(arg + " takes a file name, not ''", false);
+            (arg == "--capture" ? options.capture : options.inputScript) = value;
+        } else if (arg == "--signal-first-frame") {
+            options.signalFirstFrame = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return mistake("unknown option " + quoted(arg), true);
+        } else {
+            return mistake("unexpected argument " + quoted(arg), true);
+        }
+    }
+    result.run = true;
+    return result;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The command line of `ddz`:
+//
+//     ddz [--headless | --window] [--frames N] [--capture FILE.png] [--input-script FILE]
+//         [--signal-first-frame]
+//
+// --headless draws without a window in virtual time (frames as fast as they draw, each one
+// a sixtieth of a second of the game's clock); --window opens a window and runs in real time.
+// Without either the environment decides (DDZ_WINDOW, else a window when a display exists).
+// --frames ends the run after N presented frames (1 to a million; a headless run draws 120
+// without it, a windowed one runs until its window closes). --capture writes the last frame
+// as a PNG. --input-script plays a script of taps, typing, keys and alert presses (see
+// InputScript.h). --signal-first-frame prints "first-frame" once the first frame of the hall
+// is presented (for the start-up benchmark).
+//
+// A mistake is one line on standard error naming the option (with the usage line where the
+// arguments went astray) and exit status 2; --help prints the usage line and exits 0.
+
+#include <string>
+
+struct AppOptions {
+    static constexpr unsigned long kMaxFrames = 1000000;
+    static constexpr unsigned long kDefaultHeadlessFrames = 120;
+
+    enum class Surface { FromEnvironment, Headless, Window };
+    Surface surface = Surface::FromEnvironment;
+    unsigned long frames = 0;  // 0: the default for the surface
+    std::string capture;
+    std::string inputScript;
+    bool signalFirstFrame = false;
+};
+
+struct AppOptionsResult {
+    bool run = false;    // false: exit with exitStatus
+    int exitStatus = 0;  // 2 for a mistake, 0 for --help
+    AppOptions options;
+};
+
+// Reads the arguments; mistakes and --help are written to standard error and output.
+AppOptionsResult parseAppOptions(int argc, char** argv);
+
+// The usage line's arguments.
+extern const char* const kAppUsage;

@@ -1,0 +1,137 @@
+// ddz: Fight the Landlord. The entry reads the settings file of the system ($DDZ_SETTINGS,
+// else settings.json in the resource root) and installs the game protocol's scrambler values
+// from it first; without a usable file the hall shows but cannot sign in. It then brings up
+// the application (AppController) and runs
+// the main run loop frame by frame: a window in real time, or headless in virtual time; an
+// input script plays its steps between frames; SIGINT, SIGTERM and the window's close button
+// end the program in order (the settings flushed, the cookie file written). See AppOptions.h
+// for the command line.
+//
+// Exit status: 0 when the run ended as asked (its frames drawn, or ended by a signal or the
+// window) and the capture, when asked for, was written; 1 when the program could not run or
+// write the capture; 2 for a mistake on the command line or in the input script.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/AppController.h"
+#include "app/AppDelegate.h"
+#include "app/AppOptions.h"
+#include "app/FrameCapture.h"
+#include "app/InputScript.h"
+#include "app/ShutdownSignals.h"
+#include "engine/app/Application.h"
+#include "engine/app/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/RefPtr.h"
+#include "engine/log/Log.h"
+#include "engine/platform/linux/ApplicationState.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/platform/linux/RunLoop.h"
+#include "game/Login/LoginLayer.h"
+#include "game/Login/SystemSettings.h"
+#include "game/Login/linux/Native_natv.h"
+#include "game/Net/PacketCipherSettings.h"
+
+namespace {
+
+engine::EAGLView::SurfaceKind surfaceKind(AppOptions::Surface surface) {
+    switch (surface) {
+        case AppOptions::Surface::Headless:
+            return engine::EAGLView::SurfaceKind::Headless;
+        case AppOptions::Surface::Window:
+            return engine::EAGLView::SurfaceKind::Window;
+        case AppOptions::Surface::FromEnvironment:
+            break;
+    }
+    return engine::EAGLView::surfaceKindFromEnvironment();
+}
+
+// Installs what the settings file gives the program before anything starts: the scrambler's
+// values, the crash reporter's identifier and the device identifier. The reader has logged
+// why a file is refused (naming no value).
+void installSettings() {
+    // Before anything is added, the one search path is the resource root.
+    const std::string root = engine::FileUtils::getInstance()->getSearchPaths().front();
+    const std::optional<SystemSettings> settings = loadSystemSettings(root);
+    if (!settings) {
+        engine::log("ddz: no usable settings file: the hall shows but cannot sign in");
+        return;
+    }
+    installPacketCipherSettings(settings->cipher);
+    AppDelegate::setReporterId(settings->reporterId);
+    Native_natv::sharedInstance()->setConfiguredDeviceIdentifier(settings->deviceIdentifier);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const AppOptionsResult parsed = parseAppOptions(argc, argv);
+    if (!parsed.run) return parsed.exitStatus;
+    const AppOptions& options = parsed.options;
+
+    InputScript script;
+    std::string error;
+    if (!options.inputScript.empty() && !script.load(options.inputScript, error)) {
+        std::fprintf(stderr, "ddz: %s\n", error.c_str());
+        return 2;
+    }
+
+    installSettings();
+    ShutdownSignals::install();
+    engine::Application::setVersion(LoginLayer::kVersion);
+    const engine::EAGLView::SurfaceKind kind = surfaceKind(options.surface);
+    const bool windowed = kind == engine::EAGLView::SurfaceKind::Window;
+    engine::RunLoop& loop = engine::RunLoop::getMain();
+    loop.setTimeMode(windowed ? engine::RunLoop::TimeMode::Real
+                              : engine::RunLoop::TimeMode::Virtual);
+
+    AppController controller;
+    if (!controller.didFinishLaunching(kind)) {
+        std::fprintf(stderr, "ddz: no GL view could be made (OpenGL ES 2.0 through EGL)\n");
+        return 1;
+    }
+    engine::ApplicationState::setActive(true);
+    ShutdownSignals::watchOnMainRunLoop();
+
+    // Kept past the director's end, so that the last frame can still be read back.
+    const engine::RefPtr<engine::GLViewImpl> view(controller.view());
+    engine::EAGLView& surface = *view->getEAGLView();
+    const unsigned long limit =
+        options.frames != 0 ? options.frames : (windowed ? 0 : AppOptions::kDefaultHeadlessFrames);
+    bool signalled = false;
+    while (!loop.isStopRequested() && (limit == 0 || surface.presentedFrames() < limit)) {
+        loop.step();
+        const unsigned long presented = surface.presentedFrames();
+        if (options.signalFirstFrame && !signalled && presented > 0) {
+            std::printf("first-frame\n");
+            std::fflush(stdout);
+            signalled = true;
+        }
+        script.runDue(presented, view.get());
+    }
+    const bool endedEarly = loop.isStopRequested();
+    const unsigned long drawn = surface.presentedFrames();
+
+    bool captured = true;
+    if (!options.capture.empty()) {
+        captured = captureFrame(surface, options.capture, error);
+        if (!captured) {
+            std::fprintf(stderr, "ddz: cannot write %s: %s\n", options.capture.c_str(),
+                         error.c_str());
+        }
+    }
+
+    // The orderly end: the director ends (settings flushed, cookies written), then the view
+    // and with it the run loop.
+    if (!endedEarly) {
+        engine::Director::getInstance()->end();
+        while (!loop.isStopRequested()) loop.step();
+    }
+    Native_natv::destroyInstance();
+    std::printf("ddz: %lu frames %s%s%s\n", drawn, windowed ? "in a window" : "headless",
+                captured && !options.capture.empty() ? ", wrote " : "",
+                captured ? options.capture.c_str() : "");
+    return captured ? 0 : 1;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// What the native facade shows, drawn over every scene as the director's notification node:
+// the large activity indicator (a ring of spokes turning once a second, centred on the window)
+// and the alert (the window dimmed, a box with the title, the message and a row of buttons).
+//
+// While an alert is up the overlay's touch listener, of a fixed priority ahead of every scene
+// listener, claims and swallows every touch: a touch that begins and ends on one button
+// presses it, and nothing behind the alert is touched.
+//
+// Main thread only.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/RefPtr.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+class EventListenerTouchOneByOne;
+}
+
+class NativeOverlay : public engine::Node {
+  public:
+    // Ahead of scene-graph listeners (0) and of any fixed priority the game uses.
+    static constexpr int kTouchPriority = -1000000;
+
+    struct AlertLook {
+        std::string title;
+        std::string message;
+        std::vector<std::string> buttons;
+    };
+
+    // A new autoreleased overlay the window's size, or null.
+    static NativeOverlay* create();
+
+    bool init() override;
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
+               uint32_t parentFlags) override;
+
+    // Shows exactly what is given: the indicator or not, an alert or none.
+    void show(bool indicator, const AlertLook* alert);
+    // Called with a button's index when it is pressed.
+    void setButtonHandler(std::function<void(int)> handler) { _buttonHandler = std::move(handler); }
+
+    bool isIndicatorShown() const { return _indicator != nullptr; }
+    bool isAlertShown() const { return _alertShown; }
+    // The button's rectangle in design points (origin bottom left); empty for no such button.
+    engine::Rect buttonRect(int index) const;
+
+  protected:
+    NativeOverlay() = default;
+    ~NativeOverlay() override;
+
+  private:
+    void buildIndicator();
+    void buildAlert(const AlertLook& alert);
+    // The button under a point in design points, or -1.
+    int buttonAt(const engine::Vec2& point) const;
+
+    engine::Node* _indicator = nullptr;  // a child while shown
+    engine::Node* _alertBox = nullptr;   // a child while shown
+    bool _alertShown = false;
+    std::vector<engine::Rect> _buttonRects;
+    int _pressedButton = -1;
+    std::function<void(int)> _buttonHandler;
+    // Registered with the dispatcher of the director the overlay was made under.
+    engine::RefPtr<engine::EventListenerTouchOneByOne> _listener;
+};
