@@ -142,6 +142,12 @@ Bytes baoDaoBody(std::uint8_t groups, const std::vector<int>& cards, std::uint16
     return body;
 }
 
+std::vector<int> cardsOf(const Bytes& body, std::size_t at, std::size_t count) {
+    std::vector<int> cards;
+    for (std::size_t i = 0; i < count && at + i < body.size(); ++i) cards.push_back(body[at + i]);
+    return cards;
+}
+
 UserCome readUserCome(const Bytes& body) {
     UserCome user;
     if (body.size() < 72) return user;

@@ -46,6 +46,9 @@ Bytes baoDaoBody(std::uint8_t groups, const std::vector<int>& cards, std::uint16
 
 // ---- Server records as the test reads them ----
 
+// `count` card ids from `at` (fewer when the body ends first).
+std::vector<int> cardsOf(const Bytes& body, std::size_t at, std::size_t count);
+
 struct UserCome {
     std::int64_t score = 0;
     std::uint32_t userId = 0;
