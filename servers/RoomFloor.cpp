@@ -6,6 +6,7 @@
 #include "servers/ClassicCommands.h"
 #include "servers/ClassicTable.h"
 #include "servers/RegionalCommands.h"
+#include "servers/RegionalTable.h"
 
 namespace servers {
 
@@ -61,7 +62,9 @@ std::uint32_t RoomFloor::clientCodeExpected() const {
 RoomRegistry::Room RoomFloor::registryRoom() const { return {kind(), _settings.serverId}; }
 
 std::unique_ptr<GameTable> RoomFloor::makeGame(int table) {
-    return std::make_unique<ClassicTable>(*this, table, _settings.table);
+    if (_settings.rules == RuleSet::Classic)
+        return std::make_unique<ClassicTable>(*this, table, _settings.table);
+    return std::make_unique<RegionalTable>(*this, table, _settings.table);
 }
 
 // ---- Requests ----

@@ -27,6 +27,7 @@ class FakeTableHost : public servers::TableHost {
                     const std::vector<std::uint8_t>& body) override {
         write(servers::TranscriptEntry::Direction::ToClient, chair, subCmd, body,
               kinds[chair] == SeatKind::Computer);
+        if (onSent) onSent(chair, subCmd, body);
     }
     void noteSeatAnswer(int table, int chair, std::uint16_t subCmd,
                         const std::vector<std::uint8_t>& body) override {
@@ -77,6 +78,10 @@ class FakeTableHost : public servers::TableHost {
     std::vector<std::vector<std::int64_t>> ended;
     std::vector<std::string> rejections;
     std::function<void()> onHandEnded;
+    // Told of every packet sent to a seat; a test player answers from here (through the
+    // timers, so that the table finishes what it is doing first).
+    std::function<void(int chair, std::uint16_t subCmd, const std::vector<std::uint8_t>& body)>
+        onSent;
 
   private:
     void write(servers::TranscriptEntry::Direction direction, int chair, std::uint16_t subCmd,

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "tests/servers/RoomFixture.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/StandardOutputCapture.h"
+#include "tests/support/TableChecker.h"
 
 using namespace servers;
 using namespace servers_test;
@@ -189,14 +191,27 @@ TEST(RoomServer, DropsMalformedRequestsWithOneLogLineAndServesTheNextGoodOne) {
 }
 
 TEST(RoomServer, TellsAClientOfAnotherRuleSetToUpgradeAndClosesIt) {
-    RoomFixture room(classicOptions());
-    std::unique_ptr<RoomClient> client = room.seat();
-    ASSERT_TRUE(client->send(101, 5, clientCodeBody(11)));
-    ASSERT_TRUE(client->waitFor(101, 300));
-    const Message message = readMessage(client->bodies(101, 300)[0]);
-    EXPECT_EQ(0x1000, message.type);
-    EXPECT_EQ(room::kVersionText, message.text);
-    EXPECT_TRUE(client->waitForClose(milliseconds(3000)));
+    struct Case {
+        RuleSet rules;
+        std::uint32_t own;
+        std::uint32_t other;
+    };
+    for (const Case& c : {Case{RuleSet::Classic, 23, 11}, Case{RuleSet::Regional, 11, 23}}) {
+        SCOPED_TRACE(c.own);
+        RoomServer::Options options = classicOptions();
+        options.rules = c.rules;
+        RoomFixture room(options);
+        std::unique_ptr<RoomClient> client = room.seat();
+        ASSERT_TRUE(client->send(101, 5, clientCodeBody(c.own)));
+        client->pumpFor(milliseconds(50));
+        EXPECT_EQ(0u, client->count(101, 300)) << "its own code is welcome";
+        ASSERT_TRUE(client->send(101, 5, clientCodeBody(c.other)));
+        ASSERT_TRUE(client->waitFor(101, 300));
+        const Message message = readMessage(client->bodies(101, 300)[0]);
+        EXPECT_EQ(0x1000, message.type);
+        EXPECT_EQ(room::kVersionText, message.text);
+        EXPECT_TRUE(client->waitForClose(milliseconds(3000)));
+    }
 }
 
 TEST(RoomServer, ChangingTablesStandsUpFirstAndSeatsAtAnotherTable) {
@@ -355,4 +370,49 @@ TEST(RoomServer, QueuedScriptsServeOneConnectionEachBeforeTheRoomsOwnBehaviour) 
 
     std::unique_ptr<RoomClient> own = room.logOn();
     EXPECT_EQ((std::vector<std::string>{"1,100", "2,100", "1,102"}), own->commands());
+}
+
+TEST(RoomServer, GarbageInEveryCommandIsDroppedOrRefusedAndTheRoomGoesOn) {
+    const std::uint16_t commands[][2] = {
+        {1, 3},    {2, 3},    {2, 5},    {2, 6},    {101, 1},  {101, 2}, {101, 5}, {101, 401},
+        {100, 2},  {100, 3},  {100, 4},  {100, 5},  {100, 6},  {100, 7}, {100, 8}, {100, 9},
+        {100, 10}, {100, 11}, {100, 16}, {100, 18}, {100, 19}, {3, 1}};
+    for (const RuleSet rules : {RuleSet::Classic, RuleSet::Regional}) {
+        SCOPED_TRACE(rules == RuleSet::Classic ? "classic" : "regional");
+        RoomServer::Options options = classicOptions();
+        options.rules = rules;
+        options.refusalGrace = milliseconds(20);
+        RoomFixture room(options);
+        std::mt19937 random(rules == RuleSet::Classic ? 1 : 2);
+        std::unique_ptr<RoomClient> client;
+        for (int round = 0; round < 300; ++round) {
+            if (!client || client->closedByServer()) {
+                client = room.connect();
+                ASSERT_TRUE(client->logon(kPlayerId, kPlayerPassword));
+                ASSERT_TRUE(client->pumpUntil(
+                    [&] { return client->count(1, 102) > 0 || client->closedByServer(); }));
+                if (!client->closedByServer() && client->count(2, 101) == 0) {
+                    client->send(2, 5, sitDownBody(0xFFFF));
+                    client->send(101, 1, gameInfoBody());
+                    client->send(101, 2);
+                }
+            }
+            const auto& command = commands[random() % (sizeof commands / sizeof commands[0])];
+            Bytes body(random() % 70);
+            for (std::uint8_t& byte : body)
+                byte = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : random() % 60);
+            client->send(command[0], command[1], body);
+            client->pumpFor(milliseconds(2));
+        }
+        // The room still seats another player and runs its tables by the rules.
+        std::unique_ptr<RoomClient> other = room.seat(kSecondId, kSecondPassword);
+        EXPECT_FALSE(other->closedByServer());
+        const std::vector<TranscriptEntry> transcript = room.server->transcript();
+        for (int table = 0; table < 3; ++table) {
+            const test_support::TableChecker::Report report =
+                rules == RuleSet::Classic ? test_support::TableChecker::classic(transcript, table)
+                                          : test_support::TableChecker::regional(transcript, table);
+            EXPECT_TRUE(report.clean()) << "table " << table << "\n" << report.text();
+        }
+    }
 }

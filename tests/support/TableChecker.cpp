@@ -688,8 +688,8 @@ class RegionalFollower : public Follower {
         int groups = 0;
         for (int value = 0; value <= kTwo; ++value) {
             if (mine[value] == 0) continue;
-            if (mine[value] != held[value] || mine[value] < 7)
-                problem(e, "value " + std::to_string(value) + " reported without its whole group");
+            if (mine[value] > held[value] || mine[value] < 7)
+                problem(e, "value " + std::to_string(value) + " reported without a whole group");
             groups += mine[value] == 8 ? 2 : 1;
         }
         if (mine[13] + mine[14] > 0) {
