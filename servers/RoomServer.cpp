@@ -552,8 +552,11 @@ bool RoomServer::runOnLoop(std::function<void()> work) {
         if (_stopping || !_running) return false;
         _work.push_back([this, done, work = std::move(work)] {
             work();
-            engine::MutexLock finished(_mutex);
-            *done = true;
+            {
+                engine::MutexLock finished(_mutex);
+                *done = true;
+            }
+            _changed.notify_all();
         });
     }
     wake();
