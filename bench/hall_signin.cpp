@@ -8,8 +8,13 @@
 //
 // One benchmark iteration signs in twenty times, each with a new hall, and reports their
 // median (the figure to hold under 50 ms in a release build) as the iteration's time, with
-// the fastest and the slowest as counters. The per-user directories are a fresh directory of
-// its own, and the password is kept by the process-only credential store.
+// the fastest and the slowest as counters, and where the time goes: the median time spent in
+// the button's handler (connect and logon) and the median number of frames drawn before the
+// main panel shows. The replies reach the hall at the first frame that starts after they
+// arrive, so a sign-in costs at least one frame drawn while the server answers; with the
+// software renderer of a machine without a GPU, those frames are most of the figure. The per-user
+// directories are a fresh directory of its own, and the password is kept by the process-only
+// credential store.
 
 #include <benchmark/benchmark.h>
 
@@ -89,8 +94,14 @@ LoginLayer* runningHall() {
     return nullptr;
 }
 
-// Seconds from the press to the main panel on a new hall's layer; negative on failure.
-double pressToMainPanel() {
+struct SignInTimes {
+    double total = -1.0;  // seconds from the press to the main panel; negative on failure
+    double press = 0.0;   // seconds in the button's handler
+    int frames = 0;       // frames drawn after the press
+};
+
+SignInTimes pressToMainPanel() {
+    SignInTimes times;
     GlobalUserData* user = GlobalUserData::Instance();
     user->m_strAccount.clear();
     user->m_strPassword.clear();
@@ -98,18 +109,29 @@ double pressToMainPanel() {
     director->replaceScene(IndexScene::scene(false, false));
     director->mainLoop();
     LoginLayer* hall = runningHall();
-    if (hall == nullptr) return -1.0;
+    if (hall == nullptr) return times;
     hall->loginAccountBox()->setText(kAccount);
     hall->loginPasswordBox()->setText(kPassword);
     engine::Node* mainPanel = hall->boundNode("mainPanel");
 
+    using Seconds = std::chrono::duration<double>;
     const auto start = std::chrono::steady_clock::now();
     hall->onLoginClicked(nullptr);
+    times.press = Seconds(std::chrono::steady_clock::now() - start).count();
     while (mainPanel->getParent() != hall) {
-        if (std::chrono::steady_clock::now() - start > kGiveUp) return -1.0;
+        if (std::chrono::steady_clock::now() - start > kGiveUp) return times;
         director->mainLoop();
+        ++times.frames;
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    times.total = Seconds(std::chrono::steady_clock::now() - start).count();
+    return times;
+}
+
+template <class T>
+T median(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
 void BM_PressSignInToMainPanel(benchmark::State& state) {
@@ -145,20 +167,25 @@ void BM_PressSignInToMainPanel(benchmark::State& state) {
     }
 
     for (auto _ : state) {
-        std::vector<double> times;
+        std::vector<double> totals;
+        std::vector<double> presses;
+        std::vector<double> frames;
         for (int i = 0; i < kSignIns; ++i) {
-            const double seconds = pressToMainPanel();
-            if (seconds < 0) {
+            const SignInTimes times = pressToMainPanel();
+            if (times.total < 0) {
                 state.SkipWithError("a sign-in did not reach the main panel");
                 break;
             }
-            times.push_back(seconds);
+            totals.push_back(times.total);
+            presses.push_back(times.press);
+            frames.push_back(times.frames);
         }
-        if (times.size() != kSignIns) break;
-        std::sort(times.begin(), times.end());
-        state.SetIterationTime((times[kSignIns / 2 - 1] + times[kSignIns / 2]) / 2);
-        state.counters["fastest_ms"] = times.front() * 1000.0;
-        state.counters["slowest_ms"] = times.back() * 1000.0;
+        if (totals.size() != kSignIns) break;
+        state.SetIterationTime(median(totals));
+        state.counters["fastest_ms"] = *std::min_element(totals.begin(), totals.end()) * 1000.0;
+        state.counters["slowest_ms"] = *std::max_element(totals.begin(), totals.end()) * 1000.0;
+        state.counters["press_ms"] = median(presses) * 1000.0;
+        state.counters["frames"] = median(frames);
     }
 
     engine::Director::destroyInstance();
