@@ -1,6 +1,8 @@
 #include "game/Table/ClassicHandTable.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "engine/app/Director.h"
 #include "engine/scene/Sprite.h"
@@ -28,9 +30,11 @@ ClassicHandTable* ClassicHandTable::create() {
 
 bool ClassicHandTable::init() {
     if (!engine::Layer::init()) return false;
-    if (engine::Sprite* background = engine::Sprite::create(kTableBackground)) {
-        background->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-        addChild(background, kBackgroundZOrder);
+    m_pBackground = engine::Sprite::create(kTableBackground);
+    if (m_pBackground) {
+        m_pBackground->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+        m_pBackground->setVisible(false);
+        addChild(m_pBackground, kBackgroundZOrder);
     }
     m_pHand = CardLayer::create();
     if (m_pHand) {
@@ -44,6 +48,12 @@ bool ClassicHandTable::init() {
 void ClassicHandTable::setSeats() {
     m_dwRightChair = (m_dwOwnChair + 1) % classic::GAME_PLAYER;
     m_dwLeftChair = (m_dwRightChair + 1) % classic::GAME_PLAYER;
+}
+
+void ClassicHandTable::setSeatTable(std::uint32_t table) {
+    m_dwSeatTable = table;
+    if (m_pBackground)
+        m_pBackground->setVisible(table < static_cast<std::uint32_t>(records::ROOM_TABLE_COUNT));
 }
 
 void ClassicHandTable::updateUserPanel(const tagRoomUserInfo& user) {
@@ -60,8 +70,14 @@ void ClassicHandTable::updateUserPanel(const tagRoomUserInfo& user) {
 
 void ClassicHandTable::dealOwnHand() {
     if (!m_pHand || m_dwOwnChair >= static_cast<std::uint32_t>(classic::GAME_PLAYER)) return;
+    // Dealt in the hand's order: higher value first, then higher id.
+    std::vector<int> cards = DDZ_GameLogic::Instance().m_HandCardList[m_dwOwnChair];
+    std::stable_sort(cards.begin(), cards.end(), [](int a, int b) {
+        return DDZ_GameLogic::MySortCard(static_cast<unsigned char>(a),
+                                         static_cast<unsigned char>(b));
+    });
     m_pHand->removeAllChildrenWithCleanup(true);
-    m_pHand->setCards(DDZ_GameLogic::Instance().m_HandCardList[m_dwOwnChair]);
+    m_pHand->setCards(cards);
 }
 
 void ClassicHandTable::onSendCard(std::uint32_t ownChair, std::uint32_t) {
@@ -74,7 +90,9 @@ void ClassicHandTable::onOutCard(std::uint32_t chair) {
 }
 
 void ClassicHandTable::onGameEnd(bool reset) {
-    if (reset && m_pHand) m_pHand->removeAllChildrenWithCleanup(true);
+    if (!reset) return;
+    if (m_pHand) m_pHand->removeAllChildrenWithCleanup(true);
+    if (m_pBackground) m_pBackground->setVisible(false);
 }
 
 void ClassicHandTable::onUserReady(float) {

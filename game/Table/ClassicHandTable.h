@@ -1,7 +1,8 @@
 #pragma once
 // ClassicHandTable: the smallest classic table, the one the scene builds until the full table
 // layer (DDZ_GameLayer) takes its place: the table's background and the player's own hand
-// (CardLayer), dealt from the rule engine's state. It keeps the own seat, answers the
+// (CardLayer), dealt from the rule engine's state. The table shows once the player is
+// seated (before that the scene's loading screen shows through). It keeps the own seat, answers the
 // automatic readiness by making the player ready, and shows nothing else of the game: the
 // other steps are accepted and left undrawn.
 //
@@ -12,6 +13,10 @@
 #include "game/Table/ClassicTableView.h"
 
 class DDZ_GameScene;
+
+namespace engine {
+class Sprite;
+}
 
 class ClassicHandTable : public ClassicTableView {
   public:
@@ -31,7 +36,7 @@ class ClassicHandTable : public ClassicTableView {
     void setOwnTable(std::uint32_t table) override { m_dwOwnTable = table; }
     void setOwnChair(std::uint32_t chair) override { m_dwOwnChair = chair; }
     void setSeats() override;
-    void setSeatTable(std::uint32_t table) override { m_dwSeatTable = table; }
+    void setSeatTable(std::uint32_t table) override;
     void setOwnUserId(std::uint32_t userId) override { m_dwOwnUserId = userId; }
     std::uint32_t getLeftChair() const override { return m_dwLeftChair; }
     std::uint32_t getRightChair() const override { return m_dwRightChair; }
@@ -75,8 +80,9 @@ class ClassicHandTable : public ClassicTableView {
     // The own hand from the rule engine, dealt in again.
     void dealOwnHand();
 
-    DDZ_GameScene* m_pScene = nullptr;  // the parent, not retained
-    CardLayer* m_pHand = nullptr;       // a child
+    DDZ_GameScene* m_pScene = nullptr;        // the parent, not retained
+    CardLayer* m_pHand = nullptr;             // a child
+    engine::Sprite* m_pBackground = nullptr;  // a child
     std::uint32_t m_dwOwnUserId = 0;
     std::uint32_t m_dwOwnTable = 0;
     std::uint32_t m_dwSeatTable = 0;
