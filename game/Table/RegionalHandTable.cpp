@@ -114,16 +114,11 @@ void RegionalHandTable::updateSeatChairs() {
             (m_dwOwnChair + static_cast<std::uint32_t>(seat)) % regional::GAME_PLAYER;
 }
 
-const tagRoomUserInfo* RegionalHandTable::seatUser(int seat) const {
-    const std::uint32_t userId = m_SeatUserIds[static_cast<std::size_t>(seat)];
-    return m_pScene && userId != 0 ? m_pScene->findUser(userId) : nullptr;
-}
-
 void RegionalHandTable::showSeatUser(int seat) {
     KRAVO_FaceLayer* panel = getPanel(seat);
     if (!panel) return;
-    const tagRoomUserInfo* user = seatUser(seat);
-    if (!user) {
+    const tagRoomUserInfo& user = m_SeatUsers[static_cast<std::size_t>(seat)];
+    if (user.dwUserID == 0) {
         panel->setUserInfo(false, 0, kRoleNone, "", "");
         return;
     }
@@ -134,16 +129,16 @@ void RegionalHandTable::showSeatUser(int seat) {
                    ? kRoleBanker
                    : kRoleFarmer;
     char coins[32];
-    std::snprintf(coins, sizeof coins, "%lld", static_cast<long long>(user->lScore));
-    panel->setUserInfo(true, user->wFaceID, role, user->szNickName, coins);
-    if (user->cbUserStatus == kStatusReady) panel->showReady(true);
+    std::snprintf(coins, sizeof coins, "%lld", static_cast<long long>(user.lScore));
+    panel->setUserInfo(true, user.wFaceID, role, user.szNickName, coins);
+    if (user.cbUserStatus == kStatusReady) panel->showReady(true);
 }
 
 void RegionalHandTable::updateUser(const tagRoomUserInfo& user) {
     if (user.cbUserStatus < kStatusSeated) {
         for (int seat : {kLeftSeat, kRightSeat, kTopSeat}) {
-            if (m_SeatUserIds[static_cast<std::size_t>(seat)] != user.dwUserID) continue;
-            m_SeatUserIds[static_cast<std::size_t>(seat)] = 0;
+            if (m_SeatUsers[static_cast<std::size_t>(seat)].dwUserID != user.dwUserID) continue;
+            m_SeatUsers[static_cast<std::size_t>(seat)] = tagRoomUserInfo();
             showSeatUser(seat);
             return;
         }
@@ -152,7 +147,7 @@ void RegionalHandTable::updateUser(const tagRoomUserInfo& user) {
     if (user.wTableID != m_dwSeatTable) return;
     const int seat = user.dwUserID == m_dwOwnUserId ? kOwnSeat : seatOfChair(user.wChairID);
     if (seat == kNoSeat) return;
-    m_SeatUserIds[static_cast<std::size_t>(seat)] = user.dwUserID;
+    m_SeatUsers[static_cast<std::size_t>(seat)] = user;
     if (seat == kOwnSeat) GlobalUserData::Instance()->m_lScore = user.lScore;
     showSeatUser(seat);
 }
@@ -251,7 +246,11 @@ void RegionalHandTable::clearOutCards() {
 void RegionalHandTable::onGameEnd(const regional::tagGameEndInfo& end, bool leaving) {
     m_bOwnTurn = false;
     if (leaving) {
-        if (m_pHand) m_pHand->removeAllChildrenWithCleanup(true);
+        if (m_pHand) {
+            // Emptied through the hand itself, so that it keeps no card it no longer shows.
+            m_pHand->removeAllChildrenWithCleanup(true);
+            m_pHand->setCards({});
+        }
         if (m_pShownCards) m_pShownCards->removeAllChildrenWithCleanup(true);
         clearOutCards();
         for (int seat = 0; seat < kSeatCount; ++seat) {

@@ -1,10 +1,11 @@
 #pragma once
 // RegionalHandTable: the smallest regional table, the one the scene builds until the full
-// table layer (KRAVO_GameLayer) takes its place. From the rule engine's state it draws the
-// table's background, the four player panels (KRAVO_FaceLayer: the user, the banker's and the
-// farmers' pictures, the call badges, the face-up card, the remaining-card counts), the bid
-// marks, the player's own hand (CardLayer), the plays in each seat's area and the banker's
-// open hand or reported cards as a row of small cards. It keeps the own seat, answers the
+// table layer (KRAVO_GameLayer) takes its place. From the rule engine's state and the user
+// records the scene passes it draws the table's background, the four player panels
+// (KRAVO_FaceLayer: the user, the banker's and the farmers' pictures, the call badges, the
+// face-up card, the remaining-card counts), the bid marks, the player's own hand (CardLayer),
+// the plays in each seat's area and the banker's open hand or reported cards as a row of small
+// cards. It keeps the own seat, answers the
 // automatic readiness by making the player ready, and offers the player no choices: the
 // answer panels, the clocks and the sounds are accepted and left undrawn, so the room answers
 // for the player when its clocks run out (an own play then comes from the room, and its cards
@@ -54,8 +55,8 @@ class RegionalHandTable : public RegionalTableView {
     void setOwnUserId(std::uint32_t userId) override { m_dwOwnUserId = userId; }
     std::uint32_t getLeftChair() const override { return m_SeatChairs[kLeftSeat]; }
     std::uint32_t getRightChair() const override { return m_SeatChairs[kRightSeat]; }
-    std::uint32_t getLeftUserId() const override { return m_SeatUserIds[kLeftSeat]; }
-    std::uint32_t getRightUserId() const override { return m_SeatUserIds[kRightSeat]; }
+    std::uint32_t getLeftUserId() const override { return m_SeatUsers[kLeftSeat].dwUserID; }
+    std::uint32_t getRightUserId() const override { return m_SeatUsers[kRightSeat].dwUserID; }
     void hideReadyButton() override {}
     void showReadyButtons() override {}
     void setChangeTableButtonVisible(bool) override {}
@@ -65,7 +66,7 @@ class RegionalHandTable : public RegionalTableView {
     // ---- RegionalTableView ----
     void updateSeatChairs() override;
     std::uint32_t getTopChair() const override { return m_SeatChairs[kTopSeat]; }
-    std::uint32_t getTopUserId() const override { return m_SeatUserIds[kTopSeat]; }
+    std::uint32_t getTopUserId() const override { return m_SeatUsers[kTopSeat].dwUserID; }
     void updateUser(const tagRoomUserInfo& user) override;
     void showOfflineClock(bool, std::uint32_t, int) override {}
     void showPlayCountBox(std::uint32_t, std::uint32_t) override {}
@@ -107,9 +108,8 @@ class RegionalHandTable : public RegionalTableView {
     ~RegionalHandTable() override = default;
 
   private:
-    // The seat's panel from the user on its chair (none: the panel shows nobody).
+    // The seat's panel from the user last shown there (none: the panel shows nobody).
     void showSeatUser(int seat);
-    const tagRoomUserInfo* seatUser(int seat) const;
 
     KRAVO_GameScene* m_pScene = nullptr;  // the parent, not retained
     // Children (the node tree holds them).
@@ -118,9 +118,9 @@ class RegionalHandTable : public RegionalTableView {
     std::array<CallFlagLayer*, kSeatCount> m_pCallFlags{};
     std::array<engine::Node*, kSeatCount> m_pOutCards{};
     engine::Node* m_pShownCards = nullptr;
-    // The chair and the user id (0: none) of each seat.
+    // The chair of each seat and the record of its user as last passed (user id 0: none).
     std::array<std::uint32_t, kSeatCount> m_SeatChairs{};
-    std::array<std::uint32_t, kSeatCount> m_SeatUserIds{};
+    std::array<tagRoomUserInfo, kSeatCount> m_SeatUsers{};
     std::uint32_t m_dwOwnUserId = 0;
     std::uint32_t m_dwOwnTable = 0;
     std::uint32_t m_dwSeatTable = 0;
