@@ -18,12 +18,10 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/app/Director.h"
@@ -42,7 +40,6 @@
 #include "game/Table/LobbyLayer.h"
 #include "tools/CommandLine.h"
 #include "tools/DemoApplication.h"
-#include "tools/FrameReadback.h"
 #include "tools/table_demo/DemoRunner.h"
 #include "tools/table_demo/RegionalDemo.h"
 #include "tools/table_demo/ScriptedRoom.h"
