@@ -13,6 +13,7 @@
 #include "game/Login/IndexScene.h"
 #include "game/Login/linux/CrashReporter.h"
 #include "game/Table/DDZ_GameScene.h"
+#include "game/Table/KRAVO_GameScene.h"
 
 namespace {
 
@@ -83,8 +84,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     audio->setEffectsVolume(volume);
     audio->setBackgroundMusicVolume(volume);
 
-    // The hall enters the classic game through its door.
+    // The hall enters each game through its door.
     DDZ_GameScene::installInHall();
+    KRAVO_GameScene::installInHall();
     director->runWithScene(IndexScene::scene(true, false));
     return true;
 }

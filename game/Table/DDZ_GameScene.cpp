@@ -72,7 +72,7 @@ void DDZ_GameScene::installInHall() {
 
 DDZ_GameScene::DDZ_GameScene()
     : GameRoomScene(RuleSetTraits{room::RuleSet::Classic, GameSceneFactory::kClassicKind, kFullRoom,
-                                  kOtherRoomText}) {}
+                                  kOtherRoomText, kBackToHallSeconds}) {}
 
 bool DDZ_GameScene::init(const char* roomFlag, const char* prevIp, const char* prevPort,
                          int scoreLimit, const std::vector<tagGameServer>& rooms) {

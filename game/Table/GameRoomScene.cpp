@@ -102,6 +102,10 @@ GameRoomScene::GameRoomScene(const RuleSetTraits& traits)
 
 GameRoomScene::~GameRoomScene() {
     unscheduleUpdate();
+    // The spinner's animation runs from init on; a scene that never entered the screen was
+    // never cleaned up, and the running animation would keep the spinner (and the engine's
+    // services it holds) alive for good.
+    if (m_pSpinner) m_pSpinner->stopAllActions();
     m_pNetSocket->setDelegate(nullptr);
     m_pNetSocket.reset();
     m_UserList.clear();
@@ -214,13 +218,13 @@ void GameRoomScene::showLobby() {
     }
 }
 
-void GameRoomScene::scheduleBackToHall() {
-    scheduleOnce(engine::scheduleSelector(&GameRoomScene::backToHall), kBackToHallSeconds);
+void GameRoomScene::scheduleBackToHall(float seconds) {
+    scheduleOnce(engine::scheduleSelector(&GameRoomScene::backToHall), seconds);
 }
 
-void GameRoomScene::showTipAndLeave(const char* text) {
+void GameRoomScene::showTipAndLeave(const char* text, float seconds) {
     showTip(this, text, kTipKindServerMessage);
-    scheduleBackToHall();
+    scheduleBackToHall(seconds);
 }
 
 void GameRoomScene::backToHall(float) {
@@ -323,7 +327,7 @@ void GameRoomScene::onLogonFailed(const char* text, int stop) {
             listed = listed ||
                      (server.wKindID == m_Traits.gameKind && server.wServerID == m_wInRoomServerId);
         if (m_wInRoomServerId == 0 || !listed) {
-            showTipAndLeave(m_Traits.otherRoomText);
+            showTipAndLeave(m_Traits.otherRoomText, m_Traits.otherRoomSeconds);
             return;
         }
         RealLogin();

@@ -136,6 +136,7 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
         int gameKind;               // 211 classic, 218 regional
         std::uint32_t fullRoom;     // a room with this many users or more is passed over
         const char* otherRoomText;  // the tip when the room the server names is not listed
+        float otherRoomSeconds;     // how long that tip shows before the hall
     };
 
     explicit GameRoomScene(const RuleSetTraits& traits);
@@ -171,6 +172,9 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     void armIdleTable();
     // The state clock of the user, if an opponent: off-line from 90 s for status 6, else off.
     void showOpponentState(const tagRoomUserInfo& user);
+    // Whether the user sits at one of the table's other seats (the left and right ones here; a
+    // rule set with more seats adds its own), and that seat's chair.
+    virtual bool opponentChair(std::uint32_t userId, std::uint32_t* chair) const;
     bool sendRoomData(std::uint16_t main, std::uint16_t sub, const std::vector<std::uint8_t>& body);
     bool sendHeadOnly(std::uint16_t main, std::uint16_t sub);
 
@@ -186,9 +190,9 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
 
   private:
     void buildLoadingLayer();
-    void scheduleBackToHall();
+    void scheduleBackToHall(float seconds = kBackToHallSeconds);
     void removeGiftTip(float delta);
-    void showTipAndLeave(const char* text);
+    void showTipAndLeave(const char* text, float seconds = kBackToHallSeconds);
 
     // The commands by main command.
     void onLogonCommand(std::uint16_t sub, const std::uint8_t* body, std::size_t size);
@@ -204,8 +208,6 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     void onGameMessage(const std::uint8_t* body, std::size_t size);
     void onGiftScore(const std::uint8_t* body, std::size_t size);
     void removeFromTables(std::uint32_t userId);
-    // Whether the user is the table's left or right opponent, and that opponent's chair.
-    bool opponentChair(std::uint32_t userId, std::uint32_t* chair) const;
 
     std::map<std::uint32_t, std::unique_ptr<tagRoomUserInfo>> m_UserList;
     bool m_bOptionSent = false;

@@ -1,4 +1,4 @@
-// The classic game scene end to end against a scripted room: the scene is made as the hall
+// The game scenes end to end against scripted rooms. "classic": the scene is made as the hall
 // makes it, connects to a room on a loopback port (ScriptedRoom, on a thread of its own), logs
 // on, is seated, has an idle table restored, is dealt a hand, and the player swipes across
 // three cards of it; then the room stands the player up and the panel between games shows.
@@ -6,7 +6,9 @@
 // "loading.png" (the loading screen after the logon), "hand.png" (the dealt hand as the rule
 // engine holds it, three cards raised) and "lobby.png" (the panel between games).
 //
-//     table_demo classic [--window] [--out-dir DIRECTORY]
+// "regional": the regional scene through a hand's declarations (RegionalDemo.h).
+//
+//     table_demo classic|regional [--window] [--out-dir DIRECTORY]
 //
 // Headless the run loop steps in virtual time; with --window (or DDZ_WINDOW=1) it runs in real
 // time in a window. The art is read from $DDZ_RESOURCES, else from the build's resources.
@@ -16,22 +18,18 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/app/Director.h"
-#include "engine/core/FileUtils.h"
 #include "engine/core/UserDefault.h"
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/RunLoop.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "game/Login/SystemSettings.h"
 #include "game/Net/GlobalUserData.h"
 #include "game/Net/PacketCipherSettings.h"
@@ -42,18 +40,17 @@
 #include "game/Table/LobbyLayer.h"
 #include "tools/CommandLine.h"
 #include "tools/DemoApplication.h"
-#include "tools/FrameReadback.h"
+#include "tools/table_demo/DemoRunner.h"
+#include "tools/table_demo/RegionalDemo.h"
 #include "tools/table_demo/ScriptedRoom.h"
 
 namespace {
 
-constexpr float kDesignWidth = 960.0f;
-constexpr float kDesignHeight = 640.0f;
-constexpr const char* kProgram = "table_demo";
-// The sheets the application preloads at start-up, which the tables draw from.
-constexpr const char* kSheets[] = {"ui/card.plist", "ui/clock.plist", "ui/light.plist"};
-// How long the demo waits (wall clock) for the room at each stage.
-constexpr std::chrono::seconds kStageWait{15};
+using tabledemo::kDesignHeight;
+using tabledemo::kDesignWidth;
+using tabledemo::kProgram;
+using tabledemo::Runner;
+
 // The swipe: across the first three cards of the hand, at this height (design points).
 constexpr std::ptrdiff_t kRaisedCards = 3;
 constexpr float kSwipeY = 150.0f;
@@ -63,12 +60,6 @@ struct Options {
     bool window = false;
     std::string outDir = ".";
 };
-
-std::string resourcesDirectory() {
-    const char* set = std::getenv("DDZ_RESOURCES");
-    if (set && *set) return set;
-    return DDZ_DEMO_RESOURCES;
-}
 
 class TableDemo : public tools::DemoApplication {
   public:
@@ -80,14 +71,7 @@ class TableDemo : public tools::DemoApplication {
 
   protected:
     bool start(engine::Director* director) override {
-        const std::string resources = resourcesDirectory();
-        engine::FileUtils::getInstance()->setSearchPaths({resources, resources + "/ui"});
-        engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-        for (const char* sheet : kSheets) frames->addSpriteFramesWithFile(sheet);
-        if (!frames->getSpriteFrameByName("cardfront.png")) {
-            std::fprintf(stderr, "%s: no card art in %s\n", kProgram, resources.c_str());
-            return false;
-        }
+        if (!tabledemo::loadTableArt()) return false;
 
         tagGameServer room;
         room.wKindID = GameSceneFactory::kClassicKind;
@@ -108,82 +92,19 @@ class TableDemo : public tools::DemoApplication {
     DDZ_GameScene* _game = nullptr;  // the running scene's layer
 };
 
-class Runner {
-  public:
-    explicit Runner(engine::GLViewImpl* view)
-        : _view(view), _surface(*view->getEAGLView()), _loop(engine::RunLoop::getMain()) {}
-
-    // Runs the loop until `frames` more frames were presented.
-    void frames(unsigned long count) {
-        const unsigned long until = _surface.presentedFrames() + count;
-        while (!_loop.isStopRequested() && _surface.presentedFrames() < until) _loop.step();
-    }
-
-    // Runs frames until the room reaches the stage (or fails, or the wait ends).
-    bool until(const tabledemo::ScriptedRoom& room, tabledemo::ScriptedRoom::Stage stage) {
-        const auto deadline = std::chrono::steady_clock::now() + kStageWait;
-        while (room.stage() != stage) {
-            if (room.stage() == tabledemo::ScriptedRoom::Stage::Failed ||
-                std::chrono::steady_clock::now() > deadline)
-                return false;
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        frames(2);  // the last packets handled
-        return true;
-    }
-
-    // Runs frames until `done` holds (or the wait ends).
-    template <typename Done>
-    bool whileNot(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + kStageWait;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-
-    // One finger from `from` to `to` (design points, origin bottom left), a frame per step.
-    void swipe(float fromX, float toX, float y, int steps) {
-        intptr_t id = 1;
-        float ys = kDesignHeight - y;
-        float xs = fromX;
-        _view->handleTouchesBegin(1, &id, &xs, &ys);
-        frames(1);
-        for (int i = 1; i <= steps; ++i) {
-            xs = fromX + (toX - fromX) * static_cast<float>(i) / static_cast<float>(steps);
-            _view->handleTouchesMove(1, &id, &xs, &ys);
-            frames(1);
-        }
-        _view->handleTouchesEnd(1, &id, &xs, &ys);
-        frames(2);
-    }
-
-    bool save(const std::string& path) {
-        return tools::savePng(kProgram, tools::readFrame(_surface), path);
-    }
-
-  private:
-    engine::GLViewImpl* _view;
-    engine::EAGLView& _surface;
-    engine::RunLoop& _loop;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     options.window =
         engine::EAGLView::surfaceKindFromEnvironment() == engine::EAGLView::SurfaceKind::Window;
-    tools::CommandLine line(kProgram, "classic [--window] [--out-dir DIRECTORY]");
+    tools::CommandLine line(kProgram, "classic|regional [--window] [--out-dir DIRECTORY]");
     line.operand("game", options.game);
     line.flag("--window", options.window);
     line.text("--out-dir", options.outDir);
     if (!line.parse(argc, argv)) return line.exitStatus();
-    if (options.game != "classic") {
-        std::fprintf(stderr, "%s: game %s: only \"classic\" is shown\n", kProgram,
+    if (options.game != "classic" && options.game != "regional") {
+        std::fprintf(stderr, "%s: game %s: only \"classic\" and \"regional\" are shown\n", kProgram,
                      tools::CommandLine::quoted(options.game).c_str());
         return 2;
     }
@@ -214,6 +135,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: no scrambler settings could be made\n", kProgram);
         return 1;
     }
+    if (options.game == "regional") return tabledemo::runRegional(options.window, options.outDir);
     GlobalUserData* user = GlobalUserData::Instance();
     user->m_dwUserID = 1001;
     user->m_strPassword = "demo123";
