@@ -29,6 +29,7 @@
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/RunLoop.h"
+#include "game/Login/AccountInterface.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Login/SystemSettings.h"
 #include "game/Login/linux/Native_natv.h"
@@ -49,7 +50,8 @@ engine::EAGLView::SurfaceKind surfaceKind(AppOptions::Surface surface) {
 }
 
 // Installs what the settings file gives the program before anything starts: the scrambler's
-// values, the crash reporter's identifier and the device identifier. The reader has logged
+// values, the account interface's address and certificate, the crash reporter's identifier
+// and the device identifier. The reader has logged
 // why a file is refused (naming no value).
 void installSettings() {
     // Before anything is added, the one search path is the resource root.
@@ -60,6 +62,7 @@ void installSettings() {
         return;
     }
     installPacketCipherSettings(settings->cipher);
+    installAccountInterface(settings->accountEndpoint, settings->accountCaFile);
     AppDelegate::setReporterId(settings->reporterId);
     Native_natv::sharedInstance()->setConfiguredDeviceIdentifier(settings->deviceIdentifier);
 }
