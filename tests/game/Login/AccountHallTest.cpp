@@ -749,6 +749,27 @@ TEST_F(AccountHallTest, RepliesThatNeedNothingLeaveTheHallAsItWas) {
     EXPECT_EQ(tipText(hall), kNoTip);
 }
 
+TEST_F(AccountHallTest, APaymentOrderReplyHidesTheLoadingAndTellsARefusal) {
+    for (const bool result : {true, false}) {
+        SCOPED_TRACE(result);
+        ::removeTip(hall);
+        hall->loadingBatch()->setVisible(true);
+        reply(std::string(R"({"action":"foxcoon_pay_order","result":)") +
+              (result ? "true" : "false") + R"(,"info":"支付失败"})");
+        EXPECT_FALSE(hall->loadingBatch()->isVisible());
+        EXPECT_EQ(tipText(hall), result ? kNoTip : "支付失败");
+    }
+}
+
+TEST_F(AccountHallTest, TheSmsPaymentPanelClosesWithItsOwnTagOnly) {
+    engine::Node* panel = hall->boundNode("messagepaypanel");
+    hall->addChild(panel);
+    press(&LoginLayer::onChangeInfoClicked, 4);
+    EXPECT_TRUE(shown("messagepaypanel"));
+    press(&LoginLayer::onChangeInfoClicked, 5);
+    EXPECT_FALSE(shown("messagepaypanel"));
+}
+
 TEST_F(AccountHallTest, AFailedTransferShowsTheNetworkTipForTwoSecondsAndHidesTheLoading) {
     hall->loadingBatch()->setVisible(true);
     showTip(hall, "wait", kTipKindLoadingRing);
