@@ -644,18 +644,22 @@ TEST_F(AccountHallTest, ABindingStoresTheNumberSentAndAddsTheCoinsGranted) {
 TEST_F(AccountHallTest, CodeRepliesTellTheirPanelAndRefusalsFetchANewPicture) {
     const struct {
         const char* action;
-        void (LoginLayer::*open)(engine::Ref*);
+        bool resetPanel;  // else the registration panel
         bool refreshesPicture;
     } cases[] = {
-        {"prereg", &LoginLayer::onRegClicked, true},
-        {"prerest_password", &LoginLayer::onFindPasswordClicked, true},
-        {"rest_password", &LoginLayer::onFindPasswordClicked, true},
-        {"machinereset_password", &LoginLayer::onFindPasswordClicked, false},
+        {"prereg", false, true},
+        {"prerest_password", true, true},
+        {"rest_password", true, true},
+        {"machinereset_password", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
         const std::string action = c.action;
-        (hall->*c.open)(nullptr);
+        if (c.resetPanel) {
+            hall->onFindPasswordClicked(nullptr);
+        } else {
+            hall->onRegClicked(nullptr);
+        }
         reply(R"({"action":")" + action + R"(","result":true,"info":"已发送"})");
         EXPECT_EQ(tipText(hall), "已发送");
         sender->clear();
