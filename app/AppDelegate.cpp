@@ -12,6 +12,8 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/Login/IndexScene.h"
 #include "game/Login/linux/CrashReporter.h"
+#include "game/Table/DDZ_GameScene.h"
+#include "game/Table/KRAVO_GameScene.h"
 
 namespace {
 
@@ -82,6 +84,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     audio->setEffectsVolume(volume);
     audio->setBackgroundMusicVolume(volume);
 
+    // The hall enters each game through its door.
+    DDZ_GameScene::installInHall();
+    KRAVO_GameScene::installInHall();
     director->runWithScene(IndexScene::scene(true, false));
     return true;
 }

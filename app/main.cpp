@@ -34,6 +34,7 @@
 #include "game/Login/SystemSettings.h"
 #include "game/Login/linux/Native_natv.h"
 #include "game/Net/PacketCipherSettings.h"
+#include "game/Table/GameRoomScene.h"
 
 namespace {
 
@@ -50,9 +51,9 @@ engine::EAGLView::SurfaceKind surfaceKind(AppOptions::Surface surface) {
 }
 
 // Installs what the settings file gives the program before anything starts: the scrambler's
-// values, the account interface's address and certificate, the crash reporter's identifier
-// and the device identifier. The reader has logged
-// why a file is refused (naming no value).
+// values, the account interface's address and certificate, the crash reporter's identifier,
+// the device identifier and the download page the tables open for an old client. The reader
+// has logged why a file is refused (naming no value).
 void installSettings() {
     // Before anything is added, the one search path is the resource root.
     const std::string root = engine::FileUtils::getInstance()->getSearchPaths().front();
@@ -65,6 +66,7 @@ void installSettings() {
     installAccountInterface(settings->accountEndpoint, settings->accountCaFile);
     AppDelegate::setReporterId(settings->reporterId);
     Native_natv::sharedInstance()->setConfiguredDeviceIdentifier(settings->deviceIdentifier);
+    GameRoomScene::setDownloadPage(settings->downloadPage);
 }
 
 }  // namespace

@@ -236,9 +236,18 @@ bool NetSocket::retirePreviousConnection() {
             closeLocked(false);
         }
     }
-    if (waitForReceiveThread(true)) return true;
-    netLog("connect: the previous receive thread has not ended\n");
-    return false;
+    if (!waitForReceiveThread(true)) {
+        netLog("connect: the previous receive thread has not ended\n");
+        return false;
+    }
+    // Nothing of the previous connection reaches the owner once it talks to another server.
+    engine::MutexLock lock(_mutex);
+    if (!_packets.empty()) {
+        netLog("connect: %zu packets of the previous connection dropped\n", _packets.size());
+        _packets.clear();
+        _queuedBytes = 0;
+    }
+    return true;
 }
 
 bool NetSocket::waitForReceiveThread(bool bounded) {

@@ -103,7 +103,8 @@ class NetSocket {
     // Resolves host (decimal port) and connects to the first address that accepts within
     // 3 s. Returns the descriptor (0 or more), CONNECT_RESOLVE_FAILED or CONNECT_FAILED.
     // A connection still open is closed first, without notice; the previous receive thread
-    // gets a bounded wait to end, and the connect fails if it does not.
+    // gets a bounded wait to end, and the connect fails if it does not. Packets (and close
+    // notices) of the previous connection still queued are dropped, their count logged.
     int connect(const char* host, std::uint16_t port);
 
     // Frames, scrambles and sends one packet; a null body or size 0 sends a head-only packet.

@@ -400,6 +400,30 @@ TEST_F(NetSocketTest, ReconnectingStartsAFreshScramblerAndRetiresTheOldConnectio
     EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
 }
 
+TEST_F(NetSocketTest, ReconnectingDropsWhatThePreviousConnectionLeftQueued) {
+    std::unique_ptr<PeerConnection> firstPeer = connectPeer();
+    ASSERT_TRUE(firstPeer);
+    logon(*firstPeer);
+    ASSERT_TRUE(firstPeer->send(1, 101, bytesOf(6, 1)));
+    ASSERT_TRUE(firstPeer->send(1, 102, bytesOf(6, 2)));
+    ASSERT_TRUE(waitUntilQueued(2));
+    socket.close(true, true);  // a close notice queued behind them
+
+    test_support::StandardOutputCapture output;
+    std::unique_ptr<PeerConnection> secondPeer = connectPeer();
+    ASSERT_TRUE(secondPeer);
+    EXPECT_NE(std::string::npos,
+              output.text().find("connect: 3 packets of the previous connection dropped"));
+    EXPECT_EQ(0u, socket.queueStats().packets);
+
+    logon(*secondPeer);
+    ASSERT_TRUE(secondPeer->send(2, 7, bytesOf(4, 3)));
+    ASSERT_TRUE(pumpUntilReceived(1));
+    ASSERT_EQ(1u, owner.received().size());
+    EXPECT_EQ(2, owner.received()[0].mainCmd);
+    EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
+}
+
 // SIGUSR1 with a handler that interrupts system calls (no restart). blockHere() keeps it off
 // the test's thread, so that it lands on the socket's receive thread.
 class InterruptingSignal {

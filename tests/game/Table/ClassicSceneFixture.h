@@ -1,0 +1,219 @@
+#pragma once
+// The classic scene's tests: a DDZ_GameScene running in the table harness (the engine in
+// virtual time) against a room scripted by the test on a loopback server, with a table layer
+// that records what the scene asks of it.
+//
+// The room's records are built here by hand (RoomBody and the builders below), not with the
+// client's records library, so that a misreading on either side shows. Packets the scene
+// sends are read on the server's end of the connection (PeerConnection).
+//
+// Virtual time moves only when a test advances frames; packets travel in real time. deliver()
+// waits (on the wall clock, at most a few seconds) until the scene's socket has queued what
+// the server sent, then runs one frame, so every packet is handled in a known frame.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/Login/GameSceneFactory.h"
+#include "game/Table/ClassicTableView.h"
+#include "game/Table/DDZ_GameScene.h"
+#include "servers/LoopbackServer.h"
+#include "tests/support/ScratchDirectory.h"
+#include "tests/support/TableHarness.h"
+
+namespace test_support {
+
+// A body of the room's records, little-endian, zero where nothing is written.
+class RoomBody {
+  public:
+    explicit RoomBody(std::size_t size = 0) : _bytes(size, 0) {}
+    RoomBody& u8(std::size_t offset, std::uint8_t value);
+    RoomBody& u16(std::size_t offset, std::uint16_t value);
+    RoomBody& u32(std::size_t offset, std::uint32_t value);
+    RoomBody& i64(std::size_t offset, std::int64_t value);
+    RoomBody& bytes(std::size_t offset, const std::string& text);
+    // Appends at the end (growing the body).
+    RoomBody& append8(std::uint8_t value);
+    RoomBody& append16(std::uint16_t value);
+    RoomBody& append32(std::uint32_t value);
+    RoomBody& appendBytes(const std::vector<std::uint8_t>& values);
+    // An item: u16 size, u16 type, then the data.
+    RoomBody& item(std::uint16_t type, const std::string& data);
+    const std::vector<std::uint8_t>& data() const { return _bytes; }
+    operator const std::vector<std::uint8_t>&() const { return _bytes; }
+
+  private:
+    std::vector<std::uint8_t> _bytes;
+};
+
+// UTF-8 text in GBK (the rooms' encoding of nicknames and refusals).
+std::string gbk(const std::string& utf8);
+
+// A user of the room as (2,100) announces it.
+struct RoomUser {
+    std::uint32_t id = 0;
+    std::uint16_t table = 65535;
+    std::uint16_t chair = 65535;
+    std::uint8_t status = 1;
+    std::int64_t score = 10000;
+    std::uint16_t face = 1;
+    std::string nicknameGbk;
+    std::uint32_t playCount = 0;
+    std::uint32_t boxCount = 0;
+};
+std::vector<std::uint8_t> userCome(const RoomUser& user);
+// (2,101): user id, table, chair, status.
+std::vector<std::uint8_t> userStatus(std::uint32_t id, std::uint16_t table, std::uint16_t chair,
+                                     std::uint8_t status);
+
+// One chair's block of the classic scene record.
+struct RestoreChair {
+    std::uint8_t acted = 0;
+    std::uint8_t bid = 0;
+    std::uint8_t dbl = 0;
+    std::vector<std::uint8_t> hand;
+    std::vector<std::uint8_t> played;
+};
+struct RestorePlay {
+    std::uint16_t chair = 0;
+    std::uint16_t second = 0;
+    std::vector<std::uint8_t> cards;
+};
+struct Restore {
+    std::int64_t baseScore = 0;
+    std::uint8_t baseCards[3] = {54, 54, 54};
+    std::uint16_t banker = 65535;
+    std::uint16_t lastOut = 65535;
+    std::uint16_t current = 65535;
+    RestoreChair chairs[3];
+    std::vector<RestorePlay> plays;
+    // The count written before the plays; the number of plays unless set.
+    std::optional<std::int32_t> count;
+};
+std::vector<std::uint8_t> sceneRecord(const Restore& restore);
+
+// The table layer of the tests: every call the scene makes, as text ("showCallScore 2"), with
+// the virtual time of the timed answers ("onUserReady @10.00").
+class RecordingClassicTable : public ClassicTableView {
+  public:
+    static RecordingClassicTable* create(std::function<double()> clock);
+
+    // Seconds the recorder's own time-outs wait (the table's call and play clocks).
+    static constexpr float kCallSeconds = 10.0f;
+    static constexpr float kPlaySeconds = 20.0f;
+
+    std::vector<std::string> calls;
+    bool ownTurnOpen = false;
+    std::uint32_t ownChair = 0, leftChair = 0, rightChair = 0;
+    std::uint32_t leftUserId = 0, rightUserId = 0;
+    std::uint32_t ownTable = 0, seatTable = 0, ownUserId = 0;
+    // Records whose panel was refreshed, as the scene passed them.
+    std::vector<tagRoomUserInfo> panels;
+
+    // The calls whose text starts with `prefix`.
+    std::vector<std::string> callsOf(const std::string& prefix) const;
+
+    void setOwnTable(std::uint32_t table) override;
+    void setOwnChair(std::uint32_t chair) override;
+    void setSeats() override;
+    void setSeatTable(std::uint32_t table) override;
+    void setOwnUserId(std::uint32_t userId) override;
+    std::uint32_t getLeftChair() const override { return leftChair; }
+    std::uint32_t getRightChair() const override { return rightChair; }
+    std::uint32_t getLeftUserId() const override { return leftUserId; }
+    std::uint32_t getRightUserId() const override { return rightUserId; }
+    void updateUserPanel(const tagRoomUserInfo& user) override;
+    void showPlayerState(bool show, std::uint32_t chair, int seconds, bool offline) override;
+    void showTreasureBox(std::uint32_t playCount, std::uint32_t boxCount) override;
+    void hideReadyButton() override;
+    void showReadyButtons() override;
+    void setChangeTableButtonVisible(bool visible) override;
+    void setBaseScore(std::int64_t baseScore) override;
+    void onGameEnd(bool reset) override;
+    void onUserReady(float delta) override;
+
+    void onSendCard(std::uint32_t ownChair, std::uint32_t chair) override;
+    void showCallScore(std::uint32_t chair) override;
+    void hideCallPanel() override;
+    void showCallFlag(std::uint8_t bid, std::uint32_t chair, bool show) override;
+    void onBankerDecided() override;
+    void showDaoButtons(std::uint32_t chair, bool canDouble, bool redouble) override;
+    void hideDaoPanel() override;
+    void showDaoFlags() override;
+    void onPlayerTurn(std::uint32_t chair) override;
+    bool isOwnTurnOpen() const override { return ownTurnOpen; }
+    CardLayer* getCardLayer() const override { return _hand; }
+    void hidePlayPanel() override;
+    void onOutCard(std::uint32_t chair) override;
+    void onPassCard(std::uint32_t chair) override;
+    void restoreTable() override;
+    void onCallScoreTimeout(float delta) override;
+    void onDaoTimeout(float delta) override;
+    void onPlayTimeout(float delta) override;
+
+  private:
+    void record(const std::string& call);
+    void recordTimed(const std::string& call);
+
+    std::function<double()> _clock;
+    CardLayer* _hand = nullptr;  // a child
+};
+
+// The harness with a loopback room and the scene's seams pointed at the test.
+class ClassicSceneTest : public TableHarness {
+  protected:
+    static constexpr std::uint32_t kOwnId = 1001;
+    static constexpr std::uint32_t kRightId = 1002;
+    static constexpr std::uint32_t kLeftId = 1003;
+    static constexpr const char* kPassword = "密码1";
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // A room of the list on the loopback interface.
+    static tagGameServer room(std::uint16_t port, std::uint32_t users = 0,
+                              std::uint16_t serverId = 1, std::uint16_t kind = 211);
+
+    // Makes the scene with these rooms (score limit 600) and runs it from the next frame.
+    // The scene connects and sends its logon while it is made.
+    void start(const std::vector<tagGameServer>& rooms, const char* roomFlag = "1");
+    // start() with the test's room, accepting the connection; the logon is read.
+    void startAndAccept();
+    // Waits until the scene's socket holds `packets` packets, then runs one frame.
+    void deliver(std::size_t packets = 1);
+    // Sends the packets and delivers them.
+    void serve(
+        const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::vector<std::uint8_t>>>&
+            packets);
+    void serve(std::uint16_t main, std::uint16_t sub, const std::vector<std::uint8_t>& body = {});
+    // The next packet the scene sent; fails the test when none comes.
+    servers::PeerPacket expectPacket(std::uint16_t main, std::uint16_t sub);
+    // True when the scene sends nothing within a short wait.
+    bool sendsNothing(std::chrono::milliseconds wait = std::chrono::milliseconds(200));
+    // Logs on and seats the player at `table`, chair `chair`, with both opponents seated.
+    void seat(std::uint16_t table = 5, std::uint16_t chair = 1);
+
+    // The settings the scene writes go to a directory of the test's own; the variables that
+    // point there are put back afterwards.
+    static constexpr const char* kHomeVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                                     "XDG_CACHE_HOME"};
+    ScratchDirectory home;
+    std::vector<std::pair<std::string, std::optional<std::string>>> savedHome;
+    PacketCipherSettings settings;
+    std::unique_ptr<servers::LoopbackServer> server;
+    std::unique_ptr<servers::PeerConnection> peer;
+    std::optional<servers::PeerPacket> logon;
+    DDZ_GameScene* game = nullptr;  // valid until the hall replaces it
+    RecordingClassicTable* table = nullptr;
+    int hallCount = 0;
+    double hallAt = -1.0;
+    std::vector<std::string> openedUrls;
+};
+
+}  // namespace test_support

@@ -1,0 +1,92 @@
+#pragma once
+// The table demo's driver of the run loop, shared by its games: frames run until a number of
+// them were presented or a condition holds (each wait bounded on the wall clock), a finger
+// swiped across the view, and the frame written as a PNG. Also where the demo finds its art.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/platform/linux/RunLoop.h"
+#include "tools/FrameReadback.h"
+
+namespace tabledemo {
+
+constexpr const char* kProgram = "table_demo";
+constexpr float kDesignWidth = 960.0f;
+constexpr float kDesignHeight = 640.0f;
+// How long the demo waits (wall clock) for the room at each stage.
+constexpr std::chrono::seconds kStageWait{15};
+
+// $DDZ_RESOURCES, else the build's resources.
+std::string resourcesDirectory();
+// The art as the application's start-up has it: the resources on the search path and the
+// sheets it preloads. False (said on standard error) when the card art is missing.
+bool loadTableArt();
+
+class Runner {
+  public:
+    explicit Runner(engine::GLViewImpl* view)
+        : _view(view), _surface(*view->getEAGLView()), _loop(engine::RunLoop::getMain()) {}
+
+    // Runs the loop until `count` more frames were presented.
+    void frames(unsigned long count) {
+        const unsigned long until = _surface.presentedFrames() + count;
+        while (!_loop.isStopRequested() && _surface.presentedFrames() < until) _loop.step();
+    }
+
+    // Runs frames until the room reaches the stage (or fails, or the wait ends).
+    template <typename Room>
+    bool until(const Room& room, typename Room::Stage stage) {
+        const auto deadline = std::chrono::steady_clock::now() + kStageWait;
+        while (room.stage() != stage) {
+            if (room.stage() == Room::Stage::Failed || std::chrono::steady_clock::now() > deadline)
+                return false;
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        frames(2);  // the last packets handled
+        return true;
+    }
+
+    // Runs frames until `done` holds (or the wait ends).
+    template <typename Done>
+    bool whileNot(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + kStageWait;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    // One finger from `from` to `to` (design points, origin bottom left), a frame per step.
+    void swipe(float fromX, float toX, float y, int steps) {
+        intptr_t id = 1;
+        float ys = kDesignHeight - y;
+        float xs = fromX;
+        _view->handleTouchesBegin(1, &id, &xs, &ys);
+        frames(1);
+        for (int i = 1; i <= steps; ++i) {
+            xs = fromX + (toX - fromX) * static_cast<float>(i) / static_cast<float>(steps);
+            _view->handleTouchesMove(1, &id, &xs, &ys);
+            frames(1);
+        }
+        _view->handleTouchesEnd(1, &id, &xs, &ys);
+        frames(2);
+    }
+
+    bool save(const std::string& path) {
+        return tools::savePng(kProgram, tools::readFrame(_surface), path);
+    }
+
+  private:
+    engine::GLViewImpl* _view;
+    engine::EAGLView& _surface;
+    engine::RunLoop& _loop;
+};
+
+}  // namespace tabledemo
