@@ -163,9 +163,9 @@ const StoreBackendProduct* FakeStore::catalogueProduct(
         if (identifiers[i].empty()) continue;
         StoreBackendProduct product;
         product.identifier = identifiers[i];
-        product.title = std::to_string(kCoins[i]) + "金币";
+        product.title = std::to_string(kCoins[i]) + "金豆";
         product.description =
-            "用" + std::to_string(kPrices[i]) + "元购买" + std::to_string(kCoins[i]) + "金币";
+            "用" + std::to_string(kPrices[i]) + "元购买" + std::to_string(kCoins[i]) + "金豆";
         product.price = static_cast<float>(kPrices[i]);
         product.priceLocale = kPriceLocale;
         all->push_back(product);
