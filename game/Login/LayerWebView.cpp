@@ -30,6 +30,11 @@ void LayerWebView::stopLoading() {
     if (_bridge) _bridge->stopLoading();
 }
 
+void LayerWebView::close() {
+    stopLoading();
+    _bridge.reset();
+}
+
 LayerWebView::ViewRect LayerWebView::toViewPoints(float x, float y, float width, float height,
                                                   float scaleX, float scaleY,
                                                   float contentScaleFactor) {

@@ -23,6 +23,8 @@ class LayerWebView : public engine::Layer {
     bool initWithSizeAndURL(int x, int y, int width, int height, const std::string& url);
     void changeLocation(const std::string& url);
     void stopLoading();
+    // Takes the page off the screen now (the bridge goes), before the layer itself goes.
+    void close();
     // Told by the bridge when a page has loaded.
     void webViewDidFinishLoad() {}
 

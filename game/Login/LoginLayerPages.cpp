@@ -89,7 +89,8 @@ void LoginLayer::openWebView(engine::Node* parent, const std::string& address, f
 
 void LoginLayer::closeWebView() {
     if (!_webView) return;
-    _webView->stopLoading();
+    // The native view leaves the screen now, not when the layer's last holder lets it go.
+    _webView->close();
     _webView->removeFromParentAndCleanup(true);
     _webView = nullptr;
 }

@@ -16,6 +16,10 @@ Store* Store::sharedStore() {
     return g_store.get();
 }
 
+Store::~Store() {
+    if (Store_natv* bridge = Store_natv::instanceIfAny()) bridge->forgetTransactionObserver(this);
+}
+
 Store* Store::instanceIfAny() { return g_store.get(); }
 
 void Store::purgeSharedStore() { g_store.reset(); }

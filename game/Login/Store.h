@@ -56,7 +56,8 @@ class Store : public StoreTransactionObserver {
     static Store* instanceIfAny();
     // Forgets the instance and every record it holds (tests).
     static void purgeSharedStore();
-    virtual ~Store() = default;
+    // The bridge forgets this facade as its observer.
+    virtual ~Store();
 
     // Keeps the application's observer and starts the bridge with this facade as its
     // observer; the store then reports the transactions left unfinished before.

@@ -61,6 +61,10 @@ class Store_natv : public StoreBackendObserver {
     // Observes the store's payment queue and reports to `observer` (the facade); the store
     // then reports its unfinished transactions again.
     void postInitWithTransactionObserver(engine::extension::StoreTransactionObserver* observer);
+    // Forgets the observer when it is `observer`.
+    void forgetTransactionObserver(const engine::extension::StoreTransactionObserver* observer) {
+        if (_transactionObserver == observer) _transactionObserver = nullptr;
+    }
     bool canMakePurchases();
     // Adds a payment of one loaded product; false when the product is not loaded.
     bool purchase(const std::string& productIdentifier, const std::string& applicationUsername);
