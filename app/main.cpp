@@ -30,6 +30,7 @@
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/RunLoop.h"
 #include "game/Login/AccountInterface.h"
+#include "game/Login/InstalledSettings.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Login/SystemSettings.h"
 #include "game/Login/linux/Native_natv.h"
@@ -51,9 +52,9 @@ engine::EAGLView::SurfaceKind surfaceKind(AppOptions::Surface surface) {
 }
 
 // Installs what the settings file gives the program before anything starts: the scrambler's
-// values, the account interface's address and certificate, the crash reporter's identifier,
-// the device identifier and the download page the tables open for an old client. The reader
-// has logged why a file is refused (naming no value).
+// values, the hall's copy (login servers, web bases), the account interface's address and
+// certificate, the crash reporter's identifier, the device identifier and the download page the
+// tables open for an old client. The reader has logged why a file is refused (naming no value).
 void installSettings() {
     // Before anything is added, the one search path is the resource root.
     const std::string root = engine::FileUtils::getInstance()->getSearchPaths().front();
@@ -63,6 +64,7 @@ void installSettings() {
         return;
     }
     installPacketCipherSettings(settings->cipher);
+    installSystemSettings(*settings);
     installAccountInterface(settings->accountEndpoint, settings->accountCaFile);
     AppDelegate::setReporterId(settings->reporterId);
     Native_natv::sharedInstance()->setConfiguredDeviceIdentifier(settings->deviceIdentifier);
