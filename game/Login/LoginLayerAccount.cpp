@@ -5,7 +5,6 @@
 // Every input check shows its message for 1.5 s and sends nothing; lengths are byte lengths
 // of the boxes' UTF-8 text. Values go to the request builders as typed (they encode them).
 
-#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -16,9 +15,7 @@
 #include "engine/network/HttpResponse.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/SpriteBatchNode.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/Login/AccountInterface.h"
