@@ -750,8 +750,9 @@ TEST_F(AccountHallTest, RepliesThatCannotBeReadShowTheLoginFailureForThreeSecond
         R"({"action":"change_password","info":"x"})",
         R"({"action":"prereg","result":false,"info":5})",
         R"({"action":"reg","result":true,"info":"not an object"})",
-        R"({"action":"reg","result":true,"info":{"Nickname":"n","Accounts":"a","UserID":"-1",)"
-        R"("FaceID":"1","Gender":"0","Score":"0","InsureScore":"0"}})",
+        // A user id that is no unsigned 32-bit number.
+        (R"({"action":"reg","result":true,"info":{"Nickname":"n","Accounts":"a","UserID":"-1",)"
+         R"("FaceID":"1","Gender":"0","Score":"0","InsureScore":"0"}})"),
         R"({"action":"reg","result":true,"info":{"Nickname":"n","Accounts":"a"}})",
         R"({"action":"bindingmb","result":true,"info":"ok"})",
         R"({"action":"bindingmb","result":true,"info":"ok","coin":"500"})",
