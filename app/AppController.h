@@ -50,6 +50,9 @@ class AppController {
     void applicationWillTerminate();
     // A URL that opens the application: the messaging SDK's answer.
     bool openURL(const std::string& url);
+    // Listens for the background, foreground and end notifications (done by the launch;
+    // tests that launch without a window call it themselves).
+    void observeLifecycle();
 
     // The GL view of the window (held by the director), or null before the launch.
     engine::GLViewImpl* view() const { return _view; }
@@ -60,8 +63,6 @@ class AppController {
     bool isRootViewControllerSet() const { return _rootViewControllerSet; }
 
   private:
-    void observeLifecycle();
-
     engine::GLViewImpl* _view = nullptr;  // the director holds it
     std::unique_ptr<RootViewController> _viewController;
     bool _idleTimerDisabled = false;

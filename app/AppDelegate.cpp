@@ -12,6 +12,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/Login/IndexScene.h"
 #include "game/Login/linux/CrashReporter.h"
+#include "game/Table/DDZ_GameScene.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     audio->setEffectsVolume(volume);
     audio->setBackgroundMusicVolume(volume);
 
+    // The hall enters the classic game through its door.
+    DDZ_GameScene::installInHall();
     director->runWithScene(IndexScene::scene(true, false));
     return true;
 }

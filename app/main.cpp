@@ -1,4 +1,7 @@
-// ddz: Fight the Landlord. The entry brings up the application (AppController), then runs
+// ddz: Fight the Landlord. The entry reads the settings file of the system ($DDZ_SETTINGS,
+// else settings.json in the resource root) and installs the game protocol's scrambler values
+// from it first; without a usable file the hall shows but cannot sign in. It then brings up
+// the application (AppController) and runs
 // the main run loop frame by frame: a window in real time, or headless in virtual time; an
 // input script plays its steps between frames; SIGINT, SIGTERM and the window's close button
 // end the program in order (the settings flushed, the cookie file written). See AppOptions.h
@@ -9,21 +12,28 @@
 // write the capture; 2 for a mistake on the command line or in the input script.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/AppController.h"
+#include "app/AppDelegate.h"
 #include "app/AppOptions.h"
 #include "app/FrameCapture.h"
 #include "app/InputScript.h"
 #include "app/ShutdownSignals.h"
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"
+#include "engine/log/Log.h"
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/RunLoop.h"
 #include "game/Login/LoginLayer.h"
+#include "game/Login/SystemSettings.h"
 #include "game/Login/linux/Native_natv.h"
+#include "game/Net/PacketCipherSettings.h"
+#include "game/Table/GameRoomScene.h"
 
 namespace {
 
@@ -37,6 +47,24 @@ engine::EAGLView::SurfaceKind surfaceKind(AppOptions::Surface surface) {
             break;
     }
     return engine::EAGLView::surfaceKindFromEnvironment();
+}
+
+// Installs what the settings file gives the program before anything starts: the scrambler's
+// values, the crash reporter's identifier, the device identifier and the download page the
+// tables open for an old client. The reader has logged why a file is refused (naming no
+// value).
+void installSettings() {
+    // Before anything is added, the one search path is the resource root.
+    const std::string root = engine::FileUtils::getInstance()->getSearchPaths().front();
+    const std::optional<SystemSettings> settings = loadSystemSettings(root);
+    if (!settings) {
+        engine::log("ddz: no usable settings file: the hall shows but cannot sign in");
+        return;
+    }
+    installPacketCipherSettings(settings->cipher);
+    AppDelegate::setReporterId(settings->reporterId);
+    Native_natv::sharedInstance()->setConfiguredDeviceIdentifier(settings->deviceIdentifier);
+    GameRoomScene::setDownloadPage(settings->downloadPage);
 }
 
 }  // namespace
@@ -53,6 +81,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    installSettings();
     ShutdownSignals::install();
     engine::Application::setVersion(LoginLayer::kVersion);
     const engine::EAGLView::SurfaceKind kind = surfaceKind(options.surface);

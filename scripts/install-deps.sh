@@ -29,6 +29,8 @@ packages=(
   libopenal-dev libmpg123-dev libsndfile1-dev
   # network
   libcurl4-openssl-dev ca-certificates
+  # the system browser the program opens http(s) pages in (xdg-open)
+  xdg-utils
   # the loopback HTTPS server of the tests (TLS and test certificates)
   libssl-dev openssl
 )

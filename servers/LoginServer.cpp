@@ -249,8 +249,9 @@ void LoginServer::acceptLoop() {
         bool full = false;
         {
             engine::MutexLock lock(_mutex);
-            reapLocked(&finished);
+            // Once stopping, stop() joins every session; the new connection just closes.
             if (_stopping) return;
+            reapLocked(&finished);
             full = _sessions.size() >= _options.maxSessions;
             if (!full) {
                 _sessions.push_back(std::make_unique<Session>());

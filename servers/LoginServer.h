@@ -13,9 +13,10 @@
 // and the connection is closed. A script (LoginScript) replaces that behaviour for tests.
 //
 // Threads: start() starts an accepting thread, and each connection is served on a thread of
-// its own (at most Options::maxSessions at once; more are closed at once). The public calls
-// may come from any thread; _mutex guards the rooms, the script, the records and the
-// sessions. stop() ends every session (their sockets are shut down) and joins the threads.
+// its own (at most Options::maxSessions at once; more are closed at once). listen(), start()
+// and stop() belong to the owner's thread; the other public calls may come from any thread.
+// _mutex guards the rooms, the script, the records and the sessions. stop() ends every
+// session (their sockets are shut down) and joins the threads.
 
 #include <chrono>
 #include <condition_variable>

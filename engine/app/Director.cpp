@@ -104,33 +104,33 @@ bool Director::init() {
     _scenesStack.reserve(kSceneStackReserve);
     _lastUpdate = frameNow();
 
-    _console = new Console();
-    _scheduler = new Scheduler();
-    _actionManager = new ActionManager();
+    _console = std::make_unique<Console>();
+    _scheduler = RefPtr<Scheduler>::adopt(new Scheduler());
+    _actionManager = RefPtr<ActionManager>::adopt(new ActionManager());
     // Actions step before every other per-frame callback.
-    _scheduler->scheduleUpdate(_actionManager, INT_MIN, false);
+    _scheduler->scheduleUpdate(_actionManager.get(), INT_MIN, false);
 
-    _eventDispatcher = new EventDispatcher();
-    _eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);
+    _eventDispatcher = RefPtr<EventDispatcher>::adopt(new EventDispatcher());
+    _eventAfterDraw = std::make_unique<EventCustom>(EVENT_AFTER_DRAW);
     _eventAfterDraw->setUserData(this);
-    _eventAfterVisit = new EventCustom(EVENT_AFTER_VISIT);
+    _eventAfterVisit = std::make_unique<EventCustom>(EVENT_AFTER_VISIT);
     _eventAfterVisit->setUserData(this);
-    _eventBeforeUpdate = new EventCustom(EVENT_BEFORE_UPDATE);
+    _eventBeforeUpdate = std::make_unique<EventCustom>(EVENT_BEFORE_UPDATE);
     _eventBeforeUpdate->setUserData(this);
-    _eventAfterUpdate = new EventCustom(EVENT_AFTER_UPDATE);
+    _eventAfterUpdate = std::make_unique<EventCustom>(EVENT_AFTER_UPDATE);
     _eventAfterUpdate->setUserData(this);
-    _eventProjectionChanged = new EventCustom(EVENT_PROJECTION_CHANGED);
+    _eventProjectionChanged = std::make_unique<EventCustom>(EVENT_PROJECTION_CHANGED);
     _eventProjectionChanged->setUserData(this);
-    _eventResetDirector = new EventCustom(EVENT_RESET);
+    _eventResetDirector = std::make_unique<EventCustom>(EVENT_RESET);
 
     initTextureCache();
     initMatrixStack();
-    _renderer = new Renderer();
+    _renderer = std::make_unique<Renderer>();
     RenderState::initialize();
 
     DirectorServices::install(this);
     SceneServices::install(this);
-    GroupCommand::setDefaultRenderer(_renderer);
+    GroupCommand::setDefaultRenderer(_renderer.get());
     SystemTextDrawer::install(&Device::getTextureDataForText);
     if (!AudioDevice::factoryInstalled()) AudioDevice::installFactory(&SystemAudioDevice::create);
     return true;
@@ -175,18 +175,14 @@ Director::~Director() {
 
     // The running scene leaves while the scheduler and the dispatcher it unschedules from
     // still exist.
-    if (_runningScene) {
-        Scene* outgoing = _runningScene;
-        _runningScene = nullptr;
+    if (const RefPtr<Scene> outgoing = std::move(_runningScene)) {
         if (outgoing->isRunning()) {
             outgoing->onExitTransitionDidStart();
             outgoing->onExit();
         }
         outgoing->cleanup();
-        outgoing->release();
     }
     _nextScene = nullptr;
-    if (_notificationNode) _notificationNode->release();
     _notificationNode = nullptr;
     ui::TextFieldOverlay::destroyInstance();
     _scenesStack.clear();
@@ -194,36 +190,36 @@ Director::~Director() {
     destroyTextureCache();
     _scheduler->unscheduleAll();
     _eventDispatcher->removeAllEventListeners();
-    _scheduler->release();
-    _actionManager->release();
-    if (_defaultFBO) _defaultFBO->release();
+    // The dispatcher outlives everything that may still take its listeners out.
+    _scheduler = nullptr;
+    _actionManager = nullptr;
+    _defaultFBO = nullptr;
 
-    delete _eventBeforeUpdate;
-    delete _eventAfterUpdate;
-    delete _eventAfterDraw;
-    delete _eventAfterVisit;
-    delete _eventProjectionChanged;
-    delete _eventResetDirector;
+    _eventBeforeUpdate.reset();
+    _eventAfterUpdate.reset();
+    _eventAfterDraw.reset();
+    _eventAfterVisit.reset();
+    _eventProjectionChanged.reset();
+    _eventResetDirector.reset();
 
-    delete _renderer;
-    delete _console;
-    _eventDispatcher->release();
-    if (_openGLView) _openGLView->release();
+    _renderer.reset();
+    _console.reset();
+    _eventDispatcher = nullptr;
+    _openGLView = nullptr;
 
     Configuration::destroyInstance();
     if (s_sharedDirector == this) s_sharedDirector = nullptr;
 }
 
 void Director::initTextureCache() {
-    _textureCache = new (std::nothrow) TextureCache(_scheduler);
-    FontTextureSource::install(_textureCache);
+    _textureCache = RefPtr<TextureCache>::adopt(new (std::nothrow) TextureCache(_scheduler.get()));
+    FontTextureSource::install(_textureCache.get());
 }
 
 void Director::destroyTextureCache() {
     if (!_textureCache) return;
     FontTextureSource::install(nullptr);
     _textureCache->waitForQuit();
-    _textureCache->release();
     _textureCache = nullptr;
 }
 
@@ -236,8 +232,6 @@ void Director::setOpenGLView(GLView* openGLView) {
         Configuration::getInstance()->gatherGPUInfo();
         Image::setTextureSupportFromConfiguration();
     }
-    if (openGLView) openGLView->retain();
-    if (_openGLView) _openGLView->release();
     _openGLView = openGLView;
     if (!_openGLView) return;
 
@@ -248,15 +242,12 @@ void Director::setOpenGLView(GLView* openGLView) {
     _eventDispatcher->setEnabled(true);
     if (glReady) {
         // The view's frame buffer is bound now: it becomes the default one.
-        experimental::FrameBuffer* fbo =
-            experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
-        if (fbo) {
-            fbo->retain();
+        _defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView.get());
+        if (_defaultFBO) {
             const Size& frame = _openGLView->getFrameSize();
-            fbo->setSize(static_cast<unsigned>(frame.width), static_cast<unsigned>(frame.height));
+            _defaultFBO->setSize(static_cast<unsigned>(frame.width),
+                                 static_cast<unsigned>(frame.height));
         }
-        if (_defaultFBO) _defaultFBO->release();
-        _defaultFBO = fbo;
     }
 }
 
@@ -309,9 +300,9 @@ void Director::drawScene() {
     if (_openGLView) _openGLView->pollInputEvents();
 
     if (!_paused) {
-        dispatchDirectorEvent(_eventBeforeUpdate);
+        dispatchDirectorEvent(_eventBeforeUpdate.get());
         _scheduler->update(_deltaTime);
-        dispatchDirectorEvent(_eventAfterUpdate);
+        dispatchDirectorEvent(_eventAfterUpdate.get());
     }
 
     if (hasGLContext()) {
@@ -330,22 +321,22 @@ void Director::drawScene() {
     if (_runningScene) {
         _runningScene->stepPhysicsAndNavigation(_deltaTime);
         _renderer->clearDrawStats();
-        _runningScene->render(_renderer);
-        dispatchDirectorEvent(_eventAfterVisit);
+        _runningScene->render(_renderer.get());
+        dispatchDirectorEvent(_eventAfterVisit.get());
     }
 
-    if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    if (_notificationNode) _notificationNode->visit(_renderer.get(), Mat4::IDENTITY, 0);
 
     // The editing text field lies over the whole game, as a native control over the view.
     if (ui::TextFieldOverlay* overlay = ui::TextFieldOverlay::existing()) {
-        overlay->visit(_renderer, Mat4::IDENTITY, 0);
+        overlay->visit(_renderer.get(), Mat4::IDENTITY, 0);
     }
 
     if (_displayStats) showStats();
 
     _renderer->render();
 
-    dispatchDirectorEvent(_eventAfterDraw);
+    dispatchDirectorEvent(_eventAfterDraw.get());
 
     popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 
@@ -367,9 +358,7 @@ void Director::setNextScene() {
     }
     if (_sendCleanupToScene && _runningScene) _runningScene->cleanup();
 
-    // Retained before the outgoing one is released: the two may be the same scene.
-    incoming->retain();
-    if (_runningScene) _runningScene->release();
+    // The assignment retains before it releases: the two may be the same scene.
     _runningScene = incoming;
     _nextScene = nullptr;
 
@@ -479,12 +468,11 @@ void Director::reset() {
     if (_runningScene) {
         _runningScene->onExit();
         _runningScene->cleanup();
-        _runningScene->release();
     }
     _runningScene = nullptr;
     _nextScene = nullptr;
 
-    dispatchDirectorEvent(_eventResetDirector);
+    dispatchDirectorEvent(_eventResetDirector.get());
 
     _scheduler->unscheduleAll();
 
@@ -492,7 +480,6 @@ void Director::reset() {
     // listeners: a label takes its own listener out as it goes, and would otherwise reach
     // for one already freed.
     _scenesStack.clear();
-    if (_notificationNode) _notificationNode->release();
     _notificationNode = nullptr;
     releaseStatsLabels();
     ui::TextFieldOverlay::destroyInstance();
@@ -519,10 +506,8 @@ void Director::purgeDirector() {
     NotificationCenter::getInstance().post(kApplicationWillTerminate);
     reset();
     if (_openGLView) {
-        GLView* view = _openGLView;
-        _openGLView = nullptr;
         // end releases the view: the director's own reference goes with it.
-        view->end();
+        _openGLView.disown()->end();
     }
     release();
 }
@@ -531,7 +516,7 @@ void Director::restartDirector() {
     reset();
     RenderState::initialize();
     initTextureCache();
-    _scheduler->scheduleUpdate(_actionManager, INT_MIN, false);
+    _scheduler->scheduleUpdate(_actionManager.get(), INT_MIN, false);
     PoolManager::getInstance()->getCurrentPool()->clear();
     startAnimation();
 }
@@ -557,11 +542,7 @@ void Director::setContentScaleFactor(float scaleFactor) {
     _isStatusLabelUpdated = true;
 }
 
-void Director::setNotificationNode(Node* node) {
-    if (node) node->retain();
-    if (_notificationNode) _notificationNode->release();
-    _notificationNode = node;
-}
+void Director::setNotificationNode(Node* node) { _notificationNode = node; }
 
 // ---- projection and matrices ----
 
@@ -606,7 +587,7 @@ void Director::setProjection(Projection projection) {
             break;
     }
     _projection = projection;
-    dispatchDirectorEvent(_eventProjectionChanged);
+    dispatchDirectorEvent(_eventProjectionChanged.get());
 }
 
 std::vector<Mat4>* Director::stackFor(MatrixStackType type) {
@@ -679,7 +660,7 @@ void Director::addDrawnBatches(int batches, int vertices) {
     _renderer->addDrawnVertices(vertices);
 }
 
-EventListenerRegistry* Director::getEventListenerRegistry() const { return _eventDispatcher; }
+EventListenerRegistry* Director::getEventListenerRegistry() const { return _eventDispatcher.get(); }
 
 Vec2 Director::convertToGL(const Vec2& point) const {
     const Mat4 transform = getGLToClipTransform();
@@ -793,9 +774,9 @@ void Director::showStats() {
         _drawnVerticesLabel->setString(buffer);
         g_prevVerts = verts;
     }
-    _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
-    _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
-    _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _drawnVerticesLabel->visit(_renderer.get(), Mat4::IDENTITY, 0);
+    _drawnBatchesLabel->visit(_renderer.get(), Mat4::IDENTITY, 0);
+    _FPSLabel->visit(_renderer.get(), Mat4::IDENTITY, 0);
 }
 
 unsigned long Director::getShownDrawCalls() const { return g_prevCalls; }

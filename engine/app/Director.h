@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -69,20 +70,20 @@ class Director : public Ref, private DirectorServices, private SceneServices {
     // Reads the "engine.*" settings and makes the services; true on success.
     virtual bool init();
 
-    Scheduler* getScheduler() const override { return _scheduler; }
-    ActionManager* getActionManager() const override { return _actionManager; }
-    EventDispatcher* getEventDispatcher() const override { return _eventDispatcher; }
-    Renderer* getRenderer() const override { return _renderer; }
-    TextureCache* getTextureCache() const { return _textureCache; }
-    Console* getConsole() const { return _console; }
+    Scheduler* getScheduler() const override { return _scheduler.get(); }
+    ActionManager* getActionManager() const override { return _actionManager.get(); }
+    EventDispatcher* getEventDispatcher() const override { return _eventDispatcher.get(); }
+    Renderer* getRenderer() const override { return _renderer.get(); }
+    TextureCache* getTextureCache() const { return _textureCache.get(); }
+    Console* getConsole() const { return _console.get(); }
     // The scene drawn every frame, or null.
-    Scene* getRunningScene() const override { return _runningScene; }
+    Scene* getRunningScene() const override { return _runningScene.get(); }
 
     // The platform view: retained; its design size becomes the window size. With its GL
     // context ready, the GPU information is gathered, the renderer gets its buffers and the
     // default frame buffer is taken from the current binding.
     void setOpenGLView(GLView* openGLView);
-    GLView* getOpenGLView() const override { return _openGLView; }
+    GLView* getOpenGLView() const override { return _openGLView.get(); }
 
     // Seconds between frames; an interval below one display refresh counts as one refresh.
     float getAnimationInterval() const override { return _animationInterval; }
@@ -205,7 +206,7 @@ class Director : public Ref, private DirectorServices, private SceneServices {
 
     // Drawn over every scene when set; retained.
     void setNotificationNode(Node* node);
-    Node* getNotificationNode() const { return _notificationNode; }
+    Node* getNotificationNode() const { return _notificationNode.get(); }
 
   protected:
     Director();
@@ -257,35 +258,36 @@ class Director : public Ref, private DirectorServices, private SceneServices {
     std::vector<Mat4> _modelViewMatrixStack;
     std::vector<Mat4> _projectionMatrixStack;
     std::vector<Mat4> _textureMatrixStack;
-    Scheduler* _scheduler = nullptr;              // owned
-    ActionManager* _actionManager = nullptr;      // owned
-    EventDispatcher* _eventDispatcher = nullptr;  // owned
-    EventCustom* _eventProjectionChanged = nullptr;
-    EventCustom* _eventAfterDraw = nullptr;
-    EventCustom* _eventAfterVisit = nullptr;
-    EventCustom* _eventBeforeUpdate = nullptr;
-    EventCustom* _eventAfterUpdate = nullptr;
-    EventCustom* _eventResetDirector = nullptr;
+    // The services are made by init and let go by the destructor in an order of its own.
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
+    std::unique_ptr<EventCustom> _eventProjectionChanged;
+    std::unique_ptr<EventCustom> _eventAfterDraw;
+    std::unique_ptr<EventCustom> _eventAfterVisit;
+    std::unique_ptr<EventCustom> _eventBeforeUpdate;
+    std::unique_ptr<EventCustom> _eventAfterUpdate;
+    std::unique_ptr<EventCustom> _eventResetDirector;
     float _deltaTime = 0.0f;
-    GLView* _openGLView = nullptr;          // retained
-    TextureCache* _textureCache = nullptr;  // owned; its loader thread ends first
+    RefPtr<GLView> _openGLView;
+    RefPtr<TextureCache> _textureCache;  // its loader thread ends before it goes
     bool _displayStats = false;
     float _accumDt = 0.0f;
     float _frameRate = 0.0f;
     bool _paused = false;
     unsigned int _totalFrames = 0;
     float _secondsPerFrame = 1.0f;
-    Scene* _runningScene = nullptr;  // retained
-    Scene* _nextScene = nullptr;     // held by the scene stack
+    RefPtr<Scene> _runningScene;
+    Scene* _nextScene = nullptr;  // held by the scene stack
     bool _sendCleanupToScene = false;
     Vector<Scene*> _scenesStack;
     Projection _projection = Projection::DEFAULT;
     Size _winSizeInPoints;
     float _contentScaleFactor = 1.0f;
-    Node* _notificationNode = nullptr;                 // retained
-    Renderer* _renderer = nullptr;                     // owned
-    experimental::FrameBuffer* _defaultFBO = nullptr;  // retained
-    Console* _console = nullptr;                       // owned
+    RefPtr<Node> _notificationNode;
+    std::unique_ptr<Renderer> _renderer;
+    RefPtr<experimental::FrameBuffer> _defaultFBO;
+    std::unique_ptr<Console> _console;
     bool _isStatusLabelUpdated = true;
     RefPtr<LabelAtlas> _FPSLabel;
     RefPtr<LabelAtlas> _drawnBatchesLabel;

@@ -8,22 +8,21 @@ namespace engine {
 
 const Data Data::Null;
 
-Data::Data(const Data& other) { copy(other._bytes, other._size); }
+Data::Data(const Data& other) { copy(other._bytes.get(), other._size); }
 
 Data::Data(Data&& other) noexcept
-    : _bytes(std::exchange(other._bytes, nullptr)), _size(std::exchange(other._size, 0)) {}
+    : _bytes(std::move(other._bytes)), _size(std::exchange(other._size, 0)) {}
 
-Data::~Data() { clear(); }
+Data::~Data() = default;
 
 Data& Data::operator=(const Data& other) {
-    if (this != &other) copy(other._bytes, other._size);
+    if (this != &other) copy(other._bytes.get(), other._size);
     return *this;
 }
 
 Data& Data::operator=(Data&& other) noexcept {
     if (this != &other) {
-        clear();
-        _bytes = std::exchange(other._bytes, nullptr);
+        _bytes = std::move(other._bytes);
         _size = std::exchange(other._size, 0);
     }
     return *this;
@@ -36,22 +35,18 @@ void Data::copy(const unsigned char* bytes, ssize_t size) {
         block = static_cast<unsigned char*>(malloc(static_cast<size_t>(size)));
         if (block) memcpy(block, bytes, static_cast<size_t>(size));
     }
-    clear();
-    if (block) {
-        _bytes = block;
-        _size = size;
-    }
+    _bytes.reset(block);
+    _size = block ? size : 0;
 }
 
 void Data::fastSet(unsigned char* bytes, ssize_t size) {
-    if (bytes != _bytes) free(_bytes);
-    _bytes = bytes;
+    // The same block again is kept, not freed under its new owner.
+    if (bytes != _bytes.get()) _bytes.reset(bytes);
     _size = (bytes && size > 0) ? size : 0;
 }
 
 void Data::clear() {
-    free(_bytes);
-    _bytes = nullptr;
+    _bytes.reset();
     _size = 0;
 }
 

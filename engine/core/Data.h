@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include "engine/core/MallocBuffer.h"
+
 namespace engine {
 
 class Data {
@@ -23,7 +25,7 @@ class Data {
     // Frees the held bytes, takes the other's block and leaves the other empty.
     Data& operator=(Data&& other) noexcept;
 
-    unsigned char* getBytes() const { return _bytes; }
+    unsigned char* getBytes() const { return _bytes.get(); }
     ssize_t getSize() const { return _size; }
 
     // Replaces the contents with a copy of size bytes. A size of 0 or below (or null bytes)
@@ -42,7 +44,7 @@ class Data {
     bool isNull() const { return _bytes == nullptr || _size == 0; }
 
   private:
-    unsigned char* _bytes = nullptr;  // owned, malloc'ed
+    MallocBuffer<unsigned char> _bytes;
     ssize_t _size = 0;
 };
 

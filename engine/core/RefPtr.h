@@ -71,6 +71,14 @@ class RefPtr {
         if (old) old->release();
     }
 
+    // Hands the held reference to the caller, who now owes its release; the field is null.
+    // For calls that release the object themselves (a view's end, for one).
+    [[nodiscard]] T* disown() {
+        T* object = _object;
+        _object = nullptr;
+        return object;
+    }
+
     T* get() const { return _object; }
     T* operator->() const { return _object; }
     T& operator*() const { return *_object; }

@@ -1,5 +1,7 @@
 #include "engine/core/Scheduler.h"
 
+#include "engine/core/RefPtr.h"
+
 #include <iterator>
 #include <utility>
 
@@ -30,10 +32,9 @@ void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval,
         return;
     }
 
-    auto* timer = new TimerTargetSelector();
+    const auto timer = RefPtr<TimerTargetSelector>::adopt(new TimerTargetSelector());
     timer->initWithSelector(this, selector, target, interval, repeat, delay);
-    entry.timers.pushBack(timer);
-    timer->release();
+    entry.timers.pushBack(timer.get());
 }
 
 void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval, bool paused) {
@@ -50,12 +51,7 @@ std::ptrdiff_t Scheduler::findSelectorTimer(const TimerHashEntry& entry,
 }
 
 void Scheduler::removeTimerAt(TimerHashEntry& entry, std::ptrdiff_t index) {
-    Timer* timer = entry.timers.at(index);
-    timer->_unscheduled = true;
-    if (timer == entry.currentTimer && !entry.currentTimerSalvaged) {
-        timer->retain();
-        entry.currentTimerSalvaged = true;
-    }
+    entry.timers.at(index)->_unscheduled = true;
     entry.timers.erase(index);
     // The tick walks the array by index; stepping back keeps it from skipping the next timer.
     if (entry.timerIndex >= index) entry.timerIndex -= 1;
@@ -142,11 +138,6 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     auto found = _hashForTimers.find(target);
     if (found != _hashForTimers.end()) {
         TimerHashEntry& entry = *found->second;
-        if (entry.currentTimer && !entry.currentTimerSalvaged &&
-            entry.timers.contains(entry.currentTimer)) {
-            entry.currentTimer->retain();
-            entry.currentTimerSalvaged = true;
-        }
         for (Timer* timer : entry.timers) timer->_unscheduled = true;
         entry.timers.clear();
         releaseTimerEntryIfEmpty(found->second);
@@ -220,11 +211,9 @@ void Scheduler::tickTimers(float dt) {
         _currentTargetSalvaged = false;
         if (!entry.paused) {
             for (entry.timerIndex = 0; entry.timerIndex < entry.timers.size(); ++entry.timerIndex) {
-                entry.currentTimer = entry.timers.at(entry.timerIndex);
-                entry.currentTimerSalvaged = false;
-                entry.currentTimer->update(dt);
-                if (entry.currentTimerSalvaged) entry.currentTimer->release();
-                entry.currentTimer = nullptr;
+                // Held for its update, which may unschedule it.
+                const RefPtr<Timer> ticking = entry.timers.at(entry.timerIndex);
+                ticking->update(dt);
             }
         }
         // Taken only now: callbacks may have dropped or added other targets' entries.

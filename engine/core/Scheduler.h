@@ -106,10 +106,9 @@ class Scheduler : public Ref {
 
     struct TimerHashEntry {
         void* target = nullptr;
-        Vector<Timer*> timers;          // retains its timers
-        std::ptrdiff_t timerIndex = 0;  // the timer being ticked
-        Timer* currentTimer = nullptr;
-        bool currentTimerSalvaged = false;  // the current timer was removed; we hold a reference
+        Vector<Timer*> timers;  // retains its timers
+        // The timer being ticked; the tick holds it, so it may be removed during its update.
+        std::ptrdiff_t timerIndex = 0;
         bool paused = false;
     };
     using TimerList = std::list<TimerHashEntry>;  // in the order targets were first scheduled

@@ -17,15 +17,12 @@ void ScriptEngineManager::destroyInstance() {
 }
 
 ScriptEngineProtocol* ScriptEngineManager::getInstalledEngine() {
-    return g_instance ? g_instance->_scriptEngine : nullptr;
+    return g_instance ? g_instance->_scriptEngine.get() : nullptr;
 }
 
-ScriptEngineManager::~ScriptEngineManager() { delete _scriptEngine; }
-
 void ScriptEngineManager::setScriptEngine(ScriptEngineProtocol* engine) {
-    if (engine == _scriptEngine) return;
-    delete _scriptEngine;
-    _scriptEngine = engine;
+    if (engine == _scriptEngine.get()) return;
+    _scriptEngine.reset(engine);
 }
 
 void ScriptEngineManager::sendActionEvent(Ref* action, int event) {

@@ -4,6 +4,8 @@
 // widget and action code has one place to report events should a binding be installed.
 // Main thread only.
 
+#include <memory>
+
 namespace engine {
 
 class Ref;
@@ -33,7 +35,7 @@ class ScriptEngineManager {
 
     // Takes ownership of engine, deleting the one installed before.
     void setScriptEngine(ScriptEngineProtocol* engine);
-    ScriptEngineProtocol* getScriptEngine() const { return _scriptEngine; }
+    ScriptEngineProtocol* getScriptEngine() const { return _scriptEngine.get(); }
 
     // Forward an event to the installed engine; nothing happens without one. Callers reach
     // these only for objects marked as scripted.
@@ -49,9 +51,9 @@ class ScriptEngineManager {
 
   private:
     ScriptEngineManager() = default;
-    ~ScriptEngineManager();
+    ~ScriptEngineManager() = default;
 
-    ScriptEngineProtocol* _scriptEngine = nullptr;  // owned
+    std::unique_ptr<ScriptEngineProtocol> _scriptEngine;
 };
 
 }  // namespace engine

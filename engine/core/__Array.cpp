@@ -4,7 +4,7 @@
 
 namespace engine {
 
-__Array::~__Array() { refArrayFree(_data); }
+__Array::~__Array() = default;
 
 __Array* __Array::create() { return createWithCapacity(0); }
 
@@ -16,7 +16,7 @@ __Array* __Array::createWithCapacity(ssize_t capacity) {
     return array;
 }
 
-void __Array::addObject(Ref* object) { refArrayAppendObjectWithResize(_data, object); }
+void __Array::addObject(Ref* object) { refArrayAppendObjectWithResize(_data.get(), object); }
 
 Ref* __Array::getObjectAtIndex(ssize_t index) const {
     return index >= 0 && index < _data->count ? _data->elements[index] : nullptr;

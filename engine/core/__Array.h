@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <memory>
+
 #include "engine/core/Clonable.h"
 #include "engine/core/Ref.h"
 #include "engine/core/refArray.h"
@@ -31,7 +33,7 @@ class __Array : public Ref, public Clonable {
     Ref* getObjectAtIndex(ssize_t index) const;
 
     // The record itself, for code that walks the elements directly.
-    refArray* getData() const { return _data; }
+    refArray* getData() const { return _data.get(); }
 
     virtual void acceptVisitor(DataVisitor& visitor) const;
 
@@ -43,9 +45,14 @@ class __Array : public Ref, public Clonable {
     __Array& operator=(const __Array&) = delete;
 
   private:
+    // Frees the record, releasing every element still in it.
+    struct FreeRecord {
+        void operator()(refArray* record) const { refArrayFree(record); }
+    };
+
     explicit __Array(refArray* data) : _data(data) {}
 
-    refArray* _data;  // owned; holds one reference on each element
+    std::unique_ptr<refArray, FreeRecord> _data;  // holds one reference on each element
 };
 
 }  // namespace engine

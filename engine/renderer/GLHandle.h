@@ -17,6 +17,8 @@
 #include "engine/gl/GLDispatch.h"
 #include "engine/gl/GLStateCache.h"
 
+#include <cstddef>
+
 namespace engine {
 
 template <void (*Delete)(GLuint)>
@@ -76,5 +78,15 @@ using GLVertexArrayHandle = GLHandle<&gldelete::vertexArray>;
 using GLShaderHandle = GLHandle<&gldelete::shader>;
 using GLTextureHandle = GLHandle<&GL::deleteTexture>;
 using GLProgramHandle = GLHandle<&GL::deleteProgram>;
+
+// Deletes what the handles held, then fills each with a fresh buffer name from one
+// glGenBuffers call.
+template <size_t N>
+void genBuffers(GLBufferHandle (&handles)[N]) {
+    for (GLBufferHandle& handle : handles) handle.reset();
+    GLuint names[N] = {};
+    gles::genBuffers(static_cast<GLsizei>(N), names);
+    for (size_t i = 0; i < N; ++i) handles[i].reset(names[i]);
+}
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/renderer/GLProgramCache.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/Configuration.h"
 #include "engine/core/DirectorServices.h"
@@ -75,9 +76,6 @@ void GLProgramCache::destroyInstance() {
 
 GLProgramCache::~GLProgramCache() {
     if (_lightsListener) _lightsDispatcher->removeEventListener(_lightsListener.get());
-    for (auto& entry : _programs) {
-        entry.second->release();
-    }
 }
 
 bool GLProgramCache::init() {
@@ -98,7 +96,7 @@ bool GLProgramCache::init() {
 GLProgram* GLProgramCache::getGLProgram(const std::string& name) {
     auto it = _programs.find(name);
     if (it != _programs.end()) {
-        return it->second;
+        return it->second.get();
     }
     const int type = builtinProgramType(name);
     if (type < 0 || _failedTypes.count(type) != 0) {
@@ -108,21 +106,17 @@ GLProgram* GLProgramCache::getGLProgram(const std::string& name) {
 }
 
 GLProgram* GLProgramCache::buildDefaultGLProgram(int type) {
-    auto* program = new GLProgram();
-    if (!loadDefaultGLProgram(program, type)) {
+    auto program = RefPtr<GLProgram>::adopt(new GLProgram());
+    if (!loadDefaultGLProgram(program.get(), type)) {
         log("GLProgramCache: the built-in program \"%s\" failed to build",
             builtinShader(type).name);
-        program->release();
         _failedTypes.insert(type);
         return nullptr;
     }
     _failedTypes.erase(type);
-    GLProgram*& stored = _programs[builtinShader(type).name];
-    if (stored) {
-        stored->release();
-    }
-    stored = program;
-    return program;
+    RefPtr<GLProgram>& stored = _programs[builtinShader(type).name];
+    stored = std::move(program);
+    return stored.get();
 }
 
 bool GLProgramCache::loadDefaultGLPrograms() {
@@ -180,7 +174,7 @@ bool GLProgramCache::reloadDefaultGLProgramsRelativeToLights() {
             _failedTypes.erase(type);
             continue;
         }
-        GLProgram* program = it->second;
+        GLProgram* program = it->second.get();
         program->reset();
         if (!loadDefaultGLProgram(program, type)) {
             log("GLProgramCache: the light program \"%s\" failed to rebuild",

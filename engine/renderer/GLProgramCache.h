@@ -101,8 +101,7 @@ class GLProgramCache : public Ref {
     // there; null (logged, remembered as failed) when it does not build.
     GLProgram* buildDefaultGLProgram(int type);
 
-    // Each program holds one reference from the cache.
-    std::unordered_map<std::string, GLProgram*> _programs;
+    std::unordered_map<std::string, RefPtr<GLProgram>> _programs;
     // Built-in types that failed to build: asked for again they stay null without another
     // compile (and another log line) every frame.
     std::unordered_set<int> _failedTypes;

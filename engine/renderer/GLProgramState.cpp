@@ -1,6 +1,7 @@
 #include "engine/renderer/GLProgramState.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/gl/GLStateCache.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -319,19 +320,16 @@ GLProgramStateCache::~GLProgramStateCache() { removeAllGLProgramState(); }
 GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program) {
     auto it = _states.find(program);
     if (it != _states.end()) {
-        return it->second;
+        return it->second.get();
     }
-    auto* state = new GLProgramState();
+    auto state = RefPtr<GLProgramState>::adopt(new GLProgramState());
     state->init(program);
-    // The construction reference becomes the cache's.
-    _states[program] = state;
-    return state;
+    return _states.emplace(program, std::move(state)).first->second.get();
 }
 
 void GLProgramStateCache::removeAllGLProgramState() {
-    for (auto& entry : _states) {
-        entry.second->release();
-    }
+    // Released once the table is empty.
+    const auto leaving = std::move(_states);
     _states.clear();
 }
 

@@ -193,8 +193,7 @@ class GLProgramStateCache {
     GLProgramStateCache() = default;
     ~GLProgramStateCache();
 
-    // Each state holds one reference from the cache.
-    std::unordered_map<GLProgram*, GLProgramState*> _states;
+    std::unordered_map<GLProgram*, RefPtr<GLProgramState>> _states;
 };
 
 }  // namespace engine

@@ -43,22 +43,22 @@ Renderer::Renderer() {
     _commandGroupStack.push(0);
     _renderGroups.emplace_back();
     _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
-    _groupCommandManager = new GroupCommandManager(this);
+    _groupCommandManager = RefPtr<GroupCommandManager>::adopt(new GroupCommandManager(this));
     _triBatchesToDraw.resize(kInitialBatchRecords);
 }
 
 Renderer::~Renderer() {
     _renderGroups.clear();
     _groupCommandManager->detachRenderer();
-    _groupCommandManager->release();
-    if (_glViewAssigned) {
-        _untintedSpriteProgram.reset();
-        _tintedSpriteProgram.reset();
-        gles::deleteBuffers(2, _buffersVBO);
-        if (_useVAO) {
-            gles::deleteVertexArraysOES(1, &_buffersVAO);
-            GL::bindVAO(0);
-        }
+    _groupCommandManager = nullptr;
+    _untintedSpriteProgram.reset();
+    _tintedSpriteProgram.reset();
+    _buffersVBO[0].reset();
+    _buffersVBO[1].reset();
+    if (_buffersVAO) {
+        _buffersVAO.reset();
+        // The state cache may still name the deleted array as bound.
+        GL::bindVAO(0);
     }
 }
 
@@ -79,15 +79,15 @@ void Renderer::setupBuffer() {
 }
 
 void Renderer::setupVBOAndVAO() {
-    gles::genVertexArraysOES(1, &_buffersVAO);
-    GL::bindVAO(_buffersVAO);
+    gles::genVertexArraysOES(1, _buffersVAO.receive());
+    GL::bindVAO(_buffersVAO.get());
 
-    gles::genBuffers(2, _buffersVBO);
-    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    genBuffers(_buffersVBO);
+    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0].get());
     gles::bufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts, GL_DYNAMIC_DRAW);
     enableAndPointVertexAttribsForV3F_C4B_T2F();
 
-    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1].get());
     gles::bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_DYNAMIC_DRAW);
 
     GL::bindVAO(0);
@@ -96,12 +96,12 @@ void Renderer::setupVBOAndVAO() {
 }
 
 void Renderer::setupVBO() {
-    gles::genBuffers(2, _buffersVBO);
+    genBuffers(_buffersVBO);
     GL::bindVAO(0);
-    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0].get());
     gles::bufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts, GL_DYNAMIC_DRAW);
     gles::bindBuffer(GL_ARRAY_BUFFER, 0);
-    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1].get());
     gles::bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_DYNAMIC_DRAW);
     gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
@@ -473,17 +473,17 @@ void Renderer::uploadBatch() {
     // writing in place does not wait for the rasteriser.
     const auto vertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F) * _filledVertex);
     if (_useVAO) {
-        GL::bindVAO(_buffersVAO);
-        gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        GL::bindVAO(_buffersVAO.get());
+        gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0].get());
         gles::bufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, _verts);
         gles::bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
-        gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0].get());
         gles::bufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, _verts);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setVertexAttribPointersForV3F_C4B_T2F();
     }
-    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1].get());
     gles::bufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
                         static_cast<GLsizeiptr>(sizeof(uint16_t) * _filledIndex), _indices);
 }

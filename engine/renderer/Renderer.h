@@ -34,6 +34,7 @@
 #include "engine/core/Mat4.h"
 #include "engine/core/RefPtr.h"
 #include "engine/gl/GLDispatch.h"
+#include "engine/renderer/GLHandle.h"
 #include "engine/renderer/RenderQueue.h"
 #include "engine/renderer/VertexTypes.h"
 
@@ -105,7 +106,7 @@ class Renderer {
         _drawnVertices = 0;
     }
 
-    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager.get(); }
 
     // Number of render queues (the root queue and one per group id handed out).
     size_t getRenderQueueCount() const { return _renderGroups.size(); }
@@ -160,8 +161,8 @@ class Renderer {
     uint16_t _indices[INDEX_VBO_SIZE];
 
     bool _useVAO = false;
-    GLuint _buffersVAO = 0;
-    GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
+    GLVertexArrayHandle _buffersVAO;
+    GLBufferHandle _buffersVBO[2];  // vertices, indices
 
     std::vector<TriBatchToDraw> _triBatchesToDraw;  // size() is the record capacity
 
@@ -181,7 +182,7 @@ class Renderer {
     RefPtr<GLProgram> _tintedSpriteProgram;
     RefPtr<GLProgram> _untintedSpriteProgram;
 
-    GroupCommandManager* _groupCommandManager;  // owned (one reference)
+    RefPtr<GroupCommandManager> _groupCommandManager;
 };
 
 }  // namespace engine

@@ -106,14 +106,6 @@ bool reverseRows(unsigned char* pixels, size_t rowBytes, size_t rows) {
 
 }  // namespace
 
-TgaRecord::~TgaRecord() { std::free(pixels); }
-
-unsigned char* TgaRecord::releasePixels() {
-    unsigned char* p = pixels;
-    pixels = nullptr;
-    return p;
-}
-
 std::unique_ptr<TgaRecord> readTgaBuffer(const unsigned char* bytes, size_t length) {
     if (!bytes) {
         return nullptr;
@@ -166,31 +158,31 @@ std::unique_ptr<TgaRecord> readTgaBuffer(const unsigned char* bytes, size_t leng
         record->status = TgaRecord::ERROR_READING;
         return record;
     }
-    record->pixels = static_cast<unsigned char*>(std::malloc(imageBytes));
+    record->pixels = mallocBytes(imageBytes);
     if (!record->pixels) {
         record->status = TgaRecord::ERROR_MEMORY;
         return record;
     }
     if (!runLength) {
-        std::memcpy(record->pixels, bytes + pixelOffset, imageBytes);
-    } else if (!unpackRunLength(bytes + pixelOffset, available, record->pixels, pixelCount,
+        std::memcpy(record->pixels.get(), bytes + pixelOffset, imageBytes);
+    } else if (!unpackRunLength(bytes + pixelOffset, available, record->pixels.get(), pixelCount,
                                 pixelBytes)) {
-        std::free(record->releasePixels());
+        record->pixels.reset();
         record->status = TgaRecord::ERROR_READING;
         return record;
     }
 
     if (pixelBytes >= 3) {
-        swapRedBlue(record->pixels, pixelCount, pixelBytes);
+        swapRedBlue(record->pixels.get(), pixelCount, pixelBytes);
     } else if (pixelBytes == 2 && record->type != kGrey) {
-        convertSixteenBit(record->pixels, pixelCount, (descriptor & kAlphaBitsMask) != 0);
+        convertSixteenBit(record->pixels.get(), pixelCount, (descriptor & kAlphaBitsMask) != 0);
     }
 
     record->status = TgaRecord::OK;
     // Rows are stored bottom first unless the descriptor puts the origin at the top.
     if (!(descriptor & kTopOriginBit)) {
         record->flipped = true;
-        if (!reverseRows(record->pixels, static_cast<size_t>(record->width) * pixelBytes,
+        if (!reverseRows(record->pixels.get(), static_cast<size_t>(record->width) * pixelBytes,
                          record->height)) {
             record->status = TgaRecord::ERROR_MEMORY;
         }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include "engine/core/MallocBuffer.h"
 
 namespace engine {
 
@@ -23,18 +24,17 @@ struct TgaRecord {
     TgaRecord() = default;
     TgaRecord(const TgaRecord&) = delete;
     TgaRecord& operator=(const TgaRecord&) = delete;
-    ~TgaRecord();
 
     // Hands the pixel bytes (malloc'd) to the caller, who frees them.
-    unsigned char* releasePixels();
+    unsigned char* releasePixels() { return pixels.release(); }
 
     int32_t status = ERROR_READING;
     uint8_t type = 0;
     uint8_t pixelDepth = 0;  // bits per pixel: 8, 16, 24 or 32
     uint16_t width = 0;
     uint16_t height = 0;
-    unsigned char* pixels = nullptr;  // width * height * pixelDepth / 8 bytes, owned
-    bool flipped = false;             // rows were stored bottom first and have been reversed
+    MallocBuffer<unsigned char> pixels;  // width * height * pixelDepth / 8 bytes
+    bool flipped = false;                // rows were stored bottom first and have been reversed
 };
 
 // Reads a TGA held in memory. Null only when `bytes` is null; otherwise the record's status

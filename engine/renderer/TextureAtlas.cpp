@@ -36,23 +36,18 @@ TextureAtlas::~TextureAtlas() {
 }
 
 void TextureAtlas::deleteGLObjects() {
-    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) {
-        gles::deleteBuffers(2, _buffersVBO);
-        _buffersVBO[0] = 0;
-        _buffersVBO[1] = 0;
-    }
-    if (_VAOname != 0) {
-        gles::deleteVertexArraysOES(1, &_VAOname);
+    _buffersVBO[0].reset();
+    _buffersVBO[1].reset();
+    if (_VAOname) {
+        _VAOname.reset();
+        // The state cache may still name the deleted array as bound.
         GL::bindVAO(0);
-        _VAOname = 0;
     }
 }
 
 void TextureAtlas::freeArrays() {
-    std::free(_quads);
-    std::free(_indices);
-    _quads = nullptr;
-    _indices = nullptr;
+    _quads.reset();
+    _indices.reset();
 }
 
 bool TextureAtlas::initWithTexture(Texture2D* texture, ptrdiff_t capacity) {
@@ -65,8 +60,8 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ptrdiff_t capacity) {
 
     freeArrays();
     const auto slots = static_cast<size_t>(capacity);
-    _quads = static_cast<V3F_C4B_T2F_Quad*>(std::calloc(slots > 0 ? slots : 1, kQuadBytes));
-    _indices = static_cast<uint16_t*>(std::calloc(slots > 0 ? slots : 1, kIndexBytesPerQuad));
+    _quads.reset(static_cast<V3F_C4B_T2F_Quad*>(std::calloc(slots > 0 ? slots : 1, kQuadBytes)));
+    _indices.reset(static_cast<uint16_t*>(std::calloc(slots > 0 ? slots : 1, kIndexBytesPerQuad)));
     if (_quads == nullptr || _indices == nullptr) {
         freeArrays();
         _texture = nullptr;
@@ -81,7 +76,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ptrdiff_t capacity) {
     if (_useVAO) {
         setupVBOandVAO();
     } else {
-        gles::genBuffers(2, _buffersVBO);
+        genBuffers(_buffersVBO);
         mapBuffers();
     }
     _dirty = true;
@@ -92,24 +87,24 @@ void TextureAtlas::setTexture(Texture2D* texture) { _texture = texture; }
 
 V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {
     _dirty = true;
-    return _quads;
+    return _quads.get();
 }
 
-void TextureAtlas::setupIndices() { fillQuadIndices(_indices, _capacity); }
+void TextureAtlas::setupIndices() { fillQuadIndices(_indices.get(), _capacity); }
 
 void TextureAtlas::setupVBOandVAO() {
-    gles::genVertexArraysOES(1, &_VAOname);
-    GL::bindVAO(_VAOname);
-    gles::genBuffers(2, _buffersVBO);
+    gles::genVertexArraysOES(1, _VAOname.receive());
+    GL::bindVAO(_VAOname.get());
+    genBuffers(_buffersVBO);
 
-    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    gles::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads,
+    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0].get());
+    gles::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads.get(),
                      GL_DYNAMIC_DRAW);
     enableAndPointVertexAttribsForV3F_C4B_T2F();
 
-    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1].get());
     gles::bufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(kIndexBytesPerQuad * _capacity), _indices,
+                     static_cast<GLsizeiptr>(kIndexBytesPerQuad * _capacity), _indices.get(),
                      GL_STATIC_DRAW);
 
     GL::bindVAO(0);
@@ -119,29 +114,30 @@ void TextureAtlas::setupVBOandVAO() {
 
 void TextureAtlas::mapBuffers() {
     GL::bindVAO(0);
-    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    gles::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads,
+    gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0].get());
+    gles::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads.get(),
                      GL_DYNAMIC_DRAW);
     gles::bindBuffer(GL_ARRAY_BUFFER, 0);
-    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1].get());
     gles::bufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(kIndexBytesPerQuad * _capacity), _indices,
+                     static_cast<GLsizeiptr>(kIndexBytesPerQuad * _capacity), _indices.get(),
                      GL_STATIC_DRAW);
     gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad& quad, ptrdiff_t index) {
     _totalQuads = std::max(index + 1, _totalQuads);
-    _quads[index] = quad;
+    _quads.get()[index] = quad;
     _dirty = true;
 }
 
 void TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad& quad, ptrdiff_t index) {
     const ptrdiff_t after = _totalQuads - index;
     if (after > 0) {
-        std::memmove(&_quads[index + 1], &_quads[index], kQuadBytes * static_cast<size_t>(after));
+        std::memmove(&_quads.get()[index + 1], &_quads.get()[index],
+                     kQuadBytes * static_cast<size_t>(after));
     }
-    _quads[index] = quad;
+    _quads.get()[index] = quad;
     ++_totalQuads;
     _dirty = true;
 }
@@ -149,7 +145,8 @@ void TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad& quad, ptrdiff_t index) {
 void TextureAtlas::removeQuadAtIndex(ptrdiff_t index) {
     const ptrdiff_t after = _totalQuads - 1 - index;
     if (after > 0) {
-        std::memmove(&_quads[index], &_quads[index + 1], kQuadBytes * static_cast<size_t>(after));
+        std::memmove(&_quads.get()[index], &_quads.get()[index + 1],
+                     kQuadBytes * static_cast<size_t>(after));
     }
     --_totalQuads;
     _dirty = true;
@@ -168,13 +165,17 @@ bool TextureAtlas::resizeCapacity(ptrdiff_t newCapacity) {
 
     // realloc of 0 bytes may free the block; keep at least one slot's worth allocated.
     const auto slots = static_cast<size_t>(newCapacity > 0 ? newCapacity : 1);
-    auto* quads = static_cast<V3F_C4B_T2F_Quad*>(std::realloc(_quads, slots * kQuadBytes));
+    // A failed realloc leaves the old block where it was, still ours.
+    auto* quads = static_cast<V3F_C4B_T2F_Quad*>(std::realloc(_quads.get(), slots * kQuadBytes));
     if (quads != nullptr) {
-        _quads = quads;
+        (void)_quads.release();
+        _quads.reset(quads);
     }
-    auto* indices = static_cast<uint16_t*>(std::realloc(_indices, slots * kIndexBytesPerQuad));
+    auto* indices =
+        static_cast<uint16_t*>(std::realloc(_indices.get(), slots * kIndexBytesPerQuad));
     if (indices != nullptr) {
-        _indices = indices;
+        (void)_indices.release();
+        _indices.reset(indices);
     }
     if (quads == nullptr || indices == nullptr) {
         freeArrays();
@@ -183,7 +184,7 @@ bool TextureAtlas::resizeCapacity(ptrdiff_t newCapacity) {
         return false;
     }
     if (newCapacity > oldCapacity) {
-        std::fill(_quads + oldCapacity, _quads + newCapacity, V3F_C4B_T2F_Quad{});
+        std::fill(_quads.get() + oldCapacity, _quads.get() + newCapacity, V3F_C4B_T2F_Quad{});
     }
 
     setupIndices();
@@ -204,34 +205,34 @@ void TextureAtlas::drawNumberOfQuads(ptrdiff_t count, ptrdiff_t start) {
     const void* firstIndex = offsetPointer(kIndexBytesPerQuad * static_cast<size_t>(start));
     if (_useVAO) {
         if (_dirty) {
-            gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+            gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0].get());
             // A fresh store lets the driver keep drawing from the old one without a stall.
             gles::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity),
                              nullptr, GL_DYNAMIC_DRAW);
             const auto bytes = static_cast<GLsizeiptr>(kQuadBytes * _totalQuads);
             void* mapped = gles::mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
             if (mapped != nullptr) {
-                std::memcpy(mapped, _quads, static_cast<size_t>(bytes));
+                std::memcpy(mapped, _quads.get(), static_cast<size_t>(bytes));
                 gles::unmapBufferOES(GL_ARRAY_BUFFER);
             } else {
-                gles::bufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads);
+                gles::bufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.get());
             }
             gles::bindBuffer(GL_ARRAY_BUFFER, 0);
             _dirty = false;
         }
-        GL::bindVAO(_VAOname);
+        GL::bindVAO(_VAOname.get());
         gles::drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
         GL::bindVAO(0);
     } else {
-        gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        gles::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0].get());
         if (_dirty) {
             gles::bufferSubData(GL_ARRAY_BUFFER, 0,
-                                static_cast<GLsizeiptr>(kQuadBytes * _totalQuads), _quads);
+                                static_cast<GLsizeiptr>(kQuadBytes * _totalQuads), _quads.get());
             _dirty = false;
         }
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setVertexAttribPointersForV3F_C4B_T2F();
-        gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1].get());
         gles::drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
         gles::bindBuffer(GL_ARRAY_BUFFER, 0);
         gles::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/MallocBuffer.h"
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
 #include "engine/gl/GLDispatch.h"
+#include "engine/renderer/GLHandle.h"
 #include "engine/renderer/VertexTypes.h"
 
 namespace engine {
@@ -45,7 +47,7 @@ class TextureAtlas : public Ref {
     void setTexture(Texture2D* texture);
     // The quad slots, for writing in place: marks the atlas dirty.
     V3F_C4B_T2F_Quad* getQuads();
-    const uint16_t* getIndices() const { return _indices; }
+    const uint16_t* getIndices() const { return _indices.get(); }
     bool isDirty() const { return _dirty; }
 
     // Copies the quad into slot `index` (below the capacity); the count covers it afterwards.
@@ -79,15 +81,15 @@ class TextureAtlas : public Ref {
     void freeArrays();
     void deleteGLObjects();
 
-    uint16_t* _indices = nullptr;  // six per slot; malloc'd, owned
+    MallocBuffer<uint16_t> _indices;  // six per slot
     bool _useVAO = false;
-    GLuint _VAOname = 0;
-    GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
+    GLVertexArrayHandle _VAOname;
+    GLBufferHandle _buffersVBO[2];  // vertices, indices
     bool _dirty = false;
     ptrdiff_t _totalQuads = 0;
     ptrdiff_t _capacity = 0;
     RefPtr<Texture2D> _texture;
-    V3F_C4B_T2F_Quad* _quads = nullptr;  // malloc'd, owned
+    MallocBuffer<V3F_C4B_T2F_Quad> _quads;
 };
 
 }  // namespace engine

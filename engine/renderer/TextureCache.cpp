@@ -1,6 +1,7 @@
 #include "engine/renderer/TextureCache.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/DirectorServices.h"
 #include "engine/core/FileUtils.h"
@@ -46,7 +47,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
     auto it = _textures.find(fullPath);
     if (it != _textures.end()) {
-        return it->second;
+        return it->second.get();
     }
 
     Image image;
@@ -63,18 +64,16 @@ Texture2D* TextureCache::addImage(const std::string& path) {
 Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
     auto it = _textures.find(key);
     if (it != _textures.end()) {
-        return it->second;
+        return it->second.get();
     }
     if (image == nullptr) {
         return nullptr;
     }
-    auto* texture = new Texture2D();
+    auto texture = RefPtr<Texture2D>::adopt(new Texture2D());
     if (!texture->initWithImage(image)) {
-        texture->release();
         return nullptr;
     }
-    _textures.emplace(key, texture);
-    return texture;
+    return _textures.emplace(key, std::move(texture)).first->second.get();
 }
 
 void TextureCache::parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path) {
@@ -96,7 +95,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
     auto cached = _textures.find(fullPath);
     if (!fullPath.empty() && cached != _textures.end()) {
         if (callback) {
-            callback(cached->second);
+            callback(cached->second.get());
         }
         return;
     }
@@ -194,7 +193,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
         Texture2D* texture = nullptr;
         auto cached = _textures.find(request->filename);
         if (cached != _textures.end()) {
-            texture = cached->second;
+            texture = cached->second.get();
         } else if (request->loadSuccess) {
             texture = addImage(&request->image, request->filename);
             if (texture != nullptr) {
@@ -232,7 +231,7 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     if (it == _textures.end()) {
         it = _textures.find(FileUtils::getInstance()->fullPathForFilename(key));
     }
-    return it != _textures.end() ? it->second : nullptr;
+    return it != _textures.end() ? it->second.get() : nullptr;
 }
 
 void TextureCache::removeTextureForKey(const std::string& key) {
@@ -241,15 +240,15 @@ void TextureCache::removeTextureForKey(const std::string& key) {
         it = _textures.find(FileUtils::getInstance()->fullPathForFilename(key));
     }
     if (it != _textures.end()) {
-        it->second->release();
+        // Released once the table is whole again.
+        const RefPtr<Texture2D> leaving = std::move(it->second);
         _textures.erase(it);
     }
 }
 
 void TextureCache::removeAllTextures() {
-    for (auto& entry : _textures) {
-        entry.second->release();
-    }
+    // Released once the table is empty.
+    const auto leaving = std::move(_textures);
     _textures.clear();
 }
 
@@ -267,7 +266,7 @@ std::string TextureCache::dumpDebugInfo() const {
     char line[kDebugLineSize];
     unsigned long totalBytes = 0;
     for (const auto& entry : _textures) {
-        const Texture2D* texture = entry.second;
+        const Texture2D* texture = entry.second.get();
         const unsigned long bpp = texture->getBitsPerPixelForFormat();
         const unsigned long wide = texture->getPixelsWide();
         const unsigned long high = texture->getPixelsHigh();

@@ -25,6 +25,7 @@
 #include <unordered_map>
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/ThreadSafety.h"
 #include "engine/renderer/Image.h"
 
@@ -112,7 +113,7 @@ class TextureCache : public Ref {
     std::atomic<bool> _needQuit{false};
 
     int _asyncRefCount = 0;
-    std::unordered_map<std::string, Texture2D*> _textures;  // one reference each
+    std::unordered_map<std::string, RefPtr<Texture2D>> _textures;
 };
 
 }  // namespace engine

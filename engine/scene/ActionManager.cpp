@@ -1,27 +1,27 @@
 #include "engine/scene/ActionManager.h"
 
-#include "engine/core/refArray.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/actions/Action.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace engine {
 
 namespace {
 
-constexpr ssize_t kInitialActionCapacity = 4;
-
-ssize_t countOf(const refArray* actions) { return actions ? actions->count : 0; }
+constexpr size_t kInitialActionCapacity = 4;
 
 }  // namespace
 
 // One target node and its actions.
 struct ActionManager::Element {
-    refArray* actions = nullptr;  // in the order added; each retained; null until needed
-    Node* target = nullptr;       // retained
+    std::vector<RefPtr<Action>> actions;  // in the order added
+    RefPtr<Node> target;
     // During the target's turn in update: the index and the action being stepped, and
-    // whether that action was removed during its own step (it then holds an extra reference
-    // until the step returns).
+    // whether that action was removed during its own step (update holds it until the step
+    // has returned, so it is then neither stopped nor removed a second time).
     ssize_t actionIndex = 0;
     Action* currentAction = nullptr;
     bool currentActionSalvaged = false;
@@ -30,10 +30,20 @@ struct ActionManager::Element {
     Element* next = nullptr;
 };
 
+namespace {
+
+// Lets the actions go from the last to the first. Each release may destroy an action whose
+// destructor calls back into the manager, so the list is a local one by then.
+void releaseLastToFirst(std::vector<RefPtr<Action>> actions) {
+    while (!actions.empty()) actions.pop_back();
+}
+
+}  // namespace
+
 ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() {
-    while (_firstElement) removeAllActionsFromTarget(_firstElement->target);
+    while (_firstElement) removeAllActionsFromTarget(_firstElement->target.get());
 }
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
@@ -52,7 +62,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         element = made.get();
         element->paused = paused;
         element->target = target;
-        target->retain();
+        element->actions.reserve(kInitialActionCapacity);
         element->previous = _lastElement;
         if (_lastElement) {
             _lastElement->next = element;
@@ -62,52 +72,44 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         _lastElement = element;
         _targets.emplace(target, std::move(made));
     }
-    if (!element->actions) element->actions = refArrayNew(kInitialActionCapacity);
-    if (!element->actions) {
-        log("ActionManager: no memory for the actions of a node");
-        return;
-    }
-    refArrayAppendObjectWithResize(element->actions, action);
+    element->actions.emplace_back(action);
     action->startWithTarget(target);
 }
 
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
     Element* element = find(action->getOriginalTarget());
-    if (!element || !element->actions) return;
-    const ssize_t index = refArrayGetIndexOfObject(element->actions, action);
-    if (index >= 0) removeActionAtIndex(index, element);
+    if (!element) return;
+    const auto found = std::find(element->actions.begin(), element->actions.end(), action);
+    if (found != element->actions.end()) {
+        removeActionAtIndex(found - element->actions.begin(), element);
+    }
 }
 
 void ActionManager::removeActionAtIndex(ssize_t index, Element* element) {
-    Action* action = static_cast<Action*>(element->actions->elements[index]);
-    if (action == element->currentAction && !element->currentActionSalvaged) {
-        action->retain();
-        element->currentActionSalvaged = true;
-    }
-    // The array's reference is given back last: the release may destroy the action, and its
-    // destructor may call back into the manager.
-    refArrayRemoveObjectAtIndex(element->actions, index, false);
+    // The list's reference is given back last, when leaving goes: the release may destroy
+    // the action, and its destructor may call back into the manager.
+    const RefPtr<Action> leaving = std::move(element->actions[static_cast<size_t>(index)]);
+    element->actions.erase(element->actions.begin() + index);
+    if (leaving == element->currentAction) element->currentActionSalvaged = true;
     if (element->actionIndex >= index) --element->actionIndex;
-    if (element->actions->count == 0) {
+    if (element->actions.empty()) {
         if (element == _currentTarget) {
             _currentTargetSalvaged = true;
         } else {
             deleteElement(element);
         }
     }
-    action->release();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (!target) return;
     Element* element = find(target);
     if (!element) return;
-    refArray* leaving = element->actions;
-    element->actions = nullptr;
-    if (leaving && element->currentAction && !element->currentActionSalvaged &&
-        refArrayContainsObject(leaving, element->currentAction)) {
-        element->currentAction->retain();
+    std::vector<RefPtr<Action>> leaving = std::move(element->actions);
+    element->actions.clear();
+    if (element->currentAction &&
+        std::find(leaving.begin(), leaving.end(), element->currentAction) != leaving.end()) {
         element->currentActionSalvaged = true;
     }
     if (element == _currentTarget) {
@@ -116,7 +118,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         deleteElement(element);
     }
     // Released after the bookkeeping, for the same reason as a single removal.
-    refArrayFree(leaving);
+    releaseLastToFirst(std::move(leaving));
 }
 
 void ActionManager::deleteElement(Element* element) {
@@ -131,26 +133,24 @@ void ActionManager::deleteElement(Element* element) {
     } else {
         _lastElement = element->previous;
     }
-    refArray* actions = element->actions;
-    Node* target = element->target;
-    _targets.erase(target);
-    refArrayFree(actions);
-    target->release();
+    std::vector<RefPtr<Action>> actions = std::move(element->actions);
+    const RefPtr<Node> target = std::move(element->target);
+    _targets.erase(target.get());
+    releaseLastToFirst(std::move(actions));
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     const Element* element = find(target);
-    if (!element || !element->actions) return nullptr;
-    for (ssize_t i = 0; i < element->actions->count; ++i) {
-        auto* action = static_cast<Action*>(element->actions->elements[i]);
-        if (action->getTag() == tag) return action;
+    if (!element) return nullptr;
+    for (const RefPtr<Action>& action : element->actions) {
+        if (action->getTag() == tag) return action.get();
     }
     return nullptr;
 }
 
 ssize_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     const Element* element = find(target);
-    return element ? countOf(element->actions) : 0;
+    return element ? static_cast<ssize_t>(element->actions.size()) : 0;
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -170,36 +170,37 @@ void ActionManager::update(float dt) {
     for (Element* element = _firstElement; element; element = _nextTarget) {
         _currentTarget = element;
         _currentTargetSalvaged = false;
-        const bool served = !element->paused && countOf(element->actions) > 0;
+        // The node stays alive for its whole turn, whoever lets go of it meanwhile.
+        const RefPtr<Node> served =
+            element->paused || element->actions.empty() ? RefPtr<Node>() : element->target;
         // Both the index and the count are read again on every pass: steps add and remove.
-        for (element->actionIndex = 0; served && element->actionIndex < countOf(element->actions);
+        for (element->actionIndex = 0;
+             served && element->actionIndex < static_cast<ssize_t>(element->actions.size());
              ++element->actionIndex) {
-            Action* action = static_cast<Action*>(element->actions->elements[element->actionIndex]);
-            if (!action) continue;
-            element->currentAction = action;
-            element->currentActionSalvaged = false;
-            action->step(dt);
-            // Stopped while still the current action, so that a removal from inside stop
-            // salvages it as well.
-            const bool finished = !element->currentActionSalvaged && action->isDone();
-            if (finished) action->stop();
-            element->currentAction = nullptr;
-            if (element->currentActionSalvaged) {
-                // Removed during its own step: only the extra reference keeps it.
-                action->release();
-            } else if (finished) {
-                removeAction(action);
-            }
+            stepAction(element, element->actions[static_cast<size_t>(element->actionIndex)], dt);
         }
         _nextTarget = element->next;
         _currentTarget = nullptr;
-        if (served && _currentTargetSalvaged && countOf(element->actions) == 0) {
-            deleteElement(element);
-        }
+        if (served && _currentTargetSalvaged && element->actions.empty()) deleteElement(element);
     }
     _currentTarget = nullptr;
     _nextTarget = nullptr;
     _updating = false;
+}
+
+void ActionManager::stepAction(Element* element, RefPtr<Action> action, float dt) {
+    // action holds its own reference until the step has returned: the step may remove it.
+    element->currentAction = action.get();
+    element->currentActionSalvaged = false;
+    action->step(dt);
+    // Stopped while still the current action, so that a removal from inside stop is seen
+    // as well.
+    const bool finished = !element->currentActionSalvaged && action->isDone();
+    if (finished) action->stop();
+    const bool removed = element->currentActionSalvaged;
+    element->currentAction = nullptr;
+    element->currentActionSalvaged = false;
+    if (finished && !removed) removeAction(action.get());
 }
 
 }  // namespace engine

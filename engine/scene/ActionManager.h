@@ -23,6 +23,7 @@
 // The calls are virtual so tests can watch what nodes ask of it. Main thread only.
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 
 #include <sys/types.h>
 
@@ -65,8 +66,11 @@ class ActionManager : public Ref {
 
     Element* find(const Node* target) const;
     void removeActionAtIndex(ssize_t index, Element* element);
-    // Drops the entry: out of the table first, then its actions and its target are released
-    // (either release may call back into the manager).
+    // One action's step in update, then its stop and removal when it is done. The caller's
+    // reference is copied in, so the action outlives a removal from inside its own step.
+    void stepAction(Element* element, RefPtr<Action> action, float dt);
+    // Drops the entry: out of the table first, then its actions (last to first) and its
+    // target are released (any release may call back into the manager).
     void deleteElement(Element* element);
 
     std::unordered_map<const Node*, std::unique_ptr<Element>> _targets;

@@ -36,15 +36,10 @@ Camera* Camera::create() {
     return camera;
 }
 
-Camera::Camera() {
-    // The default camera clears the depth buffer to its far value before its pass.
-    _clearBrush = CameraBackgroundBrush::createDepthBrush(1.0f);
-    if (_clearBrush) _clearBrush->retain();
-}
+// The default camera clears the depth buffer to its far value before its pass.
+Camera::Camera() : _clearBrush(CameraBackgroundBrush::createDepthBrush(1.0f)) {}
 
 Camera::~Camera() {
-    if (_frameBuffer) _frameBuffer->release();
-    if (_clearBrush) _clearBrush->release();
     if (_visitingCamera == this) setVisitingCamera(nullptr);
 }
 
@@ -54,11 +49,7 @@ Camera* Camera::getDefaultCamera() {
     return scene ? scene->getDefaultCamera() : nullptr;
 }
 
-void Camera::setBackgroundBrush(CameraBackgroundBrush* clearBrush) {
-    if (clearBrush) clearBrush->retain();
-    if (_clearBrush) _clearBrush->release();
-    _clearBrush = clearBrush;
-}
+void Camera::setBackgroundBrush(CameraBackgroundBrush* clearBrush) { _clearBrush = clearBrush; }
 
 void Camera::clearBackground() {
     if (_clearBrush) _clearBrush->drawBackground(this);
@@ -66,8 +57,6 @@ void Camera::clearBackground() {
 
 void Camera::setFrameBufferObject(experimental::FrameBuffer* frameBuffer) {
     if (_frameBuffer == frameBuffer) return;
-    if (frameBuffer) frameBuffer->retain();
-    if (_frameBuffer) _frameBuffer->release();
     _frameBuffer = frameBuffer;
     if (_scene) _scene->setCameraOrderDirty();
 }

@@ -12,6 +12,7 @@
 // Main thread only; the visiting camera is a global of the render loop.
 
 #include "engine/core/Mat4.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vec3.h"
 #include "engine/core/Viewport.h"
@@ -77,13 +78,13 @@ class Camera : public Node {
     // The brush that clears the background before the camera's pass (retained); null clears
     // nothing.
     void setBackgroundBrush(CameraBackgroundBrush* clearBrush);
-    CameraBackgroundBrush* getBackgroundBrush() const { return _clearBrush; }
+    CameraBackgroundBrush* getBackgroundBrush() const { return _clearBrush.get(); }
     // Clears the background with the brush, when there is one.
     void clearBackground();
     // The frame buffer the camera draws into (retained); null is the default one. Changing
     // it re-sorts the scene's cameras (the buffer is part of the render order).
     void setFrameBufferObject(experimental::FrameBuffer* frameBuffer);
-    experimental::FrameBuffer* getFrameBufferObject() const { return _frameBuffer; }
+    experimental::FrameBuffer* getFrameBufferObject() const { return _frameBuffer.get(); }
     // The camera's viewport in fractions of its frame buffer's size, (0, 0, 1, 1) at first;
     // without a frame buffer the default viewport applies instead.
     void setViewport(const Viewport& viewport) { _viewport = viewport; }
@@ -131,9 +132,9 @@ class Camera : public Node {
     mutable bool _viewProjectionDirty = true;
     bool _viewProjectionUpdated = false;
     unsigned short _cameraFlag = DEFAULT_FLAG;
-    CameraBackgroundBrush* _clearBrush = nullptr;       // retained
-    Viewport _viewport;                                 // fractions of the frame buffer
-    experimental::FrameBuffer* _frameBuffer = nullptr;  // retained; null: the default one
+    RefPtr<CameraBackgroundBrush> _clearBrush;
+    Viewport _viewport;                              // fractions of the frame buffer
+    RefPtr<experimental::FrameBuffer> _frameBuffer;  // null: the default one
     int8_t _depth = -1;
 };
 

@@ -5,15 +5,17 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 
+#include <utility>
+
 namespace engine {
 
 namespace {
 
 // The components as they are now, each retained while the snapshot lives, so updates and
 // notifications can add and remove components without pulling the table from under the walk.
-Vector<Component*> snapshot(const std::unordered_map<std::string, Component*>& components) {
+Vector<Component*> snapshot(const std::unordered_map<std::string, RefPtr<Component>>& components) {
     Vector<Component*> result(static_cast<std::ptrdiff_t>(components.size()));
-    for (const auto& entry : components) result.pushBack(entry.second);
+    for (const auto& entry : components) result.pushBack(entry.second.get());
     return result;
 }
 
@@ -23,14 +25,13 @@ ComponentContainer::ComponentContainer(Node* owner) : _owner(owner) {}
 
 Component* ComponentContainer::get(const std::string& name) const {
     auto found = _components.find(name);
-    return found == _components.end() ? nullptr : found->second;
+    return found == _components.end() ? nullptr : found->second.get();
 }
 
 bool ComponentContainer::add(Component* component) {
     if (!component) return false;
     if (_components.count(component->getName()) != 0) return false;
     _components.emplace(component->getName(), component);
-    component->retain();
     component->setOwner(_owner);
     component->onAdd();
     return true;
@@ -39,11 +40,10 @@ bool ComponentContainer::add(Component* component) {
 bool ComponentContainer::remove(const std::string& name) {
     auto found = _components.find(name);
     if (found == _components.end()) return false;
-    Component* component = found->second;
+    const RefPtr<Component> component = std::move(found->second);
     _components.erase(found);
     component->onRemove();
     component->setOwner(nullptr);
-    component->release();
     return true;
 }
 
@@ -53,13 +53,13 @@ bool ComponentContainer::remove(Component* component) {
 
 void ComponentContainer::removeAll() {
     if (_components.empty()) return;
-    std::unordered_map<std::string, Component*> leaving;
+    std::unordered_map<std::string, RefPtr<Component>> leaving;
     leaving.swap(_components);
     for (auto& entry : leaving) {
         entry.second->onRemove();
         entry.second->setOwner(nullptr);
-        entry.second->release();
     }
+    leaving.clear();
     _owner->unscheduleUpdate();
 }
 

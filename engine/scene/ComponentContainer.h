@@ -8,12 +8,14 @@
 //
 // Main thread only.
 
+#include "engine/core/RefPtr.h"
+#include "engine/scene/Component.h"
+
 #include <string>
 #include <unordered_map>
 
 namespace engine {
 
-class Component;
 class Node;
 
 class ComponentContainer {
@@ -50,8 +52,8 @@ class ComponentContainer {
     void onExit();
 
   private:
-    std::unordered_map<std::string, Component*> _components;  // one reference on each
-    Node* _owner;                                             // not retained; owns this
+    std::unordered_map<std::string, RefPtr<Component>> _components;
+    Node* _owner;  // not retained; owns this
 };
 
 }  // namespace engine

@@ -69,13 +69,13 @@ bool EventDispatcher::EventListenerVector::empty() const {
 }
 
 void EventDispatcher::EventListenerVector::push_back(EventListener* listener) {
-    std::unique_ptr<ListenerList>& list =
+    std::unique_ptr<HeldListenerList>& list =
         listener->getFixedPriority() == 0 ? _sceneGraphListeners : _fixedListeners;
     if (!list) {
-        list = std::make_unique<ListenerList>();
+        list = std::make_unique<HeldListenerList>();
         list->reserve(kListenerListCapacity);
     }
-    list->push_back(listener);
+    list->emplace_back(listener);
 }
 
 // ---- Construction ----
@@ -142,9 +142,8 @@ void EventDispatcher::addEventListener(EventListener* listener) {
     if (_inDispatch == 0) {
         forceAddEventListener(listener);
     } else {
-        _toAddedListeners.push_back(listener);
+        _toAddedListeners.emplace_back(listener);
     }
-    listener->retain();
 }
 
 void EventDispatcher::forceAddEventListener(EventListener* listener) {
@@ -208,17 +207,16 @@ EventDispatcher::EventListenerVector* EventDispatcher::findListeners(
 void EventDispatcher::removeEventListener(EventListener* listener) {
     if (!listener) return;
     // Keeps the listener alive until we are done with it, whichever reference goes first.
-    listener->retain();
+    const RefPtr<EventListener> holding = listener;
 
     bool found = false;
-    auto removeFrom = [this, listener](ListenerList* list) {
+    auto removeFrom = [this, listener](HeldListenerList* list) {
         if (!list) return false;
         auto position = std::find(list->begin(), list->end(), listener);
         if (position == list->end()) return false;
         unregisterListener(listener);
         if (_inDispatch == 0) {
             list->erase(position);
-            listener->release();
         } else {
             queuePendingRemoval(listener);
         }
@@ -251,9 +249,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
         _toAddedListeners.erase(pending);
         listener->setRegistered(false);
         listener->setAssociatedNode(nullptr);
-        listener->release();
     }
-    listener->release();
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
@@ -278,14 +274,15 @@ void EventDispatcher::removeEventListenersForListenerID(const ListenerID& listen
     auto found = _listenerMap.find(listenerID);
     if (found != _listenerMap.end()) {
         EventListenerVector* listeners = found->second.get();
-        auto removeAll = [this](ListenerList* list) {
+        auto removeAll = [this](HeldListenerList* list) {
             if (!list) return;
             for (auto position = list->begin(); position != list->end();) {
-                EventListener* listener = *position;
+                EventListener* listener = position->get();
                 unregisterListener(listener);
                 if (_inDispatch == 0) {
+                    // Released once the list is whole again.
+                    const RefPtr<EventListener> leaving = std::move(*position);
                     position = list->erase(position);
-                    listener->release();
                 } else {
                     // Queued, so the outermost dispatch erases them whatever id it carried.
                     queuePendingRemoval(listener);
@@ -305,14 +302,13 @@ void EventDispatcher::removeEventListenersForListenerID(const ListenerID& listen
 
 void EventDispatcher::dropPendingAdditions(const std::function<bool(EventListener*)>& matches) {
     for (auto pending = _toAddedListeners.begin(); pending != _toAddedListeners.end();) {
-        EventListener* listener = *pending;
-        if (!matches(listener)) {
+        if (!matches(pending->get())) {
             ++pending;
             continue;
         }
-        unregisterListener(listener);
+        unregisterListener(pending->get());
+        const RefPtr<EventListener> leaving = std::move(*pending);
         pending = _toAddedListeners.erase(pending);
-        listener->release();
     }
 }
 
@@ -337,7 +333,7 @@ void EventDispatcher::setPausedForTarget(Node* target, bool paused) {
     if (found != _nodeListenersMap.end()) {
         for (EventListener* listener : found->second) listener->setPaused(paused);
     }
-    for (EventListener* listener : _toAddedListeners) {
+    for (const RefPtr<EventListener>& listener : _toAddedListeners) {
         if (listener->getAssociatedNode() == target) listener->setPaused(paused);
     }
 }
@@ -400,10 +396,10 @@ void EventDispatcher::sortEventListeners(const ListenerID& listenerID) {
 void EventDispatcher::sortEventListenersOfFixedPriority(const ListenerID& listenerID) {
     EventListenerVector* listeners = findListeners(listenerID);
     if (!listeners) return;
-    ListenerList* fixed = listeners->getFixedPriorityListeners();
+    HeldListenerList* fixed = listeners->getFixedPriorityListeners();
     if (!fixed) return;
     std::stable_sort(fixed->begin(), fixed->end(),
-                     [](const EventListener* a, const EventListener* b) {
+                     [](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
                          return a->getFixedPriority() < b->getFixedPriority();
                      });
     std::ptrdiff_t negatives = 0;
@@ -418,7 +414,7 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const ListenerID& l
                                                              Node* rootNode) {
     EventListenerVector* listeners = findListeners(listenerID);
     if (!listeners) return;
-    ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
+    HeldListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
     if (!sceneGraph) return;
 
     _nodePriorityIndex = 0;
@@ -426,10 +422,11 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const ListenerID& l
     assignNodePriorities(rootNode, true);
 
     // Front-most (highest number) first; nodes outside the running scene count as 0.
-    std::stable_sort(
-        sceneGraph->begin(), sceneGraph->end(), [this](EventListener* a, EventListener* b) {
-            return nodePriority(a->getAssociatedNode()) > nodePriority(b->getAssociatedNode());
-        });
+    std::stable_sort(sceneGraph->begin(), sceneGraph->end(),
+                     [this](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
+                         return nodePriority(a->getAssociatedNode()) >
+                                nodePriority(b->getAssociatedNode());
+                     });
 }
 
 int EventDispatcher::nodePriority(Node* node) const {
@@ -524,37 +521,37 @@ void EventDispatcher::dispatchEvent(Event* event) {
 // after, *next carrying the position from the one run to the other.
 
 bool EventDispatcher::callNegativeFixedListeners(EventListenerVector* listeners,
-                                                 ListenerList* fixed, size_t* next,
+                                                 HeldListenerList* fixed, size_t* next,
                                                  const ListenerCallback& onEvent) {
     if (!fixed || fixed->empty()) return false;
     for (; static_cast<std::ptrdiff_t>(*next) < listeners->getGt0Index() && *next < fixed->size();
          ++*next) {
-        EventListener* listener = (*fixed)[*next];
+        EventListener* listener = (*fixed)[*next].get();
         if (isCallable(listener) && onEvent(listener)) return true;
     }
     return false;
 }
 
-void EventDispatcher::callRemainingFixedListeners(ListenerList* fixed, size_t next,
+void EventDispatcher::callRemainingFixedListeners(HeldListenerList* fixed, size_t next,
                                                   const ListenerCallback& onEvent) {
     if (!fixed) return;
     const size_t size = fixed->size();
     for (; next < size && next < fixed->size(); ++next) {
-        EventListener* listener = (*fixed)[next];
+        EventListener* listener = (*fixed)[next].get();
         if (isCallable(listener) && onEvent(listener)) return;
     }
 }
 
 void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
                                                const ListenerCallback& onEvent) {
-    ListenerList* fixed = listeners->getFixedPriorityListeners();
-    ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
+    HeldListenerList* fixed = listeners->getFixedPriorityListeners();
+    HeldListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
 
     size_t next = 0;
     if (callNegativeFixedListeners(listeners, fixed, &next, onEvent)) return;
     if (sceneGraph) {
         for (size_t k = 0; k < sceneGraph->size(); ++k) {
-            EventListener* listener = (*sceneGraph)[k];
+            EventListener* listener = (*sceneGraph)[k].get();
             if (isCallable(listener) && onEvent(listener)) return;
         }
     }
@@ -563,8 +560,8 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
 
 void EventDispatcher::dispatchEventToListenersPerCamera(EventListenerVector* listeners,
                                                         const ListenerCallback& onEvent) {
-    ListenerList* fixed = listeners->getFixedPriorityListeners();
-    ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
+    HeldListenerList* fixed = listeners->getFixedPriorityListeners();
+    HeldListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
 
     size_t next = 0;
     if (callNegativeFixedListeners(listeners, fixed, &next, onEvent)) return;
@@ -572,8 +569,8 @@ void EventDispatcher::dispatchEventToListenersPerCamera(EventListenerVector* lis
     Scene* scene = runningScene();
     if (sceneGraph && scene) {
         ListenerList callable;
-        for (EventListener* listener : *sceneGraph) {
-            if (isCallable(listener)) callable.push_back(listener);
+        for (const RefPtr<EventListener>& listener : *sceneGraph) {
+            if (isCallable(listener.get())) callable.push_back(listener.get());
         }
         // Retained for the walk: a callback may take a camera out of the scene.
         Vector<Camera*> cameras;
@@ -707,10 +704,10 @@ void EventDispatcher::dropEndedTouchesFromClaims(const std::vector<Touch*>& touc
     // A listener that was disabled or paused while holding a finger was not asked about its
     // end; its claim must not outlive the finger, or a later finger allocated at the same
     // address would count as claimed.
-    auto drop = [&touches](EventListener* base) {
+    auto drop = [&touches](const RefPtr<EventListener>& base) {
         if (base->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) return;
         std::vector<Touch*>& claimed =
-            static_cast<EventListenerTouchOneByOne*>(base)->_claimedTouches;
+            static_cast<EventListenerTouchOneByOne*>(base.get())->_claimedTouches;
         claimed.erase(std::remove_if(claimed.begin(), claimed.end(),
                                      [&touches](Touch* touch) {
                                          return std::find(touches.begin(), touches.end(), touch) !=
@@ -719,9 +716,9 @@ void EventDispatcher::dropEndedTouchesFromClaims(const std::vector<Touch*>& touc
                       claimed.end());
     };
     if (EventListenerVector* listeners = findListeners(EventListenerTouchOneByOne::LISTENER_ID)) {
-        if (ListenerList* list = listeners->getSceneGraphPriorityListeners())
+        if (HeldListenerList* list = listeners->getSceneGraphPriorityListeners())
             std::for_each(list->begin(), list->end(), drop);
-        if (ListenerList* list = listeners->getFixedPriorityListeners())
+        if (HeldListenerList* list = listeners->getFixedPriorityListeners())
             std::for_each(list->begin(), list->end(), drop);
     }
     std::for_each(_toAddedListeners.begin(), _toAddedListeners.end(), drop);
@@ -735,25 +732,24 @@ void EventDispatcher::updateListeners(Event* event) {
     auto eraseUnregistered = [this](const ListenerID& listenerID) {
         EventListenerVector* listeners = findListeners(listenerID);
         if (!listeners) return;
-        auto sweep = [this](ListenerList* list) {
+        auto sweep = [this](HeldListenerList* list) {
             for (auto position = list->begin(); position != list->end();) {
-                EventListener* listener = *position;
-                if (listener->isRegistered()) {
+                if ((*position)->isRegistered()) {
                     ++position;
                     continue;
                 }
+                const RefPtr<EventListener> leaving = std::move(*position);
                 position = list->erase(position);
-                auto pending =
-                    std::find(_toRemovedListeners.begin(), _toRemovedListeners.end(), listener);
+                auto pending = std::find(_toRemovedListeners.begin(), _toRemovedListeners.end(),
+                                         leaving.get());
                 if (pending != _toRemovedListeners.end()) _toRemovedListeners.erase(pending);
-                listener->release();
             }
         };
-        if (ListenerList* list = listeners->getSceneGraphPriorityListeners()) {
+        if (HeldListenerList* list = listeners->getSceneGraphPriorityListeners()) {
             sweep(list);
             if (list->empty()) listeners->clearSceneGraphListeners();
         }
-        if (ListenerList* list = listeners->getFixedPriorityListeners()) {
+        if (HeldListenerList* list = listeners->getFixedPriorityListeners()) {
             sweep(list);
             if (list->empty()) listeners->clearFixedListeners();
         }
@@ -776,10 +772,10 @@ void EventDispatcher::updateListeners(Event* event) {
     }
 
     if (!_toAddedListeners.empty()) {
-        ListenerList added;
+        HeldListenerList added;
         added.swap(_toAddedListeners);
         _toAddedListeners.reserve(kPendingCapacity);
-        for (EventListener* listener : added) forceAddEventListener(listener);
+        for (const RefPtr<EventListener>& listener : added) forceAddEventListener(listener.get());
     }
 
     if (!_toRemovedListeners.empty()) erasePendingRemovals();
@@ -789,22 +785,23 @@ void EventDispatcher::erasePendingRemovals() {
     for (EventListener* listener : _toRemovedListeners) {
         EventListenerVector* listeners = findListeners(listener->getListenerID());
         if (!listeners) continue;
-        auto eraseFrom = [listener](ListenerList* list) {
-            if (!list) return false;
+        // The entry's reference, taken out of the list; released at the end of the pass.
+        auto takeFrom = [listener](HeldListenerList* list) {
+            RefPtr<EventListener> taken;
+            if (!list) return taken;
             auto position = std::find(list->begin(), list->end(), listener);
-            if (position == list->end()) return false;
+            if (position == list->end()) return taken;
+            taken = std::move(*position);
             list->erase(position);
-            return true;
+            return taken;
         };
-        if (eraseFrom(listeners->getSceneGraphPriorityListeners())) {
+        RefPtr<EventListener> taken = takeFrom(listeners->getSceneGraphPriorityListeners());
+        if (taken) {
             if (listeners->getSceneGraphPriorityListeners()->empty())
                 listeners->clearSceneGraphListeners();
-        } else if (eraseFrom(listeners->getFixedPriorityListeners())) {
+        } else if ((taken = takeFrom(listeners->getFixedPriorityListeners()))) {
             if (listeners->getFixedPriorityListeners()->empty()) listeners->clearFixedListeners();
-        } else {
-            continue;
         }
-        listener->release();
     }
     _toRemovedListeners.clear();
 }

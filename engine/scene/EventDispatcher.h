@@ -21,6 +21,7 @@
 
 #include "engine/core/EventListener.h"
 #include "engine/core/EventListenerRegistry.h"
+#include "engine/core/RefPtr.h"
 
 #include <functional>
 #include <memory>
@@ -101,9 +102,11 @@ class EventDispatcher : public EventListenerRegistry {
     static constexpr unsigned int kDirtySceneGraphPriority = 2;
 
     using ListenerList = std::vector<EventListener*>;
+    // A list whose every entry holds one reference: a registration, filed or waiting.
+    using HeldListenerList = std::vector<RefPtr<EventListener>>;
 
     // The listeners of one id: a list ordered by fixed priority and one ordered by the scene
-    // graph, each made on first use. It does not retain the listeners.
+    // graph, each made on first use.
     class EventListenerVector {
       public:
         bool empty() const;
@@ -112,15 +115,17 @@ class EventDispatcher : public EventListenerRegistry {
         void clearSceneGraphListeners() { _sceneGraphListeners.reset(); }
         void clearFixedListeners() { _fixedListeners.reset(); }
 
-        ListenerList* getFixedPriorityListeners() const { return _fixedListeners.get(); }
-        ListenerList* getSceneGraphPriorityListeners() const { return _sceneGraphListeners.get(); }
+        HeldListenerList* getFixedPriorityListeners() const { return _fixedListeners.get(); }
+        HeldListenerList* getSceneGraphPriorityListeners() const {
+            return _sceneGraphListeners.get();
+        }
         // After a fixed sort: how many listeners at the head of the fixed list are negative.
         std::ptrdiff_t getGt0Index() const { return _gt0Index; }
         void setGt0Index(std::ptrdiff_t index) { _gt0Index = index; }
 
       private:
-        std::unique_ptr<ListenerList> _fixedListeners;
-        std::unique_ptr<ListenerList> _sceneGraphListeners;
+        std::unique_ptr<HeldListenerList> _fixedListeners;
+        std::unique_ptr<HeldListenerList> _sceneGraphListeners;
         std::ptrdiff_t _gt0Index = 0;
     };
 
@@ -163,10 +168,10 @@ class EventDispatcher : public EventListenerRegistry {
                                            const ListenerCallback& onEvent);
     // The fixed list's run of negative priorities from *next on, leaving *next after the last
     // listener called; true when a callback ended the walk.
-    static bool callNegativeFixedListeners(EventListenerVector* listeners, ListenerList* fixed,
+    static bool callNegativeFixedListeners(EventListenerVector* listeners, HeldListenerList* fixed,
                                            size_t* next, const ListenerCallback& onEvent);
     // The fixed list from next to its end (as long as it was when the run began).
-    static void callRemainingFixedListeners(ListenerList* fixed, size_t next,
+    static void callRemainingFixedListeners(HeldListenerList* fixed, size_t next,
                                             const ListenerCallback& onEvent);
     // The after-dispatch step: erases what was removed and adds what waited.
     void updateListeners(Event* event);
@@ -177,9 +182,9 @@ class EventDispatcher : public EventListenerRegistry {
     std::unordered_map<Node*, ListenerList> _nodeListenersMap;  // scene-graph listeners by node
     std::unordered_map<Node*, int> _nodePriorityMap;  // drawing-order numbers of the last sort
     std::unordered_map<float, std::vector<Node*>> _globalZOrderNodeMap;  // numbering scratch
-    ListenerList _toAddedListeners;  // retained; waiting for the outermost dispatch to end
-    ListenerList
-        _toRemovedListeners;  // unregistered, still in their lists; each holds our reference
+    HeldListenerList _toAddedListeners;  // waiting for the outermost dispatch to end
+    // Unregistered, still in their lists (whose entries hold the references).
+    ListenerList _toRemovedListeners;
     std::set<Node*> _dirtyNodes;
     int _inDispatch = 0;
     bool _isEnabled = false;

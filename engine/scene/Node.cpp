@@ -84,7 +84,7 @@ Node::~Node() {
     for (Node* child : _children) child->_parent = nullptr;
 
     removeAllComponents();
-    delete _componentContainer;
+    _componentContainer.reset();
 
     stopAllActions();
     unscheduleAllCallbacks();
@@ -1037,7 +1037,7 @@ void Node::update(float dt) {
 
 bool Node::addComponent(Component* component) {
     if (!_componentContainer) {
-        _componentContainer = new (std::nothrow) ComponentContainer(this);
+        _componentContainer.reset(new (std::nothrow) ComponentContainer(this));
         if (!_componentContainer) return false;
     }
     // Components are stepped from the node's update.

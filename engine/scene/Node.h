@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -545,7 +546,7 @@ class Node : public Ref {
     bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;
 
-    ComponentContainer* _componentContainer = nullptr;  // owned; made by the first addComponent
+    std::unique_ptr<ComponentContainer> _componentContainer;  // made by the first addComponent
 
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;

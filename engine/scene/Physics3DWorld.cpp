@@ -33,7 +33,7 @@ Physics3DWorld::Physics3DWorld() = default;
 
 Physics3DWorld::~Physics3DWorld() {
     removeAllPhysics3DObjects();
-    for (Physics3DComponent* component : _components) component->release();
+    _components.clear();
     // Bullet's world points at the drawer; it goes first.
     _world.reset();
 }
@@ -52,9 +52,8 @@ bool Physics3DWorld::init(const Vec3& gravity) {
 
 void Physics3DWorld::addPhysics3DObject(Physics3DObject* object) {
     if (!object || object->getPhysicsWorld()) return;
-    object->retain();
     object->setPhysicsWorld(this);
-    _objects.push_back(object);
+    _objects.emplace_back(object);
     if (auto* body = btRigidBody::upcast(object->getCollisionObject()))
         _world->addRigidBody(body);
     else
@@ -70,37 +69,36 @@ void Physics3DWorld::removePhysics3DObject(Physics3DObject* object) {
         _world->removeRigidBody(body);
     else
         _world->removeCollisionObject(object->getCollisionObject());
+    // Held until the world is done with it: the list may hold its only reference.
+    const RefPtr<Physics3DObject> leaving = std::move(*it);
     _objects.erase(it);
     object->setPhysicsWorld(nullptr);
-    object->release();
     _collisionCheckingStale = true;
     _needGhostPairCallbackChecking = true;
 }
 
 void Physics3DWorld::removeAllPhysics3DObjects() {
-    while (!_objects.empty()) removePhysics3DObject(_objects.back());
+    while (!_objects.empty()) removePhysics3DObject(_objects.back().get());
 }
 
 void Physics3DWorld::addPhysics3DComponent(Physics3DComponent* component) {
     if (!component ||
         std::find(_components.begin(), _components.end(), component) != _components.end())
         return;
-    component->retain();
-    _components.push_back(component);
+    _components.emplace_back(component);
 }
 
 void Physics3DWorld::removePhysics3DComponent(Physics3DComponent* component) {
     auto it = std::find(_components.begin(), _components.end(), component);
     if (it == _components.end()) return;
     _components.erase(it);
-    component->release();
 }
 
 bool Physics3DWorld::needCollisionChecking() {
     if (_collisionCheckingStale) {
-        _needCollisionChecking = std::any_of(_objects.begin(), _objects.end(), [](auto* object) {
-            return object->needCollisionCallback();
-        });
+        _needCollisionChecking =
+            std::any_of(_objects.begin(), _objects.end(),
+                        [](const auto& object) { return object->needCollisionCallback(); });
         _collisionCheckingStale = false;
     }
     return _needCollisionChecking;
@@ -109,22 +107,23 @@ bool Physics3DWorld::needCollisionChecking() {
 void Physics3DWorld::stepSimulate(float dt) {
     if (!_world) return;
     if (_needGhostPairCallbackChecking) {
-        const bool anyCollider = std::any_of(_objects.begin(), _objects.end(), [](auto* object) {
-            return object->getObjType() == Physics3DObject::PhysicsObjType::COLLIDER;
-        });
+        const bool anyCollider =
+            std::any_of(_objects.begin(), _objects.end(), [](const auto& object) {
+                return object->getObjType() == Physics3DObject::PhysicsObjType::COLLIDER;
+            });
         btOverlappingPairCache* cache = _world->getPairCache();
         cache->setInternalGhostPairCallback(anyCollider ? _ghostCallback.get() : nullptr);
         _needGhostPairCallbackChecking = false;
     }
-    for (Physics3DComponent* component : _components) component->preSimulate();
+    for (const RefPtr<Physics3DComponent>& component : _components) component->preSimulate();
     _world->stepSimulation(dt, kMaxSubSteps);
-    for (Physics3DComponent* component : _components) component->postSimulate();
+    for (const RefPtr<Physics3DComponent>& component : _components) component->postSimulate();
     if (needCollisionChecking()) collisionChecking();
 }
 
 Physics3DObject* Physics3DWorld::getPhysicsObject(const void* btObject) const {
-    for (Physics3DObject* object : _objects) {
-        if (object->getCollisionObject() == btObject) return object;
+    for (const RefPtr<Physics3DObject>& object : _objects) {
+        if (object->getCollisionObject() == btObject) return object.get();
     }
     return nullptr;
 }

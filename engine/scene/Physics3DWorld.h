@@ -39,7 +39,7 @@ class Physics3DWorld : public Ref {
     void addPhysics3DObject(Physics3DObject* object);
     void removePhysics3DObject(Physics3DObject* object);
     void removeAllPhysics3DObjects();
-    const std::vector<Physics3DObject*>& getPhysicsObjects() const { return _objects; }
+    const std::vector<RefPtr<Physics3DObject>>& getPhysicsObjects() const { return _objects; }
 
     // Components to synchronise around each step (retained).
     void addPhysics3DComponent(Physics3DComponent* component);
@@ -69,8 +69,8 @@ class Physics3DWorld : public Ref {
     void collisionChecking();
     Physics3DObject* getPhysicsObject(const void* btObject) const;
 
-    std::vector<Physics3DObject*> _objects;        // retained
-    std::vector<Physics3DComponent*> _components;  // retained
+    std::vector<RefPtr<Physics3DObject>> _objects;
+    std::vector<RefPtr<Physics3DComponent>> _components;
     bool _needCollisionChecking = false;
     bool _collisionCheckingStale = false;
     bool _needGhostPairCallbackChecking = false;

@@ -37,19 +37,14 @@ Scene::Scene() {
     if (EventDispatcher* dispatcher = _services ? _services->getEventDispatcher() : nullptr) {
         _projectionChangedListener = dispatcher->addCustomEventListener(
             kProjectionChangedEvent, [this](EventCustom*) { onProjectionChanged(); });
-        if (_projectionChangedListener) _projectionChangedListener->retain();
     }
     Camera::setVisitingCamera(nullptr);
 }
 
 Scene::~Scene() {
-    if (_physics3DWorld) _physics3DWorld->release();
-    if (_physics3DDebugCamera) _physics3DDebugCamera->release();
-    if (_projectionChangedListener) {
-        if (EventDispatcher* dispatcher = _services ? _services->getEventDispatcher() : nullptr) {
-            dispatcher->removeEventListener(_projectionChangedListener);
-        }
-        _projectionChangedListener->release();
+    EventDispatcher* dispatcher = _services ? _services->getEventDispatcher() : nullptr;
+    if (_projectionChangedListener && dispatcher) {
+        dispatcher->removeEventListener(_projectionChangedListener.get());
     }
 }
 
@@ -77,13 +72,9 @@ void Scene::onProjectionChanged() {
 }
 
 void Scene::removeAllChildren() {
-    Camera* camera = _defaultCamera;
-    if (camera) camera->retain();
+    const RefPtr<Camera> camera = _defaultCamera;
     Node::removeAllChildren();
-    if (camera) {
-        addChild(camera);
-        camera->release();
-    }
+    if (camera) addChild(camera.get());
 }
 
 void Scene::render(Renderer* renderer) {
@@ -111,7 +102,8 @@ void Scene::render(Renderer* renderer) {
     if (_physics3DWorld && _physics3DWorld->isDebugDrawEnabled()) {
         // Without a debug camera the frame's default-flag camera lends its view; without
         // either there is no view to draw the debug lines in, so the pass is skipped.
-        Camera* debugCamera = _physics3DDebugCamera ? _physics3DDebugCamera : defaultFlagCamera;
+        Camera* debugCamera =
+            _physics3DDebugCamera ? _physics3DDebugCamera.get() : defaultFlagCamera;
         if (debugCamera) {
             _services->pushMatrix(Stack::MATRIX_STACK_PROJECTION);
             _services->loadMatrix(Stack::MATRIX_STACK_PROJECTION,
@@ -135,17 +127,9 @@ void Scene::setNavMesh(NavMesh* navMesh) { _navMesh = navMesh; }
 
 void Scene::setNavMeshDebugCamera(Camera* camera) { _navMeshDebugCamera = camera; }
 
-void Scene::setPhysics3DWorld(Physics3DWorld* world) {
-    if (world) world->retain();
-    if (_physics3DWorld) _physics3DWorld->release();
-    _physics3DWorld = world;
-}
+void Scene::setPhysics3DWorld(Physics3DWorld* world) { _physics3DWorld = world; }
 
-void Scene::setPhysics3DDebugCamera(Camera* camera) {
-    if (camera) camera->retain();
-    if (_physics3DDebugCamera) _physics3DDebugCamera->release();
-    _physics3DDebugCamera = camera;
-}
+void Scene::setPhysics3DDebugCamera(Camera* camera) { _physics3DDebugCamera = camera; }
 
 void Scene::addCamera(Camera* camera) {
     if (std::find(_cameras.begin(), _cameras.end(), camera) != _cameras.end()) return;

@@ -52,7 +52,7 @@ class Scene : public Node {
     // view the debug drawing uses (retained; without one, the default-flag camera of the
     // frame's passes; with neither, the debug view is not drawn).
     void setPhysics3DWorld(Physics3DWorld* world);
-    Physics3DWorld* getPhysics3DWorld() const { return _physics3DWorld; }
+    Physics3DWorld* getPhysics3DWorld() const { return _physics3DWorld.get(); }
     void setPhysics3DDebugCamera(Camera* camera);
 
     // A navigation mesh to update and debug-draw (retained; null removes it), and the camera
@@ -77,11 +77,11 @@ class Scene : public Node {
     std::vector<Camera*> _cameras;     // not retained: cameras add and remove themselves
     Camera* _defaultCamera = nullptr;  // held as a child
     bool _cameraOrderDirty = true;
-    EventListenerCustom* _projectionChangedListener = nullptr;  // retained
-    Physics3DWorld* _physics3DWorld = nullptr;                  // retained
-    Camera* _physics3DDebugCamera = nullptr;                    // retained
-    RefPtr<NavMesh> _navMesh;                                   // retained
-    RefPtr<Camera> _navMeshDebugCamera;                         // retained
+    RefPtr<EventListenerCustom> _projectionChangedListener;
+    RefPtr<Physics3DWorld> _physics3DWorld;
+    RefPtr<Camera> _physics3DDebugCamera;
+    RefPtr<NavMesh> _navMesh;
+    RefPtr<Camera> _navMeshDebugCamera;
 };
 
 }  // namespace engine

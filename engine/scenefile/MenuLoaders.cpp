@@ -35,12 +35,12 @@ void MenuItemLoader::onHandlePropTypeBlock(engine::Node* node, engine::Node* par
     if (item && std::string(propertyName) == "block") {
         // An unresolved selector leaves the item without a callback.
         if (!block || !block->target || !block->handler) return;
-        // The item keeps its target alive; owners and roots do not hold their items' callbacks
-        // in turn, so no cycle forms.
-        engine::RefPtr<engine::Ref> target(block->target);
+        // The target is not retained: it is the document's root, which holds the item, or
+        // the document's owner, which holds the root. Holding it here would make a cycle
+        // (root, item, root) that keeps the whole document alive for ever.
+        engine::Ref* target = block->target;
         const MenuHandler handler = block->handler;
-        item->setCallback(
-            [target, handler](engine::Ref* sender) { (target.get()->*handler)(sender); });
+        item->setCallback([target, handler](engine::Ref* sender) { (target->*handler)(sender); });
     } else {
         NodeLoader::onHandlePropTypeBlock(node, parent, propertyName, block, reader);
     }

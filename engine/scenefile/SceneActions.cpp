@@ -134,7 +134,7 @@ SceneEaseInstant* SceneEaseInstant::create(engine::ActionInterval* action) {
     return autoreleased(ease, ease->initWithAction(action));
 }
 
-SceneEaseInstant* SceneEaseInstant::clone() const { return create(_inner); }
+SceneEaseInstant* SceneEaseInstant::clone() const { return create(_inner.get()); }
 
 SceneEaseInstant* SceneEaseInstant::reverse() const {
     engine::ActionInterval* reversed = _inner ? _inner->reverse() : nullptr;

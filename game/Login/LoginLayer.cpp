@@ -12,6 +12,7 @@
 #include "engine/scene/MenuItemImage.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/Text.h"
@@ -35,6 +36,8 @@ constexpr int kCoinFirstCharacter = '-';
 const Vec2 kCoinPosition(210, 522);
 constexpr const char* kHelpPicture = "ui/bg/help_bg.png";
 constexpr const char* kLoadingTexture = "ui/loading.pvr.ecz";
+// The loading frames' sheet, preloaded at launch; loaded here when it was not.
+constexpr const char* kLoadingSheet = "ui/loading.plist";
 constexpr const char* kLoadingFirstFrame = "loading0001.png";
 constexpr int kLoadingCapacity = 29;
 constexpr float kLoadingY = 150.0f;
@@ -689,6 +692,10 @@ std::vector<engine::ui::Button*> LoginLayer::tabButtons() const {
 }
 
 void LoginLayer::buildLoadingAnimation() {
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    if (frames->getSpriteFrameByName(kLoadingFirstFrame) == nullptr) {
+        frames->addSpriteFramesWithFile(kLoadingSheet);
+    }
     _loadingBatch = engine::SpriteBatchNode::create(kLoadingTexture, kLoadingCapacity);
     _loadingSprite = engine::Sprite::createWithSpriteFrameName(kLoadingFirstFrame);
     if (!_loadingBatch || !_loadingSprite) {

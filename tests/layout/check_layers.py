@@ -33,7 +33,8 @@ The game and the programs around it:
   includes servers/, tools/ or tests/.
 - tools/ (asset tools and demos) may use the engine with its platform layer, game/Rules,
   game/Net, tests/support and the settings file (game/Login/SystemSettings.h); never the
-  rest of the hall, the tables, the program or the servers.
+  rest of the hall, the tables, the program or the servers. The tables' demo
+  (tools/table_demo) alone may also use game/Table and servers/ (its scripted room).
 Every include of the project is written from the repository root, so that each edge is seen.
 
 The tree is found through DDZ_SOURCE_DIR (or the first argument). Prints one line per
@@ -61,6 +62,9 @@ LAYERS = {
 }
 PLATFORM = "platform/linux"
 ORDER = "gl -> core -> renderer -> scene -> audio, network -> ui -> scenefile -> app"
+
+# The demo of the game tables, which runs a table scene against a scripted room.
+TABLE_DEMO = "tools/table_demo/"
 
 # The log: any layer, the game, the servers and the tools may include it.
 LOG = "engine/log/Log.h"
@@ -227,6 +231,8 @@ def problem(source, header):
         if dst.startswith("engine/") or dst in ("game/Rules", "game/Net", "tools"):
             return None
         if header.startswith("tests/support/") or header == SETTINGS:
+            return None
+        if source.startswith(TABLE_DEMO) and dst in ("game/Table", "servers"):
             return None
         return ("the tools use the engine, game/Rules, game/Net, tests/support and " + SETTINGS +
                 " only")

@@ -57,6 +57,8 @@ CLEAN_TREE = {
                               "tests/support/ImageEncoders.h", "tools/Demo.h",
                               "game/Login/SystemSettings.h"),
     "tools/Demo.h": "",
+    "tools/table_demo/main.cpp": include("game/Table/Table.h", "servers/Room.h",
+                                         "tools/Demo.h"),
 }
 
 # (file, what it includes, the reason its failure line must give)
@@ -99,6 +101,9 @@ AGAINST_THE_RULES = [
     ("app/Demo.cpp", "tools/Demo.h", "the program never includes tools"),
     ("tools/Hall.cpp", "game/Login/Hall.h", "the tools use the engine"),
     ("tools/Play.cpp", "app/Main.h", "the tools use the engine"),
+    ("tools/Tables.cpp", "game/Table/Table.h", "the tools use the engine"),
+    ("tools/table_demo/Hall.cpp", "game/Login/Hall.h", "the tools use the engine"),
+    ("tools/table_demo/Play.cpp", "app/Main.h", "the tools use the engine"),
 ]
 
 

@@ -82,8 +82,8 @@ std::unique_ptr<EAGLView> EAGLView::create(const Options& options) {
             return nullptr;
         }
         view->_renderer = ES2Renderer::createWithContext(
-            GLContextEGL::adopt(glfwGetEGLDisplay(), glfwGetEGLContext(view->_window),
-                                glfwGetEGLSurface(view->_window)),
+            GLContextEGL::adopt(glfwGetEGLDisplay(), glfwGetEGLContext(view->_window.get()),
+                                glfwGetEGLSurface(view->_window.get())),
             options.depthFormat, options.pixelFormat);
     } else {
         view->_renderer = ES2Renderer::create(options.depthFormat, options.pixelFormat);
@@ -110,13 +110,9 @@ std::unique_ptr<EAGLView> EAGLView::create(const Options& options) {
 
 EAGLView::EAGLView(const Options& options) : _options(options) {}
 
-EAGLView::~EAGLView() {
-    // The renderer deletes its GL names in the window's context, so it goes first.
-    _renderer.reset();
-    if (_window) {
-        glfwDestroyWindow(_window);
-    }
-}
+EAGLView::~EAGLView() = default;
+
+void EAGLView::DestroyWindow::operator()(GLFWwindow* window) const { glfwDestroyWindow(window); }
 
 bool EAGLView::openWindow() {
     if (!startGlfw()) {
@@ -132,18 +128,19 @@ bool EAGLView::openWindow() {
     // The frame buffer object has the depth and stencil; the window needs colour alone.
     glfwWindowHint(GLFW_DEPTH_BITS, 0);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
-    _window = glfwCreateWindow(getWidth(), getHeight(), _options.title.c_str(), nullptr, nullptr);
+    _window.reset(
+        glfwCreateWindow(getWidth(), getHeight(), _options.title.c_str(), nullptr, nullptr));
     if (!_window) {
         log("EAGLView: the %d x %d window cannot be opened", getWidth(), getHeight());
         return false;
     }
-    glfwSetWindowUserPointer(_window, this);
-    glfwSetMouseButtonCallback(_window, &EAGLView::onMouseButton);
-    glfwSetCursorPosCallback(_window, &EAGLView::onCursorPos);
-    glfwSetWindowCloseCallback(_window, &EAGLView::onClose);
-    glfwSetCharCallback(_window, &EAGLView::onCharacter);
-    glfwSetKeyCallback(_window, &EAGLView::onKey);
-    glfwMakeContextCurrent(_window);
+    glfwSetWindowUserPointer(_window.get(), this);
+    glfwSetMouseButtonCallback(_window.get(), &EAGLView::onMouseButton);
+    glfwSetCursorPosCallback(_window.get(), &EAGLView::onCursorPos);
+    glfwSetWindowCloseCallback(_window.get(), &EAGLView::onClose);
+    glfwSetCharCallback(_window.get(), &EAGLView::onCharacter);
+    glfwSetKeyCallback(_window.get(), &EAGLView::onKey);
+    glfwMakeContextCurrent(_window.get());
     // The run loop paces frames; waiting for the screen as well would halve the rate.
     glfwSwapInterval(0);
     return true;
@@ -176,7 +173,7 @@ void EAGLView::setContentScaleFactor(float scale) {
 bool EAGLView::layoutSubviews() {
     _layoutPending = false;
     if (_window) {
-        glfwSetWindowSize(_window, getWidth(), getHeight());
+        glfwSetWindowSize(_window.get(), getWidth(), getHeight());
     }
     makeCurrent();
     const bool complete = _renderer->resizeTo(getWidth(), getHeight());
@@ -186,7 +183,7 @@ bool EAGLView::layoutSubviews() {
             getHeight(), static_cast<double>(_laidOutScale));
         _options.contentScale = _laidOutScale;
         if (_window) {
-            glfwSetWindowSize(_window, getWidth(), getHeight());
+            glfwSetWindowSize(_window.get(), getWidth(), getHeight());
         }
         _renderer->resizeTo(getWidth(), getHeight());
     }
@@ -264,7 +261,7 @@ void EAGLView::pollEvents() {
 
 void EAGLView::hideWindow() {
     if (_window) {
-        glfwHideWindow(_window);
+        glfwHideWindow(_window.get());
     }
 }
 

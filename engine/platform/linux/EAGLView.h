@@ -106,7 +106,7 @@ class EAGLView {
 
     ES2Renderer& renderer() { return *_renderer; }
     // The GLFW window, null when headless (for tests and tools that talk to the window system).
-    GLFWwindow* glfwWindow() const { return _window; }
+    GLFWwindow* glfwWindow() const { return _window.get(); }
 
     // The mouse's id among the platform's touch ids.
     static constexpr intptr_t kMouseTouchId = 1;
@@ -126,8 +126,14 @@ class EAGLView {
     void setCursor(GLFWwindow* window, double x, double y);
     void mouseTouch(MousePhase phase);
 
+    struct DestroyWindow {
+        void operator()(GLFWwindow* window) const;
+    };
+
     Options _options;
-    GLFWwindow* _window = nullptr;  // owned; destroyed with the view
+    // Declared before the renderer, which deletes its GL names in the window's context and
+    // so goes first.
+    std::unique_ptr<GLFWwindow, DestroyWindow> _window;
     std::unique_ptr<ES2Renderer> _renderer;
     GLView* _touchTarget = nullptr;
     TextInputLinux* _textInput = nullptr;

@@ -30,23 +30,23 @@ ES2Renderer::ES2Renderer(std::unique_ptr<GLContextEGL> context, GLenum depthForm
     : _context(std::move(context)), _depthFormat(depthFormat), _pixelFormat(pixelFormat) {}
 
 bool ES2Renderer::createFrameBuffer() {
-    gles::genFramebuffers(1, &_defaultFramebuffer);
-    if (_defaultFramebuffer == 0) {
+    gles::genFramebuffers(1, _defaultFramebuffer.receive());
+    if (!_defaultFramebuffer) {
         log("Can't create default frame buffer");
         return false;
     }
-    gles::genRenderbuffers(1, &_colorRenderbuffer);
-    if (_colorRenderbuffer == 0) {
+    gles::genRenderbuffers(1, _colorRenderbuffer.receive());
+    if (!_colorRenderbuffer) {
         log("Can't create default render buffer");
         return false;
     }
-    gles::bindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer);
-    gles::bindRenderbuffer(GL_RENDERBUFFER, _colorRenderbuffer);
+    gles::bindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer.get());
+    gles::bindRenderbuffer(GL_RENDERBUFFER, _colorRenderbuffer.get());
     gles::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  _colorRenderbuffer);
+                                  _colorRenderbuffer.get());
     if (_depthFormat != 0) {
-        gles::genRenderbuffers(1, &_depthBuffer);
-        if (_depthBuffer == 0) {
+        gles::genRenderbuffers(1, _depthBuffer.receive());
+        if (!_depthBuffer) {
             log("Can't create depth buffer");
             return false;
         }
@@ -55,18 +55,17 @@ bool ES2Renderer::createFrameBuffer() {
 }
 
 ES2Renderer::~ES2Renderer() {
-    // The names belong to this context; it must be current to delete them.
-    if (_context->makeCurrent()) {
-        if (_defaultFramebuffer != 0) {
-            gles::deleteFramebuffers(1, &_defaultFramebuffer);
-        }
-        const GLuint renderbuffers[] = {_colorRenderbuffer, _depthBuffer};
-        for (GLuint name : renderbuffers) {
-            if (name != 0) {
-                gles::deleteRenderbuffers(1, &name);
-            }
-        }
+    // The names belong to this context; it must be current to delete them. When it cannot
+    // be made current they are given up and go with the context.
+    if (!_context->makeCurrent()) {
+        (void)_defaultFramebuffer.release();
+        (void)_colorRenderbuffer.release();
+        (void)_depthBuffer.release();
+        return;
     }
+    _defaultFramebuffer.reset();
+    _colorRenderbuffer.reset();
+    _depthBuffer.reset();
 }
 
 int ES2Renderer::maxSurfaceSize() {
@@ -86,19 +85,19 @@ bool ES2Renderer::resizeTo(int width, int height) {
     }
     _backingWidth = width;
     _backingHeight = height;
-    gles::bindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer);
-    gles::bindRenderbuffer(GL_RENDERBUFFER, _colorRenderbuffer);
+    gles::bindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer.get());
+    gles::bindRenderbuffer(GL_RENDERBUFFER, _colorRenderbuffer.get());
     gles::renderbufferStorage(GL_RENDERBUFFER, _pixelFormat, width, height);
-    if (_depthBuffer != 0) {
-        gles::bindRenderbuffer(GL_RENDERBUFFER, _depthBuffer);
+    if (_depthBuffer) {
+        gles::bindRenderbuffer(GL_RENDERBUFFER, _depthBuffer.get());
         gles::renderbufferStorage(GL_RENDERBUFFER, _depthFormat, width, height);
         gles::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                      _depthBuffer);
+                                      _depthBuffer.get());
         if (_depthFormat == GL_DEPTH24_STENCIL8_OES) {
             gles::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                          _depthBuffer);
+                                          _depthBuffer.get());
         }
-        gles::bindRenderbuffer(GL_RENDERBUFFER, _colorRenderbuffer);
+        gles::bindRenderbuffer(GL_RENDERBUFFER, _colorRenderbuffer.get());
     }
     const GLenum error = gles::getError();
     if (error != GL_NO_ERROR) {

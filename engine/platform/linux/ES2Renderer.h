@@ -15,6 +15,7 @@
 
 #include "engine/gl/GLDispatch.h"
 #include "engine/platform/linux/GLContextEGL.h"
+#include "engine/renderer/GLHandle.h"
 
 namespace engine {
 
@@ -54,9 +55,9 @@ class ES2Renderer {
     int backingHeight() const { return _backingHeight; }
 
     GLContextEGL& context() { return *_context; }
-    GLuint defaultFrameBuffer() const { return _defaultFramebuffer; }
-    GLuint colorRenderBuffer() const { return _colorRenderbuffer; }
-    GLuint depthBuffer() const { return _depthBuffer; }
+    GLuint defaultFrameBuffer() const { return _defaultFramebuffer.get(); }
+    GLuint colorRenderBuffer() const { return _colorRenderbuffer.get(); }
+    GLuint depthBuffer() const { return _depthBuffer.get(); }
     GLenum pixelFormat() const { return _pixelFormat; }
     GLenum depthFormat() const { return _depthFormat; }
 
@@ -69,9 +70,10 @@ class ES2Renderer {
     GLenum _pixelFormat;
     int _backingWidth = 0;
     int _backingHeight = 0;
-    GLuint _defaultFramebuffer = 0;
-    GLuint _colorRenderbuffer = 0;
-    GLuint _depthBuffer = 0;
+    // Declared after the context, so they go while it still exists.
+    GLFramebufferHandle _defaultFramebuffer;
+    GLRenderbufferHandle _colorRenderbuffer;
+    GLRenderbufferHandle _depthBuffer;
 };
 
 }  // namespace engine

@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <utility>
 
 #include "engine/core/Data.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/RefPtr.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -25,8 +28,11 @@ constexpr size_t kInfoPaddingTop = 7;
 constexpr size_t kInfoPaddingEnd = 11;
 constexpr size_t kCommonLineHeight = 0;
 
-std::map<std::string, BMFontConfiguration*>*& configurationCache() {
-    static std::map<std::string, BMFontConfiguration*>* cache = nullptr;
+// Configurations by file, each holding one reference; made on first use, gone with purgeCache.
+using ConfigurationCache = std::map<std::string, RefPtr<BMFontConfiguration>>;
+
+ConfigurationCache*& configurationCache() {
+    static ConfigurationCache* cache = nullptr;
     return cache;
 }
 
@@ -52,25 +58,23 @@ const char* findField(const std::string& line, const char* name, size_t& from) {
 
 BMFontConfiguration* BMFontConfiguration::create(const std::string& fntFile) {
     auto*& cache = configurationCache();
-    if (cache == nullptr) cache = new std::map<std::string, BMFontConfiguration*>();
+    if (cache == nullptr) cache = new ConfigurationCache();
     auto it = cache->find(fntFile);
-    if (it != cache->end()) return it->second;
-    auto* configuration = new BMFontConfiguration();
-    if (!configuration->initWithFNTfile(fntFile)) {
-        configuration->release();
-        return nullptr;
-    }
-    (*cache)[fntFile] = configuration;  // the cache keeps the first reference
-    configuration->retain();
-    configuration->autorelease();
-    return configuration;
+    if (it != cache->end()) return it->second.get();
+    auto configuration = RefPtr<BMFontConfiguration>::adopt(new BMFontConfiguration());
+    if (!configuration->initWithFNTfile(fntFile)) return nullptr;
+    BMFontConfiguration* made = configuration.get();
+    (*cache)[fntFile] = std::move(configuration);
+    // The caller's reference, as every create gives one.
+    made->retain();
+    made->autorelease();
+    return made;
 }
 
 void BMFontConfiguration::purgeCache() {
     auto*& cache = configurationCache();
-    if (cache == nullptr) return;
-    for (auto& entry : *cache) entry.second->release();
-    delete cache;
+    // Out of reach before the configurations are released.
+    const std::unique_ptr<ConfigurationCache> leaving(cache);
     cache = nullptr;
 }
 

@@ -21,7 +21,6 @@ constexpr char16_t kFirstNonAscii = 0x80;
 }  // namespace
 
 FontAtlas::FontAtlas(Font& font) : _font(&font) {
-    _font->retain();
     _fontFreeType = dynamic_cast<FontFreeType*>(&font);
     if (_fontFreeType == nullptr) return;
 
@@ -36,20 +35,18 @@ FontAtlas::FontAtlas(Font& font) : _font(&font) {
         _currentPageDataSize *= 2;
     }
     _currentPageData.assign(static_cast<size_t>(_currentPageDataSize), 0);
-    Texture2D* page = makePage();
-    addTexture(page, 0);
-    page->release();
+    addTexture(makePage().get(), 0);
 }
 
 FontAtlas::~FontAtlas() {
-    _font->release();
+    _font = nullptr;
     releaseTextures();
     if (_iconvOpened) iconv_close(_iconv);
 }
 
-Texture2D* FontAtlas::makePage() {
+RefPtr<Texture2D> FontAtlas::makePage() {
     const bool outlined = _fontFreeType != nullptr && _fontFreeType->getOutlineSize() > 0;
-    auto* texture = new Texture2D();
+    auto texture = RefPtr<Texture2D>::adopt(new Texture2D());
     texture->initWithData(_currentPageData.data(), _currentPageDataSize,
                           outlined ? PixelFormat::AI88 : PixelFormat::A8, CacheTextureWidth,
                           CacheTextureHeight, Size(CacheTextureWidth, CacheTextureHeight));
@@ -60,19 +57,14 @@ Texture2D* FontAtlas::makePage() {
 void FontAtlas::uploadRows(int firstRow, int rowCount) {
     firstRow = std::clamp(firstRow, 0, CacheTextureHeight);
     rowCount = std::clamp(rowCount, 0, CacheTextureHeight - firstRow);
-    Texture2D* page = _atlasTextures[_currentPage];
+    Texture2D* page = _atlasTextures[_currentPage].get();
     if (page == nullptr || rowCount == 0) return;
     const int rowBytes = _currentPageDataSize / CacheTextureHeight;
     page->updateWithData(_currentPageData.data() + static_cast<size_t>(firstRow) * rowBytes, 0,
                          firstRow, CacheTextureWidth, rowCount);
 }
 
-void FontAtlas::releaseTextures() {
-    for (auto& entry : _atlasTextures) {
-        if (entry.second != nullptr) entry.second->release();
-    }
-    _atlasTextures.clear();
-}
+void FontAtlas::releaseTextures() { _atlasTextures.clear(); }
 
 void FontAtlas::addLetterDefinition(char16_t letterCharUTF16,
                                     const FontLetterDefinition& definition) {
@@ -87,14 +79,9 @@ bool FontAtlas::getLetterDefinitionForChar(char16_t letterCharUTF16,
     return out.validDefinition;
 }
 
-void FontAtlas::addTexture(Texture2D* texture, int slot) {
-    texture->retain();
-    Texture2D*& entry = _atlasTextures[slot];
-    if (entry != nullptr) entry->release();
-    entry = texture;
-}
+void FontAtlas::addTexture(Texture2D* texture, int slot) { _atlasTextures[slot] = texture; }
 
-Texture2D* FontAtlas::getTexture(int slot) { return _atlasTextures[slot]; }
+Texture2D* FontAtlas::getTexture(int slot) { return _atlasTextures[slot].get(); }
 
 void FontAtlas::scaleFontLetterDefinition(float scaleFactor) {
     for (auto& entry : _letterDefinitions) {
@@ -218,9 +205,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16Text) {
             _currLineHeight = 0;
             std::fill(_currentPageData.begin(), _currentPageData.end(), 0);
             ++_currentPage;
-            Texture2D* page = makePage();
-            addTexture(page, _currentPage);
-            page->release();
+            addTexture(makePage().get(), _currentPage);
         }
         _currLineHeight = std::max(_currLineHeight, static_cast<int>(cellHeight));
         _fontFreeType->renderCharAt(

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 
 namespace engine {
 
@@ -60,12 +61,14 @@ class FontAtlas : public Ref {
     void addTexture(Texture2D* texture, int slot);
     // The page, or null (and an empty entry) for an id without a page.
     Texture2D* getTexture(int slot);
-    const std::unordered_map<int64_t, Texture2D*>& getTextures() const { return _atlasTextures; }
+    const std::unordered_map<int64_t, RefPtr<Texture2D>>& getTextures() const {
+        return _atlasTextures;
+    }
     void releaseTextures();
 
     void setLineHeight(float newHeight) { _lineHeight = newHeight; }
     float getLineHeight() const { return _lineHeight; }
-    Font* getFont() const { return _font; }
+    Font* getFont() const { return _font.get(); }
     size_t getLetterDefinitionCount() const { return _letterDefinitions.size(); }
     int getCurrentPage() const { return _currentPage; }
 
@@ -87,13 +90,13 @@ class FontAtlas : public Ref {
                                std::map<char16_t, uint64_t>& charCodeMap);
 
   private:
-    Texture2D* makePage();
+    RefPtr<Texture2D> makePage();
     void uploadRows(int firstRow, int rowCount);
 
-    std::unordered_map<int64_t, Texture2D*> _atlasTextures;  // retained
+    std::unordered_map<int64_t, RefPtr<Texture2D>> _atlasTextures;
     std::unordered_map<char16_t, FontLetterDefinition> _letterDefinitions;
     float _lineHeight = 0;
-    Font* _font;                            // retained
+    RefPtr<Font> _font;
     FontFreeType* _fontFreeType = nullptr;  // _font when it is a TrueType font
     iconv_t _iconv = nullptr;               // UTF-16LE to GB2312, opened on first use
     bool _iconvOpened = false;

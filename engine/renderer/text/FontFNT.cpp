@@ -39,11 +39,9 @@ void FontFNT::purgeCachedData() { BMFontConfiguration::purgeCache(); }
 FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)
     : _configuration(configuration),
       _imageOffset(imageOffset / DirectorServices::get().getContentScaleFactor()),
-      _fontSize(static_cast<float>(configuration->getFontSize())) {
-    _configuration->retain();
-}
+      _fontSize(static_cast<float>(configuration->getFontSize())) {}
 
-FontFNT::~FontFNT() { _configuration->release(); }
+FontFNT::~FontFNT() = default;
 
 int FontFNT::getOriginalFontSize() const { return _configuration->getFontSize(); }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
 #include "engine/renderer/text/Font.h"
 
@@ -35,8 +36,8 @@ class FontFNT : public Font {
     const Vec2& getImageOffset() const { return _imageOffset; }
 
   private:
-    BMFontConfiguration* _configuration;  // retained
-    Vec2 _imageOffset;                    // points
+    RefPtr<BMFontConfiguration> _configuration;
+    Vec2 _imageOffset;  // points
     float _fontSize = 0;
 };
 

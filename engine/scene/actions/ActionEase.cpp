@@ -22,18 +22,12 @@ Ease* initialised(Ease* ease, ActionInterval* action) {
 
 // ---- ActionEase ---------------------------------------------------------------------------
 
-ActionEase::~ActionEase() {
-    if (_inner) _inner->release();
-}
-
 bool ActionEase::initWithAction(ActionInterval* action) {
     if (!action) {
         log("ActionEase: cannot ease a null action");
         return false;
     }
     initWithDuration(action->getDuration());
-    action->retain();
-    if (_inner) _inner->release();
     _inner = action;
     return true;
 }

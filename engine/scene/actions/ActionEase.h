@@ -8,14 +8,13 @@
 // elastic curves leave [0, 1] and the inner action overshoots. clone and reverse wrap the
 // inner action's clone or reverse; a reverse is null when the inner action has none.
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/actions/ActionInterval.h"
 
 namespace engine {
 
 class ActionEase : public ActionInterval {
   public:
-    ~ActionEase() override;
-
     ActionEase* clone() const override { return nullptr; }
     ActionEase* reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
@@ -23,7 +22,7 @@ class ActionEase : public ActionInterval {
     // Passes t unchanged; the concrete eases pass their curve's value.
     void update(float t) override;
 
-    virtual ActionInterval* getInnerAction() { return _inner; }
+    virtual ActionInterval* getInnerAction() { return _inner.get(); }
 
     // Takes the inner action's duration (0 becomes FLT_EPSILON) and retains it. False (and
     // logged) for a null action.
@@ -32,7 +31,7 @@ class ActionEase : public ActionInterval {
   protected:
     ActionEase() = default;
 
-    ActionInterval* _inner = nullptr;  // retained
+    RefPtr<ActionInterval> _inner;
 };
 
 // Eases shaped by an exponent.

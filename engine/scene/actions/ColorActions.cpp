@@ -18,12 +18,6 @@ uint8_t interpolatedByte(int from, int delta, float t) {
     return static_cast<uint8_t>(static_cast<int>(value));
 }
 
-void replaceRetained(FadeTo*& field, FadeTo* action) {
-    if (action) action->retain();
-    if (field) field->release();
-    field = action;
-}
-
 }  // namespace
 
 // ---- FadeTo -------------------------------------------------------------------------------
@@ -63,8 +57,6 @@ FadeIn* FadeIn::create(float duration) {
     return action;
 }
 
-FadeIn::~FadeIn() { replaceRetained(_reverseAction, nullptr); }
-
 FadeIn* FadeIn::clone() const { return create(_duration); }
 
 FadeTo* FadeIn::reverse() const {
@@ -78,7 +70,7 @@ void FadeIn::startWithTarget(Node* target) {
     FadeTo::startWithTarget(target);
 }
 
-void FadeIn::setReverseAction(FadeTo* action) { replaceRetained(_reverseAction, action); }
+void FadeIn::setReverseAction(FadeTo* action) { _reverseAction = action; }
 
 // ---- FadeOut ------------------------------------------------------------------------------
 
@@ -88,8 +80,6 @@ FadeOut* FadeOut::create(float duration) {
     action->autorelease();
     return action;
 }
-
-FadeOut::~FadeOut() { replaceRetained(_reverseAction, nullptr); }
 
 FadeOut* FadeOut::clone() const { return create(_duration); }
 
@@ -104,7 +94,7 @@ void FadeOut::startWithTarget(Node* target) {
     FadeTo::startWithTarget(target);
 }
 
-void FadeOut::setReverseAction(FadeTo* action) { replaceRetained(_reverseAction, action); }
+void FadeOut::setReverseAction(FadeTo* action) { _reverseAction = action; }
 
 // ---- TintTo -------------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 // started, not to 0 or 255; it keeps its source alive for that (retained link).
 
 #include "engine/core/Color.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/actions/ActionInterval.h"
 
 #include <cstdint>
@@ -42,8 +43,6 @@ class FadeIn : public FadeTo {
   public:
     static FadeIn* create(float duration);
 
-    ~FadeIn() override;
-
     // A fresh fade-in of the same duration (without the reverse link).
     FadeIn* clone() const override;
     // A fade-out of the same duration back to the opacity this fade-in starts from.
@@ -56,15 +55,13 @@ class FadeIn : public FadeTo {
   private:
     FadeIn() = default;
 
-    FadeTo* _reverseAction = nullptr;  // retained
+    RefPtr<FadeTo> _reverseAction;
 };
 
 // Fades out to 0, or, when made by FadeIn::reverse, back to where that fade-in started.
 class FadeOut : public FadeTo {
   public:
     static FadeOut* create(float duration);
-
-    ~FadeOut() override;
 
     // A fresh fade-out of the same duration (without the reverse link).
     FadeOut* clone() const override;
@@ -78,7 +75,7 @@ class FadeOut : public FadeTo {
   private:
     FadeOut() = default;
 
-    FadeTo* _reverseAction = nullptr;  // retained
+    RefPtr<FadeTo> _reverseAction;
 };
 
 class TintTo : public ActionInterval {

@@ -12,14 +12,9 @@ RepeatForever* RepeatForever::create(ActionInterval* inner) {
         return nullptr;
     }
     auto* repeat = new RepeatForever();
-    inner->retain();
     repeat->_inner = inner;
     repeat->autorelease();
     return repeat;
-}
-
-RepeatForever::~RepeatForever() {
-    if (_inner) _inner->release();
 }
 
 RepeatForever* RepeatForever::clone() const { return create(_inner->clone()); }

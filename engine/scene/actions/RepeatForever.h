@@ -6,6 +6,7 @@
 // It is never done: it ends when it is removed, and removal leaves the inner action as it
 // was (started, with its target).
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/actions/ActionInterval.h"
 
 namespace engine {
@@ -15,8 +16,6 @@ class RepeatForever : public ActionInterval {
     // Null (logged) for a null inner action.
     static RepeatForever* create(ActionInterval* inner);
 
-    ~RepeatForever() override;
-
     RepeatForever* clone() const override;
     // The repeat of the inner action's reverse; null when it has none.
     RepeatForever* reverse() const override;
@@ -24,12 +23,12 @@ class RepeatForever : public ActionInterval {
     void startWithTarget(Node* target) override;
     void step(float dt) override;
 
-    ActionInterval* getInnerAction() const { return _inner; }
+    ActionInterval* getInnerAction() const { return _inner.get(); }
 
   private:
     RepeatForever() = default;
 
-    ActionInterval* _inner = nullptr;  // retained
+    RefPtr<ActionInterval> _inner;
 };
 
 }  // namespace engine

@@ -19,8 +19,6 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeActi
     }
     auto* sequence = new Sequence();
     sequence->initWithDuration(first->getDuration() + second->getDuration());
-    first->retain();
-    second->retain();
     sequence->_actions[kFirst] = first;
     sequence->_actions[kSecond] = second;
     sequence->autorelease();
@@ -49,12 +47,6 @@ Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions) {
         result = createWithTwoActions(result, actions.at(i));
     }
     return static_cast<Sequence*>(result);
-}
-
-Sequence::~Sequence() {
-    for (FiniteTimeAction* action : _actions) {
-        if (action) action->release();
-    }
 }
 
 Sequence* Sequence::clone() const {

@@ -12,6 +12,7 @@
 
 #include <initializer_list>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/actions/ActionInterval.h"
 
@@ -32,8 +33,6 @@ class Sequence : public ActionInterval {
     // The same fold over a vector; null (logged) when it is empty.
     static Sequence* create(const Vector<FiniteTimeAction*>& actions);
 
-    ~Sequence() override;
-
     Sequence* clone() const override;
     // The reversed second step, then the reversed first; null when either has no reverse.
     Sequence* reverse() const override;
@@ -49,7 +48,7 @@ class Sequence : public ActionInterval {
 
     Sequence() = default;
 
-    FiniteTimeAction* _actions[2] = {nullptr, nullptr};  // both retained
+    RefPtr<FiniteTimeAction> _actions[2];
     float _split = 0.0f;
     int _last = kNoStep;
 };

@@ -620,6 +620,35 @@ INSTANTIATE_TEST_SUITE_P(UploadPaths, RendererPixelTest, ::testing::Values(true,
                              return paramInfo.param ? "VertexArrayObject" : "PlainBuffers";
                          });
 
+// Names made minus names deleted by the recorded calls of one kind (the count argument comes
+// first in both).
+int namesLeft(const GLRecorder& recorder, const std::string& made, const std::string& deleted) {
+    int left = 0;
+    for (const GLRecorder::Call& call : recorder.calls()) {
+        if (call.name == made) left += std::stoi(call.args);
+        if (call.name == deleted) left -= std::stoi(call.args);
+    }
+    return left;
+}
+
+// A renderer that gets a second view makes its buffers again; the first ones must not be
+// left behind, and everything goes with the renderer.
+TEST_P(RendererPixelTest, ASecondViewReplacesTheBuffersAndTheRendererDeletesAllItMade) {
+    const bool withVAO = GetParam();
+    test_support::pretendNoVertexArrayObjects(!withVAO);
+    GLRecorder recorder;
+    auto renderer = std::make_unique<Renderer>();
+    renderer->initGLView();
+    renderer->initGLView();
+    EXPECT_EQ(namesLeft(recorder, "glGenBuffers", "glDeleteBuffers"), 2);
+    EXPECT_EQ(namesLeft(recorder, "glGenVertexArraysOES", "glDeleteVertexArraysOES"),
+              renderer->usesVertexArrayObject() ? 1 : 0);
+    renderer.reset();
+    EXPECT_EQ(namesLeft(recorder, "glGenBuffers", "glDeleteBuffers"), 0);
+    EXPECT_EQ(namesLeft(recorder, "glGenVertexArraysOES", "glDeleteVertexArraysOES"), 0);
+    test_support::pretendNoVertexArrayObjects(false);
+}
+
 // ---- Sprites of opaque white ----------------------------------------------------------------
 
 class UntintedSpriteTest : public RendererTest {

@@ -25,8 +25,8 @@ std::unique_ptr<TgaRecord> read(const Bytes& file) {
 }
 
 Bytes pixels(const TgaRecord& tga) {
-    return Bytes(tga.pixels,
-                 tga.pixels + static_cast<size_t>(tga.width) * tga.height * (tga.pixelDepth / 8));
+    const unsigned char* first = tga.pixels.get();
+    return Bytes(first, first + static_cast<size_t>(tga.width) * tga.height * (tga.pixelDepth / 8));
 }
 
 TEST(TGAReader, TrueColourPixelsComeOutRedGreenBlue) {

@@ -71,6 +71,23 @@ TEST_F(SceneMenuLoaderTest, MenusAndImageItemsTakeTheirProperties) {
     EXPECT_EQ(owner->senders.size(), 1u);
 }
 
+TEST_F(SceneMenuLoaderTest, AnItemDoesNotKeepTheTargetOfItsCallbackAlive) {
+    auto owner = engine::RefPtr<MenuOwner>::adopt(new MenuOwner());
+    scenetool::Document document = documentWithRoot("Menu");
+    scenetool::NodeRecord start;
+    start.className = "MenuItemImage";
+    start.properties = {scenetool::blockProperty("block", "onStart", 2)};
+    document.root.children = {start};
+    engine::RefPtr<engine::Node> root = read(document, owner.get());
+    ASSERT_NE(root, nullptr) << log;
+    reader = nullptr;
+    // The target (an owner here, the document's root as often) holds the items' tree; an item
+    // holding its target back would keep both for ever.
+    EXPECT_EQ(owner->getReferenceCount(), 1u);
+    dynamic_cast<engine::MenuItem*>(root->getChildren().at(0))->activate();
+    EXPECT_EQ(owner->senders.size(), 1u);
+}
+
 TEST_F(SceneMenuLoaderTest, NamesTheMenuLoadersDoNotClaimAreLoggedOnce) {
     scenetool::Document document = documentWithRoot("Menu");
     scenetool::NodeRecord item;

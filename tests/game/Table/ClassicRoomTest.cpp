@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/UserDefault.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/Button.h"
 #include "game/Login/Tips.h"
@@ -133,6 +134,10 @@ TEST_F(ClassicRoomTest, LogonAndSeatingFollowTheRoomsOrderWithoutLoggingThePassw
     EXPECT_TRUE(expectPacket(100, 19).body.empty());
     serve(100, 19, RoomBody(2).u8(1, 1));
     EXPECT_EQ(2u, table->callsOf("showTreasureBox 4 1").size()) << "again after (100,19)";
+
+    engine::UserDefault* defaults = engine::UserDefault::getInstance();
+    EXPECT_EQ(600, defaults->getIntegerForKey("prevscorelimit"));
+    EXPECT_EQ("", defaults->getStringForKey("previp", "unset"));
 
     const std::string log = output.text();
     EXPECT_FALSE(contains(log, kPassword));
@@ -302,6 +307,17 @@ TEST_F(ClassicRoomTest, UsersNicknamesFacesAndUnknownIds) {
     EXPECT_EQ(0, user->wFaceID);
     EXPECT_EQ(0, table->panels.back().wFaceID);
     EXPECT_EQ(2001u, game->getTable(9).getChair(0));
+
+    // A conversion that fails keeps what it converted; a count item of 6 bytes gives none.
+    RoomBody broken(72);
+    broken.u32(32, 2002).u16(64, 65535).u16(66, 65535).u8(68, 1);
+    broken.item(3, gbk("张三") + "\xFF\x01").item(306, std::string(6, '\x07'));
+    StandardOutputCapture output;
+    serve(2, 100, broken);
+    ASSERT_NE(game->findUser(2002), nullptr);
+    EXPECT_EQ("张三", game->findUser(2002)->szNickName);
+    EXPECT_EQ(0u, game->findUser(2002)->dwPlayCount);
+    EXPECT_TRUE(contains(output.text(), "DTP_USER_CURDAY_PLAYCOUNT: len err!"));
 
     serve(2, 101, userStatus(3001, 7, 2, 2));
     EXPECT_EQ(RoomBody(4).u16(0, 7).u16(2, 2).data(), expectPacket(2, 6).body);
@@ -477,6 +493,14 @@ TEST_F(ClassicRoomTest, TheGameIsBuiltOnceAndTheSceneEndsTheUsersStatus) {
     EXPECT_EQ(1, hallCount);
     EXPECT_TRUE(peer->waitForClientClose());
     EXPECT_EQ(0u, GlobalUserData::Instance()->m_dwStatus);
+
+    // The scene left while connected; the next one is not connected until it connects.
+    StandardOutputCapture output;
+    start({room(LoopbackServer::unusedPort())});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(game->isConnected());
+    game->sendUserReady();
+    EXPECT_FALSE(contains(output.text(), "game net error"));
 }
 
 }  // namespace

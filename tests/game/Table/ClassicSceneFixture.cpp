@@ -5,11 +5,13 @@
 #include <iconv.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <thread>
 #include <tuple>
 
 #include "engine/core/Timer.h"
+#include "engine/core/UserDefault.h"
 #include "engine/scene/Scene.h"
 #include "game/Login/linux/Native_natv.h"
 #include "game/Net/GlobalUserData.h"
@@ -244,6 +246,9 @@ void RecordingClassicTable::onPlayTimeout(float) { recordTimed("onPlayTimeout");
 // ---- The fixture ----
 
 void ClassicSceneTest::SetUp() {
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        setenv(variable, home.path(variable).c_str(), 1);
+    engine::UserDefault::destroyInstance();
     TableHarness::SetUp();
     if (HasFatalFailure()) return;
     settings = makeTestCipherSettings();
@@ -284,6 +289,7 @@ void ClassicSceneTest::TearDown() {
     game = nullptr;
     table = nullptr;
     TableHarness::TearDown();
+    engine::UserDefault::destroyInstance();
     peer.reset();
     server.reset();
 }

@@ -23,6 +23,7 @@
 #include "game/Table/ClassicTableView.h"
 #include "game/Table/DDZ_GameScene.h"
 #include "servers/LoopbackServer.h"
+#include "tests/support/ScratchDirectory.h"
 #include "tests/support/TableHarness.h"
 
 namespace test_support {
@@ -197,6 +198,8 @@ class ClassicSceneTest : public TableHarness {
     // Logs on and seats the player at `table`, chair `chair`, with both opponents seated.
     void seat(std::uint16_t table = 5, std::uint16_t chair = 1);
 
+    // The settings the scene writes go to a directory of the test's own.
+    ScratchDirectory home;
     PacketCipherSettings settings;
     std::unique_ptr<servers::LoopbackServer> server;
     std::unique_ptr<servers::PeerConnection> peer;

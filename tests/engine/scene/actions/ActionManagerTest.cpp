@@ -271,6 +271,100 @@ TEST_F(ActionManagerTest, AnActionWhoseDestructionStopsItsNodesActions) {
     EXPECT_EQ(node->getReferenceCount(), 1u);
 }
 
+// Notes its own destruction; done after one step, and runs a hook from inside stop.
+class MortalAction : public ActionInterval {
+  public:
+    static MortalAction* create(int* destroyed, std::function<void(MortalAction*)> onStop) {
+        auto* action = new MortalAction(destroyed, std::move(onStop));
+        action->initWithDuration(0.0f);
+        action->autorelease();
+        return action;
+    }
+    ~MortalAction() override { ++*_destroyed; }
+    void stop() override {
+        if (_onStop) _onStop(this);
+        ActionInterval::stop();
+    }
+
+  private:
+    MortalAction(int* destroyed, std::function<void(MortalAction*)> onStop)
+        : _destroyed(destroyed), _onStop(std::move(onStop)) {}
+
+    int* _destroyed;
+    std::function<void(MortalAction*)> _onStop;
+};
+
+// A finished action whose stop takes every action off its node, all held by the manager
+// alone: the node's other action goes at once, the finished action and the node once each
+// when the step is over.
+TEST_F(ActionManagerTest, AFinishedActionWhoseStopClearsItsNodeGoesOnceAfterItsStep) {
+    bool nodeDestroyed = false;
+    Node* node = MortalNode::create(&nodeDestroyed);
+    node->setActionManager(manager);
+    int actionsDestroyed = 0;
+    bool aliveInStop = false;
+    manager->addAction(MortalAction::create(&actionsDestroyed,
+                                            [&](MortalAction*) {
+                                                manager->removeAllActionsFromTarget(node);
+                                                aliveInStop =
+                                                    actionsDestroyed == 1 && !nodeDestroyed;
+                                            }),
+                       node, false);
+    manager->addAction(MortalAction::create(&actionsDestroyed, nullptr), node, false);
+    frame();  // the first step only starts the clock
+    EXPECT_EQ(actionsDestroyed, 0);
+    frame();
+    EXPECT_TRUE(aliveInStop);
+    EXPECT_EQ(actionsDestroyed, 2);
+    EXPECT_TRUE(nodeDestroyed);
+}
+
+// Steps that take their action off its node and hand it to another node, in every order the
+// calls can come: the action is kept once by its new node and runs there next frame.
+TEST_F(ActionManagerTest, AnActionMovedToAnotherNodeDuringItsStepIsHeldOnceThere) {
+    enum class Move { RemoveThenAdd, RemoveAllThenAdd, AddThenRemoveAllFromOld };
+    for (Move move : {Move::RemoveThenAdd, Move::RemoveAllThenAdd, Move::AddThenRemoveAllFromOld}) {
+        SCOPED_TRACE(static_cast<int>(move));
+        Node* to = managedNode();
+        Node* from = managedNode();
+        // Served before from, so the moved action first runs there in the next frame.
+        manager->addAction(DelayTime::create(10.0f), to, false);
+        int steps = 0;
+        bool moved = false;
+        StepHook* hook = StepHook::create(10.0f, [&](StepHook* self) {
+            ++steps;
+            if (moved) return;
+            moved = true;
+            switch (move) {
+                case Move::RemoveThenAdd:
+                    manager->removeAction(self);
+                    manager->addAction(self, to, false);
+                    break;
+                case Move::RemoveAllThenAdd:
+                    manager->removeAllActionsFromTarget(from);
+                    manager->addAction(self, to, false);
+                    break;
+                case Move::AddThenRemoveAllFromOld:
+                    manager->addAction(self, to, false);
+                    manager->removeAllActionsFromTarget(from);
+                    break;
+            }
+        });
+        hook->retain();
+        manager->addAction(hook, from, false);
+        frame();
+        EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(from), 0);
+        EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(to), 2);
+        EXPECT_EQ(hook->getReferenceCount(), 2u);  // the test and the new node
+        frame();
+        EXPECT_EQ(steps, 2);
+        manager->removeAllActionsFromTarget(to);
+        EXPECT_EQ(to->getReferenceCount(), 1u);
+        EXPECT_EQ(hook->getReferenceCount(), 1u);
+        hook->release();
+    }
+}
+
 TEST_F(ActionManagerTest, NullsAreRefused) {
     Node* node = managedNode();
     manager->addAction(nullptr, node, false);

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Runs the game: scripts/run.sh [--servers-only] [--settings FILE] [ddz options...]
+#
+# Builds the release build (build/release, as scripts/bench.sh does), makes a private run
+# directory (run/, mode 0700; $DDZ_RUN_DIR moves it), starts the local servers
+# (ddz-local-servers, when the build has them) with a fresh settings file for both ends, and
+# runs `ddz` against them:
+# in a window where there is a display, else headless for 600 frames with the last frame
+# captured into the run directory. Everything it started is stopped by its PID when it ends,
+# however it ends.
+#
+#   --servers-only   start the servers (and write the settings) and wait for Ctrl-C
+#   --settings FILE  use this settings file instead of a fresh one (no servers are started)
+#   --help           this text
+# Every other argument goes to ddz (--window, --headless, --frames N, --capture FILE.png,
+# --input-script FILE; see the README).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${DDZ_BUILD_DIR:-$root/build}/release
+run_dir=${DDZ_RUN_DIR:-$root/run}
+
+usage() { sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "${BASH_SOURCE[0]}"; }
+
+servers_only=0
+settings=""
+ddz_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --servers-only) servers_only=1 ;;
+    --settings)
+      if [ $# -lt 2 ]; then echo "run.sh: --settings needs a file" >&2; exit 2; fi
+      settings=$2
+      shift
+      if [ ! -f "$settings" ]; then echo "run.sh: no settings file $settings" >&2; exit 2; fi
+      settings=$(cd "$(dirname "$settings")" && pwd)/$(basename "$settings")
+      ;;
+    --help|-h) usage; exit 0 ;;
+    *) ddz_args+=("$1") ;;
+  esac
+  shift
+done
+
+bash "$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDDZ_TESTS=OFF >/dev/null
+targets=(ddz)
+if cmake --build "$build" --target help | grep -q '^ddz-local-servers:'; then
+  targets+=(ddz-local-servers)
+fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+
+mkdir -p "$run_dir"
+chmod 700 "$run_dir"
+
+# What this script started, stopped by PID on every way out.
+pids=()
+stop_started() {
+  for pid in "${pids[@]}"; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -TERM "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+}
+trap stop_started EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+servers=$build/servers/ddz-local-servers
+if [ -z "$settings" ] && [ -x "$servers" ]; then
+  settings=$run_dir/settings.json
+  rm -f "$settings"
+  # Line by line, so that the log shows the demo account as soon as it is printed.
+  stdbuf -oL "$servers" --settings-out "$settings" >"$run_dir/servers.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    [ -s "$settings" ] && break
+    if ! kill -0 "${pids[0]}" 2>/dev/null; then
+      echo "run.sh: the local servers stopped; see $run_dir/servers.log" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+  if [ ! -s "$settings" ]; then
+    echo "run.sh: the local servers wrote no settings; see $run_dir/servers.log" >&2
+    exit 1
+  fi
+  echo "run.sh: local servers running (log: $run_dir/servers.log)"
+  grep 'demo account' "$run_dir/servers.log" || true
+elif [ -z "$settings" ]; then
+  echo "run.sh: this build has no local servers yet: ddz runs without a settings file, so the" \
+       "hall shows but cannot sign in"
+fi
+
+if [ "$servers_only" -eq 1 ]; then
+  if [ ${#pids[@]} -eq 0 ]; then echo "run.sh: no servers to run" >&2; exit 1; fi
+  echo "run.sh: settings in $settings; Ctrl-C stops the servers"
+  wait "${pids[@]}"
+  exit 0
+fi
+
+if [ -n "$settings" ]; then export DDZ_SETTINGS=$settings; fi
+ddz=$build/app/ddz
+# A surface asked for on the command line is ddz's to take; otherwise the display decides.
+surface_given=0
+for arg in "${ddz_args[@]}"; do
+  case "$arg" in --window|--headless) surface_given=1 ;; esac
+done
+status=0
+if [ "$surface_given" -eq 1 ]; then
+  "$ddz" "${ddz_args[@]}" || status=$?
+elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  "$ddz" --window "${ddz_args[@]}" || status=$?
+else
+  echo "run.sh: no display: ddz runs headless for 600 frames; the last frame goes to" \
+       "$run_dir/hall.png"
+  # Nobody hears a headless run: OpenAL Soft's silent output spares it the search for a device.
+  ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} \
+    "$ddz" --headless --frames 600 --capture "$run_dir/hall.png" "${ddz_args[@]}" || status=$?
+fi
+exit "$status"

@@ -1,0 +1,135 @@
+// ddz's command line and its input scripts, read strictly: each mistake is one line naming the
+// option (or the script's line) and the run does not start.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/AppOptions.h"
+#include "app/InputScript.h"
+#include "tests/support/StandardOutputCapture.h"
+
+namespace {
+
+AppOptionsResult parse(std::vector<std::string> args, std::string* errors = nullptr) {
+    args.insert(args.begin(), "ddz");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    test_support::StandardOutputCapture capture(test_support::StandardOutputCapture::Stream::error);
+    AppOptionsResult result = parseAppOptions(static_cast<int>(args.size()), argv.data());
+    if (errors) *errors = capture.text();
+    return result;
+}
+
+TEST(AppOptions, ReadsEachOption) {
+    const AppOptionsResult none = parse({});
+    EXPECT_TRUE(none.run);
+    EXPECT_EQ(none.options.surface, AppOptions::Surface::FromEnvironment);
+    EXPECT_EQ(none.options.frames, 0u);
+
+    const AppOptionsResult all = parse({"--headless", "--frames", "1000000", "--capture", "a.png",
+                                        "--input-script", "s.txt", "--signal-first-frame"});
+    ASSERT_TRUE(all.run);
+    EXPECT_EQ(all.options.surface, AppOptions::Surface::Headless);
+    EXPECT_EQ(all.options.frames, 1000000u);
+    EXPECT_EQ(all.options.capture, "a.png");
+    EXPECT_EQ(all.options.inputScript, "s.txt");
+    EXPECT_TRUE(all.options.signalFirstFrame);
+    EXPECT_EQ(parse({"--window", "--window"}).options.surface, AppOptions::Surface::Window);
+
+    const AppOptionsResult help = parse({"--help"});
+    EXPECT_FALSE(help.run);
+    EXPECT_EQ(help.exitStatus, 0);
+}
+
+TEST(AppOptions, AMistakeIsOneLineNamingTheOptionAndStatusTwo) {
+    const struct {
+        std::vector<std::string> args;
+        const char* named;
+    } rows[] = {
+        {{"--frames", "0"}, "--frames takes a whole number from 1 to 1000000, not '0'"},
+        {{"--frames", "1000001"}, "--frames"},
+        {{"--frames", "12x"}, "--frames"},
+        {{"--frames", "-5"}, "--frames"},
+        {{"--frames", " 5"}, "--frames"},
+        {{"--frames", "1e3"}, "--frames"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--capture", ""}, "--capture takes a file name"},
+        {{"--input-script"}, "--input-script needs a value"},
+        {{"--headless", "--window"}, "--headless and --window exclude each other"},
+        {{"--fullscreen"}, "unknown option '--fullscreen'"},
+        {{"hall.png"}, "unexpected argument 'hall.png'"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.front());
+        std::string errors;
+        const AppOptionsResult result = parse(row.args, &errors);
+        EXPECT_FALSE(result.run);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(errors.rfind("ddz: ", 0), 0u) << errors;
+        EXPECT_NE(errors.find(row.named), std::string::npos) << errors;
+    }
+}
+
+TEST(InputScript, ReadsEveryKindOfStepInFrameOrder) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(
+        script.parse("# sign in\n"
+                     "\n"
+                     "12 tap 700.5 417\n"
+                     "3 type demo01\n"
+                     "12 type 密码 with spaces \n"
+                     "  14 key return\r\n"
+                     "20 alert 1\n",
+                     "sign-in.txt", error))
+        << error;
+    const std::vector<InputStep>& steps = script.steps();
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(steps[0].kind, InputStep::Kind::Type);
+    EXPECT_EQ(steps[0].frame, 3u);
+    EXPECT_EQ(steps[0].text, "demo01");
+    EXPECT_EQ(steps[1].kind, InputStep::Kind::Tap);
+    EXPECT_FLOAT_EQ(steps[1].x, 700.5f);
+    EXPECT_FLOAT_EQ(steps[1].y, 417.0f);
+    EXPECT_EQ(steps[2].text, "密码 with spaces ");
+    EXPECT_EQ(steps[2].frame, 12u);
+    EXPECT_EQ(steps[3].kind, InputStep::Kind::KeyReturn);
+    EXPECT_EQ(steps[4].kind, InputStep::Kind::Alert);
+    EXPECT_EQ(steps[4].button, 1);
+    EXPECT_EQ(script.lastFrame(), 20u);
+}
+
+TEST(InputScript, RefusesABadLineNamingItsFileAndNumber) {
+    const struct {
+        const char* line;
+        const char* why;
+    } rows[] = {
+        {"tap 1 2", "frame"},
+        {"0 tap 1 2", "frame"},
+        {"x tap 1 2", "frame"},
+        {"5 tap 1", "tap takes two numbers"},
+        {"5 tap 1 2 3", "tap takes two numbers"},
+        {"5 tap 1 nan", "tap takes two numbers"},
+        {"5 type", "type takes the text"},
+        {"5 type \xff\xfe", "type takes the text"},
+        {"5 type \xed\xa0\x80", "type takes the text"},
+        {"5 key escape", "\"return\""},
+        {"5 alert", "alert takes the button"},
+        {"5 alert -1", "alert takes the button"},
+        {"5 swipe 1 2", "unknown step swipe"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(script.parse(std::string("1 tap 1 1\n") + row.line + "\n", "s.txt", error));
+        EXPECT_EQ(error.rfind("s.txt:2: ", 0), 0u) << error;
+        EXPECT_NE(error.find(row.why), std::string::npos) << error;
+        EXPECT_TRUE(script.steps().empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The program `ddz` run as a user runs it: headless frames with a capture whose read-back finds
+// the sign-in panel's two boxes, an input script pressing the shop item, SIGTERM ending it in
+// order, and mistakes on its command line and in its script.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/RefPtr.h"
+#include "engine/renderer/Image.h"
+#include "game/Login/SystemSettings.h"
+#include "game/Net/PacketCipherSettings.h"
+#include "tests/support/EngineContext.h"
+#include "tests/support/ScratchDirectory.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kHeight = 640;
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1;  // its standard output
+    int err = -1;  // its standard error
+};
+
+// Starts ddz with the arguments, its per-user directories in the scratch directory, headless,
+// without sound.
+Child start(const test_support::ScratchDirectory& scratch, const std::vector<std::string>& args,
+            const std::string& settingsFile = "") {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        for (const char* dropped : {"XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME=",
+                                    "DDZ_WINDOW=", "DDZ_RESOURCES=", "DDZ_SETTINGS="}) {
+            if (variable.rfind(dropped, 0) == 0) goto skip;
+        }
+        environment.push_back(variable);
+    skip:;
+    }
+    environment.push_back("XDG_DATA_HOME=" + scratch.path("data"));
+    environment.push_back("XDG_CONFIG_HOME=" + scratch.path("config"));
+    environment.push_back("XDG_CACHE_HOME=" + scratch.path("cache"));
+    environment.push_back("DDZ_WINDOW=0");
+    environment.push_back("ALSOFT_DRIVERS=null");
+    // A settings file of the test's own, or one that does not exist.
+    environment.push_back("DDZ_SETTINGS=" +
+                          (settingsFile.empty() ? scratch.path("no-settings.json") : settingsFile));
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> owned = {DDZ_PROGRAM};
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : owned) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    int out[2];
+    int err[2];
+    Child child;
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return child;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+        child.pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    child.out = out[0];
+    child.err = err[0];
+    return child;
+}
+
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(got));
+    close(fd);
+    return text;
+}
+
+struct Finished {
+    int status = -1;  // the exit status, or -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+Finished finish(Child child) {
+    Finished finished;
+    finished.out = readAll(child.out);
+    finished.err = readAll(child.err);
+    int status = 0;
+    if (child.pid > 0 && waitpid(child.pid, &status, 0) == child.pid && WIFEXITED(status)) {
+        finished.status = WEXITSTATUS(status);
+    }
+    return finished;
+}
+
+Finished run(const test_support::ScratchDirectory& scratch, const std::vector<std::string>& args,
+             const std::string& settingsFile = "") {
+    return finish(start(scratch, args, settingsFile));
+}
+
+// The scrambler's send table as the settings file writes it: 512 hex digits.
+std::string sendTableHex(const PacketCipherSettings& cipher) {
+    std::string hex;
+    for (const std::uint8_t byte : cipher.sendTable) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        hex += digits;
+    }
+    return hex;
+}
+
+// A captured frame, read back through the engine's PNG decoder.
+struct Capture {
+    engine::Image* image = nullptr;
+    // The pixel at (x, y) in design points, origin bottom left.
+    const unsigned char* at(int x, int y) const {
+        const int row = kHeight - 1 - y;
+        return image->getData() +
+               (static_cast<size_t>(row) * static_cast<size_t>(image->getWidth()) +
+                static_cast<size_t>(x)) *
+                   4;
+    }
+    // The height of the light field between the two dark frame lines of a box crossed by
+    // column x between y0 and y1 (bottom to top); -1 when the column crosses no such box.
+    int boxField(int x, int y0, int y1) const {
+        const auto frame = [](const unsigned char* p) { return p[0] < 200 && p[2] < 140; };
+        const auto light = [](const unsigned char* p) { return p[0] >= 240 && p[1] >= 235; };
+        int y = y0;
+        while (y <= y1 && !frame(at(x, y))) ++y;
+        while (y <= y1 && frame(at(x, y))) ++y;
+        const int start = y;
+        while (y <= y1 && light(at(x, y))) ++y;
+        if (y > y1 || !frame(at(x, y))) return -1;
+        return y - start;
+    }
+};
+
+class ProgramTest : public test_support::EngineTest {
+  protected:
+    // Reads a PNG written by the program; the test fails when it cannot.
+    bool load(const std::string& path, Capture& capture) {
+        image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+        if (!image->initWithImageFile(path)) return false;
+        capture.image = image.get();
+        return image->getWidth() == 960 && image->getHeight() == kHeight;
+    }
+    void TearDown() override {
+        image = nullptr;
+        EngineTest::TearDown();
+    }
+
+    test_support::ScratchDirectory scratch;
+    engine::RefPtr<engine::Image> image;
+};
+
+TEST_F(ProgramTest, AHeadlessRunCapturesTheSignInPanelWithBothBoxes) {
+    const std::string png = scratch.path("hall.png");
+    const Finished finished = run(scratch, {"--headless", "--frames", "120", "--capture", png});
+    ASSERT_EQ(finished.status, 0) << finished.out << finished.err;
+    EXPECT_NE(finished.out.find("120 frames headless, wrote"), std::string::npos) << finished.out;
+    Capture capture;
+    ASSERT_TRUE(load(png, capture));
+    // Each box is a light field in a dark frame, 40 points high with its frame, crossed at
+    // the end of its row, past where its placeholder is written.
+    for (const int row : {417, 340}) {
+        const int field = capture.boxField(880, row - 30, row + 30);
+        EXPECT_GE(field, 32) << row;
+        EXPECT_LE(field, 40) << row;
+    }
+    // No tip over the panel.
+    EXPECT_GT(capture.at(480, 320)[0], 200);
+}
+
+TEST_F(ProgramTest, AScriptPressingTheShopItemBeforeSignInShowsPleaseSignIn) {
+    scratch.write("shop.txt", "# the shop item of the sign-in screen\n10 tap 60 585\n");
+    const std::string png = scratch.path("shop.png");
+    const Finished finished = run(scratch, {"--headless", "--frames", "30", "--input-script",
+                                            scratch.path("shop.txt"), "--capture", png});
+    ASSERT_EQ(finished.status, 0) << finished.out << finished.err;
+    Capture capture;
+    ASSERT_TRUE(load(png, capture));
+    // The tip's dark box lies over the middle of the window.
+    const unsigned char* middle = capture.at(480, 320);
+    EXPECT_LT(middle[0], 90);
+    EXPECT_LT(middle[1], 90);
+}
+
+TEST_F(ProgramTest, SigtermEndsTheProgramInOrderWithTheSettingsFlushed) {
+    Child child = start(scratch, {"--headless", "--frames", "1000000", "--signal-first-frame"});
+    ASSERT_GT(child.pid, 0);
+    std::string out;
+    char buffer[256];
+    ssize_t got = 0;
+    while (out.find("first-frame\n") == std::string::npos &&
+           (got = read(child.out, buffer, sizeof buffer)) > 0) {
+        out.append(buffer, static_cast<size_t>(got));
+    }
+    ASSERT_NE(out.find("first-frame"), std::string::npos) << out;
+    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+    const Finished finished = finish(child);
+    EXPECT_EQ(finished.status, 0) << finished.out << finished.err;
+    EXPECT_NE(finished.out.find("ending on a signal"), std::string::npos) << finished.out;
+    const std::string settings = scratch.read("config/ddz/defaults.xml");
+    EXPECT_NE(settings.find("bgSoundVolume"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("effectSoundVolume"), std::string::npos) << settings;
+    EXPECT_TRUE(scratch.exists("data/ddz/cookieFile.txt"));
+}
+
+TEST_F(ProgramTest, ReadsTheSettingsFileAtStartAndRunsWithoutSignInWhenItIsRefused) {
+    SystemSettings settings;
+    settings.loginHosts = {"127.0.0.1", "127.0.0.1", "127.0.0.1"};
+    settings.loginPort = 4000;
+    settings.accountEndpoint = "https://127.0.0.1:4001/api/";
+    std::optional<PacketCipherSettings> cipher = makeRandomCipherSettings();
+    ASSERT_TRUE(cipher);
+    settings.cipher = *cipher;
+    settings.reporterId = "reporter";
+    const std::string good = scratch.path("settings.json");
+    ASSERT_TRUE(writeSystemSettings(good, settings));
+    Finished finished = run(scratch, {"--headless", "--frames", "2"}, good);
+    EXPECT_EQ(finished.status, 0) << finished.out << finished.err;
+    EXPECT_EQ(finished.out.find("no usable settings file"), std::string::npos) << finished.out;
+
+    // A file that breaks a rule (two login hosts): one line, no secret, and the hall still runs.
+    std::string text = scratch.read("settings.json");
+    const size_t hosts = text.find("\"127.0.0.1\",");
+    ASSERT_NE(hosts, std::string::npos) << text;
+    text.erase(hosts, std::string("\"127.0.0.1\",").size());
+    const std::string refused = scratch.write("refused.json", text);
+    finished = run(scratch, {"--headless", "--frames", "2"}, refused);
+    EXPECT_EQ(finished.status, 0) << finished.out << finished.err;
+    EXPECT_NE(finished.out.find("no usable settings file"), std::string::npos) << finished.out;
+    EXPECT_EQ((finished.out + finished.err).find(sendTableHex(settings.cipher)), std::string::npos);
+}
+
+TEST_F(ProgramTest, MistakesOnTheCommandLineAndInTheScriptEndWithStatusTwo) {
+    Finished finished = run(scratch, {"--headless", "--frames", "0"});
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_NE(finished.err.find("--frames"), std::string::npos) << finished.err;
+
+    scratch.write("bad.txt", "10 tap 60\n");
+    finished = run(scratch, {"--headless", "--input-script", scratch.path("bad.txt")});
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_NE(finished.err.find("bad.txt:1: tap takes two numbers"), std::string::npos)
+        << finished.err;
+
+    finished = run(scratch, {"--headless", "--input-script", scratch.path("missing.txt")});
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_NE(finished.err.find("missing.txt"), std::string::npos) << finished.err;
+
+    finished = run(scratch,
+                   {"--headless", "--frames", "2", "--capture", scratch.path("no/such/dir/x.png")});
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_NE(finished.err.find("cannot write"), std::string::npos) << finished.err;
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// The classic game scene end to end against a scripted room: the scene is made as the hall
+// makes it, connects to a room on a loopback port (ScriptedRoom, on a thread of its own), logs
+// on, is seated, has an idle table restored, is dealt a hand, and the player swipes across
+// three cards of it; then the room stands the player up and the panel between games shows.
+// It prints the room's transcript and writes three pictures into the output directory:
+// "loading.png" (the loading screen after the logon), "hand.png" (the dealt hand as the rule
+// engine holds it, three cards raised) and "lobby.png" (the panel between games).
+//
+//     table_demo classic [--window] [--out-dir DIRECTORY]
+//
+// Headless the run loop steps in virtual time; with --window (or DDZ_WINDOW=1) it runs in real
+// time in a window. The art is read from $DDZ_RESOURCES, else from the build's resources.
+// Exits 0 when the script ran to its end, the hand holds what was dealt with three cards
+// raised and the pictures were written; otherwise 1, with what went wrong on standard error;
+// 2 for a mistake on the command line.
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/app/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/UserDefault.h"
+#include "engine/platform/linux/ApplicationState.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/platform/linux/RunLoop.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "game/Login/SystemSettings.h"
+#include "game/Net/GlobalUserData.h"
+#include "game/Net/PacketCipherSettings.h"
+#include "game/Rules/DDZ_GameLogic.h"
+#include "game/Table/CardLayer.h"
+#include "game/Table/ClassicTableView.h"
+#include "game/Table/DDZ_GameScene.h"
+#include "game/Table/LobbyLayer.h"
+#include "tools/CommandLine.h"
+#include "tools/DemoApplication.h"
+#include "tools/FrameReadback.h"
+#include "tools/table_demo/ScriptedRoom.h"
+
+namespace {
+
+constexpr float kDesignWidth = 960.0f;
+constexpr float kDesignHeight = 640.0f;
+constexpr const char* kProgram = "table_demo";
+// The sheets the application preloads at start-up, which the tables draw from.
+constexpr const char* kSheets[] = {"ui/card.plist", "ui/clock.plist", "ui/light.plist"};
+// How long the demo waits (wall clock) for the room at each stage.
+constexpr std::chrono::seconds kStageWait{15};
+// The swipe: across the first three cards of the hand, at this height (design points).
+constexpr std::ptrdiff_t kRaisedCards = 3;
+constexpr float kSwipeY = 150.0f;
+
+struct Options {
+    std::string game;
+    bool window = false;
+    std::string outDir = ".";
+};
+
+std::string resourcesDirectory() {
+    const char* set = std::getenv("DDZ_RESOURCES");
+    if (set && *set) return set;
+    return DDZ_DEMO_RESOURCES;
+}
+
+class TableDemo : public tools::DemoApplication {
+  public:
+    TableDemo(const Options& options, std::uint16_t roomPort)
+        : tools::DemoApplication(kProgram, options.window, kDesignWidth, kDesignHeight),
+          _roomPort(roomPort) {}
+
+    DDZ_GameScene* game() const { return _game; }
+
+  protected:
+    bool start(engine::Director* director) override {
+        const std::string resources = resourcesDirectory();
+        engine::FileUtils::getInstance()->setSearchPaths({resources, resources + "/ui"});
+        engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+        for (const char* sheet : kSheets) frames->addSpriteFramesWithFile(sheet);
+        if (!frames->getSpriteFrameByName("cardfront.png")) {
+            std::fprintf(stderr, "%s: no card art in %s\n", kProgram, resources.c_str());
+            return false;
+        }
+
+        tagGameServer room;
+        room.wKindID = GameSceneFactory::kClassicKind;
+        room.wServerID = 1;
+        room.wServerPort = _roomPort;
+        room.dwServerAddr = 0x0100007F;  // 127.0.0.1 in network byte order
+        std::snprintf(room.szServerName, sizeof room.szServerName, "xsf demo");
+        engine::Scene* scene = DDZ_GameScene::scene("1", "", "", 600, {room});
+        if (!scene) return false;
+        for (engine::Node* child : scene->getChildren())
+            if (auto* layer = dynamic_cast<DDZ_GameScene*>(child)) _game = layer;
+        director->runWithScene(scene);
+        return _game != nullptr;
+    }
+
+  private:
+    std::uint16_t _roomPort;
+    DDZ_GameScene* _game = nullptr;  // the running scene's layer
+};
+
+class Runner {
+  public:
+    explicit Runner(engine::GLViewImpl* view)
+        : _view(view), _surface(*view->getEAGLView()), _loop(engine::RunLoop::getMain()) {}
+
+    // Runs the loop until `frames` more frames were presented.
+    void frames(unsigned long count) {
+        const unsigned long until = _surface.presentedFrames() + count;
+        while (!_loop.isStopRequested() && _surface.presentedFrames() < until) _loop.step();
+    }
+
+    // Runs frames until the room reaches the stage (or fails, or the wait ends).
+    bool until(const tabledemo::ScriptedRoom& room, tabledemo::ScriptedRoom::Stage stage) {
+        const auto deadline = std::chrono::steady_clock::now() + kStageWait;
+        while (room.stage() != stage) {
+            if (room.stage() == tabledemo::ScriptedRoom::Stage::Failed ||
+                std::chrono::steady_clock::now() > deadline)
+                return false;
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        frames(2);  // the last packets handled
+        return true;
+    }
+
+    // Runs frames until `done` holds (or the wait ends).
+    template <typename Done>
+    bool whileNot(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + kStageWait;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    // One finger from `from` to `to` (design points, origin bottom left), a frame per step.
+    void swipe(float fromX, float toX, float y, int steps) {
+        intptr_t id = 1;
+        float ys = kDesignHeight - y;
+        float xs = fromX;
+        _view->handleTouchesBegin(1, &id, &xs, &ys);
+        frames(1);
+        for (int i = 1; i <= steps; ++i) {
+            xs = fromX + (toX - fromX) * static_cast<float>(i) / static_cast<float>(steps);
+            _view->handleTouchesMove(1, &id, &xs, &ys);
+            frames(1);
+        }
+        _view->handleTouchesEnd(1, &id, &xs, &ys);
+        frames(2);
+    }
+
+    bool save(const std::string& path) {
+        return tools::savePng(kProgram, tools::readFrame(_surface), path);
+    }
+
+  private:
+    engine::GLViewImpl* _view;
+    engine::EAGLView& _surface;
+    engine::RunLoop& _loop;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    options.window =
+        engine::EAGLView::surfaceKindFromEnvironment() == engine::EAGLView::SurfaceKind::Window;
+    tools::CommandLine line(kProgram, "classic [--window] [--out-dir DIRECTORY]");
+    line.operand("game", options.game);
+    line.flag("--window", options.window);
+    line.text("--out-dir", options.outDir);
+    if (!line.parse(argc, argv)) return line.exitStatus();
+    if (options.game != "classic") {
+        std::fprintf(stderr, "%s: game %s: only \"classic\" is shown\n", kProgram,
+                     tools::CommandLine::quoted(options.game).c_str());
+        return 2;
+    }
+    if (::mkdir(options.outDir.c_str(), 0755) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "%s: cannot make %s\n", kProgram, options.outDir.c_str());
+        return 1;
+    }
+
+    // The settings a logon writes go to a directory of the demo's own, not the user's.
+    char home[] = "/tmp/table_demo-XXXXXX";
+    if (!::mkdtemp(home)) {
+        std::fprintf(stderr, "%s: cannot make a settings directory\n", kProgram);
+        return 1;
+    }
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        ::setenv(variable, home, 1);
+    const struct RemoveHome {
+        const char* path;
+        ~RemoveHome() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removeHome{home};
+
+    // Both ends share fresh scrambler values, as the local servers and the program do.
+    const std::optional<PacketCipherSettings> cipher = makeRandomCipherSettings();
+    if (!cipher || !installPacketCipherSettings(*cipher)) {
+        std::fprintf(stderr, "%s: no scrambler settings could be made\n", kProgram);
+        return 1;
+    }
+    GlobalUserData* user = GlobalUserData::Instance();
+    user->m_dwUserID = 1001;
+    user->m_strPassword = "demo123";
+    user->m_lScore = 8800;
+    user->m_strNickname = "玩家";
+
+    tabledemo::ScriptedRoom room(*cipher);
+    if (!room.isListening()) {
+        std::fprintf(stderr, "%s: the room cannot listen on the loopback interface\n", kProgram);
+        return 1;
+    }
+    room.start();
+    TableDemo application(options, room.port());
+    application.run();
+    if (!application.view() || !application.game()) {
+        std::fprintf(stderr, "%s: no GL view could be made\n", kProgram);
+        return 1;
+    }
+    engine::ApplicationState::setActive(true);
+    engine::RunLoop& loop = engine::RunLoop::getMain();
+    loop.setTimeMode(options.window ? engine::RunLoop::TimeMode::Real
+                                    : engine::RunLoop::TimeMode::Virtual);
+    Runner run(application.view());
+    std::vector<std::string> faults;
+    const std::string loadingPath = options.outDir + "/loading.png";
+    const std::string handPath = options.outDir + "/hand.png";
+    const std::string lobbyPath = options.outDir + "/lobby.png";
+    bool written = true;
+
+    if (!run.whileNot([game = application.game()] { return game->getLoadingLayer()->isVisible(); }))
+        faults.push_back("the logon did not bring the loading screen");
+    written = run.save(loadingPath) && written;
+    if (!run.until(room, tabledemo::ScriptedRoom::Stage::Dealt)) faults.push_back("no deal came");
+    run.frames(150);  // the hand deals in, a card every 0.1 s
+
+    DDZ_GameScene* game = application.game();
+    const std::uint32_t chair = game->getOwnChair();
+    std::vector<int> dealt(tabledemo::ScriptedRoom::dealtHand().begin(),
+                           tabledemo::ScriptedRoom::dealtHand().end());
+    if (chair >= 3 || DDZ_GameLogic::Instance().m_HandCardList[chair] != dealt)
+        faults.push_back("the rule engine does not hold the dealt hand");
+    CardLayer* hand = game->getGameLayer() ? game->getGameLayer()->getCardLayer() : nullptr;
+    if (hand && hand->getCards().size() >= kRaisedCards) {
+        const float spacing = static_cast<float>(hand->getSpacing());
+        const float first = hand->getCards().at(0)->getPosition().x + spacing * 0.5f;
+        run.swipe(first, first + spacing * (kRaisedCards - 1), kSwipeY, 8);
+    }
+    const std::size_t raised = hand ? hand->getSelectedCards().size() : 0;
+    if (raised != static_cast<std::size_t>(kRaisedCards))
+        faults.push_back("the swipe did not raise three cards");
+    written = run.save(handPath) && written;
+
+    room.release();
+    if (!run.until(room, tabledemo::ScriptedRoom::Stage::StoodUp))
+        faults.push_back("the room did not stand the player up");
+    run.frames(10);
+    if (!game->getLobbyLayer() || !game->getLobbyLayer()->isVisible())
+        faults.push_back("the panel between games is not shown");
+    written = run.save(lobbyPath) && written;
+
+    for (const std::string& packet : room.transcript()) std::printf("%s\n", packet.c_str());
+    if (room.stage() == tabledemo::ScriptedRoom::Stage::Failed)
+        faults.push_back("the room: " + room.failure());
+
+    // The program's own way out: the director ends, ends the view, and the run loop stops.
+    engine::Director::getInstance()->end();
+    while (!loop.isStopRequested()) loop.step();
+    application.releaseView();
+    engine::UserDefault::destroyInstance();
+    std::printf("%s: classic, %s, %zu cards raised%s%s\n", kProgram,
+                options.window ? "in a window" : "headless", raised,
+                written ? ", wrote the pictures in " : "", written ? options.outDir.c_str() : "");
+    for (const std::string& fault : faults)
+        std::fprintf(stderr, "%s: %s\n", kProgram, fault.c_str());
+    return written && faults.empty() ? 0 : 1;
+}
