@@ -835,6 +835,10 @@ void DDZ_GameLayer::hideTurnClocks() {
 
 void DDZ_GameLayer::onSendCard(std::uint32_t ownChair, std::uint32_t) {
     m_bInGame = true;
+    // A game has started: a readiness still pending from the last one would clear the new
+    // hand, and so would the ready button.
+    unschedule(autoReadySelector());
+    m_pReadyButton->setVisible(false);
     hideTurnClocks();
     playTableEffect(kDealSound);
     for (DDZ_FaceLayer* face : m_pFaces) {
