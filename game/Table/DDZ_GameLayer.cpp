@@ -1258,6 +1258,10 @@ void DDZ_GameLayer::showRemainingCards(Seat seat, int mode) {
     const std::uint32_t chair = seat == kLeftSeat ? m_dwLeftChair : m_dwRightChair;
     if (!isChair(chair)) return;
     m_OutCards = endRemainingCards(chair);
+    if (m_OutCards.empty()) return;
+    // The hand takes the place of the seat's last play: laid over it, the two rows would read
+    // as one.
+    m_pOutAreas[seat]->removeAllChildrenWithCleanup(true);
     std::stable_sort(m_OutCards.begin(), m_OutCards.end(), [](int a, int b) {
         return DDZ_GameLogic::MySortCard(static_cast<unsigned char>(a),
                                          static_cast<unsigned char>(b));

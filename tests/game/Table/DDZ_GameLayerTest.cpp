@@ -527,6 +527,8 @@ TEST_F(DDZ_GameLayerTest, HostingPlaysEachOwnTurnAtOnceUntilCancelled) {
 TEST_F(DDZ_GameLayerTest, TheGameEndShowsTheOpponentsCardsAndGetsReadyAfterTenSeconds) {
     deal(kHand);
     decideBanker(kLeft, 2, {50, 51, 53});
+    play(kLeft, {7, 8, 9, 10, 11}, kRight);
+    play(kRight, {44}, kOwn);  // the right opponent's last play, then out of cards
     rules.m_TreasureBox[0] = 1;
     endRecord(kLeft, 400, {2, 40, 53, 15});
     endRecord(kOwn, -200, {});
@@ -537,9 +539,15 @@ TEST_F(DDZ_GameLayerTest, TheGameEndShowsTheOpponentsCardsAndGetsReadyAfterTenSe
 
     EXPECT_FALSE(layer->isInGame());
     EXPECT_EQ(idsOf(layer->getOutCardArea(Seat::kLeftSeat)), (std::vector<int>{53, 15, 2, 40}))
-        << "high to low";
+        << "high to low, in place of the last play";
     EXPECT_EQ(idsOf(layer->getOutCardArea(Seat::kRightSeat)).size(), 20u)
         << "a count of 25 shows the 20 cards the record holds";
+    endRecord(kRight, -200, {});
+    layer->getOutCardArea(Seat::kRightSeat)->removeAllChildrenWithCleanup(true);
+    layer->getOutCardArea(Seat::kRightSeat)->showCards({44}, DDZ_OutCardArea::kRightMode);
+    layer->onGameEnd(false);
+    EXPECT_EQ(idsOf(layer->getOutCardArea(Seat::kRightSeat)), (std::vector<int>{44}))
+        << "a seat with no cards left keeps its last play in view";
     EXPECT_EQ(layer->getFace(Seat::kLeftSeat)->getScoreChange()->getString(), "400");
     EXPECT_EQ(layer->getFace(Seat::kOwnSeat)->getScoreChange()->getString(), "-200");
     EXPECT_EQ(layer->getFace(Seat::kLeftSeat)->getRoleIcon(), nullptr);
@@ -678,6 +686,39 @@ TEST_F(DDZ_GameLayerTest, ATurnForAChairOffTheTableOnlyHidesTheClocks) {
     layer->showCallFlag(2, 9, true);
     layer->onOutCard(9);
     layer->onPassCard(9);
+}
+
+}  // namespace
+
+namespace {
+
+// A game's pictures for a person to look at (table-frames/classic-*.png): the deal, the
+// banker, play in the middle and the end.
+TEST_F(DDZ_GameLayerTest, AGameDrawsEveryStepOnTheTable) {
+    deal(kHand);
+    advance(2.0);
+    EXPECT_FALSE(writeFrame("classic-deal").empty());
+    decideBanker(kRight, 3, {50, 51, 52});
+    rules.m_DaoChoice[kLeft] = 1;
+    rules.m_DaoChoice[kRight] = 1;
+    layer->showDaoFlags();
+    rules.m_CallScore[kLeft] = 1;
+    layer->showCallFlag(1, kLeft, true);
+    layer->showCallFlag(3, kRight, true);
+    layer->setBaseScore(10);
+    advance(0.5);
+    EXPECT_FALSE(writeFrame("classic-banker").empty());
+    play(kRight, {3, 4, 5, 6, 7, 8, 9, 10, 11, 24, 25, 49}, kLeft);
+    play(kLeft, {34, 35, 36, 37, 38, 22, 23, 33, 21, 20}, kOwn);
+    layer->getCardLayer()->selectCards({1, 14});
+    advance(0.5);
+    EXPECT_FALSE(writeFrame("classic-midplay").empty());
+    endRecord(kLeft, 1200, {2, 40, 53, 15});
+    endRecord(kOwn, 1200, {});
+    endRecord(kRight, -2400, {0, 1, 2, 12, 13, 14, 26, 27});
+    layer->onGameEnd(false);
+    advance(1.0);
+    EXPECT_FALSE(writeFrame("classic-end").empty());
 }
 
 }  // namespace
