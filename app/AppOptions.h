@@ -13,12 +13,13 @@
 // InputScript.h). --signal-first-frame prints "first-frame" once the first frame of the hall
 // is presented (for the start-up benchmark).
 //
-// --table classic takes the player to a classic table once the hall has signed in with the
-// local servers' demo account. --autoplay plays there by the table's buttons (the lowest bid,
-// no doubling, hint then play), prints the game log and ends the program once the game is
-// over (a headless run then draws as many frames as the game takes). --capture-dir writes a
-// picture of each step of that game (deal.png, banker.png, midplay.png, end.png) into the
-// directory, made when missing.
+// --table classic signs in on the settings' login server with the account of
+// $DDZ_TABLE_ACCOUNT and $DDZ_TABLE_PASSWORD (scripts/run.sh gives the local servers' demo
+// account) and takes the player straight to the classic rooms it lists (TableSignIn.h). --autoplay
+// plays there by the table's buttons (the lowest bid, no doubling, hint then play), prints the game
+// log and ends the program once the game is over (a headless run then draws as many frames as the
+// game takes). --capture-dir writes a picture of each step of that game (deal.png, banker.png,
+// midplay.png, end.png) into the directory, made when missing.
 //
 // A mistake is one line on standard error naming the option (with the usage line where the
 // arguments went astray) and exit status 2; --help prints the usage line and exits 0.

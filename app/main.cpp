@@ -12,6 +12,7 @@
 // write the capture; 2 for a mistake on the command line or in the input script.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "app/FrameCapture.h"
 #include "app/InputScript.h"
 #include "app/ShutdownSignals.h"
+#include "app/TableSignIn.h"
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
 #include "engine/core/FileUtils.h"
@@ -33,6 +35,7 @@
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/RunLoop.h"
+#include "engine/scene/Scene.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Login/SystemSettings.h"
 #include "game/Login/linux/Native_natv.h"
@@ -41,6 +44,9 @@
 #include "game/Table/GameRoomScene.h"
 
 namespace {
+
+// The score limit the hall hands every room class.
+constexpr int kTableScoreLimit = 600;
 
 engine::EAGLView::SurfaceKind surfaceKind(AppOptions::Surface surface) {
     switch (surface) {
@@ -58,18 +64,43 @@ engine::EAGLView::SurfaceKind surfaceKind(AppOptions::Surface surface) {
 // values, the crash reporter's identifier, the device identifier and the download page the
 // tables open for an old client. The reader has logged why a file is refused (naming no
 // value).
-void installSettings() {
+std::optional<SystemSettings> installSettings() {
     // Before anything is added, the one search path is the resource root.
     const std::string root = engine::FileUtils::getInstance()->getSearchPaths().front();
-    const std::optional<SystemSettings> settings = loadSystemSettings(root);
+    std::optional<SystemSettings> settings = loadSystemSettings(root);
     if (!settings) {
         engine::log("ddz: no usable settings file: the hall shows but cannot sign in");
-        return;
+        return settings;
     }
     installPacketCipherSettings(settings->cipher);
     AppDelegate::setReporterId(settings->reporterId);
     Native_natv::sharedInstance()->setConfiguredDeviceIdentifier(settings->deviceIdentifier);
     GameRoomScene::setDownloadPage(settings->downloadPage);
+    return settings;
+}
+
+// --table classic: signs in with the account of $DDZ_TABLE_ACCOUNT and $DDZ_TABLE_PASSWORD
+// (run.sh gives the local servers' demo account) and goes to the classic rooms the login
+// server lists. False, with a line on standard error, when that cannot be done.
+bool enterClassicTable(const std::optional<SystemSettings>& settings) {
+    const char* account = std::getenv("DDZ_TABLE_ACCOUNT");
+    const char* password = std::getenv("DDZ_TABLE_PASSWORD");
+    if (!settings || !account || !password || !*account) {
+        std::fprintf(stderr,
+                     "ddz: --table classic needs the settings file and DDZ_TABLE_ACCOUNT and "
+                     "DDZ_TABLE_PASSWORD (scripts/run.sh sets them)\n");
+        return false;
+    }
+    const TableSignInResult signedIn = signInForTable(*settings, account, password);
+    if (!signedIn.failure.empty()) {
+        std::fprintf(stderr, "ddz: --table classic: %s\n", signedIn.failure.c_str());
+        return false;
+    }
+    engine::Scene* table =
+        DDZ_GameScene::scene("1", "", "", kTableScoreLimit, signedIn.classicRooms);
+    if (!table) return false;
+    engine::Director::getInstance()->replaceScene(table);
+    return true;
 }
 
 // What --table and --autoplay add to a run: the table layer the classic scene builds, the
@@ -78,7 +109,6 @@ class TableRun {
   public:
     explicit TableRun(const AppOptions& options) : _options(options) {
         if (options.table.empty()) return;
-        engine::log("ddz: --table classic: the classic table opens once the hall has signed in");
         if (!options.autoplay) return;
         DDZ_GameScene::setTableMaker([this]() -> ClassicTableView* {
             AutoplayTable* table = AutoplayTable::create();
@@ -141,7 +171,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    installSettings();
+    const std::optional<SystemSettings> settings = installSettings();
     ShutdownSignals::install();
     engine::Application::setVersion(LoginLayer::kVersion);
     const engine::EAGLView::SurfaceKind kind = surfaceKind(options.surface);
@@ -157,6 +187,13 @@ int main(int argc, char** argv) {
     }
     engine::ApplicationState::setActive(true);
     ShutdownSignals::watchOnMainRunLoop();
+    TableRun tableRun(options);
+    if (!options.table.empty() && !enterClassicTable(settings)) {
+        engine::Director::getInstance()->end();
+        while (!loop.isStopRequested()) loop.step();
+        Native_natv::destroyInstance();
+        return 1;
+    }
 
     // Kept past the director's end, so that the last frame can still be read back.
     const engine::RefPtr<engine::GLViewImpl> view(controller.view());
@@ -166,7 +203,6 @@ int main(int argc, char** argv) {
         options.autoplay ? AppOptions::kMaxFrames : AppOptions::kDefaultHeadlessFrames;
     const unsigned long limit =
         options.frames != 0 ? options.frames : (windowed ? 0 : headlessDefault);
-    TableRun tableRun(options);
     bool picturesWritten = true;
     bool signalled = false;
     while (!loop.isStopRequested() && (limit == 0 || surface.presentedFrames() < limit) &&

@@ -72,7 +72,12 @@ if [ -z "$settings" ] && [ -x "$servers" ]; then
   settings=$run_dir/settings.json
   rm -f "$settings"
   # Line by line, so that the log shows the demo account as soon as it is printed.
-  stdbuf -oL "$servers" --settings-out "$settings" >"$run_dir/servers.log" 2>&1 &
+  # A fresh password for the demo account each run; ddz's --table signs in with it.
+  export DDZ_TABLE_ACCOUNT=demo01
+  DDZ_TABLE_PASSWORD=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
+  export DDZ_TABLE_PASSWORD
+  stdbuf -oL "$servers" --settings-out "$settings" --demo-account "$DDZ_TABLE_ACCOUNT" \
+    --demo-password "$DDZ_TABLE_PASSWORD" >"$run_dir/servers.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
     [ -s "$settings" ] && break
