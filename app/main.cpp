@@ -82,27 +82,25 @@ std::optional<SystemSettings> installSettings() {
 }
 
 // --table classic: signs in with the account of $DDZ_TABLE_ACCOUNT and $DDZ_TABLE_PASSWORD
-// (run.sh gives the local servers' demo account) and goes to the classic rooms the login
-// server lists. False, with a line on standard error, when that cannot be done.
-bool enterClassicTable(const std::optional<SystemSettings>& settings) {
+// (run.sh gives the local servers' demo account) and finds the classic rooms the login server
+// lists. Done before the engine starts, so that a failure ends the run with nothing to undo:
+// nothing, with a line on standard error, when it cannot be done.
+std::optional<TableSignInResult> signInForClassicTable(
+    const std::optional<SystemSettings>& settings) {
     const char* account = std::getenv("DDZ_TABLE_ACCOUNT");
     const char* password = std::getenv("DDZ_TABLE_PASSWORD");
     if (!settings || !account || !password || !*account) {
         std::fprintf(stderr,
                      "ddz: --table classic needs the settings file and DDZ_TABLE_ACCOUNT and "
                      "DDZ_TABLE_PASSWORD (scripts/run.sh sets them)\n");
-        return false;
+        return std::nullopt;
     }
-    const TableSignInResult signedIn = signInForTable(*settings, account, password);
+    TableSignInResult signedIn = signInForTable(*settings, account, password);
     if (!signedIn.failure.empty()) {
         std::fprintf(stderr, "ddz: --table classic: %s\n", signedIn.failure.c_str());
-        return false;
+        return std::nullopt;
     }
-    engine::Scene* table =
-        DDZ_GameScene::scene("1", "", "", kTableScoreLimit, signedIn.classicRooms);
-    if (!table) return false;
-    engine::Director::getInstance()->replaceScene(table);
-    return true;
+    return signedIn;
 }
 
 // What --table and --autoplay add to a run: the table layer the classic scene builds, the
@@ -174,6 +172,11 @@ int main(int argc, char** argv) {
     }
 
     const std::optional<SystemSettings> settings = installSettings();
+    std::optional<TableSignInResult> signedIn;
+    if (!options.table.empty()) {
+        signedIn = signInForClassicTable(settings);
+        if (!signedIn) return 1;
+    }
     ShutdownSignals::install();
     engine::Application::setVersion(LoginLayer::kVersion);
     const engine::EAGLView::SurfaceKind kind = surfaceKind(options.surface);
@@ -189,16 +192,16 @@ int main(int argc, char** argv) {
     }
     engine::ApplicationState::setActive(true);
     ShutdownSignals::watchOnMainRunLoop();
+    // Kept past the director's end, so that the last frame can still be read back and so that
+    // an early end does not take the view away under the run loop's last steps.
+    const engine::RefPtr<engine::GLViewImpl> view(controller.view());
     TableRun tableRun(options);
-    if (!options.table.empty() && !enterClassicTable(settings)) {
-        engine::Director::getInstance()->end();
-        while (!loop.isStopRequested()) loop.step();
-        Native_natv::destroyInstance();
-        return 1;
+    if (signedIn) {
+        engine::Scene* table =
+            DDZ_GameScene::scene("1", "", "", kTableScoreLimit, signedIn->classicRooms);
+        if (table) engine::Director::getInstance()->replaceScene(table);
     }
 
-    // Kept past the director's end, so that the last frame can still be read back.
-    const engine::RefPtr<engine::GLViewImpl> view(controller.view());
     engine::EAGLView& surface = *view->getEAGLView();
     // An autoplayed game ends the run itself; headless it draws as many frames as it takes.
     const unsigned long headlessDefault =

@@ -45,7 +45,9 @@ done
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDDZ_TESTS=OFF >/dev/null
 targets=(ddz)
-if cmake --build "$build" --target help | grep -q '^ddz-local-servers:'; then
+# Read whole first: grep -q ends the pipe early, which pipefail would count as a failure.
+build_targets=$(cmake --build "$build" --target help)
+if grep -q '^ddz-local-servers:' <<<"$build_targets"; then
   targets+=(ddz-local-servers)
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
@@ -118,6 +120,9 @@ for arg in "${ddz_args[@]}"; do
 done
 status=0
 if [ "$surface_given" -eq 1 ]; then
+  headless=0
+  for arg in "${ddz_args[@]}"; do [ "$arg" = --headless ] && headless=1; done
+  if [ "$headless" -eq 1 ]; then export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}; fi
   "$ddz" "${ddz_args[@]}" || status=$?
 elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$ddz" --window "${ddz_args[@]}" || status=$?
