@@ -33,7 +33,33 @@ configure() {
   cmake -S "$root" --preset "$preset" -B "$build/$preset" "$@" >/dev/null
 }
 
-stage() { printf '\n== %s\n' "$*"; }
+# Each stage prints its name, and its time when the next one starts; the run ends with the
+# time of every stage and the total, for CI logs.
+timings=()
+stage_name=""
+stage_start=0
+run_start=$SECONDS
+end_stage() {
+  if [ -n "$stage_name" ]; then
+    local took=$((SECONDS - stage_start))
+    timings+=("$(printf '%4dm%02ds  %s' $((took / 60)) $((took % 60)) "$stage_name")")
+    printf '== %s: %dm%02ds\n' "$stage_name" $((took / 60)) $((took % 60))
+  fi
+  stage_name=""
+}
+stage() {
+  end_stage
+  stage_name=$*
+  stage_start=$SECONDS
+  printf '\n== %s\n' "$stage_name"
+}
+summary() {
+  end_stage
+  local took=$((SECONDS - run_start))
+  printf '\n== Stage times\n'
+  printf '%s\n' "${timings[@]}"
+  printf '%4dm%02ds  total\n' $((took / 60)) $((took % 60))
+}
 
 stage "Format: clang-format over every tracked source"
 bash "$root/scripts/check-format.sh"
@@ -63,3 +89,4 @@ if [ -n "$(ctest --test-dir "$build/fuzz" -N -L fuzz | grep -E '^ +Test +#')" ];
 else
   echo "no fuzz targets yet"
 fi
+summary
