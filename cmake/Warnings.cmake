@@ -9,6 +9,10 @@ target_compile_options(ddz_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast>
   $<$<BOOL:${DDZ_WERROR}>:-Werror>)
 
+# clang checks the lock annotations (GUARDED_BY, REQUIRES: engine/core/ThreadSafety.h) of
+# every file it compiles; GCC ignores them.
+target_compile_options(ddz_options INTERFACE $<$<CXX_COMPILER_ID:Clang>:-Wthread-safety>)
+
 # GCC 12 (and later, so far) warns about out-of-bounds copies that cannot happen once
 # std::vector::insert and friends are inlined at -O2 and above: the flow-based
 # -Warray-bounds and -Wstringop-overflow see paths the vector's own checks rule out. In an
