@@ -113,6 +113,15 @@ set(DDZ_TEST_PRECOMPILED_HEADERS
   <gtest/gtest.h> <gmock/gmock.h>
   <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
 
+# Compile options of the test executables' own sources only, after the build's own (the
+# libraries they test keep the build's flags). The asan preset compiles the tests at -O0:
+# ASan and UBSan check unoptimised code as closely, and it compiles in half the time. (The
+# threaded tests under ThreadSanitizer stay optimised, as their timing is closer to the
+# program's.)
+set(DDZ_TEST_COMPILE_OPTIONS "" CACHE STRING
+  "Compile options added to the test executables' own sources (for example -O0)")
+separate_arguments(_ddz_test_compile_options UNIX_COMMAND "${DDZ_TEST_COMPILE_OPTIONS}")
+
 # ddz_create_tests()
 # Makes every test executable gathered by ddz_test_sources, each one CTest entry under its
 # labels, built by the `ddz_tests` target, each linked with the shared fixtures (test_support).
@@ -132,6 +141,7 @@ function(ddz_create_tests)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE
       ddz_options ${libs} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_options(${name} PRIVATE ${_ddz_test_compile_options})
     if(defines)
       # Its own definitions change what the headers say: no shared precompiled header.
       target_compile_definitions(${name} PRIVATE ${defines})
