@@ -12,15 +12,21 @@
 // write the capture; 2 for a mistake on the command line or in the input script.
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "app/AppOptions.h"
+#include "app/AutoplayTable.h"
 #include "app/FrameCapture.h"
 #include "app/InputScript.h"
 #include "app/ShutdownSignals.h"
+#include "app/TableSignIn.h"
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
 #include "engine/core/FileUtils.h"
@@ -29,15 +35,20 @@
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/RunLoop.h"
+#include "engine/scene/Scene.h"
 #include "game/Login/AccountInterface.h"
 #include "game/Login/InstalledSettings.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Login/SystemSettings.h"
 #include "game/Login/linux/Native_natv.h"
 #include "game/Net/PacketCipherSettings.h"
+#include "game/Table/DDZ_GameScene.h"
 #include "game/Table/GameRoomScene.h"
 
 namespace {
+
+// The score limit the hall hands every room class.
+constexpr int kTableScoreLimit = 600;
 
 engine::EAGLView::SurfaceKind surfaceKind(AppOptions::Surface surface) {
     switch (surface) {
@@ -55,13 +66,13 @@ engine::EAGLView::SurfaceKind surfaceKind(AppOptions::Surface surface) {
 // values, the hall's copy (login servers, web bases), the account interface's address and
 // certificate, the crash reporter's identifier, the device identifier and the download page the
 // tables open for an old client. The reader has logged why a file is refused (naming no value).
-void installSettings() {
+std::optional<SystemSettings> installSettings() {
     // Before anything is added, the one search path is the resource root.
     const std::string root = engine::FileUtils::getInstance()->getSearchPaths().front();
-    const std::optional<SystemSettings> settings = loadSystemSettings(root);
+    std::optional<SystemSettings> settings = loadSystemSettings(root);
     if (!settings) {
         engine::log("ddz: no usable settings file: the hall shows but cannot sign in");
-        return;
+        return settings;
     }
     installPacketCipherSettings(settings->cipher);
     installSystemSettings(*settings);
@@ -69,7 +80,84 @@ void installSettings() {
     AppDelegate::setReporterId(settings->reporterId);
     Native_natv::sharedInstance()->setConfiguredDeviceIdentifier(settings->deviceIdentifier);
     GameRoomScene::setDownloadPage(settings->downloadPage);
+    return settings;
 }
+
+// --table classic: signs in with the account of $DDZ_TABLE_ACCOUNT and $DDZ_TABLE_PASSWORD
+// (run.sh gives the local servers' demo account) and finds the classic rooms the login server
+// lists. Done before the engine starts, so that a failure ends the run with nothing to undo:
+// nothing, with a line on standard error, when it cannot be done.
+std::optional<TableSignInResult> signInForClassicTable(
+    const std::optional<SystemSettings>& settings) {
+    const char* account = std::getenv("DDZ_TABLE_ACCOUNT");
+    const char* password = std::getenv("DDZ_TABLE_PASSWORD");
+    if (!settings || !account || !password || !*account) {
+        std::fprintf(stderr,
+                     "ddz: --table classic needs the settings file and DDZ_TABLE_ACCOUNT and "
+                     "DDZ_TABLE_PASSWORD (scripts/run.sh sets them)\n");
+        return std::nullopt;
+    }
+    TableSignInResult signedIn = signInForTable(*settings, account, password);
+    if (!signedIn.failure.empty()) {
+        std::fprintf(stderr, "ddz: --table classic: %s\n", signedIn.failure.c_str());
+        return std::nullopt;
+    }
+    return signedIn;
+}
+
+// What --table and --autoplay add to a run: the table layer the classic scene builds, the
+// pictures its steps ask for, and whether its game is over.
+class TableRun {
+  public:
+    explicit TableRun(const AppOptions& options) : _options(options) {
+        if (options.table.empty()) return;
+        if (!options.autoplay) return;
+        DDZ_GameScene::setTableMaker([this]() -> ClassicTableView* {
+            AutoplayTable* table = AutoplayTable::create();
+            if (!table) return nullptr;
+            table->setCaptureRequest([this](const std::string& step) { _pending.push_back(step); });
+            _table = table;
+            return table;
+        });
+    }
+    ~TableRun() { DDZ_GameScene::setTableMaker(nullptr); }
+    TableRun(const TableRun&) = delete;
+    TableRun& operator=(const TableRun&) = delete;
+
+    bool gameOver() const { return _table && _table->isGameOver(); }
+    // An autoplayed run that has reached no table after this many frames gives up.
+    static constexpr unsigned long kTableWaitFrames = 3600;
+    bool gaveUp(unsigned long presented) const {
+        return _options.autoplay && !_table && presented >= kTableWaitFrames;
+    }
+    // Lets the table go before the director ends.
+    void forgetTable() { _table = nullptr; }
+
+    // Writes the pictures asked for since the last frame (the frame just presented shows them).
+    bool writePictures(engine::EAGLView& surface) {
+        bool written = true;
+        for (const std::string& step : _pending) {
+            if (_options.captureDir.empty()) continue;
+            std::error_code made;
+            std::filesystem::create_directories(_options.captureDir, made);
+            const std::string path = _options.captureDir + "/" + step + ".png";
+            std::string error;
+            if (captureFrame(surface, path, error)) {
+                std::printf("game: picture %s\n", path.c_str());
+            } else {
+                std::fprintf(stderr, "ddz: cannot write %s: %s\n", path.c_str(), error.c_str());
+                written = false;
+            }
+        }
+        _pending.clear();
+        return written;
+    }
+
+  private:
+    const AppOptions& _options;
+    engine::RefPtr<AutoplayTable> _table;  // retained: it may outlive its scene
+    std::vector<std::string> _pending;
+};
 
 }  // namespace
 
@@ -85,7 +173,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    installSettings();
+    const std::optional<SystemSettings> settings = installSettings();
+    std::optional<TableSignInResult> signedIn;
+    if (!options.table.empty()) {
+        signedIn = signInForClassicTable(settings);
+        if (!signedIn) return 1;
+    }
     ShutdownSignals::install();
     engine::Application::setVersion(LoginLayer::kVersion);
     const engine::EAGLView::SurfaceKind kind = surfaceKind(options.surface);
@@ -101,15 +194,28 @@ int main(int argc, char** argv) {
     }
     engine::ApplicationState::setActive(true);
     ShutdownSignals::watchOnMainRunLoop();
-
-    // Kept past the director's end, so that the last frame can still be read back.
+    // Kept past the director's end, so that the last frame can still be read back and so that
+    // an early end does not take the view away under the run loop's last steps.
     const engine::RefPtr<engine::GLViewImpl> view(controller.view());
+    TableRun tableRun(options);
+    if (signedIn) {
+        engine::Scene* table =
+            DDZ_GameScene::scene("1", "", "", kTableScoreLimit, signedIn->classicRooms);
+        if (table) engine::Director::getInstance()->replaceScene(table);
+    }
+
     engine::EAGLView& surface = *view->getEAGLView();
+    // An autoplayed game ends the run itself; headless it draws as many frames as it takes.
+    const unsigned long headlessDefault =
+        options.autoplay ? AppOptions::kMaxFrames : AppOptions::kDefaultHeadlessFrames;
     const unsigned long limit =
-        options.frames != 0 ? options.frames : (windowed ? 0 : AppOptions::kDefaultHeadlessFrames);
+        options.frames != 0 ? options.frames : (windowed ? 0 : headlessDefault);
+    bool picturesWritten = true;
     bool signalled = false;
-    while (!loop.isStopRequested() && (limit == 0 || surface.presentedFrames() < limit)) {
+    while (!loop.isStopRequested() && (limit == 0 || surface.presentedFrames() < limit) &&
+           !tableRun.gameOver() && !tableRun.gaveUp(surface.presentedFrames())) {
         loop.step();
+        picturesWritten = tableRun.writePictures(surface) && picturesWritten;
         const unsigned long presented = surface.presentedFrames();
         if (options.signalFirstFrame && !signalled && presented > 0) {
             std::printf("first-frame\n");
@@ -119,6 +225,8 @@ int main(int argc, char** argv) {
         script.runDue(presented, view.get());
     }
     const bool endedEarly = loop.isStopRequested();
+    const bool noTable = tableRun.gaveUp(surface.presentedFrames());
+    if (noTable) std::fprintf(stderr, "ddz: --autoplay reached no classic table\n");
     const unsigned long drawn = surface.presentedFrames();
 
     bool captured = true;
@@ -130,6 +238,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    tableRun.forgetTable();
     // The orderly end: the director ends (settings flushed, cookies written), then the view
     // and with it the run loop.
     if (!endedEarly) {
@@ -140,5 +249,5 @@ int main(int argc, char** argv) {
     std::printf("ddz: %lu frames %s%s%s\n", drawn, windowed ? "in a window" : "headless",
                 captured && !options.capture.empty() ? ", wrote " : "",
                 captured ? options.capture.c_str() : "");
-    return captured ? 0 : 1;
+    return captured && picturesWritten && !noTable ? 0 : 1;
 }

@@ -13,7 +13,8 @@
 #   --settings FILE  use this settings file instead of a fresh one (no servers are started)
 #   --help           this text
 # Every other argument goes to ddz (--window, --headless, --frames N, --capture FILE.png,
-# --input-script FILE; see the README).
+# --input-script FILE, --table classic, --autoplay, --capture-dir DIR; see the README). An
+# autoplayed game (--autoplay) ends the run itself: headless it is given no frame limit.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -44,7 +45,9 @@ done
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDDZ_TESTS=OFF >/dev/null
 targets=(ddz)
-if cmake --build "$build" --target help | grep -q '^ddz-local-servers:'; then
+# Read whole first: grep -q ends the pipe early, which pipefail would count as a failure.
+build_targets=$(cmake --build "$build" --target help)
+if grep -q '^ddz-local-servers:' <<<"$build_targets"; then
   targets+=(ddz-local-servers)
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
@@ -71,7 +74,12 @@ if [ -z "$settings" ] && [ -x "$servers" ]; then
   settings=$run_dir/settings.json
   rm -f "$settings"
   # Line by line, so that the log shows the demo account as soon as it is printed.
-  stdbuf -oL "$servers" --settings-out "$settings" >"$run_dir/servers.log" 2>&1 &
+  # A fresh password for the demo account each run; ddz's --table signs in with it.
+  export DDZ_TABLE_ACCOUNT=demo01
+  DDZ_TABLE_PASSWORD=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
+  export DDZ_TABLE_PASSWORD
+  stdbuf -oL "$servers" --settings-out "$settings" --demo-account "$DDZ_TABLE_ACCOUNT" \
+    --demo-password "$DDZ_TABLE_PASSWORD" >"$run_dir/servers.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
     [ -s "$settings" ] && break
@@ -103,14 +111,24 @@ if [ -n "$settings" ]; then export DDZ_SETTINGS=$settings; fi
 ddz=$build/app/ddz
 # A surface asked for on the command line is ddz's to take; otherwise the display decides.
 surface_given=0
+autoplay=0
 for arg in "${ddz_args[@]}"; do
-  case "$arg" in --window|--headless) surface_given=1 ;; esac
+  case "$arg" in
+    --window|--headless) surface_given=1 ;;
+    --autoplay) autoplay=1 ;;
+  esac
 done
 status=0
 if [ "$surface_given" -eq 1 ]; then
+  headless=0
+  for arg in "${ddz_args[@]}"; do [ "$arg" = --headless ] && headless=1; done
+  if [ "$headless" -eq 1 ]; then export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}; fi
   "$ddz" "${ddz_args[@]}" || status=$?
 elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$ddz" --window "${ddz_args[@]}" || status=$?
+elif [ "$autoplay" -eq 1 ]; then
+  echo "run.sh: no display: the autoplayed game runs headless"
+  ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$ddz" --headless "${ddz_args[@]}" || status=$?
 else
   echo "run.sh: no display: ddz runs headless for 600 frames; the last frame goes to" \
        "$run_dir/hall.png"

@@ -15,10 +15,12 @@
 // offers the two games and their three room classes, whose buttons follow the room lists and
 // the coins; a room class hands its rooms to the game's scene (GameSceneFactory). The remembered
 // password lives in the credential store (CredentialStore), never in the user-defaults store.
-// Once signed in, the hall sells coins (the app store through engine::extension::Store, whose
-// transaction observer and products-request delegate the layer is; the messaging-service
-// payment through WXPayWrapper) and shows the operator's pages in the in-app web view
-// (LayerWebView, at most one) or, for the customer-service page, in the system browser.
+// The account web interface (LoginLayerAccount.cpp) registers accounts, resets passwords and
+// serves the user panel's actions. Once signed in, the hall sells coins (the app store through
+// engine::extension::Store, whose transaction observer and products-request delegate the layer
+// is; the messaging-service payment through WXPayWrapper) and shows the operator's pages in the
+// in-app web view (LayerWebView, at most one) or, for the customer-service page, in the system
+// browser.
 //
 // A sign-in that ends before the logon is answered (no server, a close, a reset, or 31 s of
 // silence) shows the sign-in panel again with the network tip. Neither the password, nor its
@@ -377,8 +379,6 @@ class LoginLayer : public engine::Layer,
     // ---- The account web interface's steps (LoginLayerAccount.cpp) -------------------------
     void buildCodeImages();
     AccountCallback accountReplyCallback();
-    // A tip of `kind` taken away after `seconds`, replacing the tip shown and its removal.
-    void showAccountTip(const std::string& text, int kind, float seconds);
     // A reply's text for 1.5 s; the network tip; the tip of a reply that cannot be read.
     void showReplyTip(const std::string& text);
     void showNetworkFailure();

@@ -5,26 +5,25 @@
 // Every input check shows its message for 1.5 s and sends nothing; lengths are byte lengths
 // of the boxes' UTF-8 text. Values go to the request builders as typed (they encode them).
 
-#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "engine/app/Director.h"
+#include "engine/core/UserDefault.h"
 #include "engine/log/Log.h"
 #include "engine/network/HttpResponse.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/SpriteBatchNode.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/Login/AccountInterface.h"
 #include "game/Login/AccountReplies.h"
 #include "game/Login/AccountRequests.h"
+#include "game/Login/CredentialStore.h"
 #include "game/Login/LoginLayer.h"
-#include "game/Login/Native.h"
+#include "game/Login/MachineSerial.h"
 #include "game/Login/NetImage.h"
 #include "game/Login/Tips.h"
 #include "game/Net/GlobalUserData.h"
@@ -93,7 +92,6 @@ constexpr float kUnreadableReplySeconds = 3.0f;
 constexpr const char* kAvatarFormat = "avatar/head%d.png";
 constexpr const char* kAvatarWaitText = "wait";
 constexpr const char* kRegisteringText = "正在向服务器注册请稍候...";
-constexpr const char* kNetworkFailureText = "无法连接网络，请稍后再试...";
 constexpr const char* kUnreadableReplyText = "登录失败，用户名不存在或者密码错误！";
 constexpr const char* kAvatarChangedText = "头像修改成功";
 constexpr const char* kPasswordChangedText = "密码修改成功！";
@@ -154,10 +152,10 @@ std::string maskedNumber(const std::string& number) {
     return masked;
 }
 
-// This device's machine serial, as the logons send it. Authorises a reset: never logged.
-std::string machineSerial() {
-    tagMachineID id{};
-    buildMachineId(Native::getDeviceIdentifier(), &id);
+// This device's machine serial as the logons send it, in its text form. Authorises a reset:
+// never logged.
+std::string machineSerialText() {
+    const tagMachineID id = buildMachineID();
     char serial[MACHINE_ID_TEXT_SIZE] = {};
     return machineIdToString(id, serial);
 }
@@ -194,26 +192,18 @@ void LoginLayer::refreshCodeImage(NetImage* image) {
 
 // ---- Tips --------------------------------------------------------------------------------------
 
-void LoginLayer::showAccountTip(const std::string& message, int kind, float seconds) {
-    const auto remove = static_cast<engine::ScheduleSelector>(&LoginLayer::removeTip);
-    unschedule(remove);
-    ::removeTip(this);
-    showTip(this, message, kind);
-    scheduleOnce(remove, seconds);
-}
-
 void LoginLayer::showReplyTip(const std::string& message) {
-    showAccountTip(message, kTipKindInputCheck, kReplyTipSeconds);
+    showTimedTip(message, kTipKindInputCheck, kReplyTipSeconds);
 }
 
 void LoginLayer::showNetworkFailure() {
     ::removeTip(this);
     hideLoading();
-    showAccountTip(kNetworkFailureText, kTipKindServerMessage, kTipSecondsServerMessage);
+    showNetworkTip();
 }
 
 void LoginLayer::showUnreadableReply() {
-    showAccountTip(kUnreadableReplyText, kTipKindInputCheck, kUnreadableReplySeconds);
+    showTimedTip(kUnreadableReplyText, kTipKindInputCheck, kUnreadableReplySeconds);
 }
 
 // ---- Registration and reset panels ----------------------------------------------------------
@@ -485,7 +475,7 @@ void LoginLayer::requestResetCode() {
 void LoginLayer::resetOnThisDevice() {
     const std::string account = text(_resetAccountBox);
     if (account.empty()) return showInputTip(kAccountMissing);
-    const std::string serial = machineSerial();
+    const std::string serial = machineSerialText();
     if (serial == kNoMachineSerial) return showInputTip(kNoDeviceReset);
     const std::string newPassword = text(_resetPasswordBox);
     if (newPassword.size() < kMinPasswordBytes) return showInputTip(kResetPasswordShort);
@@ -692,7 +682,11 @@ bool LoginLayer::onPayOrderReply(const AccountReplyFields& reply) {
     return true;
 }
 
-// The remembered password lives in the sign-in flow's credential store (issue 35); until it
-// is here, nothing is remembered beyond the user record.
-void LoginLayer::rememberChangedPassword(const std::string& /*account*/,
-                                         const std::string& /*password*/) {}
+void LoginLayer::rememberChangedPassword(const std::string& account, const std::string& password) {
+    // Only where the sign-in remembers this very account: otherwise the next automatic
+    // sign-in would send the old password and be refused.
+    engine::UserDefault* defaults = engine::UserDefault::getInstance();
+    if (account.empty() || !defaults->getBoolForKey(kRememberPasswordKey, true)) return;
+    if (defaults->getStringForKey(kUsernameKey, "") != account) return;
+    CredentialStore::shared()->set(account, password);
+}

@@ -61,7 +61,6 @@ constexpr int kMessagingAmounts[] = {10, 20, 50, 100, 500, 1000};
 
 constexpr const char* kConnectingText = "正在连接服务器，请稍后...";
 constexpr float kOrderTipSeconds = 5.0f;
-constexpr float kReplyTipSeconds = 1.5f;
 constexpr const char* kPurchasedText = "购买成功！";
 constexpr const char* kPurchaseFailedTitle = "购买失败";
 
@@ -219,7 +218,7 @@ bool LoginLayer::onOrderReply(const AccountReplyFields& reply) {
     // A refused order carries a text and no order: it is shown, and nothing is bought.
     if (reply.result && !*reply.result) {
         if (!reply.infoText) return false;
-        showAccountTip(*reply.infoText, kTipKindInputCheck, kReplyTipSeconds);
+        showReplyTip(*reply.infoText);
         return true;
     }
     const std::string* orderText = reply.infoMember("orderid");
@@ -240,10 +239,10 @@ bool LoginLayer::onOrderStatusReply(const AccountReplyFields& reply, std::uint32
     if (!*reply.result) {
         if (!reply.infoText) return false;
         engine::log("pay err ! %s", reply.infoText->c_str());
-        showAccountTip(*reply.infoText, kTipKindInputCheck, kReplyTipSeconds);
+        showReplyTip(*reply.infoText);
         return true;
     }
-    showAccountTip(kPurchasedText, kTipKindInputCheck, kReplyTipSeconds);
+    showReplyTip(kPurchasedText);
     // The coins are the reporting player's: shown only while that player is signed in.
     const std::string* score = reply.infoMember("Score");
     if (score && reportedUser == GlobalUserData::Instance()->m_dwUserID) {

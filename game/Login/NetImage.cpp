@@ -20,7 +20,7 @@ using engine::network::HttpResponse;
 NetImage* NetImage::create(const std::string& address, bool clickable) {
     auto* image = new (std::nothrow) NetImage();
     if (image == nullptr) return nullptr;
-    if (!image->init(clickable)) {
+    if (!image->initWithClickable(clickable)) {
         image->release();
         return nullptr;
     }
@@ -28,7 +28,7 @@ NetImage* NetImage::create(const std::string& address, bool clickable) {
     return image;
 }
 
-bool NetImage::init(bool clickable) {
+bool NetImage::initWithClickable(bool clickable) {
     if (!engine::Node::init()) return false;
     _clickable = clickable;
     return true;

@@ -52,7 +52,7 @@ class NetImage : public engine::Node {
   protected:
     NetImage() = default;
     ~NetImage() override = default;
-    bool init(bool clickable);
+    bool initWithClickable(bool clickable);
 
   private:
     void removeShownNode();

@@ -65,13 +65,13 @@ TEST(SceneWriterJson, BadDescriptionsAndDamagedFilesAreRefusedWithAReason) {
 
 // Nesting deeper than the stack would take: each is refused with a message.
 TEST(SceneWriterJson, DescriptionsNestedTooDeeplyAreRefused) {
-    const int depth = 100000;
+    constexpr int depth = 100000;
     struct Case {
         const char* name;
         std::string json;
         const char* error;
     };
-    auto repeat = [depth](const std::string& piece) {
+    auto repeat = [](const std::string& piece) {
         std::string text;
         for (int i = 0; i < depth; ++i) text += piece;
         return text;

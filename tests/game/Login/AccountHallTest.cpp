@@ -14,6 +14,7 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/UserDefault.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
@@ -25,8 +26,10 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Text.h"
 #include "game/Login/AccountInterface.h"
+#include "game/Login/CredentialStore.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Login/NetImage.h"
+#include "game/Login/ProcessCredentialStore.h"
 #include "game/Login/Tips.h"
 #include "game/Login/linux/Native_natv.h"
 #include "game/Net/GlobalUserData.h"
@@ -605,6 +608,38 @@ TEST_F(AccountHallTest, APasswordChangeReplacesTheRecordsPasswordOnSuccessOnly) 
     EXPECT_TRUE(shown("userpanel"));
 }
 
+TEST_F(AccountHallTest, AChangedPasswordReplacesTheRememberedOneOfThisAccountOnly) {
+    const struct {
+        bool remember;
+        const char* rememberedAccount;
+        const char* rememberedAfter;
+    } cases[] = {
+        {true, "player01", "newpass1"},
+        {true, "someone", "secret1"},
+        {false, "player01", "secret1"},
+    };
+    engine::UserDefault* defaults = engine::UserDefault::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rememberedAccount) + (c.remember ? " remembered" : ""));
+        auto store = std::make_unique<ProcessCredentialStore>();
+        CredentialStore* remembered = store.get();
+        remembered->set("player01", "secret1");
+        CredentialStore::setShared(std::move(store));
+        defaults->setBoolForKey(LoginLayer::kRememberPasswordKey, c.remember);
+        defaults->setStringForKey(LoginLayer::kUsernameKey, c.rememberedAccount);
+        GlobalUserData::Instance()->m_strPassword = "secret1";
+        type({{kOldPassword, "secret1"},
+              {kNewPassword, "newpass1"},
+              {kNewPasswordAgain, "newpass1"}});
+        main(132);
+        answer(last("change_password"),
+               replyWith(R"({"action":"change_password","result":true,"info":"ok"})").get());
+        EXPECT_EQ(GlobalUserData::Instance()->m_strPassword, "newpass1");
+        EXPECT_EQ(remembered->get("player01"), c.rememberedAfter);
+    }
+    CredentialStore::setShared(nullptr);
+}
+
 TEST_F(AccountHallTest, ABindingStoresTheNumberSentAndAddsTheCoinsGranted) {
     const struct {
         std::int64_t coin;
@@ -701,10 +736,10 @@ TEST_F(AccountHallTest, ARegistrationSignsTheNewAccountIn) {
     EXPECT_EQ(user->m_dwUserID, 4294967295u);
     EXPECT_EQ(user->m_dwFaceID, 13u);
     EXPECT_EQ(user->m_lScore, 2000);
-    // The refusal's tip is gone; setup(first start false, delayed login false) signs in, and
-    // that session (with no login server here) shows its own tip.
-    EXPECT_NE(tipText(hall), "帐号已存在");
+    // setup(first start false, delayed login false) signs in with the new account at once;
+    // with no login server in the settings here, that ends in the network tip.
     EXPECT_FALSE(hall->isFirstStart());
+    EXPECT_EQ(tipText(hall), kNetworkFailure);
 }
 
 TEST_F(AccountHallTest, RepliesThatCannotBeReadShowTheLoginFailureForThreeSeconds) {
@@ -715,8 +750,9 @@ TEST_F(AccountHallTest, RepliesThatCannotBeReadShowTheLoginFailureForThreeSecond
         R"({"action":"change_password","info":"x"})",
         R"({"action":"prereg","result":false,"info":5})",
         R"({"action":"reg","result":true,"info":"not an object"})",
-        R"({"action":"reg","result":true,"info":{"Nickname":"n","Accounts":"a","UserID":"-1",)"
-        R"("FaceID":"1","Gender":"0","Score":"0","InsureScore":"0"}})",
+        // A user id that is no unsigned 32-bit number.
+        (R"({"action":"reg","result":true,"info":{"Nickname":"n","Accounts":"a","UserID":"-1",)"
+         R"("FaceID":"1","Gender":"0","Score":"0","InsureScore":"0"}})"),
         R"({"action":"reg","result":true,"info":{"Nickname":"n","Accounts":"a"}})",
         R"({"action":"bindingmb","result":true,"info":"ok"})",
         R"({"action":"bindingmb","result":true,"info":"ok","coin":"500"})",
