@@ -1,28 +1,31 @@
 #include "game/Login/Store.h"
 
-#include <memory>
-
 #include "game/Login/linux/Store_natv.h"
 
 namespace engine {
 namespace extension {
 
 namespace {
-std::unique_ptr<Store> g_store;
+// Kept to the end of the process (no destructor runs at exit, where the bridge it would call
+// may be gone already); tests purge it.
+Store* g_store = nullptr;
 }  // namespace
 
 Store* Store::sharedStore() {
-    if (!g_store) g_store.reset(new Store());
-    return g_store.get();
+    if (g_store == nullptr) g_store = new Store();
+    return g_store;
 }
 
 Store::~Store() {
     if (Store_natv* bridge = Store_natv::instanceIfAny()) bridge->forgetTransactionObserver(this);
 }
 
-Store* Store::instanceIfAny() { return g_store.get(); }
+Store* Store::instanceIfAny() { return g_store; }
 
-void Store::purgeSharedStore() { g_store.reset(); }
+void Store::purgeSharedStore() {
+    delete g_store;
+    g_store = nullptr;
+}
 
 void Store::postInitWithTransactionObserver(StoreTransactionObserver* observer) {
     _observer = observer;

@@ -38,9 +38,10 @@ class ConfirmationListener : public AlertViewDelegate {
     }
 };
 
+// Never destroyed: a store destroyed late in the process's end still finds it.
 ConfirmationListener& confirmationListener() {
-    static ConfirmationListener listener;
-    return listener;
+    static ConfirmationListener* listener = new ConfirmationListener();
+    return *listener;
 }
 
 long long nowMilliseconds() {

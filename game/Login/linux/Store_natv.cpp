@@ -27,7 +27,9 @@ namespace {
 using engine::extension::StorePaymentTransaction;
 using engine::extension::StoreProductsRequestDelegate;
 
-std::unique_ptr<Store_natv> g_instance;
+// Kept to the end of the process (no destructor runs at exit, where the facades that would
+// call it may still be there); tests purge it.
+Store_natv* g_instance = nullptr;
 
 // The record's hold on the platform's transaction.
 class BackendTransactionHolder : public engine::extension::StorePlatformTransaction {
@@ -64,13 +66,16 @@ std::string stringOf(const rapidjson::Value& object, const char* name) {
 }  // namespace
 
 Store_natv* Store_natv::sharedStore() {
-    if (!g_instance) g_instance.reset(new Store_natv());
-    return g_instance.get();
+    if (g_instance == nullptr) g_instance = new Store_natv();
+    return g_instance;
 }
 
-Store_natv* Store_natv::instanceIfAny() { return g_instance.get(); }
+Store_natv* Store_natv::instanceIfAny() { return g_instance; }
 
-void Store_natv::purgeSharedStore() { g_instance.reset(); }
+void Store_natv::purgeSharedStore() {
+    delete g_instance;
+    g_instance = nullptr;
+}
 
 Store_natv::~Store_natv() {
     if (_backend) _backend->setObserver(nullptr);
