@@ -48,7 +48,7 @@ run() {
   if grep -q 'demo123' "$work/$name.ddz.log"; then fail "ddz's log ($name) holds the password"; fi
 }
 
-run buy 480
+run buy 430
 grep -q 'orderStatus .*pid="1002".*money="12" score="12000".*sandox="1".* -> true' \
   "$work/servers.log" || fail "the account interface accepted no report of product 62"
 grep -q '购买成功' "$work/buy.ddz.log" || fail "ddz did not see the purchase"
