@@ -6,6 +6,7 @@
 // stand-in answering through an application entry of the test, and the system browser's
 // launches recorded.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
