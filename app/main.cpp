@@ -36,6 +36,7 @@
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/RunLoop.h"
 #include "engine/scene/Scene.h"
+#include "game/Login/AccountInterface.h"
 #include "game/Login/InstalledSettings.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Login/SystemSettings.h"
@@ -62,9 +63,9 @@ engine::EAGLView::SurfaceKind surfaceKind(AppOptions::Surface surface) {
 }
 
 // Installs what the settings file gives the program before anything starts: the scrambler's
-// values, the hall's copy (login servers, web bases), the crash reporter's identifier, the device
-// identifier and the download page the tables open for an old client. The reader has logged why a
-// file is refused (naming no value).
+// values, the hall's copy (login servers, web bases), the account interface's address and
+// certificate, the crash reporter's identifier, the device identifier and the download page the
+// tables open for an old client. The reader has logged why a file is refused (naming no value).
 std::optional<SystemSettings> installSettings() {
     // Before anything is added, the one search path is the resource root.
     const std::string root = engine::FileUtils::getInstance()->getSearchPaths().front();
@@ -75,6 +76,7 @@ std::optional<SystemSettings> installSettings() {
     }
     installPacketCipherSettings(settings->cipher);
     installSystemSettings(*settings);
+    installAccountInterface(settings->accountEndpoint, settings->accountCaFile);
     AppDelegate::setReporterId(settings->reporterId);
     Native_natv::sharedInstance()->setConfiguredDeviceIdentifier(settings->deviceIdentifier);
     GameRoomScene::setDownloadPage(settings->downloadPage);

@@ -17,6 +17,7 @@
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/Login/MaskTouchLayer.h"
+#include "game/Login/NetImage.h"
 #include "game/Login/Tips.h"
 #include "game/Net/GlobalUserData.h"
 
@@ -378,6 +379,7 @@ void LoginLayer::onNodeLoaded(engine::Node* /*node*/, scenefile::NodeLoader* /*l
     buildCoinLabel();
     buildEditBoxes();
     buildBindPanelParts();
+    buildCodeImages();
     buildTabButtons();
     buildLoadingAnimation();
     _faceId = 0;
@@ -786,8 +788,11 @@ void LoginLayer::onOrderClicked(engine::Ref* sender) { onShopClicked(sender); }
 void LoginLayer::onCloseRegClicked(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (node == nullptr) return;
-    // The web pages closed with tags 32, 34, 35 and 36 and the registration's SMS code (tag
-    // 37) arrive with the account web interface and the pages (issues 36 and 37).
+    // The web pages closed with tags 32, 34, 35 and 36 arrive with the pages (issue 37).
+    if (node->getTag() == kRequestRegistrationCode) {
+        requestRegistrationCode();
+        return;
+    }
     const std::map<int, engine::Node*> panels = {
         {kCloseRegPanel, _regPanel.get()},
         {kCloseGiftPanel, _giftPanel.get()},
@@ -805,16 +810,8 @@ void LoginLayer::onCloseRegClicked(engine::Ref* sender) {
     if (found != panels.end()) hidePanel(found->second);
 }
 
-// The registration and recovery panels and the account actions fill these in (issue 36).
-void LoginLayer::onRegClicked(engine::Ref* /*sender*/) {}
-void LoginLayer::onAvatarClicked(engine::Ref* /*sender*/) {}
-void LoginLayer::onQuickInClicked(engine::Ref* /*sender*/) {}
-void LoginLayer::onFindPasswordClicked(engine::Ref* /*sender*/) {}
-void LoginLayer::onRegOKClicked(engine::Ref* /*sender*/) {}
-void LoginLayer::onChangeInfoClicked(engine::Ref* /*sender*/) {}
-void LoginLayer::onMainItemClicked(engine::Ref* /*sender*/) {}
-void LoginLayer::onNoticeTabTouch(engine::Ref* /*sender*/,
-                                  engine::ui::Widget::TouchEventType /*type*/) {}
+// The registration and recovery panels and the account actions are in
+// LoginLayerAccount.cpp.
 
 // The store and the web pages fill these in (issue 37).
 void LoginLayer::onPayMentItemClicked(engine::Ref* /*sender*/) {}

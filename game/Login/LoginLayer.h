@@ -15,7 +15,8 @@
 // offers the two games and their three room classes, whose buttons follow the room lists and
 // the coins; a room class hands its rooms to the game's scene (GameSceneFactory). The remembered
 // password lives in the credential store (CredentialStore), never in the user-defaults store.
-// The account web interface (issue 36) and the store and the web pages (issue 37) fill in the
+// The account web interface (LoginLayerAccount.cpp) registers accounts, resets passwords and
+// serves the user panel's actions; the store and the web pages (issue 37) fill in the
 // handlers that are still seams here.
 //
 // A sign-in that ends before the logon is answered (no server, a close, a reset, or 31 s of
@@ -40,9 +41,13 @@
 #include "engine/scenefile/SceneMemberVariableAssigner.h"
 #include "engine/scenefile/SceneSelectorResolver.h"
 #include "engine/ui/EditBox.h"
+#include "game/Login/AccountRequests.h"
 #include "game/Login/LoginRecords.h"
+#include "game/Login/ReplyToken.h"
 #include "game/Net/NetSocket.h"
 
+class NetImage;
+struct AccountReplyFields;
 namespace engine {
 class Label;
 class MenuItem;
@@ -77,6 +82,8 @@ class LoginLayer : public engine::Layer,
     static constexpr int kCloseYuanbaoPanel = 35;
     static constexpr int kCloseMoregamePanel = 36;
     static constexpr int kCloseWxPaymentPanel = 41;
+    // onCloseRegClicked's tag that asks for the registration's SMS code.
+    static constexpr int kRequestRegistrationCode = 37;
     // The help picture's z order on the layer.
     static constexpr int kHelpZOrder = 99999;
     // The tags of the game buttons (the game list) and of the room buttons (classes 0 to 2).
@@ -204,6 +211,19 @@ class LoginLayer : public engine::Layer,
     // The timer callback that takes the tip off the layer (the delta is ignored).
     void removeTip(float delta);
 
+    // ---- The account web interface (LoginLayerAccount.cpp) ----------------------------------
+    // The registration and reset panels, the account actions and their replies. Each request
+    // carries a view of the layer's ReplyToken: a reply that comes after the layer is gone is
+    // dropped. Passwords and the machine serial are never logged.
+
+    // The one handler of the account replies (main thread, from the HTTP client).
+    void onHttpRequestCompleted(engine::network::HttpClient* client,
+                                engine::network::HttpResponse* response);
+    // Sends the registration of the registration panel's boxes.
+    void requestRegister();
+    // Makes avatar n the chosen one and shows it on the panels that are shown.
+    void setRegAvatar(unsigned n);
+
     // The edit-box delegate: Return does nothing here.
     void editBoxReturn(engine::ui::EditBox* box) override;
 
@@ -244,6 +264,10 @@ class LoginLayer : public engine::Layer,
     engine::Sprite* phoneNumberPicture() const { return _phoneNumberPicture.get(); }
     engine::Sprite* noPhoneNumberPicture() const { return _noPhoneNumberPicture.get(); }
     NetSocket* socket() const { return _socket.get(); }
+    // The code pictures of the registration, bind-telephone and reset panels.
+    NetImage* regCodeImage() const { return _regCodeImage.get(); }
+    NetImage* bindCodeImage() const { return _bindCodeImage.get(); }
+    NetImage* resetCodeImage() const { return _resetCodeImage.get(); }
 
   protected:
     LoginLayer();
@@ -297,6 +321,38 @@ class LoginLayer : public engine::Layer,
     void updateRuleSetButtons(int ruleSet, engine::MenuItem* const buttons[kRoomClassCount]);
     void chooseRoomClass(int ruleSet, int roomClass);
     void leaveHallFor(int ruleSet, const std::vector<tagGameServer>& rooms);
+
+    // ---- The account web interface's steps (LoginLayerAccount.cpp) -------------------------
+    void buildCodeImages();
+    AccountCallback accountReplyCallback();
+    // A reply's text for 1.5 s; the network tip; the tip of a reply that cannot be read.
+    void showReplyTip(const std::string& text);
+    void showNetworkFailure();
+    void showUnreadableReply();
+    void refreshCodeImage(NetImage* image);
+    // The tagged actions of onCloseRegClicked (37) and onMainItemClicked.
+    void requestRegistrationCode();
+    void goBack();
+    void openBindPanel();
+    void requestBindingCode();
+    void bindPhone();
+    void changePassword();
+    void requestResetCode();
+    void resetOnThisDevice();
+    void resetWithCode();
+    // Shows the tab of `tabs` that `selected` is as selected (disabled), the others not.
+    static void selectTab(engine::RefPtr<engine::ui::Button>* tabs, int count,
+                          const engine::ui::Button* selected);
+    // One action's reply; false when it lacks a member it needs (or has it of another type).
+    bool applyAccountReply(const AccountReplyFields& reply);
+    bool onRegReply(const AccountReplyFields& reply);
+    bool onCodeReply(const AccountReplyFields& reply, engine::Node* panel, NetImage* image);
+    bool onChangeAvatarReply(const AccountReplyFields& reply);
+    bool onChangePasswordReply(const AccountReplyFields& reply);
+    bool onBindingReply(const AccountReplyFields& reply);
+    bool onPayOrderReply(const AccountReplyFields& reply);
+    // Where a remembered password follows a change of the signed-in account's password.
+    void rememberChangedPassword(const std::string& account, const std::string& password);
 
     // ---- Plain state ------------------------------------------------------------------------
     bool _firstStart = true;
@@ -401,4 +457,16 @@ class LoginLayer : public engine::Layer,
     engine::RefPtr<engine::ui::Button> _gameInfoTab[3];
     engine::RefPtr<engine::ui::Button> _yuanbaoTab[4];
     engine::RefPtr<engine::ui::Button> _helpButton;
+    // The code pictures: owned here (made with a count of 1, released once with the layer)
+    // and held by their panels while on them.
+    engine::RefPtr<NetImage> _regCodeImage;
+    engine::RefPtr<NetImage> _bindCodeImage;
+    engine::RefPtr<NetImage> _resetCodeImage;
+
+    // ---- The account requests under way ---------------------------------------------------
+    // The number of the last binding sent (its reply stores it) and the avatar of the last
+    // change sent (its reply shows it).
+    std::string _bindingPhone;
+    unsigned _changedAvatar = 0;
+    ReplyToken _replyToken;
 };
