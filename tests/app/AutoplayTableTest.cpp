@@ -103,7 +103,6 @@ TEST_F(AutoplayTableTest, PlaysAWholeGameByTheButtonsAndLogsIt) {
     serve(100, 8, RoomBody(4).u8(1, 1).u16(2, kLeft));
 
     // Three rounds: the banker leads a single, the left follows, the player answers by hint.
-    int plays = 0;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         serve(100, 10, playBody(kRight, {39 + round}, kLeft));
@@ -114,7 +113,6 @@ TEST_F(AutoplayTableTest, PlaysAWholeGameByTheButtonsAndLogsIt) {
         serve(100, 10, playBody(kOwn, sent, kRight));
         serve(100, 11, RoomBody(6).u16(0, kRight).u16(2, kLeft).u16(4, kOwn));
         serve(100, 10, playBody(kLeft, {48 - round}, kRight));
-        plays += 3;
     }
     EXPECT_TRUE(logged("deal to chair 1: "));
     EXPECT_TRUE(logged("bid chair 1: 1"));

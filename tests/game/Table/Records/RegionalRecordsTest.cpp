@@ -157,9 +157,11 @@ TEST(RegionalRecords, DealReadsItsCardsAndHoldsBothChairs) {
          "CMD_SC_SEND_CARD: first chair 65535 out of range, record dropped"},
         {WireBytes(deal).u16(29, 9), "CMD_SC_SEND_CARD: chair 9 out of range, record dropped"},
     };
-    for (const auto& [body, line] : bad)
+    for (const auto& entry : bad) {
+        const WireBytes& body = entry.first;
         EXPECT_THAT(linesLoggedBy([&] { EXPECT_FALSE(regional::readSendCard(body.data(), 31)); }),
-                    ElementsAre(line));
+                    ElementsAre(entry.second));
+    }
 }
 
 TEST(RegionalRecords, CallsMayNameNoChairForANewRoundOrTheirEnd) {
@@ -223,8 +225,10 @@ TEST(RegionalRecords, BankerRecordsHoldTheBankersChair) {
         {[] { return bool(regional::readBaoDao(WireBytes(2).u16(0, 4).data(), 2)); },
          "CMD_SC_BAODAO: banker 4 out of range, record dropped"},
     };
-    for (const auto& [read, line] : bad)
-        EXPECT_THAT(linesLoggedBy([&] { EXPECT_FALSE(read()); }), ElementsAre(line));
+    for (const auto& entry : bad) {
+        const auto& read = entry.first;
+        EXPECT_THAT(linesLoggedBy([&] { EXPECT_FALSE(read()); }), ElementsAre(entry.second));
+    }
 }
 
 TEST(RegionalRecords, ReportRecordHoldsAtMost33Cards) {
@@ -272,9 +276,11 @@ TEST(RegionalRecords, PlaysHoldTheirChairsAndAtMost33Cards) {
         {outCard(4, 3, 1), "tagoutcardbuf: chair 4 out of range, record dropped"},
         {outCard(1, 4, 1), "tagoutcardbuf: next chair 4 out of range, record dropped"},
     };
-    for (const auto& [body, line] : bad)
+    for (const auto& entry : bad) {
+        const WireBytes& body = entry.first;
         EXPECT_THAT(linesLoggedBy([&] { EXPECT_FALSE(regional::readOutCard(body.data(), 53)); }),
-                    ElementsAre(line));
+                    ElementsAre(entry.second));
+    }
 }
 
 TEST(RegionalRecords, GameEndReadsEachChairsCardsAndScoreAndRefusesCountsAbove33) {
