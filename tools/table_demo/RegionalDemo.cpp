@@ -224,17 +224,27 @@ class Script {
 
     // Sends a packet and runs frames until the scene has handled it.
     bool serve(std::uint16_t main, std::uint16_t sub, const std::vector<std::uint8_t>& body = {}) {
+        // No frame runs while the packet travels, so the queue only grows until it arrives.
+        const std::size_t waiting = queued();
         if (!_room.send(main, sub, body)) return false;
-        // The packet reaches the scene's queue on the wall clock; the next frame handles it.
+        // The packet reaches the scene's queue on the wall clock.
         const auto deadline = std::chrono::steady_clock::now() + kStageWait;
-        while (_game->getSocket()->queueStats().packets == 0) {
+        while (queued() <= waiting) {
             if (std::chrono::steady_clock::now() > deadline) {
                 _room.fail(_room.transcript().back() + " did not reach the scene");
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        _run.frames(1);
+        // Frames until the scene has taken it: the scene pumps its queue from the frame after
+        // the one that starts it, so the first packets wait a frame longer.
+        while (queued() > 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                _room.fail(_room.transcript().back() + " was not handled by the scene");
+                return false;
+            }
+            _run.frames(1);
+        }
         if (main == room::MDM_GF_GAME)
             _room.annotate("  playStatus " + std::to_string(_game->getPlayStatus()));
         return true;
@@ -245,6 +255,8 @@ class Script {
     }
 
   private:
+    std::size_t queued() const { return _game->getSocket()->queueStats().packets; }
+
     RegionalRoom& _room;
     Runner& _run;
     KRAVO_GameScene* _game;
