@@ -7,7 +7,7 @@
 
 const char* const kAppUsage =
     "[--headless | --window] [--frames N] [--capture FILE.png] [--input-script FILE] "
-    "[--signal-first-frame]";
+    "[--signal-first-frame] [--table classic [--autoplay] [--capture-dir DIR]]";
 
 namespace {
 
@@ -57,7 +57,9 @@ AppOptionsResult parseAppOptions(int argc, char** argv) {
     AppOptions& options = result.options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool takesValue = arg == "--frames" || arg == "--capture" || arg == "--input-script";
+        const bool takesValue = arg == "--frames" || arg == "--capture" ||
+                                arg == "--input-script" || arg == "--table" ||
+                                arg == "--capture-dir";
         std::string value;
         if (takesValue) {
             if (i + 1 >= argc) return mistake(arg + " needs a value", true);
@@ -86,12 +88,25 @@ AppOptionsResult parseAppOptions(int argc, char** argv) {
             (arg == "--capture" ? options.capture : options.inputScript) = value;
         } else if (arg == "--signal-first-frame") {
             options.signalFirstFrame = true;
+        } else if (arg == "--table") {
+            if (value != "classic")
+                return mistake("--table takes classic, not " + quoted(value), false);
+            options.table = value;
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--capture-dir") {
+            if (value.empty()) return mistake("--capture-dir takes a directory, not ''", false);
+            options.captureDir = value;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return mistake("unknown option " + quoted(arg), true);
         } else {
             return mistake("unexpected argument " + quoted(arg), true);
         }
     }
+    if ((options.autoplay || !options.captureDir.empty()) && options.table.empty())
+        return mistake(
+            std::string(options.autoplay ? "--autoplay" : "--capture-dir") + " needs --table",
+            true);
     result.run = true;
     return result;
 }

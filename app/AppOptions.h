@@ -2,7 +2,7 @@
 // The command line of `ddz`:
 //
 //     ddz [--headless | --window] [--frames N] [--capture FILE.png] [--input-script FILE]
-//         [--signal-first-frame]
+//         [--signal-first-frame] [--table classic [--autoplay] [--capture-dir DIR]]
 //
 // --headless draws without a window in virtual time (frames as fast as they draw, each one
 // a sixtieth of a second of the game's clock); --window opens a window and runs in real time.
@@ -12,6 +12,13 @@
 // as a PNG. --input-script plays a script of taps, typing, keys and alert presses (see
 // InputScript.h). --signal-first-frame prints "first-frame" once the first frame of the hall
 // is presented (for the start-up benchmark).
+//
+// --table classic takes the player to a classic table once the hall has signed in with the
+// local servers' demo account. --autoplay plays there by the table's buttons (the lowest bid,
+// no doubling, hint then play), prints the game log and ends the program once the game is
+// over (a headless run then draws as many frames as the game takes). --capture-dir writes a
+// picture of each step of that game (deal.png, banker.png, midplay.png, end.png) into the
+// directory, made when missing.
 //
 // A mistake is one line on standard error naming the option (with the usage line where the
 // arguments went astray) and exit status 2; --help prints the usage line and exits 0.
@@ -28,6 +35,9 @@ struct AppOptions {
     std::string capture;
     std::string inputScript;
     bool signalFirstFrame = false;
+    std::string table;  // "" or "classic"
+    bool autoplay = false;
+    std::string captureDir;
 };
 
 struct AppOptionsResult {

@@ -12,12 +12,16 @@
 // write the capture; 2 for a mistake on the command line or in the input script.
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "app/AppOptions.h"
+#include "app/AutoplayTable.h"
 #include "app/FrameCapture.h"
 #include "app/InputScript.h"
 #include "app/ShutdownSignals.h"
@@ -33,6 +37,7 @@
 #include "game/Login/SystemSettings.h"
 #include "game/Login/linux/Native_natv.h"
 #include "game/Net/PacketCipherSettings.h"
+#include "game/Table/DDZ_GameScene.h"
 #include "game/Table/GameRoomScene.h"
 
 namespace {
@@ -66,6 +71,56 @@ void installSettings() {
     Native_natv::sharedInstance()->setConfiguredDeviceIdentifier(settings->deviceIdentifier);
     GameRoomScene::setDownloadPage(settings->downloadPage);
 }
+
+// What --table and --autoplay add to a run: the table layer the classic scene builds, the
+// pictures its steps ask for, and whether its game is over.
+class TableRun {
+  public:
+    explicit TableRun(const AppOptions& options) : _options(options) {
+        if (options.table.empty()) return;
+        engine::log("ddz: --table classic: the classic table opens once the hall has signed in");
+        if (!options.autoplay) return;
+        DDZ_GameScene::setTableMaker([this]() -> ClassicTableView* {
+            AutoplayTable* table = AutoplayTable::create();
+            if (!table) return nullptr;
+            table->setCaptureRequest([this](const std::string& step) { _pending.push_back(step); });
+            _table = table;
+            return table;
+        });
+    }
+    ~TableRun() { DDZ_GameScene::setTableMaker(nullptr); }
+    TableRun(const TableRun&) = delete;
+    TableRun& operator=(const TableRun&) = delete;
+
+    bool gameOver() const { return _table && _table->isGameOver(); }
+    // Lets the table go before the director ends.
+    void forgetTable() { _table = nullptr; }
+
+    // Writes the pictures asked for since the last frame (the frame just presented shows them).
+    bool writePictures(engine::EAGLView& surface) {
+        bool written = true;
+        for (const std::string& step : _pending) {
+            if (_options.captureDir.empty()) continue;
+            std::error_code made;
+            std::filesystem::create_directories(_options.captureDir, made);
+            const std::string path = _options.captureDir + "/" + step + ".png";
+            std::string error;
+            if (captureFrame(surface, path, error)) {
+                std::printf("game: picture %s\n", path.c_str());
+            } else {
+                std::fprintf(stderr, "ddz: cannot write %s: %s\n", path.c_str(), error.c_str());
+                written = false;
+            }
+        }
+        _pending.clear();
+        return written;
+    }
+
+  private:
+    const AppOptions& _options;
+    engine::RefPtr<AutoplayTable> _table;  // retained: it may outlive its scene
+    std::vector<std::string> _pending;
+};
 
 }  // namespace
 
@@ -101,11 +156,18 @@ int main(int argc, char** argv) {
     // Kept past the director's end, so that the last frame can still be read back.
     const engine::RefPtr<engine::GLViewImpl> view(controller.view());
     engine::EAGLView& surface = *view->getEAGLView();
+    // An autoplayed game ends the run itself; headless it draws as many frames as it takes.
+    const unsigned long headlessDefault =
+        options.autoplay ? AppOptions::kMaxFrames : AppOptions::kDefaultHeadlessFrames;
     const unsigned long limit =
-        options.frames != 0 ? options.frames : (windowed ? 0 : AppOptions::kDefaultHeadlessFrames);
+        options.frames != 0 ? options.frames : (windowed ? 0 : headlessDefault);
+    TableRun tableRun(options);
+    bool picturesWritten = true;
     bool signalled = false;
-    while (!loop.isStopRequested() && (limit == 0 || surface.presentedFrames() < limit)) {
+    while (!loop.isStopRequested() && (limit == 0 || surface.presentedFrames() < limit) &&
+           !tableRun.gameOver()) {
         loop.step();
+        picturesWritten = tableRun.writePictures(surface) && picturesWritten;
         const unsigned long presented = surface.presentedFrames();
         if (options.signalFirstFrame && !signalled && presented > 0) {
             std::printf("first-frame\n");
@@ -126,6 +188,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    tableRun.forgetTable();
     // The orderly end: the director ends (settings flushed, cookies written), then the view
     // and with it the run loop.
     if (!endedEarly) {
@@ -136,5 +199,5 @@ int main(int argc, char** argv) {
     std::printf("ddz: %lu frames %s%s%s\n", drawn, windowed ? "in a window" : "headless",
                 captured && !options.capture.empty() ? ", wrote " : "",
                 captured ? options.capture.c_str() : "");
-    return captured ? 0 : 1;
+    return captured && picturesWritten ? 0 : 1;
 }

@@ -16,8 +16,9 @@
 #include "game/Net/GlobalUserData.h"
 #include "game/Rules/DDZ_GameLogic.h"
 #include "game/Table/CardLayer.h"
-#include "game/Table/ClassicHandTable.h"
 #include "game/Table/ClassicTableView.h"
+#include "game/Table/DDZ_CAlertJuBaoZuoBi.h"
+#include "game/Table/DDZ_GameLayer.h"
 #include "game/Table/LobbyLayer.h"
 #include "game/Table/Records/ClassicRecords.h"
 
@@ -74,6 +75,11 @@ DDZ_GameScene::DDZ_GameScene()
     : GameRoomScene(RuleSetTraits{room::RuleSet::Classic, GameSceneFactory::kClassicKind, kFullRoom,
                                   kOtherRoomText, kBackToHallSeconds}) {}
 
+DDZ_GameScene::~DDZ_GameScene() {
+    // A report dialog of this scene's table must not report to it once it is gone.
+    DDZ_CAlertJuBaoZuoBi::forgetScene(this);
+}
+
 bool DDZ_GameScene::init(const char* roomFlag, const char* prevIp, const char* prevPort,
                          int scoreLimit, const std::vector<tagGameServer>& rooms) {
     if (!initRoom(roomFlag, prevIp, prevPort, scoreLimit, rooms)) return false;
@@ -89,9 +95,9 @@ void DDZ_GameScene::initGame() {
     frames->removeSpriteFramesFromFile(kTableSheet);
     frames->addSpriteFramesWithFile(kTableSheet);
 
-    m_pGameLayer = tableMaker() ? tableMaker()() : ClassicHandTable::create();
+    m_pGameLayer = tableMaker() ? tableMaker()() : DDZ_GameLayer::create();
     if (m_pGameLayer) {
-        if (auto* hand = dynamic_cast<ClassicHandTable*>(m_pGameLayer)) hand->setScene(this);
+        if (auto* layer = dynamic_cast<DDZ_GameLayer*>(m_pGameLayer)) layer->setScene(this);
         addChild(m_pGameLayer);
     }
     LobbyLayer* lobby = LobbyLayer::create(LobbyLayer::kClassicKind);

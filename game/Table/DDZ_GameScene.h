@@ -25,9 +25,8 @@ class DDZ_GameScene : public GameRoomScene {
     // A classic room with this many users is passed over.
     static constexpr std::uint32_t kFullRoom = 270;
 
-    // The table layer the scene builds: DDZ_GameLayer's maker once it is set, else the hand
-    // table (ClassicHandTable). Tests and the demo put their own here; an empty maker
-    // restores the default.
+    // The table layer the scene builds: DDZ_GameLayer (told its scene) unless a maker is set.
+    // Tests put their own here; an empty maker restores the default.
     using TableMaker = std::function<ClassicTableView*()>;
     static void setTableMaker(TableMaker maker);
 
@@ -64,7 +63,8 @@ class DDZ_GameScene : public GameRoomScene {
 
   protected:
     DDZ_GameScene();
-    ~DDZ_GameScene() override = default;
+    // Forgets this scene as the report dialogs' scene.
+    ~DDZ_GameScene() override;
 
     void registerGameCommands() override;
     void onGameCommand(std::uint16_t sub, const std::uint8_t* body, std::size_t size) override;

@@ -38,6 +38,15 @@ TEST(AppOptions, ReadsEachOption) {
     EXPECT_EQ(all.options.inputScript, "s.txt");
     EXPECT_TRUE(all.options.signalFirstFrame);
     EXPECT_EQ(parse({"--window", "--window"}).options.surface, AppOptions::Surface::Window);
+    EXPECT_TRUE(all.options.table.empty());
+    EXPECT_FALSE(all.options.autoplay);
+
+    const AppOptionsResult table =
+        parse({"--table", "classic", "--autoplay", "--capture-dir", "shots"});
+    ASSERT_TRUE(table.run);
+    EXPECT_EQ(table.options.table, "classic");
+    EXPECT_TRUE(table.options.autoplay);
+    EXPECT_EQ(table.options.captureDir, "shots");
 
     const AppOptionsResult help = parse({"--help"});
     EXPECT_FALSE(help.run);
@@ -60,6 +69,11 @@ TEST(AppOptions, AMistakeIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--input-script"}, "--input-script needs a value"},
         {{"--headless", "--window"}, "--headless and --window exclude each other"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
+        {{"--table", "regional"}, "--table takes classic, not 'regional'"},
+        {{"--table"}, "--table needs a value"},
+        {{"--autoplay"}, "--autoplay needs --table"},
+        {{"--capture-dir", "shots"}, "--capture-dir needs --table"},
+        {{"--table", "classic", "--capture-dir", ""}, "--capture-dir takes a directory"},
         {{"hall.png"}, "unexpected argument 'hall.png'"},
     };
     for (const auto& row : rows) {

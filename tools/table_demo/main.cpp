@@ -18,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -178,7 +179,12 @@ int main(int argc, char** argv) {
     const std::uint32_t chair = game->getOwnChair();
     std::vector<int> dealt(tabledemo::ScriptedRoom::dealtHand().begin(),
                            tabledemo::ScriptedRoom::dealtHand().end());
-    if (chair >= 3 || DDZ_GameLogic::Instance().m_HandCardList[chair] != dealt)
+    // The table sorts the hand in the rule engine as it deals it in.
+    std::vector<int> held =
+        chair < 3 ? DDZ_GameLogic::Instance().m_HandCardList[chair] : std::vector<int>();
+    std::sort(held.begin(), held.end());
+    std::sort(dealt.begin(), dealt.end());
+    if (chair >= 3 || held != dealt)
         faults.push_back("the rule engine does not hold the dealt hand");
     CardLayer* hand = game->getGameLayer() ? game->getGameLayer()->getCardLayer() : nullptr;
     if (hand && hand->getCards().size() >= kRaisedCards) {

@@ -1,0 +1,188 @@
+#include "app/AutoplayTable.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <new>
+
+#include "engine/core/Timer.h"
+#include "engine/ui/Button.h"
+#include "game/Rules/DDZ_GameLogic.h"
+
+namespace {
+
+using TouchEventType = engine::ui::Widget::TouchEventType;
+
+DDZ_GameLogic& rules() { return DDZ_GameLogic::Instance(); }
+
+std::string cardsText(const std::vector<int>& cards) {
+    static const char* const kValues[] = {"3",  "4", "5", "6", "7", "8", "9",
+                                          "10", "J", "Q", "K", "A", "2"};
+    std::string text;
+    for (int card : cards) {
+        if (!text.empty()) text += ' ';
+        if (card == 52)
+            text += "joker";
+        else if (card == 53)
+            text += "JOKER";
+        else if (card >= 0 && card < 52)
+            text += kValues[card % 13];
+        else
+            text += '?';
+    }
+    return text.empty() ? "-" : text;
+}
+
+std::string chairText(std::uint32_t chair) { return "chair " + std::to_string(chair); }
+
+// Whether the button is on the screen: it and every node above it visible.
+bool onScreen(const engine::Node* node) {
+    for (; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
+}
+
+void press(engine::ui::Button* button, DDZ_GameLayer* layer, bool action) {
+    if (!button || !onScreen(button)) return;
+    if (action)
+        layer->onActionButtonTouch(button, TouchEventType::ENDED);
+    else
+        layer->onButtonTouch(button, TouchEventType::ENDED);
+}
+
+}  // namespace
+
+AutoplayTable* AutoplayTable::create() {
+    auto* layer = new (std::nothrow) AutoplayTable();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+void AutoplayTable::log(const std::string& line) {
+    m_Log.push_back(line);
+    std::printf("game: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void AutoplayTable::capture(const std::string& step) {
+    if (m_Capture) m_Capture(step);
+}
+
+void AutoplayTable::onSendCard(std::uint32_t ownChair, std::uint32_t chair) {
+    DDZ_GameLayer::onSendCard(ownChair, chair);
+    m_nPlays = 0;
+    m_bGameOver = false;
+    m_bDealCaptured = false;
+    std::fill(std::begin(m_DaoLogged), std::end(m_DaoLogged), 0);
+    if (ownChair < 3)
+        log("deal to " + chairText(ownChair) + ": " + cardsText(rules().m_HandCardList[ownChair]));
+    scheduleOnce(engine::scheduleSelector(&AutoplayTable::captureDeal), 2.0f);
+}
+
+void AutoplayTable::captureDeal(float) {
+    unschedule(engine::scheduleSelector(&AutoplayTable::captureDeal));
+    if (m_bDealCaptured) return;
+    m_bDealCaptured = true;
+    capture("deal");
+}
+
+void AutoplayTable::showCallScore(std::uint32_t chair) {
+    DDZ_GameLayer::showCallScore(chair);
+    if (chair == getOwnChair())
+        scheduleOnce(engine::scheduleSelector(&AutoplayTable::pressBid), kPressDelay);
+}
+
+void AutoplayTable::pressBid(float) {
+    for (int score = 1; score <= 3; ++score) {
+        if (onScreen(getCallButton(score))) {
+            press(getCallButton(score), this, false);
+            return;
+        }
+    }
+}
+
+void AutoplayTable::showCallFlag(std::uint8_t bid, std::uint32_t chair, bool show) {
+    DDZ_GameLayer::showCallFlag(bid, chair, show);
+    if (show) log("bid " + chairText(chair) + ": " + (bid == 0 ? "no call" : std::to_string(bid)));
+}
+
+void AutoplayTable::onBankerDecided() {
+    DDZ_GameLayer::onBankerDecided();
+    const DDZ_GameLogic& state = rules();
+    log("banker " + chairText(state.m_Banker) + " with a bid of " +
+        std::to_string(state.m_Banker < 3 ? state.m_CallScore[state.m_Banker] : 0) +
+        ", base cards " +
+        cardsText({state.m_BaseCard[0], state.m_BaseCard[1], state.m_BaseCard[2]}));
+    captureDeal(0.0f);  // a quick bidding comes before the deal's picture is due
+    capture("banker");
+}
+
+void AutoplayTable::showDaoButtons(std::uint32_t chair, bool active, bool bankerStage) {
+    DDZ_GameLayer::showDaoButtons(chair, active, bankerStage);
+    if (active) scheduleOnce(engine::scheduleSelector(&AutoplayTable::pressNoDouble), kPressDelay);
+}
+
+void AutoplayTable::pressNoDouble(float) {
+    press(getNoDaoButton(), this, true);
+    press(getNoFanDaoButton(), this, true);
+}
+
+void AutoplayTable::showDaoFlags() {
+    DDZ_GameLayer::showDaoFlags();
+    for (std::uint32_t chair = 0; chair < 3; ++chair) {
+        const std::uint8_t choice = rules().m_DaoChoice[chair];
+        if (choice != 0 && m_DaoLogged[chair] == 0) log("doubling " + chairText(chair) + ": yes");
+        m_DaoLogged[chair] = choice;
+    }
+}
+
+void AutoplayTable::onPlayerTurn(std::uint32_t chair) {
+    DDZ_GameLayer::onPlayerTurn(chair);
+    if (chair == getOwnChair() && isOwnTurnOpen())
+        scheduleOnce(engine::scheduleSelector(&AutoplayTable::pressHintAndPlay), kPressDelay);
+}
+
+void AutoplayTable::pressHintAndPlay(float) {
+    if (!isOwnTurnOpen()) return;
+    press(getHintButton(), this, true);
+    if (isOwnTurnOpen()) press(getOutButton(), this, true);
+    // A hint the rules refuse (never expected) must not stall the game.
+    if (isOwnTurnOpen()) press(getPassButton(), this, true);
+}
+
+void AutoplayTable::onOutCard(std::uint32_t chair) {
+    if (chair < 3) log("play " + chairText(chair) + ": " + cardsText(rules().m_LastOutCard[chair]));
+    DDZ_GameLayer::onOutCard(chair);
+    if (++m_nPlays == kMidPlayCount) capture("midplay");
+}
+
+void AutoplayTable::onPassCard(std::uint32_t chair) {
+    log("pass " + chairText(chair));
+    DDZ_GameLayer::onPassCard(chair);
+}
+
+void AutoplayTable::onGameEnd(bool reset) {
+    DDZ_GameLayer::onGameEnd(reset);
+    if (reset) return;
+    std::string changes;
+    for (std::uint32_t chair = 0; chair < 3; ++chair) {
+        std::int64_t change = 0;
+        for (int i = 7; i >= 0; --i)
+            change = static_cast<std::int64_t>(static_cast<std::uint64_t>(change) << 8 |
+                                               rules().m_GameEndInfo[8 * chair + i]);
+        char text[48];
+        std::snprintf(text, sizeof text, "%s%s %+" PRId64, changes.empty() ? "" : ", ",
+                      chairText(chair).c_str(), change);
+        changes += text;
+    }
+    log("game end: " + changes);
+    scheduleOnce(engine::scheduleSelector(&AutoplayTable::finishGame), kEndDelay);
+}
+
+void AutoplayTable::finishGame(float) {
+    capture("end");
+    m_bGameOver = true;
+}

@@ -1,0 +1,173 @@
+// The classic table at its busiest, drawn whole frames at a time on the headless context with
+// the generated art: a hand of 20 cards, the three played-card areas full, the three turn
+// clocks and both state clocks running, the treasure box's glow and the three panels' score
+// changes floating (started again every three seconds of frames).
+//
+// - BM_TableFrame: one director frame (scheduler, actions, visit, render, and the wait for
+//   the GL work it queued); the CPU time column is the main thread's work per frame.
+// - BM_PlayToDrawn: a play (100,10) handled as the scene handles it (the rule engine's hand
+//   and trick, then DDZ_GameLayer::onOutCard), then the frame that draws it; wall time from
+//   the handling's start to the frame presented. The handling runs in the frame's scheduler
+//   step in the game, so a play is always drawn in the frame that receives it.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/HeadlessView.h"
+#include "engine/app/Director.h"
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/PoolManager.h"
+#include "engine/gl/GLDispatch.h"
+#include "engine/platform/linux/ES2Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "game/Rules/DDZ_GameLogic.h"
+#include "game/Table/ClockSprite.h"
+#include "game/Table/DDZ_FaceLayer.h"
+#include "game/Table/DDZ_GameLayer.h"
+#include "game/Table/DDZ_OutCardArea.h"
+#include "game/Table/TableSound.h"
+
+namespace {
+
+constexpr int kSurfaceWidth = 960;
+constexpr int kSurfaceHeight = 640;
+constexpr std::uint32_t kOwn = 1;
+constexpr std::uint32_t kRight = 2;
+constexpr std::uint32_t kLeft = 0;
+constexpr int kScoreRestartFrames = 180;
+constexpr const char* kSheets[] = {"ui/card.plist", "ui/clock.plist", "ui/light.plist",
+                                   "ui/DDZ.plist"};
+
+std::unique_ptr<engine::ES2Renderer>& surface() {
+    static std::unique_ptr<engine::ES2Renderer> made;
+    return made;
+}
+
+std::vector<int> cards(int first, int count) {
+    std::vector<int> ids;
+    for (int i = 0; i < count; ++i) ids.push_back((first + i) % 54);
+    return ids;
+}
+
+// The engine on the headless surface with the table's art; the layer of a busy table, or null.
+DDZ_GameLayer* startTable() {
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+    if (!surface()) {
+        surface() = engine::ES2Renderer::create(engine::ES2Renderer::kDepth24Stencil8,
+                                                engine::ES2Renderer::kColorRGBA8);
+        if (!surface() || !surface()->resizeTo(kSurfaceWidth, kSurfaceHeight)) return nullptr;
+    }
+    engine::gles::bindFramebuffer(GL_FRAMEBUFFER, surface()->defaultFrameBuffer());
+    engine::Director* director = engine::Director::getInstance();
+    director->setOpenGLView(bench_support::HeadlessView::create(kSurfaceWidth, kSurfaceHeight));
+    director->setProjection(engine::Director::Projection::_2D);
+    const char* fromEnvironment = std::getenv("DDZ_RESOURCES");
+    const std::string resources = fromEnvironment ? fromEnvironment : DDZ_BENCH_RESOURCES;
+    engine::FileUtils::getInstance()->setSearchPaths({resources, resources + "/ui"});
+    for (const char* sheet : kSheets)
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    setTableEffectSink([](const TableEffect&) { return 0u; });  // no sound device here
+
+    engine::Scene* scene = engine::Scene::create();
+    DDZ_GameLayer* layer = DDZ_GameLayer::create();
+    scene->addChild(layer);
+    director->runWithScene(scene);
+    director->mainLoop();
+
+    DDZ_GameLogic& rules = DDZ_GameLogic::Instance();
+    rules.Reset();
+    layer->setOwnChair(kOwn);
+    layer->setSeats();
+    rules.m_HandCardList[kOwn] = cards(0, 17);
+    rules.m_HandCardList[kLeft] = std::vector<int>(17, 54);
+    rules.m_HandCardList[kRight] = std::vector<int>(17, 54);
+    layer->onSendCard(kOwn, 65535);
+    rules.m_Banker = kOwn;
+    rules.m_CallScore[kOwn] = 3;
+    for (int i = 0; i < 3; ++i) {
+        rules.m_BaseCard[i] = static_cast<std::uint8_t>(40 + i);
+        rules.m_HandCardList[kOwn].push_back(40 + i);
+    }
+    layer->onBankerDecided();
+    layer->getOutCardArea(DDZ_GameLayer::kOwnSeat)->showCards(cards(20, 10), 0);
+    layer->getOutCardArea(DDZ_GameLayer::kRightSeat)->showCards(cards(30, 10), 1);
+    layer->getOutCardArea(DDZ_GameLayer::kLeftSeat)->showCards(cards(10, 10), 2);
+    for (auto seat :
+         {DDZ_GameLayer::kOwnSeat, DDZ_GameLayer::kRightSeat, DDZ_GameLayer::kLeftSeat}) {
+        layer->getTurnClock(seat)->setVisible(true);
+        layer->getTurnClock(seat)->start(20, false, false);
+    }
+    layer->showPlayerState(true, kLeft, 90, true);
+    layer->showPlayerState(true, kRight, 90, false);
+    layer->playBoxAnimation(true);
+    for (int i = 0; i < 120; ++i) director->mainLoop();  // the deal's animation done
+    return layer;
+}
+
+void stopTable() {
+    setTableEffectSink(nullptr);
+    engine::Director::destroyInstance();
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void floatScores(DDZ_GameLayer* layer, int frame) {
+    if (frame % kScoreRestartFrames != 0) return;
+    for (auto seat : {DDZ_GameLayer::kOwnSeat, DDZ_GameLayer::kRightSeat, DDZ_GameLayer::kLeftSeat})
+        layer->getFace(seat)->showScoreChange(-1200 + 600 * static_cast<int>(seat));
+}
+
+void BM_TableFrame(benchmark::State& state) {
+    DDZ_GameLayer* layer = startTable();
+    if (!layer) {
+        state.SkipWithError("no headless OpenGL ES context");
+        return;
+    }
+    engine::Director* director = engine::Director::getInstance();
+    int frame = 0;
+    for (auto _ : state) {
+        floatScores(layer, frame++);
+        director->mainLoop();
+    }
+    stopTable();
+}
+BENCHMARK(BM_TableFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayToDrawn(benchmark::State& state) {
+    DDZ_GameLayer* layer = startTable();
+    if (!layer) {
+        state.SkipWithError("no headless OpenGL ES context");
+        return;
+    }
+    engine::Director* director = engine::Director::getInstance();
+    DDZ_GameLogic& rules = DDZ_GameLogic::Instance();
+    int frame = 0;
+    for (auto _ : state) {
+        floatScores(layer, frame++);
+        // The right opponent plays five cards; its hand never runs out here.
+        const std::vector<int> played = cards(frame % 40, 5);
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<int>& hand = rules.m_HandCardList[kRight];
+        rules.m_LastOutCard[kRight] = played;
+        rules.m_CurrentPlayer = static_cast<std::int16_t>(kLeft);
+        rules.m_LastOutPlayer = static_cast<std::int16_t>(kRight);
+        for (std::size_t i = 0; i < played.size() && !hand.empty(); ++i) hand.pop_back();
+        layer->onOutCard(kRight);
+        director->mainLoop();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.PauseTiming();
+        if (hand.size() < 5) hand.assign(17, 54);
+        state.ResumeTiming();
+    }
+    stopTable();
+}
+BENCHMARK(BM_PlayToDrawn)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
