@@ -34,6 +34,7 @@ AccountBook::AddResult AccountBook::add(Account account, const std::string& pass
     const std::optional<std::string> name = nameOf(account.account);
     const std::string digest = digestOf(password);
     if (!name || digest.empty()) return AddResult::Invalid;
+    const std::string roomDigest = md5Hex(password);
     engine::MutexLock lock(_mutex);
     if (_byGb2312Name.count(*name)) return AddResult::NameTaken;
     if (account.userId == 0) {
@@ -42,14 +43,12 @@ AccountBook::AddResult AccountBook::add(Account account, const std::string& pass
     } else if (userIdTakenLocked(account.userId)) {
         return AddResult::UserIdTaken;
     }
-    _byGb2312Name[*name] = Entry{std::move(account), digest};
+    _byGb2312Name[*name] = Entry{std::move(account), digest, roomDigest};
     return AddResult::Added;
 }
 
 bool AccountBook::userIdTakenLocked(std::uint32_t userId) const {
-    for (const auto& entry : _byGb2312Name)
-        if (entry.second.account.userId == userId) return true;
-    return false;
+    return entryOfLocked(userId) != nullptr;
 }
 
 std::optional<Account> AccountBook::find(const std::string& account) const {
@@ -80,6 +79,7 @@ bool AccountBook::setPassword(const std::string& account, const std::string& pas
     const auto found = _byGb2312Name.find(*name);
     if (found == _byGb2312Name.end()) return false;
     found->second.passwordDigest = digest;
+    found->second.roomPasswordDigest = md5Hex(password);
     return true;
 }
 
@@ -99,6 +99,34 @@ std::optional<Account> AccountBook::signIn(const std::string& accountGb2312,
         granted.gift = 0;
     }
     return granted;
+}
+
+std::optional<Account> AccountBook::roomSignIn(std::uint32_t userId,
+                                               const std::string& passwordDigest) const {
+    engine::MutexLock lock(_mutex);
+    const Entry* entry = entryOfLocked(userId);
+    if (!entry || !sameDigest(entry->roomPasswordDigest, passwordDigest)) return std::nullopt;
+    return entry->account;
+}
+
+std::optional<std::int64_t> AccountBook::addCoins(std::uint32_t userId, std::int64_t delta) {
+    engine::MutexLock lock(_mutex);
+    Entry* entry = entryOfLocked(userId);
+    if (!entry) return std::nullopt;
+    entry->account.coins += delta;
+    return entry->account.coins;
+}
+
+AccountBook::Entry* AccountBook::entryOfLocked(std::uint32_t userId) {
+    for (auto& entry : _byGb2312Name)
+        if (entry.second.account.userId == userId) return &entry.second;
+    return nullptr;
+}
+
+const AccountBook::Entry* AccountBook::entryOfLocked(std::uint32_t userId) const {
+    for (const auto& entry : _byGb2312Name)
+        if (entry.second.account.userId == userId) return &entry.second;
+    return nullptr;
 }
 
 std::size_t AccountBook::size() const {

@@ -1,9 +1,10 @@
 #pragma once
-// AccountBook: the accounts of the local servers. The login server signs them in, and the
-// account interface of the local servers registers and changes them, so one book serves
-// both. Each account keeps its password as the logon carries it: the lower-case hexadecimal
-// MD5 of the password's GB2312 bytes (the protocol's own form, never the password itself);
-// the book lives in memory only and never logs a password or a digest.
+// AccountBook: the accounts of the local servers. The login server signs them in, the room
+// servers check their room logons and settle their coins, and the account interface of the
+// local servers registers and changes them, so one book serves all. Each account keeps its
+// password as the logons carry it: the lower-case hexadecimal MD5 of the password's GB2312
+// bytes (the login server's form) and of its UTF-8 bytes (the rooms' form), never the password
+// itself; the book lives in memory only and never logs a password or a digest.
 // Thread-safe: every operation takes the book's mutex.
 
 #include <cstdint>
@@ -60,13 +61,26 @@ class AccountBook {
     std::optional<Account> signIn(const std::string& accountGb2312,
                                   const std::string& passwordDigest) EXCLUDES(_mutex);
 
+    // A room logon: the account of that user id, when the digest is that of its password's
+    // UTF-8 bytes. Nothing for an unknown user id and for a wrong password alike.
+    std::optional<Account> roomSignIn(std::uint32_t userId, const std::string& passwordDigest) const
+        EXCLUDES(_mutex);
+
+    // Adds `delta` to the coins of the account with that user id and returns the new amount;
+    // nothing when there is no such account.
+    std::optional<std::int64_t> addCoins(std::uint32_t userId, std::int64_t delta) EXCLUDES(_mutex);
+
     std::size_t size() const EXCLUDES(_mutex);
 
   private:
     struct Entry {
         Account account;
-        std::string passwordDigest;
+        std::string passwordDigest;      // of the GB2312 bytes
+        std::string roomPasswordDigest;  // of the UTF-8 bytes
     };
+
+    Entry* entryOfLocked(std::uint32_t userId) REQUIRES(_mutex);
+    const Entry* entryOfLocked(std::uint32_t userId) const REQUIRES(_mutex);
 
     bool userIdTakenLocked(std::uint32_t userId) const REQUIRES(_mutex);
 

@@ -116,3 +116,32 @@ TEST(AccountBook, UpdateKeepsThePasswordAndTheUserId) {
     EXPECT_FALSE(book.update(named("nobody")));
     EXPECT_FALSE(book.setPassword("nobody", "pw"));
 }
+
+TEST(AccountBook, RoomLogonsCarryTheDigestOfThePasswordsUtf8Bytes) {
+    AccountBook book;
+    ASSERT_EQ(AccountBook::AddResult::Added, book.add(named("abc"), "密码1"));
+    const std::uint32_t id = AccountBook::kFirstUserId;
+    const std::string utf8Digest = md5Hex("密码1");
+    const std::string gb2312Digest = md5Hex(*servers::utf8ToGb2312("密码1"));
+    ASSERT_NE(utf8Digest, gb2312Digest);
+    EXPECT_TRUE(book.roomSignIn(id, utf8Digest));
+    EXPECT_FALSE(book.roomSignIn(id, gb2312Digest)) << "that is the login server's form";
+    EXPECT_FALSE(book.roomSignIn(id + 1, utf8Digest));
+    EXPECT_TRUE(book.signIn(*servers::utf8ToGb2312("abc"), gb2312Digest));
+
+    // A new password replaces both forms.
+    ASSERT_TRUE(book.setPassword("abc", "新密码"));
+    EXPECT_FALSE(book.roomSignIn(id, utf8Digest));
+    EXPECT_TRUE(book.roomSignIn(id, md5Hex("新密码")));
+}
+
+TEST(AccountBook, CoinsChangeByUserIdAndTheNextLogonSeesThem) {
+    AccountBook book;
+    ASSERT_EQ(AccountBook::AddResult::Added, book.add(named("abc"), "secret"));
+    const std::uint32_t id = AccountBook::kFirstUserId;
+    EXPECT_EQ(std::optional<std::int64_t>(1500), book.addCoins(id, 500));
+    EXPECT_EQ(std::optional<std::int64_t>(1200), book.addCoins(id, -300));
+    EXPECT_FALSE(book.addCoins(id + 1, 10));
+    EXPECT_EQ(1200, book.signIn("abc", digest("secret"))->coins);
+    EXPECT_EQ(1200, book.roomSignIn(id, digest("secret"))->coins);
+}

@@ -1,0 +1,108 @@
+#include "servers/RoomConnection.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "servers/ServerPackets.h"
+#include "servers/WireBytes.h"
+
+namespace servers {
+
+RoomConnection::RoomConnection(int fd, const PacketCipherSettings& settings)
+    : _fd(fd), _cipher(settings) {
+    const int flags = fcntl(_fd, F_GETFL, 0);
+    if (flags >= 0) fcntl(_fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+RoomConnection::~RoomConnection() { close(); }
+
+void RoomConnection::close(bool reset) {
+    if (_fd < 0) return;
+    if (reset) {
+        // A zero linger time turns the close into a reset.
+        const linger immediately{1, 0};
+        setsockopt(_fd, SOL_SOCKET, SO_LINGER, &immediately, sizeof immediately);
+    }
+    ::close(_fd);
+    _fd = -1;
+}
+
+RoomConnection::ReadResult RoomConnection::readAvailable() {
+    if (_fd < 0) return ReadResult::Closed;
+    std::uint8_t buffer[kMaxPacketBytes];
+    for (;;) {
+        const ssize_t got = recv(_fd, buffer, sizeof buffer, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (got < 0) return ReadResult::Broken;
+        if (got == 0) return frame() ? ReadResult::Closed : ReadResult::Broken;
+        _pending.insert(_pending.end(), buffer, buffer + got);
+        if (!frame()) return ReadResult::Broken;
+    }
+    return ReadResult::Open;
+}
+
+bool RoomConnection::frame() {
+    std::size_t start = 0;
+    while (_pending.size() - start >= kPacketHeadBytes) {
+        std::uint8_t* packet = _pending.data() + start;
+        const std::uint16_t wireSize = getLe16(packet + kHeadSizeAt);
+        if (wireSize < kPacketHeadBytes || wireSize > kMaxPacketBytes) return false;
+        if (_pending.size() - start < wireSize) break;
+        const ServerCipher::Unscrambled plain = _cipher.unscramble(packet, wireSize);
+        if (plain.size < kPacketHeadBytes) return false;
+        PeerPacket taken;
+        taken.mainCmd = getLe16(packet + kHeadMainAt);
+        taken.subCmd = getLe16(packet + kHeadSubAt);
+        taken.body.assign(packet + kPacketHeadBytes, packet + plain.size);
+        taken.wireSize = wireSize;
+        taken.checkMatched = plain.checkMatched;
+        taken.carriedKey = plain.carriedKey;
+        _packets.push_back(std::move(taken));
+        start += wireSize;
+    }
+    _pending.erase(_pending.begin(), _pending.begin() + static_cast<std::ptrdiff_t>(start));
+    return true;
+}
+
+PeerPacket RoomConnection::takePacket() {
+    PeerPacket packet = std::move(_packets.front());
+    _packets.pop_front();
+    return packet;
+}
+
+bool RoomConnection::send(std::uint16_t mainCmd, std::uint16_t subCmd,
+                          const std::vector<std::uint8_t>& body,
+                          std::chrono::milliseconds deadline) {
+    if (_fd < 0 || body.size() > kMaxBodyBytes || !_cipher.keyReceived()) return false;
+    std::vector<std::uint8_t> packet(kPacketHeadBytes + body.size());
+    putLe16(&packet[kHeadMainAt], mainCmd);
+    putLe16(&packet[kHeadSubAt], subCmd);
+    std::copy(body.begin(), body.end(), packet.begin() + kPacketHeadBytes);
+    _cipher.scramble(packet.data(), static_cast<std::uint16_t>(packet.size()));
+
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    std::size_t done = 0;
+    while (done < packet.size()) {
+        const ssize_t put = ::send(_fd, packet.data() + done, packet.size() - done, MSG_NOSIGNAL);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd waiting{_fd, POLLOUT, 0};
+        if (poll(&waiting, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    }
+    return true;
+}
+
+}  // namespace servers

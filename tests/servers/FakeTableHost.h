@@ -1,0 +1,104 @@
+#pragma once
+// FakeTableHost: a TableHost for testing game tables without a room or sockets. It writes
+// every packet down as a room server's transcript would, keeps the seats' kinds (tests change
+// them), records hand starts, ends and rejections, and drives the tables' timers on the test's
+// thread. Computer delays of a millisecond or two let a test stop between two steps.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "servers/GameTable.h"
+#include "servers/RoomTranscript.h"
+
+namespace servers_test {
+
+class FakeTableHost : public servers::TableHost {
+  public:
+    explicit FakeTableHost(int chairs, int table = 0)
+        : kinds(chairs, SeatKind::Computer), _table(table) {}
+
+    SeatKind seatKind(int table, int chair) const override { return kinds[chair]; }
+
+    void sendToSeat(int table, int chair, std::uint16_t subCmd,
+                    const std::vector<std::uint8_t>& body) override {
+        write(servers::TranscriptEntry::Direction::ToClient, chair, subCmd, body,
+              kinds[chair] == SeatKind::Computer);
+        if (onSent) onSent(chair, subCmd, body);
+    }
+    void noteSeatAnswer(int table, int chair, std::uint16_t subCmd,
+                        const std::vector<std::uint8_t>& body) override {
+        write(servers::TranscriptEntry::Direction::FromClient, chair, subCmd, body, true);
+    }
+    void handStarted(int table) override { ++started; }
+    void handEnded(int table, const std::vector<std::int64_t>& changes) override {
+        ended.push_back(changes);
+        if (onHandEnded) onHandEnded();
+    }
+    void rejectSeat(int table, int chair, const std::string& why) override {
+        rejections.push_back(std::to_string(chair) + ": " + why);
+    }
+    servers::TimerQueue& timers() override { return _timers; }
+
+    // A client's packet from the chair, written down and handed to the table.
+    void fromClient(servers::GameTable& table, int chair, std::uint16_t subCmd,
+                    const std::vector<std::uint8_t>& body) {
+        write(servers::TranscriptEntry::Direction::FromClient, chair, subCmd, body, false);
+        table.packet(chair, subCmd, body);
+    }
+
+    // Runs the timers until `done` holds (checked between steps) or no timer is left; false
+    // on time-out or when nothing is left to run.
+    bool driveUntil(const std::function<bool()>& done,
+                    std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            const auto due = _timers.nextDue();
+            if (!due || std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_until(*due);
+            _timers.runDue();
+        }
+        return true;
+    }
+
+    // The game commands (main 100) sent to the chair, (sub, body) in order.
+    std::vector<servers::TranscriptEntry> sentTo(int chair) const {
+        std::vector<servers::TranscriptEntry> sent;
+        for (const servers::TranscriptEntry& entry : transcript)
+            if (!entry.fromClient() && entry.chair == chair) sent.push_back(entry);
+        return sent;
+    }
+
+    std::vector<SeatKind> kinds;
+    std::vector<servers::TranscriptEntry> transcript;
+    int started = 0;
+    std::vector<std::vector<std::int64_t>> ended;
+    std::vector<std::string> rejections;
+    std::function<void()> onHandEnded;
+    // Told of every packet sent to a seat; a test player answers from here (through the
+    // timers, so that the table finishes what it is doing first).
+    std::function<void(int chair, std::uint16_t subCmd, const std::vector<std::uint8_t>& body)>
+        onSent;
+
+  private:
+    void write(servers::TranscriptEntry::Direction direction, int chair, std::uint16_t subCmd,
+               const std::vector<std::uint8_t>& body, bool computer) {
+        servers::TranscriptEntry entry;
+        entry.direction = direction;
+        entry.table = _table;
+        entry.chair = chair;
+        entry.computer = computer;
+        entry.mainCmd = 100;
+        entry.subCmd = subCmd;
+        entry.body = body;
+        transcript.push_back(entry);
+    }
+
+    int _table;
+    servers::TimerQueue _timers;
+};
+
+}  // namespace servers_test

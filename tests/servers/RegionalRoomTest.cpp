@@ -1,0 +1,113 @@
+// The regional room's own behaviour over real loopback connections: whole hands against its
+// three computer players with a client that keeps the rules, and a dropped player restored in
+// the play phase. The TableChecker reads every transcript.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "servers/RoomServer.h"
+#include "tests/servers/RegionalAutoPlayer.h"
+#include "tests/servers/RoomClient.h"
+#include "tests/servers/RoomFixture.h"
+#include "tests/support/LittleEndian.h"
+#include "tests/support/StandardOutputCapture.h"
+#include "tests/support/TableChecker.h"
+
+using namespace servers;
+using namespace servers_test;
+using std::chrono::milliseconds;
+using test_support::TableChecker;
+
+namespace {
+
+RoomServer::Options regional(std::uint32_t seed, int chair) {
+    RoomServer::Options options = quickOptions(RuleSet::Regional);
+    options.seed = seed;
+    options.playerChair = chair;
+    return options;
+}
+
+}  // namespace
+
+TEST(RegionalRoom, PlaysWholeHandsWithAClientThatKeepsTheRules) {
+    RoomFixture room(regional(3, 2));
+    std::unique_ptr<RoomClient> client = room.seat();
+    EXPECT_EQ(3u, client->count(2, 100) - 1) << "three computer players";
+    ASSERT_TRUE(client->send(101, 5, clientCodeBody(11)));
+    ASSERT_TRUE(client->send(100, 19));
+    ASSERT_TRUE(client->waitFor(100, 19));
+    EXPECT_EQ((Bytes{1, 1}), client->bodies(100, 19)[0]);
+
+    RegionalAutoPlayer player(2);
+    player.openHand = 1;
+    std::size_t handled = 0;
+    ASSERT_TRUE(client->send(101, 2));
+    ASSERT_TRUE(playRegional(*client, player, &handled, [&] { return player.handsEnded() == 2; }));
+    EXPECT_FALSE(client->closedByServer());
+    const TableChecker::Report report = TableChecker::regional(room.server->transcript(), 0);
+    EXPECT_TRUE(report.clean()) << report.text();
+    EXPECT_EQ(2, report.finished);
+    // Each hand ends with every seat seated, its score, and the game status 0.
+    std::size_t seated = 0;
+    for (const Bytes& body : client->bodies(2, 101)) seated += readUserStatus(body).status == 2;
+    EXPECT_GE(seated, 2u * 4);
+    EXPECT_EQ((Bytes{0, 0}), client->bodies(101, 100).back());
+}
+
+TEST(RegionalRoom, ADroppedPlayerIsRestoredInThePlayPhase) {
+    RoomServer::Options options = regional(5, 1);
+    options.awayDelay = milliseconds(200);
+    RoomFixture room(options);
+    std::unique_ptr<RoomClient> client = room.seat();
+    {
+        RegionalAutoPlayer player(1);
+        std::size_t handled = 0;
+        ASSERT_TRUE(client->send(101, 2));
+        ASSERT_TRUE(
+            playRegional(*client, player, &handled, [&] { return player.playsSeen() >= 6; }));
+    }
+    ASSERT_TRUE(room.server->dropUser(kPlayerId));
+    EXPECT_TRUE(client->waitForClose());
+    client.reset();
+
+    std::unique_ptr<RoomClient> back = room.connect();
+    ASSERT_TRUE(back->logon(kPlayerId, kPlayerPassword));
+    ASSERT_TRUE(back->waitFor(1, 102));
+    EXPECT_EQ((std::vector<std::string>{"1,100", "2,100", "2,100", "2,100", "2,100", "1,102"}),
+              back->commands());
+    EXPECT_EQ(5, readUserCome(back->bodies(2, 100)[0]).status);
+    ASSERT_TRUE(back->send(101, 1, gameInfoBody()));
+    ASSERT_TRUE(back->send(2, 5, sitDownBody(0xFFFF)));
+    ASSERT_TRUE(back->waitFor(101, 101));
+    const std::optional<TableSnapshot> table = room.server->tableOf(kPlayerId);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(8, back->bodies(101, 100)[0][0]);
+    const Bytes scene = back->bodies(101, 101)[0];
+    EXPECT_EQ(table->banker, test_support::readLe16(&scene[33]));
+    EXPECT_EQ(table->current, test_support::readLe16(&scene[35]));
+
+    RegionalAutoPlayer player(1);
+    std::size_t handled = 0;
+    ASSERT_TRUE(playRegional(*back, player, &handled, [&] { return player.handsEnded() == 1; }));
+    const TableChecker::Report report = TableChecker::regional(room.server->transcript(), 0);
+    EXPECT_TRUE(report.clean()) << report.text();
+    EXPECT_EQ(1, report.finished);
+    EXPECT_GE(report.restores, 1);
+}
+
+TEST(RegionalRoom, ACheatingReportIsLoggedWithoutTheNumber) {
+    RoomFixture room(regional(6, 0));
+    std::unique_ptr<RoomClient> client = room.seat();
+    test_support::StandardOutputCapture log;
+    ASSERT_TRUE(client->send(100, 16, reportBody(kPlayerId, "13800138000")));
+    ASSERT_TRUE(client->send(100, 16, reportBody(kSecondId, "")));
+    ASSERT_TRUE(client->send(100, 19));
+    ASSERT_TRUE(client->waitFor(100, 19));
+    const std::string text = log.text();
+    EXPECT_NE(std::string::npos, text.find("room 218: user 10001 reported cheating at table 0"));
+    EXPECT_NE(std::string::npos,
+              text.find("dropped a cheating report of user 10001: it names another user"));
+    EXPECT_EQ(std::string::npos, text.find("13800138000"));
+}
