@@ -51,6 +51,52 @@ bool AccountBook::userIdTakenLocked(std::uint32_t userId) const {
     return entryOfLocked(userId) != nullptr;
 }
 
+const AccountBook::Entry* AccountBook::entryOfUserIdLocked(std::uint32_t userId) const {
+    for (const auto& entry : _byGb2312Name)
+        if (entry.second.account.userId == userId) return &entry.second;
+    return nullptr;
+}
+
+std::optional<Account> AccountBook::findByUserId(std::uint32_t userId) const {
+    engine::MutexLock lock(_mutex);
+    const Entry* entry = entryOfUserIdLocked(userId);
+    if (!entry) return std::nullopt;
+    return entry->account;
+}
+
+std::optional<Account> AccountBook::findByTelephone(const std::string& telephone) const {
+    if (telephone.empty()) return std::nullopt;
+    engine::MutexLock lock(_mutex);
+    for (const auto& entry : _byGb2312Name)
+        if (entry.second.account.telephone == telephone) return entry.second.account;
+    return std::nullopt;
+}
+
+std::optional<Account> AccountBook::authenticate(std::uint32_t userId,
+                                                 const std::string& password) const {
+    const std::string digest = digestOf(password);
+    engine::MutexLock lock(_mutex);
+    const Entry* entry = entryOfUserIdLocked(userId);
+    if (!entry || digest.empty() || !sameDigest(entry->passwordDigest, digest)) return std::nullopt;
+    return entry->account;
+}
+
+std::optional<Account> AccountBook::edit(std::uint32_t userId,
+                                         const std::function<void(Account&)>& change) {
+    engine::MutexLock lock(_mutex);
+    for (auto& entry : _byGb2312Name) {
+        Account& stored = entry.second.account;
+        if (stored.userId != userId) continue;
+        Account changed = stored;
+        change(changed);
+        changed.account = stored.account;
+        changed.userId = stored.userId;
+        stored = changed;
+        return changed;
+    }
+    return std::nullopt;
+}
+
 std::optional<Account> AccountBook::find(const std::string& account) const {
     const std::optional<std::string> name = nameOf(account);
     if (!name) return std::nullopt;
@@ -84,12 +130,14 @@ bool AccountBook::setPassword(const std::string& account, const std::string& pas
 }
 
 std::optional<Account> AccountBook::signIn(const std::string& accountGb2312,
-                                           const std::string& passwordDigest) {
+                                           const std::string& passwordDigest,
+                                           const std::string& machineSerial) {
     engine::MutexLock lock(_mutex);
     const auto found = _byGb2312Name.find(accountGb2312);
     if (found == _byGb2312Name.end() || !sameDigest(found->second.passwordDigest, passwordDigest))
         return std::nullopt;
     Account& stored = found->second.account;
+    if (!machineSerial.empty()) stored.machineSerial = machineSerial;
     Account granted = stored;
     if (stored.gift > 0) {
         stored.coins += stored.gift;
@@ -132,6 +180,19 @@ const AccountBook::Entry* AccountBook::entryOfLocked(std::uint32_t userId) const
 std::size_t AccountBook::size() const {
     engine::MutexLock lock(_mutex);
     return _byGb2312Name.size();
+}
+
+std::string machineSerialText(std::uint64_t firstPiece, std::uint64_t secondPiece) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::uint64_t piece : {firstPiece, secondPiece}) {
+        for (int byte = 0; byte < 8; ++byte) {
+            const unsigned value = static_cast<unsigned>(piece >> (8 * byte)) & 0xFFu;
+            text += kDigits[value >> 4];
+            text += kDigits[value & 0xFu];
+        }
+    }
+    return text;
 }
 
 }  // namespace servers

@@ -8,6 +8,7 @@
 // Thread-safe: every operation takes the book's mutex.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,11 @@ struct Account {
     std::uint8_t gender = 0;
     std::uint32_t userId = 0;
     std::int64_t coins = 0;
+    std::int64_t insure = 0;  // the coins kept in the bank
+    // The 32-character serial of the device the account last signed in from (the hall's
+    // machine serial); empty before its first logon. It authorises a password reset from
+    // that device, so nothing logs it.
+    std::string machineSerial;
     // Coins granted at the next logon. In what signIn() returns: the coins granted at this
     // one (already counted in `coins`).
     std::int32_t gift = 0;
@@ -44,8 +50,21 @@ class AccountBook {
     // A user id of 0 takes the next free one.
     AddResult add(Account account, const std::string& password) EXCLUDES(_mutex);
 
-    // The account of that name (UTF-8).
+    // The account of that name (UTF-8), of that user id, of that bound telephone number.
     std::optional<Account> find(const std::string& account) const EXCLUDES(_mutex);
+    std::optional<Account> findByUserId(std::uint32_t userId) const EXCLUDES(_mutex);
+    std::optional<Account> findByTelephone(const std::string& telephone) const EXCLUDES(_mutex);
+
+    // The account of that user id when `password` (UTF-8) is its password; nothing for an
+    // unknown user id and a wrong password alike.
+    std::optional<Account> authenticate(std::uint32_t userId, const std::string& password) const
+        EXCLUDES(_mutex);
+
+    // Changes the account of that user id in one step (a logon in between cannot be lost):
+    // `change` edits a copy, whose name and user id are put back, and the copy is stored.
+    // The account as stored, or nothing when there is no such account.
+    std::optional<Account> edit(std::uint32_t userId, const std::function<void(Account&)>& change)
+        EXCLUDES(_mutex);
 
     // Replaces the profile of the account of the same name; its password stays. False when
     // there is no such account or the user id changed.
@@ -56,10 +75,13 @@ class AccountBook {
     bool setPassword(const std::string& account, const std::string& password) EXCLUDES(_mutex);
 
     // A logon: the account named by its GB2312 bytes, when the digest is its password's. Any
-    // gift waiting for the account is granted now (added to its coins; see Account::gift).
-    // Nothing for an unknown account and for a wrong password alike.
+    // gift waiting for the account is granted now (added to its coins; see Account::gift),
+    // and a machine serial, when given, becomes the account's. Nothing for an unknown account
+    // and for a wrong password alike.
     std::optional<Account> signIn(const std::string& accountGb2312,
-                                  const std::string& passwordDigest) EXCLUDES(_mutex);
+                                  const std::string& passwordDigest,
+                                  const std::string& machineSerial = std::string())
+        EXCLUDES(_mutex);
 
     // A room logon: the account of that user id, when the digest is that of its password's
     // UTF-8 bytes. Nothing for an unknown user id and for a wrong password alike.
@@ -83,10 +105,16 @@ class AccountBook {
     const Entry* entryOfLocked(std::uint32_t userId) const REQUIRES(_mutex);
 
     bool userIdTakenLocked(std::uint32_t userId) const REQUIRES(_mutex);
+    const Entry* entryOfUserIdLocked(std::uint32_t userId) const REQUIRES(_mutex);
 
     mutable engine::Mutex _mutex;
     std::map<std::string, Entry> _byGb2312Name GUARDED_BY(_mutex);
     std::uint32_t _nextUserId GUARDED_BY(_mutex) = kFirstUserId;
 };
+
+// The machine serial the hall sends for a device, from the two pieces of the machine
+// identifier its logon carries (the 64-bit words at 16 and 24 of the identifier): their 16
+// bytes in little-endian order as 32 upper-case hexadecimal digits.
+std::string machineSerialText(std::uint64_t firstPiece, std::uint64_t secondPiece);
 
 }  // namespace servers

@@ -115,8 +115,9 @@ class LoginServer::Runner {
             closePeer(false);
             return false;
         }
-        const std::optional<Account> account =
-            _server._accounts.signIn(logon.account, logon.passwordDigest);
+        const std::optional<Account> account = _server._accounts.signIn(
+            logon.account, logon.passwordDigest,
+            machineSerialText(logon.serialPieces[0], logon.serialPieces[1]));
         if (!account) {
             engine::log("login server: refused the logon of %s",
                         shownAccount(logon.account).c_str());

@@ -4,9 +4,13 @@
 // SIGTERM or SIGINT, then stops every server and exits 0.
 //
 //     ddz-local-servers --settings-out FILE [--demo-account NAME] [--demo-password TEXT]
+//                       [--demo-codes]
 //
 // The demo account exists only in this process's memory and is reachable only over the
-// loopback interface; its password is printed so that a person can sign in with it.
+// loopback interface; its password is printed so that a person can sign in with it. The
+// account interface's certificate authority is written beside the settings file. Every SMS
+// code the account interface sends is printed; with --demo-codes every code picture shows 1234
+// and every SMS code is 0000 (for local runs only).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,6 +24,7 @@
 #include <string>
 
 #include "servers/AccountBook.h"
+#include "servers/AccountService.h"
 #include "servers/LocalServers.h"
 #include "servers/LoginService.h"
 
@@ -27,7 +32,8 @@ namespace {
 
 constexpr const char* kProgram = "ddz-local-servers";
 constexpr const char* kUsage =
-    "usage: ddz-local-servers --settings-out FILE [--demo-account NAME] [--demo-password TEXT]";
+    "usage: ddz-local-servers --settings-out FILE [--demo-account NAME] [--demo-password TEXT] "
+    "[--demo-codes]";
 
 // The demo account's defaults (options change them).
 constexpr const char* kDemoAccount = "demo01";
@@ -39,6 +45,7 @@ struct Options {
     std::string settingsOut;
     std::string demoAccount = kDemoAccount;
     std::string demoPassword = kDemoPassword;
+    bool demoCodes = false;
 };
 
 // 0 when read, 2 after a mistake (reported), 1 for --help (printed).
@@ -48,6 +55,10 @@ int readOptions(int argc, char** argv, Options* options) {
         if (name == "--help") {
             std::printf("%s\n", kUsage);
             return 1;
+        }
+        if (name == "--demo-codes") {
+            options->demoCodes = true;
+            continue;
         }
         std::string* target = name == "--settings-out"    ? &options->settingsOut
                               : name == "--demo-account"  ? &options->demoAccount
@@ -98,6 +109,19 @@ void waitForStopSignal() {
     }
 }
 
+// The directory of a file's path ("." for a bare name).
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void printSms(const servers::SentSms& sms) {
+    std::printf("%s: SMS code %s for %s (%s)\n", kProgram, sms.code.c_str(), sms.telephone.c_str(),
+                sms.action.c_str());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,11 +149,16 @@ int main(int argc, char** argv) {
 
     servers::LocalServers local;
     local.add(std::make_unique<servers::LoginService>(accounts));
+    local.add(std::make_unique<servers::AccountService>(accounts, directoryOf(options.settingsOut),
+                                                        options.demoCodes, printSms));
     if (!local.start(options.settingsOut)) {
         std::fprintf(stderr, "%s: could not start (see the log above)\n", kProgram);
         return 1;
     }
     std::printf("%s: login server on 127.0.0.1:%u\n", kProgram, local.settings().loginPort);
+    std::printf("%s: account interface at %s%s\n", kProgram,
+                local.settings().accountEndpoint.c_str(),
+                options.demoCodes ? " (demo codes: picture 1234, SMS 0000)" : "");
     std::printf("%s: settings written to %s\n", kProgram, options.settingsOut.c_str());
     std::printf("%s: demo account \"%s\", password \"%s\" (loopback only)\n", kProgram,
                 options.demoAccount.c_str(), options.demoPassword.c_str());

@@ -3,12 +3,14 @@
 #include <new>
 
 #include "engine/core/RefPtr.h"
+#include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
 #include "engine/scenefile/SceneReader.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Login/LoginLayerLoader.h"
 #include "game/Login/Native.h"
+#include "game/Login/PanelPicture.h"
 
 engine::Scene* IndexScene::scene(bool firstStart, bool delayedLogin) {
     Native::showActivityIndicator();
@@ -37,6 +39,7 @@ bool IndexScene::init(bool firstStart, bool delayedLogin) {
         scenefile::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
     if (library == nullptr) return true;
     library->registerNodeLoader("LoginLayer", LoginLayerLoader::loader());
+    library->registerNodeLoader(PanelPictureLoader::kClassName, PanelPictureLoader::loader());
     // The reader is not kept: it goes at the end of this call.
     const auto reader = engine::RefPtr<scenefile::SceneReader>::adopt(
         new (std::nothrow) scenefile::SceneReader(library, nullptr, nullptr, nullptr));
@@ -46,6 +49,8 @@ bool IndexScene::init(bool firstStart, bool delayedLogin) {
     addChild(root);
     if (auto* hall = dynamic_cast<LoginLayer*>(root)) {
         hall->setup(root, firstStart, delayedLogin);
+    } else {
+        engine::log("IndexScene: the root of %s is not the hall's layer", kSceneFile);
     }
     return true;
 }

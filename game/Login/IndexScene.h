@@ -2,7 +2,8 @@
 // The hall's scene: the first scene after launch and the one both tables return to. A thin
 // shell: it reads "login.scnb" into a new LoginLayer and tells the layer how the hall was
 // entered (first start: the launch; delayed login: back from a table, sign in again after
-// 2.0 s). Nothing of an earlier hall is reused.
+// 2.0 s). Nothing of an earlier hall is reused. The file's pictures of panels that are off the
+// screen at start are PanelPictures, loaded when their panel is first shown.
 //
 // Main thread only.
 

@@ -1,6 +1,6 @@
 // ddz-local-servers as a person runs it: started as a process, it writes the settings, signs
-// its demo account in over the loopback interface, and ends with status 0 on SIGTERM or
-// SIGINT.
+// its demo account in over the loopback interface, serves the account interface the settings
+// name (with fixed codes when asked), and ends with status 0 on SIGTERM or SIGINT.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "game/Login/SystemSettings.h"
+#include "tests/servers/AccountClient.h"
 #include "tests/servers/LoginClient.h"
+#include "tests/support/EngineContext.h"
 #include "tests/support/ScratchDirectory.h"
 
 extern char** environ;
@@ -160,4 +162,56 @@ TEST(LocalServersProcess, MistakesEndWithStatusTwoAndWriteNothing) {
         EXPECT_EQ(2, process.waitForExit());
         EXPECT_FALSE(scratch.exists("s.json"));
     }
+}
+
+class LocalServersAccountTest : public test_support::EngineTest {};
+
+// With --demo-codes, a person registers with the picture's 1234 and the printed SMS code 0000,
+// over the address and certificate the settings name, and signs in with the new account.
+TEST_F(LocalServersAccountTest, ServesTheAccountInterfaceItsSettingsName) {
+    test_support::ScratchDirectory scratch;
+    ASSERT_EQ(0, mkdir(scratch.path("run").c_str(), 0700));
+    LocalServersProcess process(
+        {"--settings-out", scratch.path("run/settings.json"), "--demo-codes"});
+    ASSERT_TRUE(process.started());
+    ASSERT_TRUE(process.waitForLine("ready", kStartLimit)) << process.text();
+
+    // The client's own reader takes the file, the certificate's path made whole.
+    const std::optional<SystemSettings> settings =
+        readSystemSettingsFile(scratch.path("run/settings.json"));
+    ASSERT_TRUE(settings);
+    const std::string prefix = "https://127.0.0.1:";
+    EXPECT_EQ(0u, settings->accountEndpoint.rfind(prefix, 0)) << settings->accountEndpoint;
+    EXPECT_EQ("/api/", settings->accountEndpoint.substr(settings->accountEndpoint.size() - 5));
+    const std::string root =
+        settings->accountEndpoint.substr(0, settings->accountEndpoint.size() - 5);
+    EXPECT_EQ(root + "/mobile", settings->webMobileBase);
+    EXPECT_EQ(root + "/main", settings->webMainBase);
+    EXPECT_EQ(root + "/sandbox/verifyReceipt", settings->storeVerifySandbox);
+    EXPECT_EQ(root + "/verifyReceipt", settings->storeVerifyProduction);
+    for (const std::string& product : settings->storeProducts) EXPECT_FALSE(product.empty());
+    EXPECT_EQ('/', settings->accountCaFile.front());
+    EXPECT_TRUE(scratch.exists("run/account-ca.der"));
+
+    servers_test::AccountClient client(settings->accountCaFile, scratch.path("cookieFile.txt"));
+    ASSERT_TRUE(client.post(settings->accountEndpoint, "doaction=getcode&rand=1", true).succeed);
+    const servers_test::AccountAnswer pre =
+        client.action(settings->accountEndpoint,
+                      "doaction=prereg&MobilePhone=13800138000&checkStr=1234&rand=2", true);
+    ASSERT_TRUE(pre.result()) << pre.outcome.body;
+    ASSERT_TRUE(process.waitForLine("SMS code 0000 for 13800138000", kStartLimit))
+        << process.text();
+    const servers_test::AccountAnswer reg = client.action(
+        settings->accountEndpoint,
+        "nickname=Player&doaction=reg&password=secret1&faceid=1&gender=0&username=player01&"
+        "captcha=0000&MobilePhone=13800138000&rand=3");
+    ASSERT_TRUE(reg.result()) << reg.outcome.body;
+
+    servers_test::LoginClient player(settings->cipher);
+    ASSERT_TRUE(player.connect(settings->loginPort));
+    ASSERT_TRUE(player.sendLogon("player01", "secret1"));
+    ASSERT_TRUE(player.pumpUntilReceived(1, 100));
+    EXPECT_EQ("Player", servers_test::readClientLogonReply(player.find(1, 100)->body).nickname);
+    player.close();
+    EXPECT_EQ(0, process.stopWith(SIGTERM)) << process.text();
 }

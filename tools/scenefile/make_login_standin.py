@@ -126,6 +126,12 @@ def picture(file, position=CENTRE, member=None, extra=()):
                 + list(extra))
 
 
+def panel_picture(file, position=CENTRE):
+    """The picture of a panel that is off the screen at start: the hall loads it when the
+    panel is first shown."""
+    return node("PanelPicture", None, [at(*position), prop("String", "pictureFile", [file])])
+
+
 def frame(name, position, member=None, extra=()):
     """A sprite of a frame of the hall's sheet."""
     return node("Sprite", member,
@@ -221,7 +227,7 @@ def main_panel():
                 "gamelist_btnMainSelect%d" % i)
          for i, look in enumerate(("game_ddz", "game_kravo", "game_more"))] +
         [button("ok", "onGameClicked", (210 + 270 * i, 150), 2001 + i,
-                "gamelist_btnMainSelect%d_button" % i) for i in range(3)]))])
+                "gamelist_btnMainSelect%d_button" % i) for i in range(3)]))], visible=True)
     ddz = hall_panel("ddzPanel", [menu(*room_cards("ddz_btnMainSelect", "ddzroom",
                                                     "onDDZGameClicked"))])
     kravo = hall_panel("kravoPanel", [menu(*room_cards("kravo_btnMainSelect", "kravoroom",
@@ -231,7 +237,7 @@ def main_panel():
     bottom = [("mainitem_0", "main_user", 21), ("mainitem_1", "main_pay", 23),
               ("mainitem_2", "main_help", 32), ("mainitem_3", "main_more", 34)]
     return hall_panel("mainPanel", [
-        picture("ui/bg/hall_bg.png"),
+        panel_picture("ui/bg/hall_bg.png"),
         frame("avatar_frame.png", (74, 566), extra=[scaled(0.8)]),
         picture("avatar/head0.png", (74, 566), "mp_avatar", [scaled(0.75)]),
         text("", (140, 592), 24, WHITE, "mp_name", (0, 0.5)),
@@ -248,18 +254,19 @@ def main_panel():
 
 def reg_panel():
     return hall_panel("regPanel", [
-        picture("ui/bg/panel_reg.png"),
+        # Raised a little, so that the top row of boxes sits below the panel's title.
+        panel_picture("ui/bg/panel_reg.png", (480, 340)),
         frame("avatar_frame.png", (790, 160), extra=[scaled(0.9)]),
         picture("avatar/head0.png", (790, 160), "regAvatar", [scaled(0.8)]),
         menu(*(avatar_choices("regAvatarList", 270) + [
-            close(21, (845, 575)),
-            button("getcode", "onCloseRegClicked", (797, 410), 37, extra=[scaled(0.8)]),
+            close(21, (845, 595)),
+            button("getcode", "onCloseRegClicked", (790, 410), 37, extra=[scaled(0.8)]),
             button("regok", "onRegOKClicked", (480, 120), 31)]))])
 
 
 def user_panel():
     return hall_panel("userpanel", [
-        picture("ui/bg/panel_user.png"),
+        panel_picture("ui/bg/panel_user.png"),
         frame("avatar_frame.png", (290, 400)),
         picture("avatar/head0.png", (290, 400), "user_head_icon"),
         text("", (390, 450), 24, TEXT, "userpanel_name", (0, 0.5)),
@@ -276,7 +283,7 @@ def user_panel():
 
 def change_head_panel():
     return hall_panel("changeheadPanel", [
-        picture("ui/bg/panel_head.png"),
+        panel_picture("ui/bg/panel_head.png"),
         frame("avatar_frame.png", (480, 430)),
         picture("avatar/head0.png", (480, 430), "chgAvatar"),
         menu(*(avatar_choices("chgAvatarList", 280) + [
@@ -286,7 +293,7 @@ def change_head_panel():
 
 def bind_panel():
     return hall_panel("bdmobilepanel", [
-        picture("ui/bg/panel_bind.png"),
+        panel_picture("ui/bg/panel_bind.png"),
         *field_labels([("密码", 402), ("手机号", 344), ("短信码", 228)], 215),
         menu(button("getcode", "onMainItemClicked", (640, 228), 120),
              button("clear", "onMainItemClicked", (330, 130), 121),
@@ -296,7 +303,7 @@ def bind_panel():
 
 def password_panel():
     return hall_panel("chgPasswordpanel", [
-        picture("ui/bg/panel_pwd.png"),
+        panel_picture("ui/bg/panel_pwd.png"),
         *field_labels([("旧密码", 400), ("新密码", 334), ("确认密码", 267)], 240),
         menu(button("clear", "onMainItemClicked", (330, 175), 131),
              button("ok", "onMainItemClicked", (480, 175), 132),
@@ -306,13 +313,13 @@ def password_panel():
 def nick_panel():
     # Only signing out closes it: no account action changes a nickname.
     return hall_panel("chgNickpanel", [
-        picture("ui/bg/panel_nick.png"),
+        panel_picture("ui/bg/panel_nick.png"),
         text("昵称暂时不能修改", CENTRE, 26)])
 
 
 def reset_panel():
     return hall_panel("resetpwdpanel", [
-        picture("ui/bg/panel_reset.png"),
+        panel_picture("ui/bg/panel_reset.png"),
         *field_labels([("账号", 479), ("新密码", 424), ("确认密码", 369)], 185),
         text("已绑定手机的账号可用短信找回", (480, 220), 20),
         menu(close(140, (795, 575), "onMainItemClicked"),
@@ -322,14 +329,14 @@ def reset_panel():
 
 
 def page_panel(member, picture_file, close_tag, close_member=None):
-    return hall_panel(member, [picture(picture_file),
+    return hall_panel(member, [panel_picture(picture_file),
                                menu(close(close_tag, (925, 605), member=close_member))])
 
 
 def payment_panel():
     looks = [("pay_msg", 51), ("pay_bank", 52), ("pay_ali", 53), ("pay_wx", 54)]
     return hall_panel("PayMentPanel", [
-        picture("ui/bg/panel_pay.png"),
+        panel_picture("ui/bg/panel_pay.png"),
         menu(*([button(look, "onPayMentItemClicked", (340 + 280 * (i % 2), 370 - 120 * (i // 2)),
                        tag) for i, (look, tag) in enumerate(looks)] +
                [close(30, (805, 525))]))])
@@ -337,7 +344,7 @@ def payment_panel():
 
 def store_panel():
     return hall_panel("iosPayMentPanel", [
-        picture("ui/bg/panel_store.png"),
+        panel_picture("ui/bg/panel_store.png"),
         menu(*([button("product_%d" % tag, "onPayMentItemClicked", (255 + 150 * i, 300), tag,
                        extra=[scaled(0.8)]) for i, tag in enumerate(range(61, 65))] +
                [close(31, (845, 545))]))])
@@ -345,7 +352,7 @@ def store_panel():
 
 def wx_panel():
     return hall_panel("wxPayMentPanel", [
-        picture("ui/bg/panel_wxpay.png"),
+        panel_picture("ui/bg/panel_wxpay.png"),
         menu(*([button("wxamount_%d" % tag, "onPayMentItemClicked",
                        (300 + 180 * (i % 3), 370 - 110 * (i // 3)), tag)
                 for i, tag in enumerate(range(71, 77))] + [close(41, (805, 525))]))])
@@ -353,7 +360,7 @@ def wx_panel():
 
 def message_pay_panel():
     return hall_panel("messagepaypanel", [
-        picture("ui/bg/panel_msgpay.png"),
+        panel_picture("ui/bg/panel_msgpay.png"),
         text("短信支付请按运营商提示操作", CENTRE, 24),
         menu(close(29, (745, 485)), button("back", "onChangeInfoClicked", (480, 210), 5))])
 

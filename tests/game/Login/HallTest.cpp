@@ -1,7 +1,6 @@
 #include "tests/game/Login/HallTest.h"
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "engine/app/Director.h"
 #include "engine/core/FileUtils.h"
@@ -25,8 +24,6 @@ void addMenu(engine::Node* parent, engine::MenuItem* item, int zOrder) {
 
 void HallTest::SetUp() {
     scratch.useForEngineDirectories();
-    // Mesa keeps its shader cache there.
-    std::filesystem::create_directories(scratch.path("cache"));
     setenv("DDZ_RESOURCES", DDZ_HALL_RESOURCES, 1);
     test_support::GLEngineTest::SetUp();
     ASSERT_NE(test_support::useGLTestSurface(static_cast<int>(kWidth), static_cast<int>(kHeight)),

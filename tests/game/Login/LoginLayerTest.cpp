@@ -25,6 +25,7 @@
 #include "game/Login/IndexScene.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Login/MaskTouchLayer.h"
+#include "game/Login/PanelPicture.h"
 #include "game/Login/Tips.h"
 #include "game/Net/GlobalUserData.h"
 #include "tests/game/Login/HallTest.h"
@@ -415,6 +416,44 @@ TEST_F(LoginLayerTest, TheGiftPanelStartsShownUnmaskedAndCoversNothingOfTheSignI
         }
         for (engine::Node* child : node->getChildren()) pending.push_back(child);
     }
+}
+
+// The panel's picture among its children, or null.
+PanelPicture* pictureOf(engine::Node* panel) {
+    for (engine::Node* child : panel->getChildren()) {
+        if (auto* picture = dynamic_cast<PanelPicture*>(child)) return picture;
+    }
+    return nullptr;
+}
+
+TEST_F(LoginLayerTest, APanelOffTheScreenLoadsItsPictureWhenFirstShown) {
+    LoginLayer* hall = runHall();
+    ASSERT_NE(hall, nullptr);
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    const std::string file =
+        engine::FileUtils::getInstance()->fullPathForFilename("ui/bg/panel_user.png");
+    engine::Node* user = hall->boundNode("userpanel");
+    PanelPicture* picture = pictureOf(user);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->pictureFile(), "ui/bg/panel_user.png");
+    EXPECT_FALSE(picture->isPictureLoaded());
+    EXPECT_EQ(textures->getTextureForKey(file), nullptr);
+
+    hall->addChild(user);
+    EXPECT_TRUE(picture->isPictureLoaded());
+    EXPECT_EQ(picture->getTexture(), textures->getTextureForKey(file));
+    EXPECT_EQ(picture->getContentSize(), engine::Size(640, 440));
+    EXPECT_EQ(picture->getPosition(), Vec2(480, 320));
+
+    // A picture that cannot be loaded: one line, an empty sprite, no second try.
+    PanelPicture* missing = PanelPicture::create();
+    missing->setPictureFile("ui/bg/no_such_panel.png");
+    test_support::StandardOutputCapture capture;
+    hall->addChild(missing);
+    hall->removeChild(missing, false);
+    hall->addChild(missing);
+    EXPECT_EQ(capture.lines().size(), 1u) << capture.text();
+    EXPECT_EQ(missing->getContentSize(), engine::Size(0, 0));
 }
 
 TEST_F(LoginLayerTest, AHallBuiltAndReplacedTwiceReleasesEachBoundNodeOnce) {

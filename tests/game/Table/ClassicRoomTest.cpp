@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Director.h"
 #include "engine/core/UserDefault.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "game/Login/GameSceneFactory.h"
+#include "game/Login/IndexScene.h"
 #include "game/Login/Tips.h"
 #include "game/Net/GlobalUserData.h"
 #include "game/Table/LobbyLayer.h"
@@ -501,6 +505,51 @@ TEST_F(ClassicRoomTest, TheGameIsBuiltOnceAndTheSceneEndsTheUsersStatus) {
     EXPECT_FALSE(game->isConnected());
     game->sendUserReady();
     EXPECT_FALSE(contains(output.text(), "game net error"));
+}
+
+}  // namespace
+
+namespace {
+
+class HallDoorTest : public ClassicSceneTest {
+  protected:
+    void TearDown() override {
+        GameSceneFactory::setMaker(GameSceneFactory::kClassicKind, nullptr);
+        ClassicSceneTest::TearDown();
+    }
+
+    template <typename T>
+    static T* childOf(engine::Scene* scene) {
+        for (engine::Node* child : scene->getChildren())
+            if (auto* found = dynamic_cast<T*>(child)) return found;
+        return nullptr;
+    }
+};
+
+TEST_F(HallDoorTest, AnEmptyDoorGoesBackToTheHallAndTheInstalledOneMakesTheClassicScene) {
+    engine::Scene* placeholder =
+        GameSceneFactory::makeScene(GameSceneFactory::kClassicKind, "1", "", "", 600, {});
+    ASSERT_NE(placeholder, nullptr);
+    director->replaceScene(placeholder);
+    advance(1.0 - 2 * kFrame);
+    EXPECT_EQ(placeholder, director->getRunningScene());
+    advance(5 * kFrame);  // entered a frame after the replace; the hall a frame after its call
+    ASSERT_NE(placeholder, director->getRunningScene());
+    EXPECT_NE(nullptr, childOf<IndexScene>(director->getRunningScene()));
+
+    DDZ_GameScene::installInHall();
+    engine::Scene* classic = GameSceneFactory::makeScene(GameSceneFactory::kClassicKind, "1", "",
+                                                         "", 600, {room(server->port())});
+    ASSERT_NE(classic, nullptr);
+    EXPECT_NE(nullptr, childOf<DDZ_GameScene>(classic));
+    director->replaceScene(classic);  // run, so that it is torn down as a running scene is
+    advanceFrames(2);
+    peer = server->accept();
+    ASSERT_TRUE(peer);
+    std::optional<PeerPacket> first = peer->receive();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(1, first->mainCmd);
+    EXPECT_EQ(3, first->subCmd);
 }
 
 }  // namespace

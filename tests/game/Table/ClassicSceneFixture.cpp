@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <thread>
 #include <tuple>
@@ -246,8 +247,13 @@ void RecordingClassicTable::onPlayTimeout(float) { recordTimed("onPlayTimeout");
 // ---- The fixture ----
 
 void ClassicSceneTest::SetUp() {
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+    for (const char* variable : kHomeVariables) {
+        const char* before = std::getenv(variable);
+        savedHome.emplace_back(variable,
+                               before ? std::optional<std::string>(before) : std::nullopt);
+        std::filesystem::create_directories(home.path(variable));
         setenv(variable, home.path(variable).c_str(), 1);
+    }
     engine::UserDefault::destroyInstance();
     TableHarness::SetUp();
     if (HasFatalFailure()) return;
@@ -290,6 +296,12 @@ void ClassicSceneTest::TearDown() {
     table = nullptr;
     TableHarness::TearDown();
     engine::UserDefault::destroyInstance();
+    for (const auto& [variable, value] : savedHome) {
+        if (value)
+            setenv(variable.c_str(), value->c_str(), 1);
+        else
+            unsetenv(variable.c_str());
+    }
     peer.reset();
     server.reset();
 }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/Login/GameSceneFactory.h"
@@ -198,8 +199,12 @@ class ClassicSceneTest : public TableHarness {
     // Logs on and seats the player at `table`, chair `chair`, with both opponents seated.
     void seat(std::uint16_t table = 5, std::uint16_t chair = 1);
 
-    // The settings the scene writes go to a directory of the test's own.
+    // The settings the scene writes go to a directory of the test's own; the variables that
+    // point there are put back afterwards.
+    static constexpr const char* kHomeVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                                     "XDG_CACHE_HOME"};
     ScratchDirectory home;
+    std::vector<std::pair<std::string, std::optional<std::string>>> savedHome;
     PacketCipherSettings settings;
     std::unique_ptr<servers::LoopbackServer> server;
     std::unique_ptr<servers::PeerConnection> peer;
