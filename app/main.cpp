@@ -93,6 +93,11 @@ class TableRun {
     TableRun& operator=(const TableRun&) = delete;
 
     bool gameOver() const { return _table && _table->isGameOver(); }
+    // An autoplayed run that has reached no table after this many frames gives up.
+    static constexpr unsigned long kTableWaitFrames = 3600;
+    bool gaveUp(unsigned long presented) const {
+        return _options.autoplay && !_table && presented >= kTableWaitFrames;
+    }
     // Lets the table go before the director ends.
     void forgetTable() { _table = nullptr; }
 
@@ -165,7 +170,7 @@ int main(int argc, char** argv) {
     bool picturesWritten = true;
     bool signalled = false;
     while (!loop.isStopRequested() && (limit == 0 || surface.presentedFrames() < limit) &&
-           !tableRun.gameOver()) {
+           !tableRun.gameOver() && !tableRun.gaveUp(surface.presentedFrames())) {
         loop.step();
         picturesWritten = tableRun.writePictures(surface) && picturesWritten;
         const unsigned long presented = surface.presentedFrames();
@@ -177,6 +182,8 @@ int main(int argc, char** argv) {
         script.runDue(presented, view.get());
     }
     const bool endedEarly = loop.isStopRequested();
+    const bool noTable = tableRun.gaveUp(surface.presentedFrames());
+    if (noTable) std::fprintf(stderr, "ddz: --autoplay reached no classic table\n");
     const unsigned long drawn = surface.presentedFrames();
 
     bool captured = true;
@@ -199,5 +206,5 @@ int main(int argc, char** argv) {
     std::printf("ddz: %lu frames %s%s%s\n", drawn, windowed ? "in a window" : "headless",
                 captured && !options.capture.empty() ? ", wrote " : "",
                 captured ? options.capture.c_str() : "");
-    return captured && picturesWritten ? 0 : 1;
+    return captured && picturesWritten && !noTable ? 0 : 1;
 }

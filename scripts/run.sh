@@ -13,7 +13,8 @@
 #   --settings FILE  use this settings file instead of a fresh one (no servers are started)
 #   --help           this text
 # Every other argument goes to ddz (--window, --headless, --frames N, --capture FILE.png,
-# --input-script FILE; see the README).
+# --input-script FILE, --table classic, --autoplay, --capture-dir DIR; see the README). An
+# autoplayed game (--autoplay) ends the run itself: headless it is given no frame limit.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -103,14 +104,21 @@ if [ -n "$settings" ]; then export DDZ_SETTINGS=$settings; fi
 ddz=$build/app/ddz
 # A surface asked for on the command line is ddz's to take; otherwise the display decides.
 surface_given=0
+autoplay=0
 for arg in "${ddz_args[@]}"; do
-  case "$arg" in --window|--headless) surface_given=1 ;; esac
+  case "$arg" in
+    --window|--headless) surface_given=1 ;;
+    --autoplay) autoplay=1 ;;
+  esac
 done
 status=0
 if [ "$surface_given" -eq 1 ]; then
   "$ddz" "${ddz_args[@]}" || status=$?
 elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$ddz" --window "${ddz_args[@]}" || status=$?
+elif [ "$autoplay" -eq 1 ]; then
+  echo "run.sh: no display: the autoplayed game runs headless"
+  ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$ddz" --headless "${ddz_args[@]}" || status=$?
 else
   echo "run.sh: no display: ddz runs headless for 600 frames; the last frame goes to" \
        "$run_dir/hall.png"

@@ -2,9 +2,10 @@
 // ClassicTable: a classic table of three chairs running its hands on its own. Once every chair
 // is ready: the hand starts (the room makes the users playing), each chair is dealt 17 cards
 // of a seeded deck and acknowledges; the bidding opens at a seeded chair and ends at a bid of 3
-// or after three bids (all 0: a new deal); the banker takes the three base cards; each farmer
-// may double, and when one did the banker may double again; the banker leads, and plays and
-// passes go round until a hand is empty. The end carries the changes (base score x the
+// or after three bids (all 0: a new deal, or, with no player connected, the hand is given up
+// with no changes); the banker takes the three base cards; each farmer may double, and when
+// one did the banker may double again; the banker leads, and plays and passes go round until a
+// hand is empty. The end carries the changes (base score x the
 // banker's bid x 2 for every double and every bomb; a farmer pays or gets one share, the
 // banker two) and the remaining cards; the room then settles the scores.
 //

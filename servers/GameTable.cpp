@@ -58,6 +58,12 @@ void GameTable::reject(int chair, const std::string& why) {
     }
 }
 
+bool GameTable::playerHere() const {
+    for (int chair = 0; chair < _chairs; ++chair)
+        if (_host.seatKind(_table, chair) == TableHost::SeatKind::Online) return true;
+    return false;
+}
+
 std::chrono::milliseconds GameTable::delayFor(int chair) const {
     switch (_host.seatKind(_table, chair)) {
         case TableHost::SeatKind::Computer:

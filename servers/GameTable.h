@@ -104,6 +104,8 @@ class GameTable {
     void act(int chair, std::uint16_t subCmd, std::vector<std::uint8_t> body);
     // Rejects the chair's client (a computer player's mistake is only logged).
     void reject(int chair, const std::string& why);
+    // Whether a player is connected at the table (not only computer players and absent ones).
+    bool playerHere() const;
     std::chrono::milliseconds delayFor(int chair) const;
 
     TableHost& _host;

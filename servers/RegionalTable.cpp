@@ -138,6 +138,16 @@ void RegionalTable::deal() {
 
 void RegionalTable::concludeCalls() {
     const std::uint8_t highest = highestCall();
+    if (highest == 0 && !playerHere()) {
+        // Stand-ins and computer players alone could deal for ever.
+        engine::log(
+            "room table %d: every chair called 0 and no player is here; the hand is given up",
+            _table);
+        _phase = kPhaseFree;
+        _ready.fill(false);
+        _host.handEnded(_table, std::vector<std::int64_t>(kChairs, 0));
+        return;
+    }
     if (highest == 0) {
         engine::log("room table %d: every chair called 0; a new hand", _table);
         deal();

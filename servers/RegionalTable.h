@@ -3,9 +3,10 @@
 // chair is ready: the hand starts (sub 2) and each chair is dealt 25 cards of two seeded decks
 // (sub 3, with the face-up card, one of the seeded first chair's cards) and acknowledges; the
 // calls go round once from the first chair (sub 4; each 0, 3, or above the highest), and the
-// first chair in chair order with the highest call is the banker (nobody calling: a new
-// hand); the banker takes the 8 base cards (sub 5), everybody acknowledges, the banker may
-// open his hand (subs 6 and 7, then his acknowledgement), report his reportable groups
+// first chair in chair order with the highest call is the banker (nobody calling: a new hand,
+// or, with no player connected, the hand is given up with no changes); the banker takes the 8
+// base cards (sub 5), everybody acknowledges, the banker may open his hand (subs 6 and 7, then
+// his acknowledgement), report his reportable groups
 // (subs 8 and 9) and then decides to fight (da); play opens at the banker (sub 10) and plays
 // and passes go round until a hand is empty (the last play names no next chair) and the end
 // (sub 11) carries the remaining cards and the changes: base score x the banker's call x 2

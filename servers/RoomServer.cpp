@@ -51,6 +51,24 @@ RoomFloor::Settings floorSettings(const RoomServer::Options& options) {
     return settings;
 }
 
+// A scripted session, and a connection of the server's thread. (Kept out of the loop's class:
+// inside it, clang takes a type with member initializers for incomplete in std::optional.)
+struct ScriptRun {
+    RoomScript steps;
+    std::size_t next = 0;
+    std::deque<PeerPacket> waiting;  // client packets not yet expected
+    TimerQueue::Id timer = TimerQueue::kNone;
+    bool pausing = false;
+    bool finished = false;
+};
+struct Client {
+    std::uint32_t id = 0;
+    std::unique_ptr<RoomConnection> link;
+    Clock::time_point lastHeard;
+    std::optional<ScriptRun> script;
+    TimerQueue::Id closeTimer = TimerQueue::kNone;
+};
+
 }  // namespace
 
 // The server's thread: its connections, the room, the scripted sessions and the clock.
@@ -84,22 +102,6 @@ class RoomServer::Loop : public RoomLink {
     }
 
   private:
-    struct ScriptRun {
-        RoomScript steps;
-        std::size_t next = 0;
-        std::deque<PeerPacket> waiting;  // client packets not yet expected
-        TimerQueue::Id timer = TimerQueue::kNone;
-        bool pausing = false;
-        bool finished = false;
-    };
-    struct Client {
-        std::uint32_t id = 0;
-        std::unique_ptr<RoomConnection> link;
-        Clock::time_point lastHeard;
-        std::optional<ScriptRun> script;
-        TimerQueue::Id closeTimer = TimerQueue::kNone;
-    };
-
     Client* find(std::uint32_t id) {
         const auto found = _clients.find(id);
         return found == _clients.end() ? nullptr : found->second.get();
@@ -552,8 +554,11 @@ bool RoomServer::runOnLoop(std::function<void()> work) {
         if (_stopping || !_running) return false;
         _work.push_back([this, done, work = std::move(work)] {
             work();
-            engine::MutexLock finished(_mutex);
-            *done = true;
+            {
+                engine::MutexLock finished(_mutex);
+                *done = true;
+            }
+            _changed.notify_all();
         });
     }
     wake();

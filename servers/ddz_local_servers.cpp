@@ -1,10 +1,15 @@
 // ddz-local-servers: the local stand-ins for the operator's servers, for the run command and
-// the end-to-end tests. It binds its ports on the loopback interface, writes a fresh settings
-// file that both ends share (--settings-out), prints its demo account, and serves until
-// SIGTERM or SIGINT, then stops every server and exits 0.
+// the end-to-end tests: the login server, a classic room (kind 211) and a regional room (kind
+// 218) with computer players, each room in the login server's lists for every room class. It
+// binds its ports on the loopback interface, writes a fresh settings file that both ends share
+// (--settings-out), prints its demo account and the rooms it serves, and serves until SIGTERM
+// or SIGINT, then stops every server and exits 0.
 //
 //     ddz-local-servers --settings-out FILE [--demo-account NAME] [--demo-password TEXT]
-//                       [--demo-codes]
+//                       [--demo-codes] [--seed N] [--computer-delay MS]
+//
+// --seed chooses the rooms' decks (default 1); --computer-delay how long the computer players
+// think, in milliseconds (0 to 60000, default 700).
 //
 // The demo account exists only in this process's memory and is reachable only over the
 // loopback interface; its password is printed so that a person can sign in with it. The
@@ -18,35 +23,55 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "servers/AccountBook.h"
 #include "servers/AccountService.h"
 #include "servers/LocalServers.h"
 #include "servers/LoginService.h"
+#include "servers/RoomRegistry.h"
+#include "servers/RoomService.h"
 
 namespace {
 
 constexpr const char* kProgram = "ddz-local-servers";
 constexpr const char* kUsage =
     "usage: ddz-local-servers --settings-out FILE [--demo-account NAME] [--demo-password TEXT] "
-    "[--demo-codes]";
+    "[--demo-codes] [--seed N] [--computer-delay MS]";
 
 // The demo account's defaults (options change them).
 constexpr const char* kDemoAccount = "demo01";
 constexpr const char* kDemoPassword = "demo123";
 constexpr const char* kDemoNickname = "演示玩家";
 constexpr std::int64_t kDemoCoins = 20000;
+// The rooms: their server ids and the bounds of the numeric options.
+constexpr std::uint16_t kClassicServerId = 1;
+constexpr std::uint16_t kRegionalServerId = 2;
+constexpr unsigned long kMaxComputerDelay = 60000;
 
 struct Options {
     std::string settingsOut;
     std::string demoAccount = kDemoAccount;
     std::string demoPassword = kDemoPassword;
     bool demoCodes = false;
+    std::string seed = "1";
+    std::string computerDelay = "700";
 };
+
+// A decimal number of at most `maximum`; nothing for anything else.
+std::optional<unsigned long> numberOf(const std::string& text, unsigned long maximum) {
+    if (text.empty() || text.size() > 10 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const unsigned long value = std::stoul(text);
+    if (value > maximum) return std::nullopt;
+    return value;
+}
 
 // 0 when read, 2 after a mistake (reported), 1 for --help (printed).
 int readOptions(int argc, char** argv, Options* options) {
@@ -60,10 +85,12 @@ int readOptions(int argc, char** argv, Options* options) {
             options->demoCodes = true;
             continue;
         }
-        std::string* target = name == "--settings-out"    ? &options->settingsOut
-                              : name == "--demo-account"  ? &options->demoAccount
-                              : name == "--demo-password" ? &options->demoPassword
-                                                          : nullptr;
+        std::string* target = name == "--settings-out"     ? &options->settingsOut
+                              : name == "--demo-account"   ? &options->demoAccount
+                              : name == "--demo-password"  ? &options->demoPassword
+                              : name == "--seed"           ? &options->seed
+                              : name == "--computer-delay" ? &options->computerDelay
+                                                           : nullptr;
         if (!target) {
             std::fprintf(stderr, "%s: unknown option \"%s\"\n%s\n", kProgram, name.c_str(), kUsage);
             return 2;
@@ -76,6 +103,15 @@ int readOptions(int argc, char** argv, Options* options) {
     }
     if (options->settingsOut.empty()) {
         std::fprintf(stderr, "%s: --settings-out FILE is required\n%s\n", kProgram, kUsage);
+        return 2;
+    }
+    if (!numberOf(options->seed, 0xFFFFFFFFUL)) {
+        std::fprintf(stderr, "%s: --seed needs a whole number below 2^32\n%s\n", kProgram, kUsage);
+        return 2;
+    }
+    if (!numberOf(options->computerDelay, kMaxComputerDelay)) {
+        std::fprintf(stderr, "%s: --computer-delay needs milliseconds from 0 to %lu\n%s\n",
+                     kProgram, kMaxComputerDelay, kUsage);
         return 2;
     }
     return 0;
@@ -147,10 +183,28 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    servers::RoomRegistry registry;
+    servers::RoomServer::Options room;
+    room.seed = static_cast<std::uint32_t>(*numberOf(options.seed, 0xFFFFFFFFUL));
+    room.computerDelay =
+        std::chrono::milliseconds(*numberOf(options.computerDelay, kMaxComputerDelay));
+    room.registry = &registry;
+    servers::RoomServer::Options classic = room;
+    classic.rules = servers::RuleSet::Classic;
+    classic.serverId = kClassicServerId;
+    servers::RoomServer::Options regional = room;
+    regional.rules = servers::RuleSet::Regional;
+    regional.serverId = kRegionalServerId;
+
     servers::LocalServers local;
     local.add(std::make_unique<servers::LoginService>(accounts));
     local.add(std::make_unique<servers::AccountService>(accounts, directoryOf(options.settingsOut),
                                                         options.demoCodes, printSms));
+    auto classicRoom = std::make_unique<servers::RoomService>(accounts, classic);
+    auto regionalRoom = std::make_unique<servers::RoomService>(accounts, regional);
+    const servers::RoomService* rooms[] = {classicRoom.get(), regionalRoom.get()};
+    local.add(std::move(classicRoom));
+    local.add(std::move(regionalRoom));
     if (!local.start(options.settingsOut)) {
         std::fprintf(stderr, "%s: could not start (see the log above)\n", kProgram);
         return 1;
@@ -159,6 +213,14 @@ int main(int argc, char** argv) {
     std::printf("%s: account interface at %s%s\n", kProgram,
                 local.settings().accountEndpoint.c_str(),
                 options.demoCodes ? " (demo codes: picture 1234, SMS 0000)" : "");
+    for (const servers::RoomService* served : rooms) {
+        std::string names;
+        for (const std::string& listed : served->listedNames())
+            names += (names.empty() ? "\"" : ", \"") + listed + "\"";
+        std::printf("%s: %s (kind %u, server %u) on 127.0.0.1:%u, listed as %s\n", kProgram,
+                    served->name(), served->kind(), served->serverId(), served->port(),
+                    names.c_str());
+    }
     std::printf("%s: settings written to %s\n", kProgram, options.settingsOut.c_str());
     std::printf("%s: demo account \"%s\", password \"%s\" (loopback only)\n", kProgram,
                 options.demoAccount.c_str(), options.demoPassword.c_str());

@@ -113,6 +113,8 @@ void ClassicAutoPlayer::handle(const test_support::NetEvent& event) {
 }
 
 void ClassicAutoPlayer::play() {
+    // Back after a drop, the game goes on before the scene brings the hand: wait for it.
+    if (_hand.empty()) return;
     _engine.m_HandCardList[_chair] = _hand;
     _engine.SortCard(_chair);
     std::vector<int> cards;

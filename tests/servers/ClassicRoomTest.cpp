@@ -36,10 +36,12 @@ std::size_t indexOf(const std::vector<std::string>& commands, const std::string&
     return commands.size();
 }
 
+// The end of a hand has been written down for all three seats.
 bool hasEnd(const std::vector<TranscriptEntry>& transcript) {
+    int seats = 0;
     for (const TranscriptEntry& entry : transcript)
-        if (entry.mainCmd == 100 && entry.subCmd == 12 && entry.chair == 0) return true;
-    return false;
+        seats += !entry.fromClient() && entry.mainCmd == 100 && entry.subCmd == 12;
+    return seats == 3;
 }
 
 }  // namespace
@@ -51,6 +53,8 @@ TEST(ClassicRoom, PlaysWholeHandsWithAClientThatKeepsTheRules) {
     ASSERT_TRUE(client->send(101, 2));
     ASSERT_TRUE(player.playUntil([&] { return player.handsEnded() == 3; }));
 
+    // Stopped, the server has written every seat's copy of what it sent.
+    room.server->stop();
     const std::vector<TranscriptEntry> transcript = room.server->transcript();
     const TableChecker::Report report = TableChecker::classic(transcript, 0);
     EXPECT_TRUE(report.clean()) << report.text();
@@ -122,6 +126,7 @@ TEST(ClassicRoom, ASilentPlayerIsPlayedForAfterTheDelay) {
     for (const TranscriptEntry& entry : room.server->transcript())
         answeredForPlayer += entry.fromClient() && entry.userId == kPlayerId && entry.computer;
     EXPECT_GE(answeredForPlayer, 3u) << "the deal, a bid and plays or passes";
+    room.server->stop();
     const TableChecker::Report report = TableChecker::classic(room.server->transcript(), 0);
     EXPECT_TRUE(report.clean()) << report.text();
 }
@@ -143,8 +148,10 @@ TEST(ClassicRoom, ADroppedPlayerComesBackToItsChairAndTheSceneRestoresItsHand) {
     std::unique_ptr<RoomClient> back = room.connect();
     ASSERT_TRUE(back->logon(kPlayerId, kPlayerPassword));
     ASSERT_TRUE(back->waitFor(1, 102));
+    // The game goes on meanwhile: its packets may follow at once.
+    const std::vector<std::string> received = back->commands();
     EXPECT_EQ((std::vector<std::string>{"1,100", "2,100", "2,100", "2,100", "1,102"}),
-              back->commands());
+              std::vector<std::string>(received.begin(), received.begin() + 5));
     const UserCome own = readUserCome(back->bodies(2, 100)[0]);
     EXPECT_EQ(kPlayerId, own.userId);
     EXPECT_EQ(0, own.table);
@@ -177,6 +184,7 @@ TEST(ClassicRoom, ADroppedPlayerComesBackToItsChairAndTheSceneRestoresItsHand) {
             EXPECT_NE(2, readUserStatus(event.body).status);
         }
     }
+    room.server->stop();
     const TableChecker::Report report = TableChecker::classic(room.server->transcript(), 0);
     EXPECT_TRUE(report.clean()) << report.text();
     EXPECT_EQ(1, report.finished);

@@ -76,8 +76,11 @@ TEST(ClassicTable, HandsOfComputerPlayersAndAStandInEndCleanAndZeroSum) {
     for (std::uint32_t seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         FakeTableHost host(kChairs, 4);
-        host.kinds[seed % kChairs] = Kind::Away;
-        ClassicTable table(host, 4, quick(seed));
+        // A connected player who never answers: the table answers for it at once.
+        host.kinds[seed % kChairs] = Kind::Online;
+        TableSettings settings = quick(seed);
+        settings.silentDelay = std::chrono::milliseconds(0);
+        ClassicTable table(host, 4, settings);
         host.onHandEnded = [&] {
             host.timers().schedule(std::chrono::milliseconds(0), [&] { readyAll(table); });
         };
@@ -236,6 +239,18 @@ TEST(ClassicTable, NobodyBiddingDealsAgain) {
     const TableChecker::Report report = TableChecker::classic(host.transcript, 0);
     EXPECT_TRUE(report.clean()) << report.text();
     EXPECT_EQ(2, report.deals);
+}
+
+TEST(ClassicTable, NobodyBiddingWithNoPlayerHereGivesTheHandUp) {
+    FakeTableHost host(kChairs);
+    host.kinds = {Kind::Away, Kind::Away, Kind::Away};
+    ClassicTable table(host, 0, quick(5));
+    readyAll(table);
+    ASSERT_TRUE(host.driveUntil([&] { return !host.ended.empty(); }));
+    EXPECT_EQ(std::vector<std::int64_t>(kChairs, 0), host.ended[0]);
+    EXPECT_EQ(classic::kPhaseFree, table.phase());
+    EXPECT_TRUE(lastSent(host, classic::kScGameEnd).empty()) << "no hand was played";
+    EXPECT_TRUE(host.timers().size() == 0) << "nothing more is dealt";
 }
 
 TEST(ClassicTable, AFarmersDoubleAsksTheBankerAndEveryDoubleAndBombDoublesTheChanges) {

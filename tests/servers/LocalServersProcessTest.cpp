@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "game/Login/SystemSettings.h"
 #include "tests/servers/AccountClient.h"
 #include "tests/servers/LoginClient.h"
+#include "tests/servers/RoomClient.h"
 #include "tests/support/EngineContext.h"
 #include "tests/support/ScratchDirectory.h"
 
@@ -155,6 +158,8 @@ TEST(LocalServersProcess, MistakesEndWithStatusTwoAndWriteNothing) {
         {"--settings-out"},
         {"--settings-out", scratch.path("s.json"), "--port", "1"},
         {"--settings-out", scratch.path("s.json"), "--demo-account", std::string(40, 'a')},
+        {"--settings-out", scratch.path("s.json"), "--seed", "-3"},
+        {"--settings-out", scratch.path("s.json"), "--computer-delay", "60001"},
     };
     for (const std::vector<std::string>& arguments : cases) {
         LocalServersProcess process(arguments);
@@ -213,5 +218,67 @@ TEST_F(LocalServersAccountTest, ServesTheAccountInterfaceItsSettingsName) {
     ASSERT_TRUE(player.pumpUntilReceived(1, 100));
     EXPECT_EQ("Player", servers_test::readClientLogonReply(player.find(1, 100)->body).nickname);
     player.close();
+}
+
+TEST(LocalServersProcess, ListsBothRoomsForEveryClassAndSeatsTheDemoPlayerInEach) {
+    test_support::ScratchDirectory scratch;
+    const std::string path = scratch.path("settings.json");
+    LocalServersProcess process({"--settings-out", path, "--computer-delay", "10"});
+    ASSERT_TRUE(process.started());
+    ASSERT_TRUE(process.waitForLine("ready", kStartLimit)) << process.text();
+    EXPECT_NE(std::string::npos,
+              process.text().find("classic room (kind 211, server 1) on 127.0.0.1:"));
+    EXPECT_NE(std::string::npos,
+              process.text().find("regional room (kind 218, server 2) on 127.0.0.1:"));
+    const std::optional<SystemSettings> settings = readSystemSettingsFile(path);
+    ASSERT_TRUE(settings);
+
+    servers_test::LoginClient login(settings->cipher);
+    ASSERT_TRUE(login.connect(settings->loginPort));
+    ASSERT_TRUE(login.sendLogon("demo01", "demo123"));
+    ASSERT_TRUE(login.pumpUntilReceived(1, 102));
+    const std::uint32_t userId =
+        servers_test::readClientLogonReply(login.find(1, 100)->body).userId;
+    const std::vector<servers_test::ClientRoom> rooms =
+        servers_test::readClientRooms(login.find(2, 103)->body);
+    login.close();
+    ASSERT_EQ(6u, rooms.size());
+    std::map<std::uint16_t, std::set<std::string>> classes;
+    std::map<std::uint16_t, std::uint16_t> ports;
+    for (const servers_test::ClientRoom& room : rooms) {
+        classes[room.kind].insert(room.name.substr(0, 3));
+        ports[room.kind] = room.port;
+        EXPECT_EQ("127.0.0.1", room.address);
+        EXPECT_LT(room.users, room.kind == 211 ? 270u : 320u);
+    }
+    const std::set<std::string> all = {"xsf", "zjf", "gjf"};
+    EXPECT_EQ(all, classes[211]);
+    EXPECT_EQ(all, classes[218]);
+
+    // Seated in the classic room (no hand yet), then playing a hand in the regional room.
+    for (const auto& [kind, computers] :
+         {std::pair<std::uint16_t, std::size_t>{211, 2}, {218, 3}}) {
+        SCOPED_TRACE(kind);
+        servers_test::RoomClient room(settings->cipher);
+        ASSERT_TRUE(room.connect(ports[kind]));
+        ASSERT_TRUE(room.logon(userId, "demo123"));
+        ASSERT_TRUE(room.waitFor(1, 102));
+        ASSERT_TRUE(room.send(2, 5, servers_test::sitDownBody(0xFFFF)));
+        ASSERT_TRUE(room.waitFor(2, 100, 1 + computers));
+        EXPECT_EQ(2, servers_test::readUserStatus(room.bodies(2, 101)[0]).status);
+        if (kind == 218) {
+            ASSERT_TRUE(room.send(101, 2));
+            ASSERT_TRUE(room.waitFor(100, 3));
+        }
+        room.close();
+    }
+    // While the regional hand goes on without the player, the classic room names it.
+    servers_test::RoomClient refused(settings->cipher);
+    ASSERT_TRUE(refused.connect(ports[211]));
+    ASSERT_TRUE(refused.logon(userId, "demo123"));
+    ASSERT_TRUE(refused.waitFor(1, 101));
+    const servers_test::LogonError error = servers_test::readLogonError(refused.bodies(1, 101)[0]);
+    EXPECT_EQ(4u, error.code);
+    EXPECT_EQ("218_2", error.text);
     EXPECT_EQ(0, process.stopWith(SIGTERM)) << process.text();
 }

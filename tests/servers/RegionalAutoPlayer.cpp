@@ -148,6 +148,8 @@ std::vector<RegionalAutoPlayer::Answer> RegionalAutoPlayer::onPacket(std::uint16
 }
 
 std::vector<RegionalAutoPlayer::Answer> RegionalAutoPlayer::play() {
+    // Back after a drop, the game goes on before the scene brings the hand: wait for it.
+    if (_engine.m_PlayerCard[_chair].empty()) return {};
     _engine.m_CurrentPlayer = static_cast<std::int16_t>(_chair);
     _engine.SortCard(_chair);
     std::vector<tagOutCardInfo> candidates;

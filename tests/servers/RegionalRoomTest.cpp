@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -46,6 +47,7 @@ TEST(RegionalRoom, PlaysWholeHandsWithAClientThatKeepsTheRules) {
     ASSERT_TRUE(client->send(101, 2));
     ASSERT_TRUE(playRegional(*client, player, &handled, [&] { return player.handsEnded() == 2; }));
     EXPECT_FALSE(client->closedByServer());
+    room.server->stop();
     const TableChecker::Report report = TableChecker::regional(room.server->transcript(), 0);
     EXPECT_TRUE(report.clean()) << report.text();
     EXPECT_EQ(2, report.finished);
@@ -75,8 +77,10 @@ TEST(RegionalRoom, ADroppedPlayerIsRestoredInThePlayPhase) {
     std::unique_ptr<RoomClient> back = room.connect();
     ASSERT_TRUE(back->logon(kPlayerId, kPlayerPassword));
     ASSERT_TRUE(back->waitFor(1, 102));
+    // The game goes on meanwhile: its packets may follow at once.
+    const std::vector<std::string> received = back->commands();
     EXPECT_EQ((std::vector<std::string>{"1,100", "2,100", "2,100", "2,100", "2,100", "1,102"}),
-              back->commands());
+              std::vector<std::string>(received.begin(), received.begin() + 6));
     EXPECT_EQ(5, readUserCome(back->bodies(2, 100)[0]).status);
     ASSERT_TRUE(back->send(101, 1, gameInfoBody()));
     ASSERT_TRUE(back->send(2, 5, sitDownBody(0xFFFF)));
@@ -84,13 +88,19 @@ TEST(RegionalRoom, ADroppedPlayerIsRestoredInThePlayPhase) {
     const std::optional<TableSnapshot> table = room.server->tableOf(kPlayerId);
     ASSERT_TRUE(table);
     ASSERT_EQ(8, back->bodies(101, 100)[0][0]);
-    const Bytes scene = back->bodies(101, 101)[0];
-    EXPECT_EQ(table->banker, test_support::readLe16(&scene[33]));
-    EXPECT_EQ(table->current, test_support::readLe16(&scene[35]));
+    // The computer players go on meanwhile; the player's own hand waits for it.
+    const RegionalScene scene = readRegionalScene(back->bodies(101, 101)[0], true);
+    ASSERT_TRUE(scene.whole);
+    EXPECT_EQ(table->banker, scene.banker);
+    EXPECT_EQ(table->hands[1], scene.hands[1]);
+    EXPECT_TRUE(std::all_of(scene.hands[2].begin(), scene.hands[2].end(), [](int card) {
+        return card == 54;
+    })) << "nobody opened a hand";
 
     RegionalAutoPlayer player(1);
     std::size_t handled = 0;
     ASSERT_TRUE(playRegional(*back, player, &handled, [&] { return player.handsEnded() == 1; }));
+    room.server->stop();
     const TableChecker::Report report = TableChecker::regional(room.server->transcript(), 0);
     EXPECT_TRUE(report.clean()) << report.text();
     EXPECT_EQ(1, report.finished);

@@ -86,38 +86,6 @@ void callAround(FakeTableHost& host, RegionalTable& table, const std::vector<int
     }
 }
 
-struct ReadScene {
-    int banker = 0;
-    int current = 0;
-    std::vector<int> reported;
-    std::vector<int> calls, limits, counts;
-    std::vector<std::vector<int>> hands;
-    std::uint32_t plays = 0;
-};
-
-// The regional scene record, read by hand (reported cards only in the play phase).
-ReadScene readScene(const Bytes& b, bool playPhase) {
-    ReadScene scene;
-    scene.banker = readLe16(&b[33]);
-    scene.current = readLe16(&b[35]);
-    std::size_t at = 46;
-    if (playPhase) {
-        const std::uint32_t n = test_support::readLe32(&b[at]);
-        scene.reported = cardsOf(b, at + 4, n);
-        at += 4 + n;
-    }
-    for (int chair = 0; chair < kChairs; ++chair) {
-        scene.calls.push_back(b[at]);
-        scene.counts.push_back(b[at + 1]);
-        scene.limits.push_back(b[at + 2]);
-        const std::uint32_t k = test_support::readLe32(&b[at + 13]);
-        scene.hands.push_back(cardsOf(b, at + 17, k));
-        at += 17 + k;
-    }
-    scene.plays = test_support::readLe32(&b[at]);
-    return scene;
-}
-
 std::vector<int> sorted(std::vector<int> cards) {
     std::sort(cards.begin(), cards.end());
     return cards;
@@ -187,7 +155,8 @@ TEST(RegionalTable, TheFirstChairWithTheHighestCallBanksAndTheCallsSetTheBombLim
         EXPECT_EQ(test.banker, readLe16(&base[10]));
         EXPECT_EQ(regional::kPhaseBaseCards, table.phase());
         EXPECT_EQ(33u, table.snapshot().hands[test.banker].size());
-        const ReadScene scene = readScene(table.sceneFor(0), false);
+        const RegionalScene scene = readRegionalScene(table.sceneFor(0), false);
+        EXPECT_TRUE(scene.whole);
         EXPECT_EQ(test.limits, scene.limits);
         EXPECT_EQ(test.calls, scene.calls);
         EXPECT_TRUE(host.rejections.empty());
@@ -211,6 +180,24 @@ TEST(RegionalTable, TheFirstChairWithTheHighestCallBanksAndTheCallsSetTheBombLim
     const TableChecker::Report report = TableChecker::regional(host.transcript, 0);
     EXPECT_TRUE(report.clean()) << report.text();
     EXPECT_EQ(2, report.deals);
+}
+
+TEST(RegionalTable, NobodyCallingWithNoPlayerHereGivesTheHandUp) {
+    // Absent players call 0; a seed whose computer players hold nothing to call with.
+    for (std::uint32_t seed = 1; seed < 50; ++seed) {
+        FakeTableHost host(kChairs);
+        host.kinds[1] = Kind::Away;
+        RegionalTable table(host, 0, quick(seed));
+        readyAll(table);
+        ASSERT_TRUE(host.driveUntil([&] { return !host.ended.empty() || table.phase() >= 3; }));
+        if (table.phase() >= 3) continue;
+        EXPECT_EQ(std::vector<std::int64_t>(kChairs, 0), host.ended[0]);
+        EXPECT_EQ(regional::kPhaseFree, table.phase());
+        EXPECT_TRUE(lastSent(host, 0, regional::kScGameEnd).empty()) << "no hand was played";
+        EXPECT_EQ(0u, host.timers().size()) << "nothing more is dealt";
+        return;
+    }
+    ADD_FAILURE() << "every seed had a call";
 }
 
 TEST(RegionalTable, AnOpenHandAndAReportComeBeforeTheFightAndPlay) {
@@ -268,7 +255,8 @@ TEST(RegionalTable, AnOpenHandAndAReportComeBeforeTheFightAndPlay) {
 
     // Every seat sees the banker's open hand, and in the play phase the reported cards.
     const int farmer = (banker + 1) % kChairs;
-    const ReadScene scene = readScene(table.sceneFor(farmer), true);
+    const RegionalScene scene = readRegionalScene(table.sceneFor(farmer), true);
+    EXPECT_TRUE(scene.whole);
     EXPECT_EQ(sorted(reported), sorted(scene.reported));
     EXPECT_EQ(table.snapshot().hands[banker], scene.hands[banker]);
     EXPECT_EQ(table.snapshot().hands[farmer], scene.hands[farmer]);

@@ -244,6 +244,39 @@ ClassicScene readClassicScene(const Bytes& body) {
     return scene;
 }
 
+RegionalScene readRegionalScene(const Bytes& b, bool playPhase) {
+    RegionalScene scene;
+    std::size_t at = 46;
+    if (b.size() < at) return scene;
+    scene.banker = readLe16(&b[33]);
+    scene.current = readLe16(&b[35]);
+    scene.lastOut = readLe16(&b[37]);
+    if (playPhase) {
+        if (at + 4 > b.size()) return scene;
+        const std::uint32_t n = readLe32(&b[at]);
+        scene.reported = cardsOf(b, at + 4, n);
+        at += 4 + n;
+    }
+    for (int chair = 0; chair < 4; ++chair) {
+        if (at + 17 > b.size()) return scene;
+        scene.calls.push_back(b[at]);
+        scene.bombCounts.push_back(b[at + 1]);
+        scene.limits.push_back(b[at + 2]);
+        const std::uint32_t k = readLe32(&b[at + 13]);
+        scene.hands.push_back(cardsOf(b, at + 17, k));
+        at += 17 + k;
+    }
+    if (at + 4 > b.size()) return scene;
+    scene.plays = readLe32(&b[at]);
+    at += 4;
+    for (std::uint32_t i = 0; i < scene.plays; ++i) {
+        if (at + 20 > b.size()) return scene;
+        at += 20 + readLe32(&b[at + 6]);
+    }
+    scene.whole = at == b.size();
+    return scene;
+}
+
 RoomClient::RoomClient(const PacketCipherSettings& cipher) : _socket(cipher) {
     _socket.setDelegate(&_owner);
 }

@@ -107,6 +107,19 @@ struct ClassicScene {
 };
 ClassicScene readClassicScene(const Bytes& body);
 
+// The regional scene record (101, 101); the reported cards come only in the play phase.
+struct RegionalScene {
+    int banker = 0;
+    int current = 0;
+    int lastOut = 0;
+    std::vector<int> reported;
+    std::vector<int> calls, bombCounts, limits;
+    std::vector<std::vector<int>> hands;
+    std::uint32_t plays = 0;
+    bool whole = false;  // every field lay inside the body
+};
+RegionalScene readRegionalScene(const Bytes& body, bool playPhase);
+
 // ---- The client ----
 
 class RoomClient {

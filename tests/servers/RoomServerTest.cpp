@@ -214,6 +214,26 @@ TEST(RoomServer, TellsAClientOfAnotherRuleSetToUpgradeAndClosesIt) {
     }
 }
 
+TEST(RoomServer, AnswersOtherThreadsAtOnceWhileTheRoomIsQuiet) {
+    // A seated player who is not ready: nothing happens in the room until the next probe.
+    RoomServer::Options options = classicOptions();
+    options.heartbeatInterval = milliseconds(60000);
+    RoomFixture room(options);
+    std::unique_ptr<RoomClient> client = room.seat();
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<TableSnapshot> table = room.server->tableOf(kPlayerId);
+    EXPECT_EQ(1u, room.server->connections());
+    EXPECT_FALSE(room.server->tableOf(kSecondId));
+    EXPECT_FALSE(room.server->dropUser(kSecondId));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
+        << "the answers did not wait for the next probe";
+    ASSERT_TRUE(table);
+    EXPECT_EQ(0, table->table);
+    EXPECT_EQ(0, table->phase);
+    EXPECT_TRUE(room.server->dropUser(kPlayerId));
+    EXPECT_TRUE(client->waitForClose());
+}
+
 TEST(RoomServer, ChangingTablesStandsUpFirstAndSeatsAtAnotherTable) {
     RoomFixture room(classicOptions());
     std::unique_ptr<RoomClient> client = room.seat();
@@ -407,6 +427,7 @@ TEST(RoomServer, GarbageInEveryCommandIsDroppedOrRefusedAndTheRoomGoesOn) {
         // The room still seats another player and runs its tables by the rules.
         std::unique_ptr<RoomClient> other = room.seat(kSecondId, kSecondPassword);
         EXPECT_FALSE(other->closedByServer());
+        room.server->stop();
         const std::vector<TranscriptEntry> transcript = room.server->transcript();
         for (int table = 0; table < 3; ++table) {
             const test_support::TableChecker::Report report =

@@ -32,11 +32,13 @@ TableSettings instant(std::uint32_t seed) {
     return settings;
 }
 
-// One whole classic hand of computer players and a stand-in.
+// One whole classic hand of computer players and a stand-in for a silent player.
 Transcript classicHand(std::uint32_t seed) {
     FakeTableHost host(3);
-    host.kinds[0] = TableHost::SeatKind::Away;
-    ClassicTable table(host, 0, instant(seed));
+    host.kinds[0] = TableHost::SeatKind::Online;
+    TableSettings settings = instant(seed);
+    settings.silentDelay = std::chrono::milliseconds(0);
+    ClassicTable table(host, 0, settings);
     for (int chair = 0; chair < 3; ++chair) table.ready(chair);
     EXPECT_TRUE(host.driveUntil([&] { return host.ended.size() == 1; }));
     return host.transcript;

@@ -361,7 +361,7 @@ class ClassicFollower : public Follower {
         const int chair = u16(e.body, 22);
         const int next = u16(e.body, 32);
         const std::vector<int> cards = cardsAt(e.body, 0, std::min(count, 20));
-        if (!_playing || chair != _current)
+        if (!_playing || chair < 0 || chair >= kChairs || chair != _current)
             return problem(e, "a play of chair " + std::to_string(chair) + " out of turn");
         if (count < 1 || count > 20) problem(e, "a play of " + std::to_string(count) + " cards");
         const std::vector<int> ordered = sorted(cards);
@@ -397,7 +397,7 @@ class ClassicFollower : public Follower {
         const int chair = u16(e.body, 0);
         const int next = u16(e.body, 2);
         const int standing = u16(e.body, 4);
-        if (!_playing || chair != _current)
+        if (!_playing || chair < 0 || chair >= kChairs || chair != _current)
             return problem(e, "a pass of chair " + std::to_string(chair) + " out of turn");
         if (_lastOut < 0) problem(e, "a pass while leading");
         const int expectedNext = (chair + 1) % kChairs;
@@ -653,6 +653,7 @@ class RegionalFollower : public Follower {
     }
 
     void bankerAsked(const TranscriptEntry& e) {
+        if (_banker < 0) return problem(e, "a question for the banker before there is one");
         if (u16(e.body, 0) != _banker)
             problem(e, "a question for chair " + std::to_string(u16(e.body, 0)));
         if (e.subCmd == 8 && reportable(_hands[_banker]).empty())
@@ -660,6 +661,7 @@ class RegionalFollower : public Follower {
     }
 
     void openHand(const TranscriptEntry& e) {
+        if (_banker < 0) return problem(e, "an open hand before there is a banker");
         if (u16(e.body, 33) != _banker) problem(e, "an open hand of another chair");
         if (sorted(cardsAt(e.body, 0, 33)) != sorted(_hands[_banker]))
             problem(e, "the open hand is not the banker's");
@@ -679,6 +681,7 @@ class RegionalFollower : public Follower {
     void reported(const TranscriptEntry& e) {
         if (e.body.size() != 37)
             return problem(e, "a report of " + std::to_string(e.body.size()) + " bytes");
+        if (_banker < 0) return problem(e, "a report before there is a banker");
         if (u16(e.body, 35) != _banker) problem(e, "a report of another chair");
         const std::vector<int> cards = cardsAt(e.body, 2, std::min<int>(e.body[0], 33));
         if (!containsAll(_hands[_banker], cards))
@@ -758,7 +761,7 @@ class RegionalFollower : public Follower {
             _lastOut = -1;
             return;
         }
-        if (!_playing || chair != _current)
+        if (!_playing || chair < 0 || chair >= kChairs || chair != _current)
             return problem(e, "chair " + std::to_string(chair) + " out of turn");
         if (count > 33) return problem(e, "a play of " + std::to_string(count) + " cards");
         const int expectedNext = (chair + 1) % kChairs;

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Scheduler.h"
+#include "engine/core/Timer.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "game/Login/ConfirmLayer.h"
 #include "game/Login/Tips.h"
@@ -78,6 +81,12 @@ class ClassicTableTest : public ClassicSceneTest {
         ClassicSceneTest::SetUp();
         if (HasFatalFailure()) return;
         DDZ_GameScene::setTableMaker(nullptr);  // the scene's own table layer
+        GameRoomScene::setHallSceneMaker([this] {
+            ++hallCount;
+            game = nullptr;
+            layer = nullptr;  // gone with its scene
+            return engine::Scene::create();
+        });
         seatAtTable();
     }
 
@@ -158,17 +167,18 @@ TEST_F(ClassicTableTest, CallButtonsSendTheirScoreAndTheCallTimeOutSendsTheForce
         ASSERT_TRUE(isShown(layer->getCallPanel()));
         if (c.button >= 0) {
             tapButton(layer->getCallButton(c.button));
-        } else if (c.hand == kHand) {
-            advance(9.9);
-            EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50)));
-            advance(0.2);
         } else {
-            layer->onCallScoreTimeout(0.0f);  // the clock's length is timed above
+            // The clock's length is timed in DDZ_GameLayerTest; waiting here would leave the
+            // connection idle on the wall clock.
+            layer->onCallScoreTimeout(0.0f);
         }
         EXPECT_EQ(expectPacket(100, 5).body, RoomBody(4).u8(0, c.sent).u16(2, kOwnChair).data());
         EXPECT_FALSE(layer->getCallPanel()->isVisible());
+        EXPECT_FALSE(layer->getScheduler()->isScheduled(
+            engine::scheduleSelector(&ClassicTableView::onCallScoreTimeout), layer))
+            << "the bid ends the clock";
     }
-    advance(10.1);
+    advance(1.0);
     EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50))) << "one bid per turn";
 }
 
@@ -208,13 +218,14 @@ TEST_F(ClassicTableTest, TheDoublingPanelsSendTheAnswerAndTheirTimeOutDeclines) 
         else if (c.press == 0)
             tapButton(no);
         else
-            advance(10.1);
+            layer->onDaoTimeout(0.0f);
         EXPECT_EQ(expectPacket(100, 7).body, RoomBody(4).u8(1, c.sent).u16(2, kOwnChair).data());
         EXPECT_FALSE(layer->getDaoPanel()->isVisible());
         EXPECT_FALSE(layer->getFanDaoPanel()->isVisible());
         if (c.press == 1 && !c.redouble) {
-            advance(10.1);
-            EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50))) << "the answer ends the clock";
+            EXPECT_FALSE(layer->getScheduler()->isScheduled(
+                engine::scheduleSelector(&ClassicTableView::onDaoTimeout), layer))
+                << "the answer ends the clock";
         }
         serve(100, 12, RoomBody(192));  // the end of the game
     }
@@ -274,9 +285,7 @@ TEST_F(ClassicTableTest, PlayTimeOutsPlayTheLowestCardWhenLeadingAndPassWhenFoll
     serve(100, 9, RoomBody(2).u16(0, kOwnChair));
     ASSERT_TRUE(layer->isOwnTurnOpen());
     EXPECT_FALSE(layer->getPassButton()->isVisible());
-    advance(19.9);
-    EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50)));
-    advance(0.2);
+    layer->onPlayTimeout(0.0f);  // the clock's length is timed in DDZ_GameLayerTest
     EXPECT_EQ(cardsOf(expectPacket(100, 10)), (std::vector<int>{0})) << "the lowest card";
 
     serve(100, 10, playBody(kOwnChair, {0}, kRightChair));
@@ -284,7 +293,7 @@ TEST_F(ClassicTableTest, PlayTimeOutsPlayTheLowestCardWhenLeadingAndPassWhenFoll
     serve(100, 11, passBody(kLeftChair, kOwnChair, kRightChair));
     ASSERT_TRUE(layer->isOwnTurnOpen());
     EXPECT_TRUE(layer->getPassButton()->isVisible());
-    layer->onPlayTimeout(0.0f);  // the clock's length is timed above
+    layer->onPlayTimeout(0.0f);
     expectPacket(100, 11);
     EXPECT_EQ(layer->getTimeoutCount(), 2);
 }
