@@ -102,6 +102,10 @@ GameRoomScene::GameRoomScene(const RuleSetTraits& traits)
 
 GameRoomScene::~GameRoomScene() {
     unscheduleUpdate();
+    // The spinner's animation runs from init on; a scene that never entered the screen was
+    // never cleaned up, and the running animation would keep the spinner (and the engine's
+    // services it holds) alive for good.
+    if (m_pSpinner) m_pSpinner->stopAllActions();
     m_pNetSocket->setDelegate(nullptr);
     m_pNetSocket.reset();
     m_UserList.clear();

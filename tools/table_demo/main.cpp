@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/app/Director.h"
@@ -43,7 +42,6 @@
 #include "game/Table/LobbyLayer.h"
 #include "tools/CommandLine.h"
 #include "tools/DemoApplication.h"
-#include "tools/FrameReadback.h"
 #include "tools/table_demo/DemoRunner.h"
 #include "tools/table_demo/RegionalDemo.h"
 #include "tools/table_demo/ScriptedRoom.h"

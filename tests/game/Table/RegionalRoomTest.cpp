@@ -235,6 +235,30 @@ TEST_F(RegionalRoomTest, ARejectedCommandShowsItsTextAndTheHallFollowsOneSecondL
     }
 }
 
+TEST_F(RegionalRoomTest, ARejectionInARoomTheServerNamedStillLeavesForTheHall) {
+    LoopbackServer named(settings);
+    ASSERT_TRUE(named.isListening());
+    start({room(server->port(), 0, 1), room(named.port(), 0, 7)});
+    ASSERT_FALSE(HasFatalFailure());
+    peer = server->accept();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(peer->receive());
+    serve(1, 101, logonError(4, "218_7_您在另一个房间"));
+    peer = named.accept();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(peer->receive());
+    ASSERT_EQ(7, game->getInRoomServerId());
+
+    serve(100, 16, RoomBody(68));
+    const double rejected = now();
+    EXPECT_EQ("网络id错误!", tipText(game));
+    EXPECT_FALSE(named.accept(std::chrono::milliseconds(100))) << "no logon to the named room";
+    EXPECT_FALSE(server->accept(std::chrono::milliseconds(50)));
+    wait(1.0 + 2 * kFrame);
+    EXPECT_EQ(1, hallCount);
+    EXPECT_NEAR(1.0, hallAt - rejected, 3 * kFrame);
+}
+
 TEST_F(RegionalRoomTest, SubsThatCarryNothingOnlyLog) {
     seat(7, kOwnChair);
     ASSERT_FALSE(HasFatalFailure());
