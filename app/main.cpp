@@ -21,6 +21,7 @@
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "app/AppOptions.h"
+#include "app/AutoplayRegionalTable.h"
 #include "app/AutoplayTable.h"
 #include "app/FrameCapture.h"
 #include "app/InputScript.h"
@@ -39,6 +40,8 @@
 #include "game/Net/PacketCipherSettings.h"
 #include "game/Table/DDZ_GameScene.h"
 #include "game/Table/GameRoomScene.h"
+#include "game/Table/KRAVO_GameScene.h"
+#include "game/Table/RegionalTableView.h"
 
 namespace {
 
@@ -72,34 +75,54 @@ void installSettings() {
     GameRoomScene::setDownloadPage(settings->downloadPage);
 }
 
-// What --table and --autoplay add to a run: the table layer the classic scene builds, the
-// pictures its steps ask for, and whether its game is over.
+// What --table and --autoplay add to a run: the table layer the chosen game's scene builds,
+// the pictures its steps ask for, and whether its game is over.
 class TableRun {
   public:
     explicit TableRun(const AppOptions& options) : _options(options) {
         if (options.table.empty()) return;
-        engine::log("ddz: --table classic: the classic table opens once the hall has signed in");
+        engine::log("ddz: --table %s: the %s table opens once the hall has signed in",
+                    options.table.c_str(), options.table.c_str());
         if (!options.autoplay) return;
-        DDZ_GameScene::setTableMaker([this]() -> ClassicTableView* {
+        auto request = [this](const std::string& step) { _pending.push_back(step); };
+        if (options.table == "regional") {
+            KRAVO_GameScene::setTableMaker([this, request]() -> RegionalTableView* {
+                AutoplayRegionalTable* table = AutoplayRegionalTable::create();
+                if (!table) return nullptr;
+                table->setCaptureRequest(request);
+                _regional = table;
+                return table;
+            });
+            return;
+        }
+        DDZ_GameScene::setTableMaker([this, request]() -> ClassicTableView* {
             AutoplayTable* table = AutoplayTable::create();
             if (!table) return nullptr;
-            table->setCaptureRequest([this](const std::string& step) { _pending.push_back(step); });
+            table->setCaptureRequest(request);
             _table = table;
             return table;
         });
     }
-    ~TableRun() { DDZ_GameScene::setTableMaker(nullptr); }
+    ~TableRun() {
+        DDZ_GameScene::setTableMaker(nullptr);
+        KRAVO_GameScene::setTableMaker(nullptr);
+    }
     TableRun(const TableRun&) = delete;
     TableRun& operator=(const TableRun&) = delete;
 
-    bool gameOver() const { return _table && _table->isGameOver(); }
+    bool gameOver() const {
+        return (_table && _table->isGameOver()) || (_regional && _regional->isGameOver());
+    }
     // An autoplayed run that has reached no table after this many frames gives up.
     static constexpr unsigned long kTableWaitFrames = 3600;
     bool gaveUp(unsigned long presented) const {
-        return _options.autoplay && !_table && presented >= kTableWaitFrames;
+        return _options.autoplay && !_table && !_regional && presented >= kTableWaitFrames;
     }
     // Lets the table go before the director ends.
-    void forgetTable() { _table = nullptr; }
+    void forgetTable() {
+        _table = nullptr;
+        _regional = nullptr;
+    }
 
     // Writes the pictures asked for since the last frame (the frame just presented shows them).
     bool writePictures(engine::EAGLView& surface) {
@@ -123,7 +146,9 @@ class TableRun {
 
   private:
     const AppOptions& _options;
-    engine::RefPtr<AutoplayTable> _table;  // retained: it may outlive its scene
+    // Retained: they may outlive their scenes.
+    engine::RefPtr<AutoplayTable> _table;
+    engine::RefPtr<AutoplayRegionalTable> _regional;
     std::vector<std::string> _pending;
 };
 

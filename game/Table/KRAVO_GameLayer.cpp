@@ -947,8 +947,10 @@ void KRAVO_GameLayer::removeBoxTip(float) { removeChildByTag(kTipTag); }
 
 void KRAVO_GameLayer::onSendCard(std::uint32_t ownChair) {
     m_bInGame = true;
-    // A hand has started: a readiness still pending from the last one would clear it.
+    // A hand has started: a readiness still pending from the last one, or the ready button
+    // the idle table showed, would clear it.
     unschedule(autoReadySelector());
+    m_pReadyButton->setVisible(false);
     hideTurnClocks();
     m_pCardLayer->removeAllChildrenWithCleanup(true);
     m_pCardLayer->setCards({});

@@ -13,6 +13,7 @@
 
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/Timer.h"
 #include "engine/core/UserDefault.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Label.h"
@@ -279,8 +280,16 @@ TEST_F(KRAVO_GameLayerTest, TheDealTheBadgesTheFaceUpCardAndTheCountsFollowTheEn
     std::vector<int> own;
     for (int i = 0; i < 25; ++i) own.push_back(i);
     logic.m_PlayerCard[kOwn] = own;
+    // The idle table offered readiness; the deal takes the offer back, or a press (or the
+    // timer) would clear the new hand.
+    table->showReadyButtons();
+    table->scheduleOnce(engine::scheduleSelector(&RoomTableView::onUserReady), 10.0f);
     table->onSendCard(kOwn);
     EXPECT_TRUE(table->isInGame());
+    EXPECT_FALSE(table->getReadyButton()->isVisible());
+    advance(10.1);
+    EXPECT_EQ(25u, logic.m_PlayerCard[kOwn].size());
+    EXPECT_EQ(25u, table->getCardLayer()->getCards().size());
     const auto& cards = table->getCardLayer()->getCards();
     ASSERT_EQ(25u, cards.size());
     EXPECT_EQ(12, cards.at(0)->getCardId()) << "sorted, a two first";
