@@ -1420,6 +1420,8 @@ void KRAVO_GameLayer::onGameEnd(const regional::tagGameEndInfo& end, bool leavin
 
     showReadyButtons();
     scheduleOnce(autoReadySelector(), kAutoReadySeconds);
+    // The last round's pass marks would lie over the remaining cards.
+    for (CallFlagLayer* flag : m_pCallFlags) flag->showFlag(CallFlagLayer::kNone);
     for (int seat = 0; seat < kSeatCount; ++seat) {
         const std::uint32_t chair = m_SeatChairs[seat];
         if (isChair(static_cast<std::int32_t>(chair)))

@@ -634,7 +634,9 @@ TEST_F(KRAVO_GameLayerTest, TheEndOfAHandShowsTheOthersRemainingCardsHighToLow) 
     end.cbCardCount[kOwn] = 1;
     end.lScore[kOwn] = -300;
     end.lScore[kRight] = 900;
+    table->showCallFlag(kLeft, RegionalTableView::kPassMark);
     table->onGameEnd(end, false);
+    EXPECT_EQ(-1, table->getCallFlag(Layer::kLeftSeat)->shownFlag()) << "no pass mark on the cards";
     EXPECT_EQ(std::vector<int>({53, 12, 13, 0}), idsIn(table->getOutCardArea(Layer::kLeftSeat)));
     EXPECT_EQ(std::vector<int>({7}), idsIn(table->getOutCardArea(Layer::kTopSeat)));
     EXPECT_EQ(std::vector<int>({9}), idsIn(table->getOutCardArea(Layer::kRightSeat)))
