@@ -276,7 +276,8 @@ TEST_F(RegionalWholeHandTest, ARestoreInPlayShowsTheReportTheRoundAndTheClockThe
     EXPECT_TRUE(onTable->getTurnClock(current)->isVisible());
     EXPECT_EQ(25, onTable->getTurnClock(current)->getSecondsLeft());
 
-    ASSERT_TRUE(playUntil([&] { return ends == 1; })) << "the restored hand did not end" << lastPackets();
+    ASSERT_TRUE(playUntil([&] { return ends == 1; }))
+        << "the restored hand did not end" << lastPackets();
     expectCleanTranscript(1);
 }
 
@@ -303,7 +304,8 @@ TEST_F(RegionalWholeHandTest, ARestoreAtTheReportAsBankerRaisesTheGroupsThenFini
     EXPECT_TRUE(onTable->getBaoDaoReportButton()->isEnabled());
     EXPECT_TRUE(onTable->getTurnClock(KRAVO_GameLayer::kOwnSeat)->isVisible());
 
-    ASSERT_TRUE(playUntil([&] { return ends == 1; })) << "the restored hand did not end" << lastPackets();
+    ASSERT_TRUE(playUntil([&] { return ends == 1; }))
+        << "the restored hand did not end" << lastPackets();
     EXPECT_EQ(1, reports);
     expectCleanTranscript(1);
 }
