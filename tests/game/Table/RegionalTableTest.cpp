@@ -21,6 +21,7 @@
 #include "game/Table/CardLayer.h"
 #include "game/Table/ClockSprite.h"
 #include "game/Table/KRAVO_CAlertJuBaoZuoBi.h"
+#include "game/Table/KRAVO_FaceLayer.h"
 #include "game/Table/KRAVO_GameLayer.h"
 #include "game/Table/KRAVO_OutCardArea.h"
 #include "game/Table/LobbyLayer.h"
@@ -156,8 +157,18 @@ TEST_F(RegionalTableTest, TheCallButtonsSendTheirValueAndTheCallTimeOutSendsZero
 }
 
 TEST_F(RegionalTableTest, TheOpenHandAndFightAnswersAndTheirTimeOuts) {
+    // Before the banker is known every panel shows its avatar; then the banker's picture at
+    // the own seat and the farmers' elsewhere (face 1: the first set of pictures).
+    EXPECT_FALSE(showsFrame(layer->getFace(KRAVO_GameLayer::kRightSeat)->getAvatar(),
+                            "GameIconright00.png"));
+    EXPECT_TRUE(layer->getFace(KRAVO_GameLayer::kRightSeat)->getAvatar()->isVisible());
     becomeBanker();
     EXPECT_EQ(33u, layer->getCardLayer()->getCards().size());
+    EXPECT_TRUE(
+        showsFrame(layer->getFace(KRAVO_GameLayer::kOwnSeat)->getAvatar(), "GameIconright01.png"));
+    for (auto seat :
+         {KRAVO_GameLayer::kRightSeat, KRAVO_GameLayer::kTopSeat, KRAVO_GameLayer::kLeftSeat})
+        EXPECT_TRUE(showsFrame(layer->getFace(seat)->getAvatar(), "GameIconright00.png")) << seat;
     serve(100, 6, regionalChair(kOwnChair));
     ASSERT_TRUE(layer->getTandaPanel()->isVisible());
     wait(21.1);
@@ -339,6 +350,32 @@ TEST_F(RegionalTableTest, AHandsReportIsSentOncePerConfirmationAndReadyHidesTheB
     expectPacket(101, 2);
     EXPECT_FALSE(layer->getReportButton()->isVisible());
     EXPECT_FALSE(layer->getReadyButton()->isVisible());
+}
+
+TEST_F(RegionalTableTest, ReadyHidesTheChangeTableButtonOnlyWhenEveryOtherSeatedUserIsReady) {
+    struct Case {
+        const char* name;
+        std::uint8_t right, top, left;  // statuses; 0: the user left
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"all ready", 3, 3, 3, true},
+        {"the top seat not ready", 3, 2, 3, false},
+        {"the left seat not ready", 2, 3, 3, false},
+        {"the others gone but one ready", 0, 3, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::pair<std::uint32_t, std::uint8_t> users[] = {
+            {kRightId, c.right}, {kTopId, c.top}, {kLeftId, c.left}};
+        for (const auto& user : users) game->findUser(user.first)->cbUserStatus = user.second;
+        for (const auto& user : users)
+            if (user.second == 0) layer->updateUser(*game->findUser(user.first));
+        layer->setChangeTableButtonVisible(true);
+        press(layer->getReadyButton());
+        expectPacket(101, 2);
+        EXPECT_EQ(!c.hidden, layer->getChangeTableButton()->isVisible());
+    }
 }
 
 TEST_F(RegionalTableTest, ChangingTablesKeepsTheReadyTimerAndLeavingCancelsIt) {
