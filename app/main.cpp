@@ -12,6 +12,7 @@
 // write the capture; 2 for a mistake on the command line or in the input script.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "app/FrameCapture.h"
 #include "app/InputScript.h"
 #include "app/ShutdownSignals.h"
+#include "app/TableSignIn.h"
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
 #include "engine/core/FileUtils.h"
@@ -34,6 +36,8 @@
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/RunLoop.h"
+#include "engine/scene/Scene.h"
+#include "game/Login/InstalledSettings.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Login/SystemSettings.h"
 #include "game/Login/linux/Native_natv.h"
@@ -44,6 +48,9 @@
 #include "game/Table/RegionalTableView.h"
 
 namespace {
+
+// The score limit the hall hands every room class.
+constexpr int kTableScoreLimit = 600;
 
 engine::EAGLView::SurfaceKind surfaceKind(AppOptions::Surface surface) {
     switch (surface) {
@@ -58,21 +65,50 @@ engine::EAGLView::SurfaceKind surfaceKind(AppOptions::Surface surface) {
 }
 
 // Installs what the settings file gives the program before anything starts: the scrambler's
-// values, the crash reporter's identifier, the device identifier and the download page the
-// tables open for an old client. The reader has logged why a file is refused (naming no
-// value).
-void installSettings() {
+// values, the hall's copy (login servers, web bases), the crash reporter's identifier, the device
+// identifier and the download page the tables open for an old client. The reader has logged why a
+// file is refused (naming no value).
+std::optional<SystemSettings> installSettings() {
     // Before anything is added, the one search path is the resource root.
     const std::string root = engine::FileUtils::getInstance()->getSearchPaths().front();
-    const std::optional<SystemSettings> settings = loadSystemSettings(root);
+    std::optional<SystemSettings> settings = loadSystemSettings(root);
     if (!settings) {
         engine::log("ddz: no usable settings file: the hall shows but cannot sign in");
-        return;
+        return settings;
     }
     installPacketCipherSettings(settings->cipher);
+    installSystemSettings(*settings);
     AppDelegate::setReporterId(settings->reporterId);
     Native_natv::sharedInstance()->setConfiguredDeviceIdentifier(settings->deviceIdentifier);
     GameRoomScene::setDownloadPage(settings->downloadPage);
+    return settings;
+}
+
+// --table classic or regional: signs in with the account of $DDZ_TABLE_ACCOUNT and
+// $DDZ_TABLE_PASSWORD (run.sh gives the local servers' demo account) and finds the rooms of that
+// game the login server lists. Done before the engine starts, so that a failure ends the run with
+// nothing to undo: nothing, with a line on standard error, when it cannot be done.
+std::optional<std::vector<tagGameServer>> signInForTableRooms(
+    const std::optional<SystemSettings>& settings, const std::string& table) {
+    const char* account = std::getenv("DDZ_TABLE_ACCOUNT");
+    const char* password = std::getenv("DDZ_TABLE_PASSWORD");
+    if (!settings || !account || !password || !*account) {
+        std::fprintf(stderr,
+                     "ddz: --table %s needs the settings file and DDZ_TABLE_ACCOUNT and "
+                     "DDZ_TABLE_PASSWORD (scripts/run.sh sets them)\n",
+                     table.c_str());
+        return std::nullopt;
+    }
+    TableSignInResult signedIn = signInForTable(*settings, account, password);
+    std::vector<tagGameServer>& rooms =
+        table == "regional" ? signedIn.regionalRooms : signedIn.classicRooms;
+    if (signedIn.failure.empty() && rooms.empty())
+        signedIn.failure = "the login server lists no " + table + " room";
+    if (!signedIn.failure.empty()) {
+        std::fprintf(stderr, "ddz: --table %s: %s\n", table.c_str(), signedIn.failure.c_str());
+        return std::nullopt;
+    }
+    return std::move(rooms);
 }
 
 // What --table and --autoplay add to a run: the table layer the chosen game's scene builds,
@@ -81,8 +117,6 @@ class TableRun {
   public:
     explicit TableRun(const AppOptions& options) : _options(options) {
         if (options.table.empty()) return;
-        engine::log("ddz: --table %s: the %s table opens once the hall has signed in",
-                    options.table.c_str(), options.table.c_str());
         if (!options.autoplay) return;
         auto request = [this](const std::string& step) { _pending.push_back(step); };
         if (options.table == "regional") {
@@ -166,7 +200,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    installSettings();
+    const std::optional<SystemSettings> settings = installSettings();
+    std::optional<std::vector<tagGameServer>> tableRooms;
+    if (!options.table.empty()) {
+        tableRooms = signInForTableRooms(settings, options.table);
+        if (!tableRooms) return 1;
+    }
     ShutdownSignals::install();
     engine::Application::setVersion(LoginLayer::kVersion);
     const engine::EAGLView::SurfaceKind kind = surfaceKind(options.surface);
@@ -182,16 +221,24 @@ int main(int argc, char** argv) {
     }
     engine::ApplicationState::setActive(true);
     ShutdownSignals::watchOnMainRunLoop();
-
-    // Kept past the director's end, so that the last frame can still be read back.
+    // Kept past the director's end, so that the last frame can still be read back and so that
+    // an early end does not take the view away under the run loop's last steps.
     const engine::RefPtr<engine::GLViewImpl> view(controller.view());
+    TableRun tableRun(options);
+    if (tableRooms) {
+        engine::Scene* table =
+            options.table == "regional"
+                ? KRAVO_GameScene::scene("1", "", "", kTableScoreLimit, *tableRooms)
+                : DDZ_GameScene::scene("1", "", "", kTableScoreLimit, *tableRooms);
+        if (table) engine::Director::getInstance()->replaceScene(table);
+    }
+
     engine::EAGLView& surface = *view->getEAGLView();
     // An autoplayed game ends the run itself; headless it draws as many frames as it takes.
     const unsigned long headlessDefault =
         options.autoplay ? AppOptions::kMaxFrames : AppOptions::kDefaultHeadlessFrames;
     const unsigned long limit =
         options.frames != 0 ? options.frames : (windowed ? 0 : headlessDefault);
-    TableRun tableRun(options);
     bool picturesWritten = true;
     bool signalled = false;
     while (!loop.isStopRequested() && (limit == 0 || surface.presentedFrames() < limit) &&

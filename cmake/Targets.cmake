@@ -1,6 +1,15 @@
 # Helpers that turn a source directory into a target. Each directory's CMakeLists.txt calls
 # one of them, so adding a subsystem never means editing a shared list.
 
+# Lets ccache see a target's precompiled header in the preprocessed source and cache the
+# compiles that use it (GCC; with CCACHE_SLOPPINESS=pch_defines,time_macros, which
+# scripts/test.sh sets).
+function(_ddz_cacheable_pch target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+  endif()
+endfunction()
+
 # The sources of the calling directory (not its subdirectories), minus the names in EXCLUDE.
 function(_ddz_dir_sources out)
   cmake_parse_arguments(A "" "" "EXCLUDE" ${ARGN})
@@ -12,17 +21,25 @@ function(_ddz_dir_sources out)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# ddz_engine_module(<name> [DEPS targets...] [EXCLUDE files...])
+# ddz_engine_module(<name> [DEPS targets...] [EXCLUDE files...] [PRECOMPILE headers...])
 # An object library engine_<name> of this directory's sources, folded into the one `engine`
 # library. The layers' objects go into one archive, so the program links one engine library.
+# PRECOMPILE names headers (as <engine/...>) that most of the directory's sources include,
+# directly or not: they are parsed once, into the directory's precompiled header. Every source
+# still includes what it uses.
 function(ddz_engine_module name)
-  cmake_parse_arguments(A "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;EXCLUDE;PRECOMPILE" ${ARGN})
   _ddz_dir_sources(srcs EXCLUDE ${A_EXCLUDE})
   if(NOT srcs)
     return()
   endif()
   add_library(engine_${name} OBJECT ${srcs})
   target_link_libraries(engine_${name} PUBLIC ddz_options engine_log ${A_DEPS})
+  target_link_libraries(engine_${name} PRIVATE ddz_fuzz_coverage)
+  if(A_PRECOMPILE)
+    target_precompile_headers(engine_${name} PRIVATE ${A_PRECOMPILE})
+    _ddz_cacheable_pch(engine_${name})
+  endif()
   target_sources(engine PRIVATE $<TARGET_OBJECTS:engine_${name}>)
   target_link_libraries(engine PUBLIC ${A_DEPS})
 endfunction()
@@ -34,6 +51,7 @@ function(ddz_game_library target)
   _ddz_dir_sources(srcs)
   add_library(${target} STATIC ${srcs})
   target_link_libraries(${target} PUBLIC ddz_options ${A_DEPS})
+  target_link_libraries(${target} PRIVATE ddz_fuzz_coverage)
   set_property(GLOBAL APPEND PROPERTY DDZ_GAME_LIBRARIES ${target})
 endfunction()
 
@@ -95,6 +113,15 @@ set(DDZ_TEST_PRECOMPILED_HEADERS
   <gtest/gtest.h> <gmock/gmock.h>
   <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
 
+# Compile options of the test executables' own sources only, after the build's own (the
+# libraries they test keep the build's flags). The asan preset compiles the tests at -O0:
+# ASan and UBSan check unoptimised code as closely, and it compiles in half the time. (The
+# threaded tests under ThreadSanitizer stay optimised, as their timing is closer to the
+# program's.)
+set(DDZ_TEST_COMPILE_OPTIONS "" CACHE STRING
+  "Compile options added to the test executables' own sources (for example -O0)")
+separate_arguments(_ddz_test_compile_options UNIX_COMMAND "${DDZ_TEST_COMPILE_OPTIONS}")
+
 # ddz_create_tests()
 # Makes every test executable gathered by ddz_test_sources, each one CTest entry under its
 # labels, built by the `ddz_tests` target, each linked with the shared fixtures (test_support).
@@ -114,6 +141,7 @@ function(ddz_create_tests)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE
       ddz_options ${libs} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_options(${name} PRIVATE ${_ddz_test_compile_options})
     if(defines)
       # Its own definitions change what the headers say: no shared precompiled header.
       target_compile_definitions(${name} PRIVATE ${defines})
@@ -123,10 +151,8 @@ function(ddz_create_tests)
     else()
       target_precompile_headers(${name} REUSE_FROM ${pch_owner})
     endif()
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT defines)
-      # Lets ccache see the precompiled header in the preprocessed source and cache the
-      # compile (with CCACHE_SLOPPINESS=pch_defines,time_macros, set by scripts/test.sh).
-      target_compile_options(${name} PRIVATE -fpch-preprocess)
+    if(NOT defines)
+      _ddz_cacheable_pch(${name})
     endif()
 
     get_property(launcher GLOBAL PROPERTY DDZ_TEST_${name}_LAUNCHER)

@@ -33,6 +33,8 @@ packages=(
   xdg-utils
   # the loopback HTTPS server of the tests (TLS and test certificates)
   libssl-dev openssl
+  # the credential store's Secret Service backend (used only where a Secret Service answers)
+  libsecret-1-dev
 )
 
 missing=()

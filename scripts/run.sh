@@ -46,7 +46,9 @@ done
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDDZ_TESTS=OFF >/dev/null
 targets=(ddz)
-if cmake --build "$build" --target help | grep -q '^ddz-local-servers:'; then
+# Read whole first: grep -q ends the pipe early, which pipefail would count as a failure.
+build_targets=$(cmake --build "$build" --target help)
+if grep -q '^ddz-local-servers:' <<<"$build_targets"; then
   targets+=(ddz-local-servers)
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
@@ -73,7 +75,12 @@ if [ -z "$settings" ] && [ -x "$servers" ]; then
   settings=$run_dir/settings.json
   rm -f "$settings"
   # Line by line, so that the log shows the demo account as soon as it is printed.
-  stdbuf -oL "$servers" --settings-out "$settings" >"$run_dir/servers.log" 2>&1 &
+  # A fresh password for the demo account each run; ddz's --table signs in with it.
+  export DDZ_TABLE_ACCOUNT=demo01
+  DDZ_TABLE_PASSWORD=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
+  export DDZ_TABLE_PASSWORD
+  stdbuf -oL "$servers" --settings-out "$settings" --demo-account "$DDZ_TABLE_ACCOUNT" \
+    --demo-password "$DDZ_TABLE_PASSWORD" >"$run_dir/servers.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
     [ -s "$settings" ] && break
@@ -114,6 +121,9 @@ for arg in "${ddz_args[@]}"; do
 done
 status=0
 if [ "$surface_given" -eq 1 ]; then
+  headless=0
+  for arg in "${ddz_args[@]}"; do [ "$arg" = --headless ] && headless=1; done
+  if [ "$headless" -eq 1 ]; then export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}; fi
   "$ddz" "${ddz_args[@]}" || status=$?
 elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$ddz" --window "${ddz_args[@]}" || status=$?

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The project's test command: installs the dependencies, then builds and runs every test.
 #   0. format check: every C++ file matches .clang-format (scripts/check-format.sh);
-#   1. AddressSanitizer + UndefinedBehaviorSanitizer build, every test (CTest);
-#   2. ThreadSanitizer build, the tests of threaded code (label "tsan");
-#   3. clang build with the thread-safety analysis as errors, the code with annotated locks;
-#   4. clang libFuzzer build, every fuzz target briefly over its seeds (label "fuzz").
-# Exits non-zero on the first failing stage.
+#   1. the asan build (clang): AddressSanitizer + UndefinedBehaviorSanitizer, clang's
+#      thread-safety analysis of the lock annotations as errors, and the libFuzzer targets
+#      over the same libraries; then every test and each benchmark briefly (CTest), then each
+#      fuzz target briefly over its seeds (label "fuzz");
+#   2. the tsan build: ThreadSanitizer, the tests of threaded code (label "tsan");
+#   3. the release build (GCC, -O2, NDEBUG): every test again, optimised as shipped.
+# Each stage prints its time, and the run ends with a table of them. Exits non-zero on the
+# first failing stage.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -33,33 +36,66 @@ configure() {
   cmake -S "$root" --preset "$preset" -B "$build/$preset" "$@" >/dev/null
 }
 
-stage() { printf '\n== %s\n' "$*"; }
+# Each stage prints its name, and its time when the next one starts; the run ends with the
+# time of every stage and the total, for CI logs.
+timings=()
+stage_name=""
+stage_start=0
+run_start=$SECONDS
+end_stage() {
+  if [ -n "$stage_name" ]; then
+    local took=$((SECONDS - stage_start))
+    timings+=("$(printf '%4dm%02ds  %s' $((took / 60)) $((took % 60)) "$stage_name")")
+    printf '== %s: %dm%02ds\n' "$stage_name" $((took / 60)) $((took % 60))
+  fi
+  stage_name=""
+}
+stage() {
+  end_stage
+  stage_name=$*
+  stage_start=$SECONDS
+  printf '\n== %s\n' "$stage_name"
+}
+# On the way out, also after a failure: the table of what ran, the failing stage marked.
+summary() {
+  local status=$?
+  if [ "$status" -ne 0 ] && [ -n "$stage_name" ]; then stage_name="$stage_name (FAILED)"; fi
+  end_stage
+  local took=$((SECONDS - run_start))
+  printf '\n== Stage times\n'
+  if [ ${#timings[@]} -gt 0 ]; then printf '%s\n' "${timings[@]}"; fi
+  printf '%4dm%02ds  total\n' $((took / 60)) $((took % 60))
+  return "$status"
+}
+trap summary EXIT
 
 stage "Format: clang-format over every tracked source"
 bash "$root/scripts/check-format.sh"
 
-stage "ASan + UBSan build: every test"
+stage "asan: build (clang; ASan + UBSan, lock annotations, fuzz targets)"
 configure asan
-cmake --build "$build/asan" --target ddz_tests -j "$jobs"
+cmake --build "$build/asan" --target ddz_tests ddz_fuzzers -j "$jobs"
+
+stage "asan: every test, each benchmark briefly"
 ctest --test-dir "$build/asan" --output-on-failure -j "$jobs" -LE fuzz
 
-stage "ThreadSanitizer build: threaded code"
-configure tsan
-cmake --build "$build/tsan" --target ddz_tests -j "$jobs"
-ctest --test-dir "$build/tsan" --output-on-failure -j "$jobs" -L tsan
-
-stage "clang thread-safety analysis: the code with annotated locks"
-# GUARDED_BY/REQUIRES (engine/core/ThreadSafety.h) are checked by clang alone. The annotated
-# code is in these libraries, and the threaded tests (label tsan) are the ones that use it.
-configure threadsafety
-mapfile -t threaded < <(ctest --test-dir "$build/threadsafety" -N -L tsan | sed -n 's/^ *Test *#[0-9]*: //p')
-cmake --build "$build/threadsafety" --target engine game_net test_support "${threaded[@]}" -j "$jobs"
-
-stage "libFuzzer build: every fuzz target, briefly"
-configure fuzz
-cmake --build "$build/fuzz" --target ddz_fuzzers -j "$jobs"
-if [ -n "$(ctest --test-dir "$build/fuzz" -N -L fuzz | grep -E '^ +Test +#')" ]; then
-  ctest --test-dir "$build/fuzz" --output-on-failure -j "$jobs" -L fuzz
+stage "asan: each fuzz target briefly over its seeds"
+if [ -n "$(ctest --test-dir "$build/asan" -N -L fuzz | grep -E '^ +Test +#')" ]; then
+  ctest --test-dir "$build/asan" --output-on-failure -j "$jobs" -L fuzz
 else
   echo "no fuzz targets yet"
 fi
+
+stage "tsan: build (ThreadSanitizer, the threaded tests)"
+configure tsan
+cmake --build "$build/tsan" --target ddz_tests -j "$jobs"
+
+stage "tsan: the threaded tests"
+ctest --test-dir "$build/tsan" --output-on-failure -j "$jobs" -L tsan
+
+stage "release: build (GCC -O2, every test and benchmark)"
+configure release
+cmake --build "$build/release" --target ddz_tests -j "$jobs"
+
+stage "release: every test (the benchmarks ran under asan)"
+ctest --test-dir "$build/release" --output-on-failure -j "$jobs" -LE bench

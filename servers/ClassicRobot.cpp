@@ -1,7 +1,5 @@
 #include "servers/ClassicRobot.h"
 
-#include <algorithm>
-
 namespace servers {
 
 namespace {

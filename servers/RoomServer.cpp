@@ -353,7 +353,13 @@ void RoomServer::Loop::record(TranscriptEntry::Direction direction, const SeatAd
         describePacket(_server._options.rules, entry.fromClient(), mainCmd, subCmd, body);
     {
         engine::MutexLock lock(_server._mutex);
-        _server._transcript.push_back(std::move(entry));
+        std::vector<TranscriptEntry>& transcript = _server._transcript;
+        const std::size_t limit = _server._options.transcriptLimit;
+        if (limit > 0 && transcript.size() >= 2 * limit)
+            transcript.erase(
+                transcript.begin(),
+                transcript.begin() + static_cast<std::ptrdiff_t>(transcript.size() - limit));
+        transcript.push_back(std::move(entry));
     }
     _server._changed.notify_all();
 }

@@ -56,6 +56,9 @@ class RoomServer {
         bool reportSwitch = true;                       // the answer to (100, 19)
         bool boxSwitch = true;
         std::size_t maxConnections = 64;
+        // The transcript keeps at least the newest this many entries (0: all of them); a
+        // long-running room drops the oldest half whenever it reaches twice as many.
+        std::size_t transcriptLimit = 0;
         RoomRegistry* registry = nullptr;  // optional, shared with other rooms
     };
 

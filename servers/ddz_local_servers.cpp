@@ -53,6 +53,8 @@ constexpr std::int64_t kDemoCoins = 20000;
 constexpr std::uint16_t kClassicServerId = 1;
 constexpr std::uint16_t kRegionalServerId = 2;
 constexpr unsigned long kMaxComputerDelay = 60000;
+// The rooms keep the newest packets of their transcripts (a few hundred hands' worth).
+constexpr std::size_t kTranscriptLimit = 100000;
 
 struct Options {
     std::string settingsOut;
@@ -189,6 +191,7 @@ int main(int argc, char** argv) {
     room.computerDelay =
         std::chrono::milliseconds(*numberOf(options.computerDelay, kMaxComputerDelay));
     room.registry = &registry;
+    room.transcriptLimit = kTranscriptLimit;
     servers::RoomServer::Options classic = room;
     classic.rules = servers::RuleSet::Classic;
     classic.serverId = kClassicServerId;

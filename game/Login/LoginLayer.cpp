@@ -146,14 +146,6 @@ bool LoginLayer::init() {
     return true;
 }
 
-void LoginLayer::setup(engine::Node* /*root*/, bool firstStart, bool /*delayedLogin*/) {
-    _firstStart = firstStart;
-}
-
-void LoginLayer::update(float /*delta*/) {
-    if (_socket) _socket->processMessages();
-}
-
 // ---- Binding tables ----------------------------------------------------------------------------
 
 const std::map<std::string, LoginLayer::Binder>& LoginLayer::memberBinders() {
@@ -763,21 +755,30 @@ bool LoginLayer::isShown(const engine::Node* panel) const {
     return panel != nullptr && panel->getParent() != nullptr;
 }
 
-void LoginLayer::showInputTip(const std::string& text) {
-    showTip(this, text, kTipKindInputCheck);
-    scheduleOnce(static_cast<engine::ScheduleSelector>(&LoginLayer::removeTip),
-                 kTipSecondsInputCheck);
+void LoginLayer::showTimedTip(const std::string& text, int kind, float seconds) {
+    // A removal still pending for an earlier tip would otherwise keep its own time (the
+    // scheduler only changes a pending timer's interval).
+    const auto remove = static_cast<engine::ScheduleSelector>(&LoginLayer::removeTip);
+    unschedule(remove);
+    showTip(this, text, kind);
+    _ringShown = false;
+    scheduleOnce(remove, seconds);
 }
 
-void LoginLayer::removeTip(float /*delta*/) { ::removeTip(this); }
+void LoginLayer::showInputTip(const std::string& text) {
+    showTimedTip(text, kTipKindInputCheck, kTipSecondsInputCheck);
+}
+
+void LoginLayer::removeTip(float /*delta*/) {
+    ::removeTip(this);
+    _ringShown = false;
+}
 
 // ---- Handlers ----------------------------------------------------------------------------------
 
 void LoginLayer::onShopClicked(engine::Ref* /*sender*/) {
     if (isShown(_mainPanel.get())) return;
-    showTip(this, kPleaseSignIn, kTipKindInputCheck);
-    scheduleOnce(static_cast<engine::ScheduleSelector>(&LoginLayer::removeTip),
-                 kTipSecondsServerMessage);
+    showTimedTip(kPleaseSignIn, kTipKindInputCheck, kTipSecondsServerMessage);
 }
 
 void LoginLayer::onOrderClicked(engine::Ref* sender) { onShopClicked(sender); }
@@ -804,15 +805,6 @@ void LoginLayer::onCloseRegClicked(engine::Ref* sender) {
     if (found != panels.end()) hidePanel(found->second);
 }
 
-// The sign-in flow, the rooms and the game choice fill these in (issue 35).
-void LoginLayer::onLoginClicked(engine::Ref* /*sender*/) {}
-void LoginLayer::onAutoLoginClicked(engine::Ref* /*sender*/) {}
-void LoginLayer::onRememberPasswordClicked(engine::Ref* /*sender*/) {}
-void LoginLayer::onQuickStartClicked(engine::Ref* /*sender*/) {}
-void LoginLayer::onGameClicked(engine::Ref* /*sender*/) {}
-void LoginLayer::onDDZGameClicked(engine::Ref* /*sender*/) {}
-void LoginLayer::onKRAVOGameClicked(engine::Ref* /*sender*/) {}
-
 // The registration and recovery panels and the account actions fill these in (issue 36).
 void LoginLayer::onRegClicked(engine::Ref* /*sender*/) {}
 void LoginLayer::onAvatarClicked(engine::Ref* /*sender*/) {}
@@ -830,12 +822,6 @@ void LoginLayer::onLicenseClicked(engine::Ref* /*sender*/) {}
 
 void LoginLayer::editBoxReturn(EditBox* /*box*/) {}
 
-// The login-server session fills these in (issue 35).
-void LoginLayer::OnConnectSuccess() {}
-void LoginLayer::OnError(const char* /*text*/) {}
-void LoginLayer::OnClose(const tagPacketHead* /*head*/) {}
-void LoginLayer::OnRecv(const tagPacketHead* /*head*/, void* /*body*/, int /*bodySize*/) {}
-
 // ---- The user's data on screen -----------------------------------------------------------------
 
 void LoginLayer::updateUserInfo(const std::string& field, const std::string& text) {
@@ -852,6 +838,8 @@ void LoginLayer::updateUserInfo(const std::string& field, const std::string& tex
         if (_coinLabel) _coinLabel->setString(text);
         if (_lblUserCoin) _lblUserCoin->setString(text);
         user->m_lScore = std::strtoll(text.c_str(), nullptr, 10);
+        updateDDZRoomButtons();
+        updateKRAVORoomButtons();
     } else if (field == "avatar") {
         const unsigned number = static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
         user->m_dwFaceID = number;

@@ -8,21 +8,31 @@
 // them to the layer, hidden by removing them without cleanup; a panel counts as shown when it
 // has a parent.
 //
-// The layer owns the login-server connection and is its delegate. The sign-in session
-// (issue 35), the account web interface (issue 36) and the store and the web pages (issue 37)
-// fill in the handlers that are seams here; what this layer does already: the binding tables,
-// the screen it builds, the shop check before sign-in, closing panels, the avatar lists and
-// updateUserInfo.
+// The layer owns the login-server connection and is its delegate. It signs the player in:
+// at start with a remembered account or one still signed in (setup), or from the sign-in
+// button; a session connects to one of the login servers of the settings, sends the account
+// logon, reads the user's data and the room lists, and closes. Once signed in, the main panel
+// offers the two games and their three room classes, whose buttons follow the room lists and
+// the coins; a room class hands its rooms to the game's scene (GameSceneFactory). The remembered
+// password lives in the credential store (CredentialStore), never in the user-defaults store.
+// The account web interface (issue 36) and the store and the web pages (issue 37) fill in the
+// handlers that are still seams here.
+//
+// A sign-in that ends before the logon is answered (no server, a close, a reset, or 31 s of
+// silence) shows the sign-in panel again with the network tip. Neither the password, nor its
+// digest, nor the machine serial is ever logged.
 //
 // Every bound node, box and button is held in a RefPtr and released exactly once when the
 // layer goes, whether or not it is on the screen at that moment.
 //
 // Main thread only; the connection's receive thread never calls into the layer.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/RefPtr.h"
 #include "engine/scene/Layer.h"
@@ -30,6 +40,7 @@
 #include "engine/scenefile/SceneMemberVariableAssigner.h"
 #include "engine/scenefile/SceneSelectorResolver.h"
 #include "engine/ui/EditBox.h"
+#include "game/Login/LoginRecords.h"
 #include "game/Net/NetSocket.h"
 
 namespace engine {
@@ -68,16 +79,84 @@ class LoginLayer : public engine::Layer,
     static constexpr int kCloseWxPaymentPanel = 41;
     // The help picture's z order on the layer.
     static constexpr int kHelpZOrder = 99999;
+    // The tags of the game buttons (the game list) and of the room buttons (classes 0 to 2).
+    static constexpr int kClassicGameTag = 2001;
+    static constexpr int kRegionalGameTag = 2002;
+    static constexpr int kClosedGameTag = 2003;
+    static constexpr int kFirstRoomTag = 2001;
+    // The coins each room class asks for, classic then regional.
+    static constexpr std::int64_t kRoomThresholds[kRuleSetCount][kRoomClassCount] = {
+        {600, 6000, 60000}, {900, 9000, 90000}};
+    // The room flag and score limit handed to every game scene.
+    static constexpr const char* kRoomFlag = "1";
+    static constexpr int kScoreLimit = 600;
+    // Seconds a hall entered from a table waits before it signs in again; seconds the sign-in
+    // button's transparent mask swallows touches; seconds a logon may wait for its answer.
+    static constexpr float kDelayedLoginSeconds = 2.0f;
+    static constexpr float kSignInMaskSeconds = 2.0f;
+    static constexpr float kLogonReplySeconds = 31.0f;
+    // Settings of the user-defaults store.
+    static constexpr const char* kRememberPasswordKey = "rememberPassword";
+    static constexpr const char* kAutoLoginKey = "autoLogin";
+    static constexpr const char* kUsernameKey = "username";
+    // Where earlier versions kept the remembered password in the clear; read once, moved to
+    // the credential store and deleted.
+    static constexpr const char* kLegacyPasswordKey = "password";
+
+    // Picks the login server of a session: 0, 1 or 2. The default seeds the standard generator
+    // with the time in whole seconds and takes its next value modulo 3.
+    using HostChooser = std::function<int()>;
+    // Replaces the choice (tests); null restores the default.
+    static void setHostChooser(HostChooser chooser);
 
     // A new autoreleased layer, or null. Made by the scene file's node loader.
     static LoginLayer* create();
 
     bool init() override;
 
-    // Called by IndexScene right after the scene file is read: keeps the first-start flag.
-    // The sign-in decision (remembered account, automatic sign-in, delayed sign-in) is the
-    // sign-in flow's (issue 35).
+    // Called by IndexScene right after the scene file is read (and after a registration): a
+    // user record that still holds an account and a password signs in again, at once or, with
+    // delayedLogin, 2.0 s later; otherwise the remembered account fills the boxes and, with
+    // automatic sign-in, signs in. Keeps the first-start flag.
     void setup(engine::Node* root, bool firstStart, bool delayedLogin);
+
+    // ---- Sign-in ------------------------------------------------------------------------------
+
+    // The loading animation in place of the sign-in panel, and back.
+    void showLoading();
+    void hideLoading();
+    // The loading ring and a session.
+    void startLogin();
+    // The one-shot timer callback that starts a session.
+    void delayedConnect(float delta);
+    // Signs out: closes the connection, takes the hall's panels off and shows the sign-in
+    // panel; the user record and the settings stay.
+    void logout();
+
+    // ---- The login-server session -------------------------------------------------------------
+
+    // One session with a login server of the settings: connect, the account logon, and the
+    // replies until the end of the logon.
+    void connectLoginServer();
+    void OnSocketMainLogon(int subCmd, void* body, int bodySize);
+    void OnSocketMainServerList(int subCmd, void* body, int bodySize);
+    void OnSocketMainSystem(int subCmd, void* body, int bodySize);
+    // Closes a session whose logon has had no answer for kLogonReplySeconds.
+    void onLogonTimeout(float delta);
+
+    // ---- Rooms and games ----------------------------------------------------------------------
+
+    // Shows the main panel in place of the sign-in panel and sets every room button.
+    void updateRoomButtons();
+    // A rule set's three room buttons: enabled when its class has rooms and the coins reach
+    // the class's threshold.
+    void updateDDZRoomButtons();
+    void updateKRAVORoomButtons();
+    // Leaves the hall for a game scene with the rooms of the chosen class.
+    void enterDDZGame(std::vector<tagGameServer> rooms);
+    void enterKRAVOGame(std::vector<tagGameServer> rooms);
+    // The notice panel with a page of the operator (the page itself arrives with issue 37).
+    void openGameInfoPage(const std::string& address);
 
     // ---- Scene-file binding -----------------------------------------------------------------
 
@@ -146,6 +225,9 @@ class LoginLayer : public engine::Layer,
     static std::vector<std::string> selectorNames();
 
     bool isFirstStart() const { return _firstStart; }
+    bool isConnected() const { return _connected; }
+    std::int64_t giftAmount() const { return _giftAmount; }
+    const RoomLists& roomLists() const { return _roomLists; }
     unsigned faceId() const { return _faceId; }
     unsigned gender() const { return _gender; }
     unsigned avatarPage() const { return _avatarPage; }
@@ -186,15 +268,49 @@ class LoginLayer : public engine::Layer,
     void showPanel(engine::Node* panel);
     void hidePanel(engine::Node* panel);
     bool isShown(const engine::Node* panel) const;
+    // A tip removed after `seconds`; an earlier pending removal is replaced by this one.
+    void showTimedTip(const std::string& text, int kind, float seconds);
     // The input-check tip: showTip of kind 1, removed after 1.5 s.
     void showInputTip(const std::string& text);
+    // The network tip, kind 2 for 2.0 s.
+    void showNetworkTip();
+    // Takes the loading ring away when it is the tip on the layer.
+    void removeRing();
+
+    // The session's steps.
+    bool sendLogon();
+    void onLogonAccepted(void* body, int bodySize);
+    void onLogonRefused(void* body, int bodySize);
+    void onLogonFinished();
+    void applyLogonItem(const LogonReplyItem& item);
+    void rememberSignIn();
+    void checkSize(const char* record, int expected, int bodySize) const;
+    // Moves a password an earlier version kept in the settings to the credential store, and
+    // deletes it from the settings.
+    void moveLegacyPassword();
+    // The remembered account and its password from the credential store.
+    void readRemembered(std::string* account, std::string* password);
+    // Signs in now or after kDelayedLoginSeconds.
+    void signInWithRecord(bool delayed);
+
+    // The rooms: the buttons of a rule set, and the mask and the delayed way into a game.
+    void updateRuleSetButtons(int ruleSet, engine::MenuItem* const buttons[kRoomClassCount]);
+    void chooseRoomClass(int ruleSet, int roomClass);
+    void leaveHallFor(int ruleSet, const std::vector<tagGameServer>& rooms);
 
     // ---- Plain state ------------------------------------------------------------------------
     bool _firstStart = true;
     unsigned _faceId = 0;
     unsigned _gender = 0;
     unsigned _avatarPage = 0;
+    std::int64_t _giftAmount = 0;
     std::unique_ptr<NetSocket> _socket;
+    bool _connected = false;
+    // A logon was sent and no reply of main command 1 has come: a close now is a failure.
+    bool _awaitingLogonReply = false;
+    // The tip on the layer is the sign-in's loading ring.
+    bool _ringShown = false;
+    RoomLists _roomLists;
 
     // ---- Bound from the scene file (74 nodes, each retained while bound) --------------------
     engine::RefPtr<engine::Layer> _mainPanel;

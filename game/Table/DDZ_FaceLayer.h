@@ -26,10 +26,11 @@ class DDZ_FaceLayer : public engine::Node {
     static constexpr int kLeftSide = 0;
     static constexpr int kRightSide = 1;
 
-    // The score change: its rise, its pause and its fade.
+    // The score change: its rise, its pause and its fade. It rises over the avatar and stops
+    // below the gold and nickname labels, which it would otherwise cover.
     static constexpr float kScoreRiseSeconds = 2.0f;
     static constexpr float kScoreRiseRate = 3.4f;
-    static constexpr float kScoreRiseHeight = 100.0f;
+    static constexpr float kScoreRiseHeight = 30.0f;
     static constexpr float kScorePauseSeconds = 0.5f;
     static constexpr float kScoreFadeSeconds = 1.0f;
 

@@ -234,6 +234,22 @@ TEST(RoomServer, AnswersOtherThreadsAtOnceWhileTheRoomIsQuiet) {
     EXPECT_TRUE(client->waitForClose());
 }
 
+TEST(RoomServer, ALongRunningTranscriptKeepsItsNewestEntries) {
+    RoomServer::Options options = classicOptions();
+    options.transcriptLimit = 4;
+    RoomFixture room(options);
+    std::unique_ptr<RoomClient> client = room.seat();  // well over eight packets
+    ASSERT_TRUE(client->send(100, 19));
+    ASSERT_TRUE(client->waitFor(100, 19));
+    ASSERT_TRUE(room.server->waitForTranscript(
+        [](const std::vector<TranscriptEntry>& t) { return !t.empty() && t.back().subCmd == 19; },
+        milliseconds(3000)));
+    const std::vector<TranscriptEntry> transcript = room.server->transcript();
+    EXPECT_GE(transcript.size(), 4u);
+    EXPECT_LT(transcript.size(), 8u);
+    EXPECT_EQ("report 1, box 1", transcript.back().summary);
+}
+
 TEST(RoomServer, ChangingTablesStandsUpFirstAndSeatsAtAnotherTable) {
     RoomFixture room(classicOptions());
     std::unique_ptr<RoomClient> client = room.seat();

@@ -4,6 +4,7 @@
 #include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/EventCustom.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scheduler.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/gl/GLRecorder.h"
@@ -340,12 +341,16 @@ TEST_F(DirectorFrame, EndPurgesTheDirectorAtTheNextFrameAndEndsTheView) {
     frame();
     view->retain();  // to see it ended
     const unsigned int before = view->getReferenceCount();
+    // Only the destroyed director and what goes with it let go of its scheduler. Held here, the
+    // old scheduler also keeps its address, so a new director's scheduler cannot take it.
+    RefPtr<Scheduler> oldScheduler(director->getScheduler());
     director->end();
     frame();
     EXPECT_EQ(log, (Log{"A enter", "A exit", "A cleanup"}));
     // The director's reference went with end.
     EXPECT_EQ(view->getReferenceCount(), before - 1);
-    EXPECT_NE(Director::getInstance(), director);  // a new one
+    EXPECT_EQ(oldScheduler->getReferenceCount(), 1u) << "the old director was destroyed";
+    EXPECT_NE(Director::getInstance()->getScheduler(), oldScheduler.get()) << "a new director";
     view->release();
 }
 

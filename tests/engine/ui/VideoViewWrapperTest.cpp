@@ -22,12 +22,25 @@ struct EventLog : engine::ui::VideoPlayerOwner {
     std::vector<int> events;
 };
 
+// Counts the players that are gone, so that a test tells a new player from the old one by
+// more than its address (which the allocator may hand out again).
+class CountedPlayer : public FakeVideoPlayer {
+  public:
+    CountedPlayer(VideoViewWrapper** reportTo, std::vector<std::string>* callLog, int* gone)
+        : FakeVideoPlayer(reportTo, callLog), _gone(gone) {}
+    ~CountedPlayer() override { ++*_gone; }
+
+  private:
+    int* _gone;
+};
+
 class VideoViewWrapperTest : public ::testing::Test {
   protected:
     VideoViewWrapperTest()
         : wrapper(&owner, [this] {
-              auto player = std::make_unique<FakeVideoPlayer>(&reportTo, &calls);
+              auto player = std::make_unique<CountedPlayer>(&reportTo, &calls, &playersGone);
               latest = player.get();
+              ++playersMade;
               return player;
           }) {
         reportTo = &wrapper;
@@ -37,6 +50,8 @@ class VideoViewWrapperTest : public ::testing::Test {
     std::vector<std::string> calls;
     VideoViewWrapper* reportTo = nullptr;
     FakeVideoPlayer* latest = nullptr;
+    int playersMade = 0;
+    int playersGone = 0;
     VideoViewWrapper wrapper;
 };
 
@@ -62,7 +77,7 @@ TEST_F(VideoViewWrapperTest, ANewVideoReplacesThePlayerQuietlyAndKeepsFrameAndRa
     wrapper.setKeepRatioEnabled(true);
     wrapper.setFrame(7, 0, 100, 100);
     wrapper.setURL(VideoViewWrapper::Source::FILE, "/videos/intro.mp4");
-    FakeVideoPlayer* first = latest;
+    ASSERT_EQ(playersMade, 1);
     wrapper.play();
     wrapper.setFullScreenEnabled(true);
     EXPECT_TRUE(wrapper.isFullScreenEnabled());
@@ -70,7 +85,8 @@ TEST_F(VideoViewWrapperTest, ANewVideoReplacesThePlayerQuietlyAndKeepsFrameAndRa
     calls.clear();
 
     wrapper.setURL(VideoViewWrapper::Source::FILE, "/videos/outro.mp4");
-    EXPECT_NE(latest, first);
+    EXPECT_EQ(playersMade, 2) << "a new player for the new video";
+    EXPECT_EQ(playersGone, 1) << "the old player is gone";
     EXPECT_TRUE(owner.events.empty()) << "the old player is stopped without a report";
     const std::vector<std::string> expected = {"stop", "hidden", "open file /videos/outro.mp4",
                                                "aspect fit", "frame 7"};
@@ -80,6 +96,7 @@ TEST_F(VideoViewWrapperTest, ANewVideoReplacesThePlayerQuietlyAndKeepsFrameAndRa
     // A video that cannot open leaves no player behind.
     wrapper.setURL(VideoViewWrapper::Source::FILE, "");
     EXPECT_FALSE(wrapper.hasPlayer());
+    EXPECT_EQ(playersGone, playersMade);
     EXPECT_FALSE(wrapper.isFullScreenEnabled());
     wrapper.play();
     wrapper.seekTo(3);

@@ -1,0 +1,324 @@
+// The login-server session as the hall runs it, against a login server played by the test:
+// an accepted logon and what it fills in, the gift, refusals, malformed and stray replies,
+// servers that go away or fall silent before answering, the room lists, a hall replaced in
+// the middle of a session, and what the log never holds.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/app/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteBatchNode.h"
+#include "game/Login/LoginLayer.h"
+#include "game/Login/linux/Native_natv.h"
+#include "game/Net/GlobalUserData.h"
+#include "game/Net/MD5.h"
+#include "game/Net/MachineId.h"
+#include "tests/game/Login/SignInFixture.h"
+#include "tests/support/StandardOutputCapture.h"
+
+namespace {
+
+using hall_test::SignInTest;
+using namespace servers;
+
+constexpr const char* kNoNetwork = "无法连接网络，请稍后再试...";
+
+class SessionTest : public SignInTest {
+  protected:
+    // The sign-in panel is back: on the layer, visible, the loading animation hidden.
+    void expectSignInPanel() {
+        EXPECT_TRUE(onLayer("loginPanel"));
+        EXPECT_TRUE(hall->boundNode("loginPanel")->isVisible());
+        EXPECT_FALSE(onLayer("mainPanel"));
+        ASSERT_NE(hall->loadingBatch(), nullptr);
+        EXPECT_FALSE(hall->loadingBatch()->isVisible());
+    }
+
+    // A tip that shows now, still shows just before `seconds` and is gone just after.
+    void expectTipFor(const std::string& text, double seconds) {
+        EXPECT_EQ(tip(), text);
+        advance(seconds - 0.1);
+        EXPECT_EQ(tip(), text);
+        advance(0.2);
+        EXPECT_EQ(tip(), "(no tip)");
+    }
+};
+
+TEST_F(SessionTest, AnAcceptedLogonFillsTheRecordShowsTheMainPanelAndEndsWithTheClientsClose) {
+    runHall();
+    signIn();
+    ASSERT_TRUE(accept());
+    // The server's own reader: every field of the logon as the login server checks it.
+    const LogonRequest request = readLogonRequest(*logon);
+    EXPECT_TRUE(request.wellFormed()) << request.problem;
+    EXPECT_EQ(request.account, "bob");
+    char digest[MD5_TEXT_SIZE];
+    passwordDigestText("secret", 6, digest);
+    EXPECT_EQ(request.passwordDigest, digest);
+    EXPECT_EQ(tip(), "(ring)");
+
+    servers::LogonSuccess success = reply(12345);
+    success.items.push_back(mobileItem("13800138000"));
+    serveSuccess(success, everyRoom());
+
+    const GlobalUserData* user = GlobalUserData::Instance();
+    EXPECT_EQ(user->m_strNickname, "小明");
+    EXPECT_EQ(user->m_lScore, 12345);
+    EXPECT_EQ(user->m_strPhone, "13800138000");
+    EXPECT_EQ(user->m_dwUserID, 777u);
+    EXPECT_EQ(user->m_strUserID, "777");
+    EXPECT_EQ(user->m_dwFaceID, 23u);
+    EXPECT_EQ(hall->faceId(), 23u);
+    EXPECT_TRUE(onLayer("mainPanel"));
+    EXPECT_FALSE(onLayer("loginPanel"));
+    EXPECT_EQ(tip(), "(no tip)");
+    EXPECT_TRUE(peer->waitForClientClose());
+    advanceFrames(2);
+    EXPECT_FALSE(hall->isConnected());
+    EXPECT_TRUE(onLayer("mainPanel"));
+}
+
+TEST_F(SessionTest, AGiftIsToldOnceAtTheEndOfTheLogonForTwoSeconds) {
+    runHall(false);
+    signIn();
+    ASSERT_TRUE(accept());
+    servers::LogonSuccess success = reply(100);
+    success.items.push_back(giftItem(500));
+    serveSuccess(success, everyRoom());
+    EXPECT_EQ(hall->giftAmount(), 0);
+    expectTipFor("因金豆不足进最小房间获赠金豆500(每天最多2次)", 2.0);
+    // Another end of the logon has nothing more to tell.
+    hall->OnSocketMainLogon(102, nullptr, 0);
+    EXPECT_EQ(tip(), "(no tip)");
+}
+
+TEST_F(SessionTest, ARefusalShowsTheServersTextForTwoSecondsOverTheSignInPanel) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> body;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"GBK text", logonErrorBody(1, "帐号或密码错误"), "帐号或密码错误"},
+        {"code only", {1, 0, 0, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetUser();  // else the new hall signs in again by itself
+        runHall();
+        signIn();
+        ASSERT_TRUE(accept());
+        send(kLogonMain, kLogonErrorSub, c.body);
+        deliver();
+        expectSignInPanel();
+        // The client's close comes while the text shows; the text keeps its whole time.
+        EXPECT_TRUE(peer->waitForClientClose());
+        expectTipFor(c.text, 2.0);
+        EXPECT_FALSE(hall->isConnected());
+        EXPECT_EQ(GlobalUserData::Instance()->m_strNickname, "");
+    }
+}
+
+TEST_F(SessionTest, AShortLogonReplyTouchesNothingAndEndsTheSession) {
+    runHall();
+    signIn();
+    ASSERT_TRUE(accept());
+    send(kLogonMain, kLogonSuccessSub, std::vector<std::uint8_t>(19, 0x41));
+    deliver();
+    EXPECT_TRUE(peer->waitForClientClose());
+    advanceFrames(2);
+    const GlobalUserData* user = GlobalUserData::Instance();
+    EXPECT_EQ(user->m_dwUserID, 0u);
+    EXPECT_EQ(user->m_lScore, 0);
+    EXPECT_EQ(user->m_strNickname, "");
+    expectSignInPanel();
+    EXPECT_EQ(tip(), "(no tip)");
+    EXPECT_TRUE(store->calls.empty());
+}
+
+TEST_F(SessionTest, AnUnreachableServerIsToldAtOnceAndTriedOnce) {
+    LoginLayer::setHostChooser([] { return kDeadHost; });
+    runHall();
+    signIn();
+    expectSignInPanel();
+    EXPECT_FALSE(hall->isConnected());
+    // No second attempt on another host.
+    EXPECT_FALSE(accept(std::chrono::milliseconds(300)));
+    expectTipFor(kNoNetwork, 2.0);
+}
+
+TEST_F(SessionTest, AServerThatGoesOrFallsSilentBeforeAnsweringGivesTheSignInPanelBack) {
+    struct Case {
+        const char* name;
+        void (*act)(PeerConnection&);
+        double wait;  // seconds of silence before the hall gives up
+    };
+    const std::vector<Case> cases = {
+        {"close", [](PeerConnection& p) { p.close(); }, 0},
+        {"reset", [](PeerConnection& p) { p.abort(); }, 0},
+        {"silence", [](PeerConnection&) {}, LoginLayer::kLogonReplySeconds},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetUser();  // else the new hall signs in again by itself
+        runHall();
+        signIn();
+        ASSERT_TRUE(accept());
+        c.act(*peer);
+        if (c.wait > 0) {
+            advance(c.wait - 0.5);
+            EXPECT_EQ(tip(), "(ring)");
+            advance(0.55);
+            EXPECT_TRUE(peer->waitForClientClose());
+        } else {
+            deliverClose();
+        }
+        expectSignInPanel();
+        EXPECT_FALSE(hall->isConnected());
+        expectTipFor(kNoNetwork, 2.0);
+    }
+}
+
+TEST_F(SessionTest, AServerThatGoesAfterAcceptingLeavesTheHallSignedIn) {
+    runHall();
+    signIn();
+    ASSERT_TRUE(accept());
+    send(kLogonMain, kLogonSuccessSub, logonSuccessBody(reply()));
+    deliver();
+    peer->close();
+    deliverClose();
+    EXPECT_TRUE(onLayer("mainPanel"));
+    EXPECT_FALSE(hall->isConnected());
+    EXPECT_EQ(tip(), "(no tip)");
+}
+
+TEST_F(SessionTest, ReplyItemsAreCutToTheirFieldsAndUnknownOnesOnlyLogged) {
+    runHall();
+    signIn();
+    ASSERT_TRUE(accept());
+    std::string longName;
+    for (int i = 0; i < 20; ++i) longName += "中";  // 40 bytes of GBK, 60 of UTF-8
+    servers::LogonSuccess success;
+    success.userId = 5;
+    success.items = {nicknameItem(longName), mobileItem("1380013800099"), rawItem(14, {1, 2}),
+                     rawItem(99, {7})};
+    LogonItem pastTheEnd = scoreItem(999);
+    pastTheEnd.declaredSize = 200;
+    success.items.push_back(pastTheEnd);
+
+    test_support::StandardOutputCapture log;
+    send(kLogonMain, kLogonSuccessSub, logonSuccessBody(success));
+    deliver();
+    const std::string text = log.text();
+
+    const GlobalUserData* user = GlobalUserData::Instance();
+    EXPECT_EQ(user->m_strNickname, longName.substr(0, 30));  // ten whole characters
+    EXPECT_EQ(user->m_strPhone, "13800138000");
+    EXPECT_EQ(user->m_lScore, 0);  // the item that runs past the body is not read
+    EXPECT_NE(text.find("SUB_GP_LOGON_SUCCESS5"), std::string::npos);
+    EXPECT_NE(text.find("SUB_GP_LOGON_SUCCESS7 99"), std::string::npos);
+    EXPECT_TRUE(onLayer("mainPanel"));
+}
+
+TEST_F(SessionTest, MisSizedRecordsAreLoggedStrayMainsIgnoredAndAnUnknownLogonSubEndsIt) {
+    runHall();
+    signIn();
+    ASSERT_TRUE(accept());
+    test_support::StandardOutputCapture log;
+    send(kListMain, kListTypeSub, std::vector<std::uint8_t>(39));
+    send(kListMain, kListProcessSub, std::vector<std::uint8_t>(97));
+    send(kSystemMain, kSystemVersionSub, std::vector<std::uint8_t>(3));
+    send(7, 1, std::vector<std::uint8_t>(4));
+    send(kListMain, kListServerSub, std::vector<std::uint8_t>(65));
+    deliver(5);
+    EXPECT_TRUE(hall->isConnected());
+    send(kLogonMain, 103, std::vector<std::uint8_t>(4));
+    deliver();
+    EXPECT_TRUE(peer->waitForClientClose());
+    const std::string text = log.text();
+    for (const char* line :
+         {"__Err tagGameType size=40 len=39", "__Err tagGameProcess size=96 len=97",
+          "__Err CMD_GP_Version size=2 len=3", "登录主消息存在！", "获取房间列表错误！",
+          "登录主消息不存在！"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    advanceFrames(2);
+    expectSignInPanel();
+}
+
+TEST_F(SessionTest, EachRoomListReplacesTheSixListsWithItsKnownRooms) {
+    runHall();
+    signIn();
+    ASSERT_TRUE(accept());
+    send(kLogonMain, kLogonSuccessSub, logonSuccessBody(reply(100000)));
+    std::vector<RoomEntry> first = everyRoom();
+    first.push_back(room(200, 0, 50));  // another game
+    RoomEntry oddName = room(kClassicKind, 0, 51);
+    oddName.name = "abc-room";
+    first.push_back(oddName);
+    send(kListMain, kListServerSub, roomListBodies(first).front());
+    deliver(2);
+    const RoomLists& lists = hall->roomLists();
+    for (int ruleSet = 0; ruleSet < kRuleSetCount; ++ruleSet) {
+        for (int k = 0; k < kRoomClassCount; ++k) {
+            SCOPED_TRACE(testing::Message() << "rule set " << ruleSet << " class " << k);
+            ASSERT_EQ(lists[ruleSet][k].size(), 1u);
+            EXPECT_EQ(lists[ruleSet][k][0].wServerID, 1 + ruleSet * 3 + k);
+        }
+    }
+
+    send(kListMain, kListServerSub, roomListBodies({room(kRegionalKind, 2, 9)}).front());
+    deliver();
+    EXPECT_TRUE(lists[0][0].empty());
+    ASSERT_EQ(lists[1][2].size(), 1u);
+    EXPECT_EQ(lists[1][2][0].wServerID, 9);
+    EXPECT_EQ(std::string(lists[1][2][0].szServerName), "gjf-room9");
+}
+
+TEST_F(SessionTest, AHallReplacedInTheMiddleOfASessionClosesItAndHearsNothingMore) {
+    runHall();
+    signIn();
+    ASSERT_TRUE(accept());
+    director->replaceScene(engine::Scene::create());
+    advanceFrames(2);
+    EXPECT_EQ(runningHall(), nullptr);
+    hall = nullptr;
+    EXPECT_TRUE(peer->waitForClientClose());
+    peer->send(kLogonMain, kLogonSuccessSub, logonSuccessBody(reply()));
+    advanceFrames(3);
+    EXPECT_EQ(GlobalUserData::Instance()->m_strNickname, "");
+}
+
+TEST_F(SessionTest, TheLogNeverHoldsThePasswordItsDigestOrTheMachineSerial) {
+    const std::string serial = "0123456789ABCDEF0123456789ABCDEF01234567";
+    Native_natv::sharedInstance()->setConfiguredDeviceIdentifier(serial);
+    const std::string password = "Pa55-word";
+    test_support::StandardOutputCapture log;
+    runHall();
+    signIn(kAccount, password);
+    ASSERT_TRUE(accept());
+    const LogonRequest request = readLogonRequest(*logon);
+    EXPECT_EQ(request.serialHead, serial.substr(0, 11));
+    EXPECT_EQ(request.serialPieces[0], 0x0123456u);
+    EXPECT_EQ(request.serialPieces[1], 0x789ABCDu);
+    EXPECT_EQ(request.serialPieces[2], 0xEF01234u);
+    serveSuccess(reply(), everyRoom());
+    EXPECT_TRUE(peer->waitForClientClose());
+    advanceFrames(2);
+
+    tagMachineID id;
+    buildMachineId(serial.c_str(), &id);
+    char idText[MACHINE_ID_TEXT_SIZE];
+    machineIdToString(id, idText);
+    const std::string text = log.text();
+    EXPECT_NE(text.find("连接成功"), std::string::npos);
+    for (const std::string& secret :
+         {password, request.passwordDigest, serial.substr(0, 11), std::string(idText)}) {
+        EXPECT_EQ(text.find(secret), std::string::npos) << "the log holds " << secret;
+    }
+}
+
+}  // namespace
