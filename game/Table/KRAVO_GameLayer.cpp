@@ -614,7 +614,9 @@ void KRAVO_GameLayer::fillSeat(Seat seat, const tagRoomUserInfo* user) {
         face->setUserInfo(false, 0, kRoleNone, "", "");
         return;
     }
-    if (user->cbUserStatus == kStatusReady) face->showReady(true);
+    // A ready mark would lie over the seat's remaining cards of the last hand: it waits until
+    // the table is cleared.
+    if (user->cbUserStatus == kStatusReady && !m_bShowsRemaining[seat]) face->showReady(true);
     m_SeatUserIds[seat] = user->dwUserID;
     face->setUserInfo(true, user->wFaceID, roleMarkOf(seat), user->szNickName,
                       numberText(user->lScore));
@@ -1377,6 +1379,7 @@ void KRAVO_GameLayer::showOutCards(std::uint32_t chair) {
 
 void KRAVO_GameLayer::clearOutCards() {
     for (KRAVO_OutCardArea* area : m_pOutCardAreas) area->removeAllChildrenWithCleanup(true);
+    m_bShowsRemaining.fill(false);
 }
 
 // ---- The end of a hand ----
@@ -1395,6 +1398,8 @@ void KRAVO_GameLayer::layoutRemainingCards(Seat seat, const regional::tagGameEnd
     // read as one.
     m_pOutCardAreas[seat]->removeAllChildrenWithCleanup(true);
     layoutCardRow(m_pOutCardAreas[seat], m_ShownCards, seat);
+    m_bShowsRemaining[seat] = true;
+    m_pFaces[seat]->showReady(false);
 }
 
 void KRAVO_GameLayer::onGameEnd(const regional::tagGameEndInfo& end, bool leaving) {
@@ -1453,8 +1458,8 @@ void KRAVO_GameLayer::resetTable(bool clearPanels, bool clearOwnPanel) {
     m_pCardLayer->removeAllChildrenWithCleanup(true);
     m_pCardLayer->setCards({});
     m_pMingCardArea->removeAllChildrenWithCleanup(true);
-    showRoles();
     clearOutCards();
+    showRoles();
     updateRuleMarks();
     for (KRAVO_FaceLayer* face : m_pFaces) {
         face->clearMarks();

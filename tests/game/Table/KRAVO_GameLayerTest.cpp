@@ -649,6 +649,16 @@ TEST_F(KRAVO_GameLayerTest, TheEndOfAHandShowsTheOthersRemainingCardsHighToLow) 
     EXPECT_FALSE(table->getReportButton()->isVisible()) << "reports are not allowed";
     EXPECT_FALSE(table->isInGame());
 
+    // A user who gets ready meanwhile shows the ready mark only once the table is cleared, not
+    // over the remaining cards; a seat that went out shows it at once.
+    table->updateUserPanel(user(12, kTop, 3));
+    table->updateUserPanel(user(11, kRight, 3));
+    EXPECT_FALSE(table->getFace(Layer::kTopSeat)->getReadyMark()->isVisible());
+    EXPECT_TRUE(table->getFace(Layer::kRightSeat)->getReadyMark()->isVisible());
+    table->clearOutCards();
+    table->updateUserPanel(user(12, kTop, 3));
+    EXPECT_TRUE(table->getFace(Layer::kTopSeat)->getReadyMark()->isVisible());
+
     // Leaving clears the whole table.
     table->onGameEnd(true);
     EXPECT_EQ(0u, table->getOutCardArea(Layer::kLeftSeat)->getChildrenCount());
