@@ -671,6 +671,8 @@ void KRAVO_GameLayer::hideReadyButton() {
 }
 
 void KRAVO_GameLayer::showReadyButtons() {
+    // An idle table's offer that arrives behind a deal is stale: the hand runs.
+    if (m_bInGame) return;
     m_pReadyButton->setVisible(true);
     m_pChangeTableButton->setVisible(true);
 }
@@ -1474,9 +1476,15 @@ void KRAVO_GameLayer::resetTable(bool clearPanels, bool clearOwnPanel) {
 }
 
 void KRAVO_GameLayer::onUserReady(float) {
-    engine::log("game ready!");
     unschedule(autoReadySelector());
     m_pReadyButton->setVisible(false);
+    // Getting ready clears the table: never under a running hand (a readiness armed by an idle
+    // table's record that came behind the deal).
+    if (m_bInGame) {
+        engine::log("KRAVO_GameLayer: a hand is running, the readiness is dropped");
+        return;
+    }
+    engine::log("game ready!");
     unschedule(reportSelector());
     m_pReportButton->setVisible(false);
     resetTable(false, true);

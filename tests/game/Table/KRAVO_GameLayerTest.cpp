@@ -290,6 +290,13 @@ TEST_F(KRAVO_GameLayerTest, TheDealTheBadgesTheFaceUpCardAndTheCountsFollowTheEn
     advance(10.1);
     EXPECT_EQ(25u, logic.m_PlayerCard[kOwn].size());
     EXPECT_EQ(25u, table->getCardLayer()->getCards().size());
+    // An idle table's offer that comes behind the deal changes nothing either.
+    table->showReadyButtons();
+    EXPECT_FALSE(table->getReadyButton()->isVisible());
+    table->scheduleOnce(engine::scheduleSelector(&RoomTableView::onUserReady), 10.0f);
+    advance(10.1);
+    EXPECT_EQ(25u, logic.m_PlayerCard[kOwn].size());
+    EXPECT_EQ(25u, table->getCardLayer()->getCards().size());
     const auto& cards = table->getCardLayer()->getCards();
     ASSERT_EQ(25u, cards.size());
     EXPECT_EQ(12, cards.at(0)->getCardId()) << "sorted, a two first";

@@ -144,6 +144,8 @@ class RegionalWholeHandTest : public RegionalSceneTest {
             if (std::chrono::steady_clock::now() > deadline) return false;
             advanceFrames(1);
             watch();
+            // What the frame showed is seen before the player answers it.
+            if (done()) return true;
             if (act) playStep();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -286,7 +288,8 @@ TEST_F(RegionalWholeHandTest, ARestoreAtTheReportAsBankerRaisesTheGroupsThenFini
     startRoom(kReportFirstSeed, std::chrono::seconds(60));
     ASSERT_FALSE(HasFatalFailure());
     start({RegionalSceneTest::room(room->port())});
-    ASSERT_TRUE(playUntil([&] { return layer() && isShown(layer()->getBaoDaoPanel()); }));
+    ASSERT_TRUE(playUntil([&] { return layer() && isShown(layer()->getBaoDaoPanel()); }))
+        << "no report question" << lastPackets(40);
     ASSERT_TRUE(room->dropUser(kOwnId));
     ASSERT_TRUE(playUntil([&] { return hallCount == 1; }, std::chrono::seconds(10), false));
 
