@@ -614,8 +614,8 @@ void KRAVO_GameLayer::fillSeat(Seat seat, const tagRoomUserInfo* user) {
         face->setUserInfo(false, 0, kRoleNone, "", "");
         return;
     }
-    // A ready mark would lie over the seat's remaining cards of the last hand: it waits until
-    // the table is cleared.
+    // A ready mark would lie over the cards the seat shows after a hand: it waits until the
+    // table is cleared.
     if (user->cbUserStatus == kStatusReady && !m_bShowsRemaining[seat]) face->showReady(true);
     m_SeatUserIds[seat] = user->dwUserID;
     face->setUserInfo(true, user->wFaceID, roleMarkOf(seat), user->szNickName,
@@ -955,6 +955,7 @@ void KRAVO_GameLayer::onSendCard(std::uint32_t ownChair) {
     // the idle table showed, would clear it.
     unschedule(autoReadySelector());
     m_pReadyButton->setVisible(false);
+    m_bShowsRemaining.fill(false);
     hideTurnClocks();
     m_pCardLayer->removeAllChildrenWithCleanup(true);
     m_pCardLayer->setCards({});
@@ -1400,8 +1401,6 @@ void KRAVO_GameLayer::layoutRemainingCards(Seat seat, const regional::tagGameEnd
     // read as one.
     m_pOutCardAreas[seat]->removeAllChildrenWithCleanup(true);
     layoutCardRow(m_pOutCardAreas[seat], m_ShownCards, seat);
-    m_bShowsRemaining[seat] = true;
-    m_pFaces[seat]->showReady(false);
 }
 
 void KRAVO_GameLayer::onGameEnd(const regional::tagGameEndInfo& end, bool leaving) {
@@ -1434,7 +1433,13 @@ void KRAVO_GameLayer::onGameEnd(const regional::tagGameEndInfo& end, bool leavin
         if (isChair(static_cast<std::int32_t>(chair)))
             m_pFaces[seat]->showScoreChange(end.lScore[chair]);
     }
-    for (Seat seat : {kLeftSeat, kTopSeat, kRightSeat}) layoutRemainingCards(seat, end);
+    for (Seat seat : {kLeftSeat, kTopSeat, kRightSeat}) {
+        layoutRemainingCards(seat, end);
+        // A ready mark would lie over the cards the seat shows (its remaining cards, or the
+        // last play of a seat that went out) until the table is cleared.
+        m_bShowsRemaining[seat] = m_pOutCardAreas[seat]->getChildrenCount() != 0;
+        if (m_bShowsRemaining[seat]) m_pFaces[seat]->showReady(false);
+    }
 
     if (logic().m_JuBaoEnable != 0) {
         if (m_pScene) m_pScene->setReportUserId(m_dwOwnUserId);

@@ -327,7 +327,7 @@ class KRAVO_GameLayer : public RegionalTableView,
     int m_SoundSetFlag = kSoundMan;
     std::int64_t m_BaseScore = 0;
     std::vector<int> m_ShownCards;  // scratch list of a card row
-    // Seats whose areas show the remaining cards of the last hand (no ready mark over them).
+    // Seats whose areas show cards of the last hand (no ready mark over them until cleared).
     std::array<bool, kSeatCount> m_bShowsRemaining{};
 
     // Every node below is a child (or deeper) of the layer: the node tree holds them.

@@ -657,10 +657,14 @@ TEST_F(KRAVO_GameLayerTest, TheEndOfAHandShowsTheOthersRemainingCardsHighToLow) 
     EXPECT_FALSE(table->isInGame());
 
     // A user who gets ready meanwhile shows the ready mark only once the table is cleared, not
-    // over the remaining cards; a seat that went out shows it at once.
+    // over the seat's cards; a seat that shows none shows it at once.
     table->updateUserPanel(user(12, kTop, 3));
     table->updateUserPanel(user(11, kRight, 3));
     EXPECT_FALSE(table->getFace(Layer::kTopSeat)->getReadyMark()->isVisible());
+    EXPECT_FALSE(table->getFace(Layer::kRightSeat)->getReadyMark()->isVisible());
+    table->getOutCardArea(Layer::kRightSeat)->removeAllChildren();
+    table->onGameEnd(end, false);
+    table->updateUserPanel(user(11, kRight, 3));
     EXPECT_TRUE(table->getFace(Layer::kRightSeat)->getReadyMark()->isVisible());
     table->clearOutCards();
     table->updateUserPanel(user(12, kTop, 3));
