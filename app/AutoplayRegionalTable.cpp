@@ -35,15 +35,16 @@ std::string cardsText(const std::vector<int>& cards) {
 
 std::string chairText(std::uint32_t chair) { return "chair " + std::to_string(chair); }
 
-// Whether the button is on the screen: it and every node above it visible.
-bool onScreen(const engine::Node* node) {
-    for (; node; node = node->getParent())
+// Whether the node is shown on the table: it and every node above it up to the table layer
+// visible (whether the scene around the table is drawn does not matter).
+bool onTable(const engine::Node* node, const engine::Node* table) {
+    for (; node && node != table; node = node->getParent())
         if (!node->isVisible()) return false;
-    return true;
+    return node == table;
 }
 
 void press(engine::ui::Button* button, KRAVO_GameLayer* layer) {
-    if (button && onScreen(button) && button->isEnabled())
+    if (button && onTable(button, layer) && button->isEnabled())
         layer->onButtonTouch(button, TouchEventType::ENDED);
 }
 
@@ -166,7 +167,7 @@ void AutoplayRegionalTable::onDaTurn(std::uint32_t chair) {
 }
 
 void AutoplayRegionalTable::pressNoFight(float) {
-    if (!onScreen(getDaPanel())) return;
+    if (!onTable(getDaPanel(), this)) return;
     log("da " + chairText(getOwnChair()) + ": no");
     press(getDaButton(false), this);
 }

@@ -76,11 +76,14 @@ class AutoplayRegionalTableTest : public RegionalSceneTest {
 TEST_F(AutoplayRegionalTableTest, PlaysAWholeHandLogsItsStepsAndAsksForItsPictures) {
     ASSERT_FALSE(HasFatalFailure());
     start({RegionalSceneTest::room(room->port())});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     while (!(autoplay && autoplay->isGameOver())) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the hand did not end";
+        // The table is drawn only for its pictures (each the frame after its step, as the
+        // program writes it), so that the hand takes little time in the sanitizers' builds.
+        game->setVisible(false);
         advanceFrames(1);
-        // Each picture shows the frame after its step, as the program writes it.
+        game->setVisible(true);
         for (const std::string& step : pending) writeFrame("regional-" + step);
         pending.clear();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

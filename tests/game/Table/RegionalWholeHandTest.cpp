@@ -138,7 +138,7 @@ class RegionalWholeHandTest : public RegionalSceneTest {
     // Plays on, one frame and a moment of the room's time a step, until `done` or the wall
     // clock's limit. `act` false only watches (the room plays for a dropped player).
     bool playUntil(const std::function<bool()>& done,
-                   std::chrono::seconds limit = std::chrono::seconds(120), bool act = true) {
+                   std::chrono::seconds limit = std::chrono::seconds(240), bool act = true) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -246,13 +246,13 @@ TEST_F(RegionalWholeHandTest, ARestoreInPlayShowsTheReportTheRoundAndTheClockThe
     }));
     ASSERT_EQ(1, reports);
     ASSERT_TRUE(room->dropUser(kOwnId));
-    ASSERT_TRUE(playUntil([&] { return hallCount == 1; }, std::chrono::seconds(10), false));
+    ASSERT_TRUE(playUntil([&] { return hallCount == 1; }, std::chrono::seconds(60), false));
 
     ends = 0;
     wasInGame = false;
     start({RegionalSceneTest::room(room->port())});
     ASSERT_TRUE(
-        playUntil([&] { return layer() && layer()->isInGame(); }, std::chrono::seconds(20), false));
+        playUntil([&] { return layer() && layer()->isInGame(); }, std::chrono::seconds(60), false));
     EXPECT_EQ(regional::GAME_STATE_PLAY, game->getPlayStatus());
     const std::optional<servers::TableSnapshot> held = room->tableOf(kOwnId);
     ASSERT_TRUE(held);
@@ -291,13 +291,13 @@ TEST_F(RegionalWholeHandTest, ARestoreAtTheReportAsBankerRaisesTheGroupsThenFini
     ASSERT_TRUE(playUntil([&] { return layer() && isShown(layer()->getBaoDaoPanel()); }))
         << "no report question" << lastPackets(40);
     ASSERT_TRUE(room->dropUser(kOwnId));
-    ASSERT_TRUE(playUntil([&] { return hallCount == 1; }, std::chrono::seconds(10), false));
+    ASSERT_TRUE(playUntil([&] { return hallCount == 1; }, std::chrono::seconds(60), false));
 
     ends = 0;
     wasInGame = false;
     start({RegionalSceneTest::room(room->port())});
     ASSERT_TRUE(playUntil([&] { return layer() && isShown(layer()->getBaoDaoPanel()); },
-                          std::chrono::seconds(20), false));
+                          std::chrono::seconds(60), false));
     EXPECT_EQ(regional::GAME_STATE_BAODAO, game->getPlayStatus());
     KRAVO_GameLayer* onTable = layer();
     const std::vector<int> raised = onTable->getCardLayer()->getSelectedCards();
