@@ -437,6 +437,8 @@ void RegionalSceneTest::seat(std::uint16_t tableId, std::uint16_t chair) {
     }
     serve(packets);
     expectPacket(101, 1);
+    // The recording table is told the others' ids; the real one found them in the records.
+    if (!table) return;
     table->rightUserId = kRightId;
     table->topUserId = kTopId;
     table->leftUserId = kLeftId;
