@@ -1,7 +1,7 @@
 #include "tests/support/StandardOutputCapture.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
