@@ -5,9 +5,12 @@
 # directory (run/, mode 0700; $DDZ_RUN_DIR moves it), starts the local servers
 # (ddz-local-servers, when the build has them) with a fresh settings file for both ends, and
 # runs `ddz` against them:
-# in a window where there is a display, else headless for 600 frames with the last frame
-# captured into the run directory. Everything it started is stopped by its PID when it ends,
-# however it ends.
+# in a window where there is a display, the hall where you sign in (the demo account is printed)
+# and play. Where there is no display and no ddz option is given, one classic game plays itself
+# headless: ddz signs in with the demo account, enters a classic room with two computer players,
+# prints the game's log and writes its pictures into the run directory's pictures/. With other
+# ddz options and no display, ddz runs headless for 600 frames with the last frame captured into
+# the run directory. Everything it started is stopped by its PID when it ends, however it ends.
 #
 #   --servers-only   start the servers (and write the settings) and wait for Ctrl-C
 #   --settings FILE  use this settings file instead of a fresh one (no servers are started)
@@ -44,7 +47,9 @@ while [ $# -gt 0 ]; do
 done
 
 bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDDZ_TESTS=OFF >/dev/null
+# The release preset's build, which scripts/test.sh and scripts/bench.sh use too; only the
+# program and the servers are built here.
+cmake -S "$root" --preset release -B "$build" >/dev/null
 targets=(ddz)
 # Read whole first: grep -q ends the pipe early, which pipefail would count as a failure.
 build_targets=$(cmake --build "$build" --target help)
@@ -130,6 +135,13 @@ elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 elif [ "$autoplay" -eq 1 ]; then
   echo "run.sh: no display: the autoplayed game runs headless"
   ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$ddz" --headless "${ddz_args[@]}" || status=$?
+elif [ ${#ddz_args[@]} -eq 0 ] && [ ${#pids[@]} -gt 0 ]; then
+  pictures=$run_dir/pictures
+  mkdir -p "$pictures"
+  echo "run.sh: no display: one classic game plays itself headless; its pictures go to $pictures"
+  ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} \
+    "$ddz" --headless --table classic --autoplay --capture-dir "$pictures" || status=$?
+  if [ "$status" -eq 0 ]; then ls "$pictures"/*.png; fi
 else
   echo "run.sh: no display: ddz runs headless for 600 frames; the last frame goes to" \
        "$run_dir/hall.png"
