@@ -17,6 +17,7 @@
 #include "game/Login/ConfirmLayer.h"
 #include "game/Login/Tips.h"
 #include "game/Net/GlobalUserData.h"
+#include "game/Net/PacketRecords.h"
 #include "game/Rules/KRAVO_GameLogic.h"
 #include "game/Table/CardLayer.h"
 #include "game/Table/ClockSprite.h"
@@ -231,7 +232,12 @@ TEST_F(RegionalTableTest, TheLeadTimeOutPlaysTheLowestCardAndTheFollowTimeOutPas
     ASSERT_TRUE(layer->isOwnTurnOpen());
     EXPECT_EQ(45, layer->getTurnClock(KRAVO_GameLayer::kOwnSeat)->getSecondsLeft());
     EXPECT_FALSE(layer->getPassButton()->isVisible());
-    wait(47.9);
+    // A room probes a silent link before the socket's 31 s of silence close it; the client
+    // answers the probe and the clock runs on.
+    wait(30.0);
+    serve(MAIN_NET_CONTROL, SUB_NET_HEARTBEAT, {});
+    expectPacket(MAIN_NET_CONTROL, SUB_NET_HEARTBEAT);
+    wait(17.9 - 1.0 / 60);
     EXPECT_TRUE(sendsNothing());
     wait(0.2);
     const servers::PeerPacket lead = expectPacket(100, 9);
