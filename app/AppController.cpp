@@ -9,6 +9,7 @@
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/PlatformProfile.h"
 #include "game/Login/linux/WXApi.h"
+#include "game/Login/linux/WXApiManager.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ AppDelegate& AppController::appDelegate() { return s_sharedApplication; }
 AppController::AppController() = default;
 
 AppController::~AppController() {
+    WXApi::setApplicationOpenURL({});
     engine::NotificationCenter& centre = engine::NotificationCenter::getInstance();
     centre.removeObserver(_backgroundObserver);
     centre.removeObserver(_foregroundObserver);
@@ -57,6 +59,8 @@ bool AppController::didFinishLaunching(engine::EAGLView::SurfaceKind kind) {
         glfwSetWindowIconifyCallback(window, &onIconify);
     }
     observeLifecycle();
+    // The messaging application returns a payment's answer by opening this application.
+    WXApi::setApplicationOpenURL([this](const std::string& url) { return openURL(url); });
 
     engine::Director::getInstance()->setOpenGLView(_view);
     application.run();
@@ -93,4 +97,6 @@ void AppController::applicationWillEnterForeground() {
 
 void AppController::applicationWillTerminate() { _idleTimerDisabled = false; }
 
-bool AppController::openURL(const std::string& url) { return WXApi::handleOpenURL(url); }
+bool AppController::openURL(const std::string& url) {
+    return WXApi::handleOpenURL(url, WXApiManager::getInstance());
+}

@@ -7,7 +7,7 @@
 
 const char* const kAppUsage =
     "[--headless | --window] [--frames N] [--capture FILE.png] [--input-script FILE] "
-    "[--signal-first-frame] [--table classic [--autoplay] [--capture-dir DIR]]";
+    "[--signal-first-frame] [--table classic|regional [--autoplay] [--capture-dir DIR]]";
 
 namespace {
 
@@ -89,8 +89,8 @@ AppOptionsResult parseAppOptions(int argc, char** argv) {
         } else if (arg == "--signal-first-frame") {
             options.signalFirstFrame = true;
         } else if (arg == "--table") {
-            if (value != "classic")
-                return mistake("--table takes classic, not " + quoted(value), false);
+            if (value != "classic" && value != "regional")
+                return mistake("--table takes classic or regional, not " + quoted(value), false);
             options.table = value;
         } else if (arg == "--autoplay") {
             options.autoplay = true;

@@ -121,7 +121,8 @@ class Collector final : public NetSocket::Delegate {
             std::memcpy(&room.dwServerAddr, record + 12, sizeof room.dwServerAddr);
             room.dwOnLineCount = le32(record + 28);
             std::memcpy(room.szServerName, record + 32, sizeof room.szServerName - 1);
-            if (room.wKindID == GameSceneFactory::kClassicKind) rooms.push_back(room);
+            if (room.wKindID == GameSceneFactory::kClassicKind) classicRooms.push_back(room);
+            if (room.wKindID == GameSceneFactory::kRegionalKind) regionalRooms.push_back(room);
         }
     }
 
@@ -129,7 +130,8 @@ class Collector final : public NetSocket::Delegate {
     bool finished = false;
     bool signedIn = false;
     std::string failure;
-    std::vector<tagGameServer> rooms;
+    std::vector<tagGameServer> classicRooms;
+    std::vector<tagGameServer> regionalRooms;
 };
 
 }  // namespace
@@ -163,8 +165,9 @@ TableSignInResult signInForTable(const SystemSettings& settings, const std::stri
         result.failure = collector.failure;
     else if (!collector.signedIn || !collector.finished)
         result.failure = "the logon did not finish";
-    else if (collector.rooms.empty())
-        result.failure = "the login server lists no classic room";
-    result.classicRooms = std::move(collector.rooms);
+    else if (collector.classicRooms.empty() && collector.regionalRooms.empty())
+        result.failure = "the login server lists no room of either game";
+    result.classicRooms = std::move(collector.classicRooms);
+    result.regionalRooms = std::move(collector.regionalRooms);
     return result;
 }

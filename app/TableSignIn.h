@@ -1,8 +1,9 @@
 #pragma once
-// TableSignIn: how `ddz --table classic` reaches a classic room before the hall signs in by
-// itself: one account logon on the login server of the settings file (the local servers'
+// TableSignIn: how `ddz --table classic` (or regional) reaches a room before the hall signs in
+// by itself: one account logon on the login server of the settings file (the local servers'
 // demo account), whose reply gives the user's record and the rooms of every game; the classic
-// rooms (kind 211) are what the classic scene is made with. The user's record goes into
+// rooms (kind 211) are what the classic scene is made with, the regional ones (kind 218) the
+// regional scene. The user's record goes into
 // GlobalUserData, as the hall's sign-in leaves it.
 //
 // Blocking, on the main thread, before the run loop starts; bounded by a few seconds.
@@ -16,7 +17,8 @@
 
 struct TableSignInResult {
     std::vector<tagGameServer> classicRooms;
-    std::string failure;  // empty on success
+    std::vector<tagGameServer> regionalRooms;
+    std::string failure;  // empty on success; a list may still be empty
 };
 
 // Signs in with the account and password (UTF-8) on the settings' first login host.

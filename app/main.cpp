@@ -22,6 +22,7 @@
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "app/AppOptions.h"
+#include "app/AutoplayRegionalTable.h"
 #include "app/AutoplayTable.h"
 #include "app/FrameCapture.h"
 #include "app/InputScript.h"
@@ -44,6 +45,8 @@
 #include "game/Net/PacketCipherSettings.h"
 #include "game/Table/DDZ_GameScene.h"
 #include "game/Table/GameRoomScene.h"
+#include "game/Table/KRAVO_GameScene.h"
+#include "game/Table/RegionalTableView.h"
 
 namespace {
 
@@ -83,55 +86,79 @@ std::optional<SystemSettings> installSettings() {
     return settings;
 }
 
-// --table classic: signs in with the account of $DDZ_TABLE_ACCOUNT and $DDZ_TABLE_PASSWORD
-// (run.sh gives the local servers' demo account) and finds the classic rooms the login server
-// lists. Done before the engine starts, so that a failure ends the run with nothing to undo:
-// nothing, with a line on standard error, when it cannot be done.
-std::optional<TableSignInResult> signInForClassicTable(
-    const std::optional<SystemSettings>& settings) {
+// --table classic or regional: signs in with the account of $DDZ_TABLE_ACCOUNT and
+// $DDZ_TABLE_PASSWORD (run.sh gives the local servers' demo account) and finds the rooms of that
+// game the login server lists. Done before the engine starts, so that a failure ends the run with
+// nothing to undo: nothing, with a line on standard error, when it cannot be done.
+std::optional<std::vector<tagGameServer>> signInForTableRooms(
+    const std::optional<SystemSettings>& settings, const std::string& table) {
     const char* account = std::getenv("DDZ_TABLE_ACCOUNT");
     const char* password = std::getenv("DDZ_TABLE_PASSWORD");
     if (!settings || !account || !password || !*account) {
         std::fprintf(stderr,
-                     "ddz: --table classic needs the settings file and DDZ_TABLE_ACCOUNT and "
-                     "DDZ_TABLE_PASSWORD (scripts/run.sh sets them)\n");
+                     "ddz: --table %s needs the settings file and DDZ_TABLE_ACCOUNT and "
+                     "DDZ_TABLE_PASSWORD (scripts/run.sh sets them)\n",
+                     table.c_str());
         return std::nullopt;
     }
     TableSignInResult signedIn = signInForTable(*settings, account, password);
+    std::vector<tagGameServer>& rooms =
+        table == "regional" ? signedIn.regionalRooms : signedIn.classicRooms;
+    if (signedIn.failure.empty() && rooms.empty())
+        signedIn.failure = "the login server lists no " + table + " room";
     if (!signedIn.failure.empty()) {
-        std::fprintf(stderr, "ddz: --table classic: %s\n", signedIn.failure.c_str());
+        std::fprintf(stderr, "ddz: --table %s: %s\n", table.c_str(), signedIn.failure.c_str());
         return std::nullopt;
     }
-    return signedIn;
+    return std::move(rooms);
 }
 
-// What --table and --autoplay add to a run: the table layer the classic scene builds, the
-// pictures its steps ask for, and whether its game is over.
+// What --table and --autoplay add to a run: the table layer the chosen game's scene builds,
+// the pictures its steps ask for, and whether its game is over.
 class TableRun {
   public:
     explicit TableRun(const AppOptions& options) : _options(options) {
         if (options.table.empty()) return;
         if (!options.autoplay) return;
-        DDZ_GameScene::setTableMaker([this]() -> ClassicTableView* {
+        auto request = [this](const std::string& step) { _pending.push_back(step); };
+        if (options.table == "regional") {
+            KRAVO_GameScene::setTableMaker([this, request]() -> RegionalTableView* {
+                AutoplayRegionalTable* table = AutoplayRegionalTable::create();
+                if (!table) return nullptr;
+                table->setCaptureRequest(request);
+                _regional = table;
+                return table;
+            });
+            return;
+        }
+        DDZ_GameScene::setTableMaker([this, request]() -> ClassicTableView* {
             AutoplayTable* table = AutoplayTable::create();
             if (!table) return nullptr;
-            table->setCaptureRequest([this](const std::string& step) { _pending.push_back(step); });
+            table->setCaptureRequest(request);
             _table = table;
             return table;
         });
     }
-    ~TableRun() { DDZ_GameScene::setTableMaker(nullptr); }
+    ~TableRun() {
+        DDZ_GameScene::setTableMaker(nullptr);
+        KRAVO_GameScene::setTableMaker(nullptr);
+    }
     TableRun(const TableRun&) = delete;
     TableRun& operator=(const TableRun&) = delete;
 
-    bool gameOver() const { return _table && _table->isGameOver(); }
+    bool gameOver() const {
+        return (_table && _table->isGameOver()) || (_regional && _regional->isGameOver());
+    }
     // An autoplayed run that has reached no table after this many frames gives up.
     static constexpr unsigned long kTableWaitFrames = 3600;
     bool gaveUp(unsigned long presented) const {
-        return _options.autoplay && !_table && presented >= kTableWaitFrames;
+        return _options.autoplay && !_table && !_regional && presented >= kTableWaitFrames;
     }
     // Lets the table go before the director ends.
-    void forgetTable() { _table = nullptr; }
+    void forgetTable() {
+        _table = nullptr;
+        _regional = nullptr;
+    }
 
     // Writes the pictures asked for since the last frame (the frame just presented shows them).
     bool writePictures(engine::EAGLView& surface) {
@@ -155,7 +182,9 @@ class TableRun {
 
   private:
     const AppOptions& _options;
-    engine::RefPtr<AutoplayTable> _table;  // retained: it may outlive its scene
+    // Retained: they may outlive their scenes.
+    engine::RefPtr<AutoplayTable> _table;
+    engine::RefPtr<AutoplayRegionalTable> _regional;
     std::vector<std::string> _pending;
 };
 
@@ -174,10 +203,10 @@ int main(int argc, char** argv) {
     }
 
     const std::optional<SystemSettings> settings = installSettings();
-    std::optional<TableSignInResult> signedIn;
+    std::optional<std::vector<tagGameServer>> tableRooms;
     if (!options.table.empty()) {
-        signedIn = signInForClassicTable(settings);
-        if (!signedIn) return 1;
+        tableRooms = signInForTableRooms(settings, options.table);
+        if (!tableRooms) return 1;
     }
     ShutdownSignals::install();
     engine::Application::setVersion(LoginLayer::kVersion);
@@ -198,9 +227,11 @@ int main(int argc, char** argv) {
     // an early end does not take the view away under the run loop's last steps.
     const engine::RefPtr<engine::GLViewImpl> view(controller.view());
     TableRun tableRun(options);
-    if (signedIn) {
+    if (tableRooms) {
         engine::Scene* table =
-            DDZ_GameScene::scene("1", "", "", kTableScoreLimit, signedIn->classicRooms);
+            options.table == "regional"
+                ? KRAVO_GameScene::scene("1", "", "", kTableScoreLimit, *tableRooms)
+                : DDZ_GameScene::scene("1", "", "", kTableScoreLimit, *tableRooms);
         if (table) engine::Director::getInstance()->replaceScene(table);
     }
 

@@ -13,8 +13,9 @@
 #   --settings FILE  use this settings file instead of a fresh one (no servers are started)
 #   --help           this text
 # Every other argument goes to ddz (--window, --headless, --frames N, --capture FILE.png,
-# --input-script FILE, --table classic, --autoplay, --capture-dir DIR; see the README). An
-# autoplayed game (--autoplay) ends the run itself: headless it is given no frame limit.
+# --input-script FILE, --table classic|regional, --autoplay, --capture-dir DIR; see the
+# README). An autoplayed game (--autoplay) ends the run itself: headless it is given no frame
+# limit.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -392,7 +392,8 @@ void RoomFloor::closeTable(int table) {
     seats.readyTimers.clear();
     for (std::uint32_t id : seats.seats) {
         const auto user = _users.find(id);
-        if (user == _users.end()) continue;
+        // Gone, or a player who has logged on afresh since it left this table.
+        if (user == _users.end() || user->second.table != table) continue;
         if (user->second.computer || user->second.connection == 0) {
             _users.erase(user);
         } else {
@@ -481,17 +482,19 @@ void RoomFloor::handEnded(int table, const std::vector<std::int64_t>& changes) {
         const User& user = _users[id];
         player = player || (!user.computer && user.connection != 0);
     }
+    // A player who was away has left with the hand: its next logon starts afresh, never
+    // back at this table.
+    for (std::uint32_t id : away) _users.erase(id);
     if (!player) {
-        // The table's hand has ended inside the game's own call: close it afterwards.
+        // The table's hand has ended inside the game's own call: close it afterwards. Its
+        // seats stay taken until then, so that nobody is seated at it meanwhile.
         engine::log("room %u: table %d closes; its players are gone", kind(), table);
         _link.timers().schedule(std::chrono::milliseconds(0), [this, table] { closeTable(table); });
         return;
     }
-    for (std::uint32_t id : away) {
+    for (std::uint32_t id : away)
         for (std::uint32_t& seat : seats.seats)
             if (seat == id) seat = 0;
-        _users.erase(id);
-    }
     for (std::size_t chair = 0; chair < seats.seats.size(); ++chair) {
         const auto user = _users.find(seats.seats[chair]);
         if (user == _users.end() || !user->second.computer) continue;

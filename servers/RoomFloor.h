@@ -7,7 +7,8 @@
 // the scene, readiness, boxes, reports and the report-and-box request, and hands the rule
 // set's game commands to the table (ClassicTable or RegionalTable). A player who drops while
 // playing becomes away (status 6) and is played for; its next logon comes back to the same
-// chair, and the scene it asks for restores the hand. A client code other than its rule set's
+// chair, and the scene it asks for restores the hand (once that hand has ended, or been given
+// up, the player has left the table and logs on afresh). A client code other than its rule set's
 // is told to upgrade (the version message) and closed. Bad input gets one log line and is
 // dropped; a client that breaks the game's rules is closed by its table.
 //

@@ -1,7 +1,7 @@
 #pragma once
 // The engine half of an embedded web page: it keeps the page's callbacks and decides every
-// navigation, while a platform WebViewBackend shows the page. No screen creates one yet; it
-// is ready for one.
+// navigation, while a platform WebViewBackend shows the page. The hall's in-app web view
+// holds one.
 //
 // Page scripts talk to the engine by navigating to a URL of the script scheme
 // ("ddz://..."). Such a call is honoured only from an https page on one of the operator's

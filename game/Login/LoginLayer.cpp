@@ -16,9 +16,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/Login/LayerWebView.h"
 #include "game/Login/MaskTouchLayer.h"
 #include "game/Login/NetImage.h"
 #include "game/Login/Tips.h"
+#include "game/Login/WXPayWrapper.h"
 #include "game/Net/GlobalUserData.h"
 
 namespace {
@@ -135,6 +137,12 @@ LoginLayer::~LoginLayer() {
     }
     unscheduleUpdate();
     _socket.reset();
+    // The store and the payment hold the layer without owning it: they let it go now.
+    if (auto* store = engine::extension::Store::instanceIfAny()) {
+        store->removeTransactionObserver(this);
+        store->forgetProductsDelegate(this);
+    }
+    WXPayWrapper::getInstance()->clearTipHost(this);
     // Every RefPtr member lets its node go once, on the screen or not (the layer's children
     // hold their own references, released with the layer's child list).
 }
@@ -144,6 +152,7 @@ bool LoginLayer::init() {
     _socket = std::make_unique<NetSocket>();
     _socket->setDelegate(this);
     scheduleUpdate();
+    engine::extension::Store::sharedStore()->postInitWithTransactionObserver(this);
     return true;
 }
 
@@ -788,7 +797,6 @@ void LoginLayer::onOrderClicked(engine::Ref* sender) { onShopClicked(sender); }
 void LoginLayer::onCloseRegClicked(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (node == nullptr) return;
-    // The web pages closed with tags 32, 34, 35 and 36 arrive with the pages (issue 37).
     if (node->getTag() == kRequestRegistrationCode) {
         requestRegistrationCode();
         return;
@@ -808,14 +816,13 @@ void LoginLayer::onCloseRegClicked(engine::Ref* sender) {
     };
     const auto found = panels.find(node->getTag());
     if (found != panels.end()) hidePanel(found->second);
+    closeWebViewOfPanel(node->getTag());
 }
 
 // The registration and recovery panels and the account actions are in
 // LoginLayerAccount.cpp.
 
-// The store and the web pages fill these in (issue 37).
-void LoginLayer::onPayMentItemClicked(engine::Ref* /*sender*/) {}
-void LoginLayer::onLicenseClicked(engine::Ref* /*sender*/) {}
+// The shop is in LoginLayerStore.cpp, the web pages in LoginLayerPages.cpp.
 
 void LoginLayer::editBoxReturn(EditBox* /*box*/) {}
 

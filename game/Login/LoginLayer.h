@@ -16,8 +16,11 @@
 // the coins; a room class hands its rooms to the game's scene (GameSceneFactory). The remembered
 // password lives in the credential store (CredentialStore), never in the user-defaults store.
 // The account web interface (LoginLayerAccount.cpp) registers accounts, resets passwords and
-// serves the user panel's actions; the store and the web pages (issue 37) fill in the
-// handlers that are still seams here.
+// serves the user panel's actions. Once signed in, the hall sells coins (the app store through
+// engine::extension::Store, whose transaction observer and products-request delegate the layer
+// is; the messaging-service payment through WXPayWrapper) and shows the operator's pages in the
+// in-app web view (LayerWebView, at most one) or, for the customer-service page, in the system
+// browser.
 //
 // A sign-in that ends before the logon is answered (no server, a close, a reset, or 31 s of
 // silence) shows the sign-in panel again with the network tip. Neither the password, nor its
@@ -44,11 +47,14 @@
 #include "game/Login/AccountRequests.h"
 #include "game/Login/LoginRecords.h"
 #include "game/Login/ReplyToken.h"
+#include "game/Login/Store.h"
 #include "game/Net/NetSocket.h"
 
+class LayerWebView;
 class NetImage;
 struct AccountReplyFields;
 namespace engine {
+class __Array;
 class Label;
 class MenuItem;
 class MenuItemImage;
@@ -65,7 +71,9 @@ class LoginLayer : public engine::Layer,
                    public scenefile::SceneSelectorResolver,
                    public scenefile::SceneMemberVariableAssigner,
                    public engine::ui::EditBoxDelegate,
-                   public NetSocket::Delegate {
+                   public NetSocket::Delegate,
+                   public engine::extension::StoreTransactionObserver,
+                   public engine::extension::StoreProductsRequestDelegate {
   public:
     // The version the hall shows ("Ver: 1.43").
     static constexpr const char* kVersion = "1.43";
@@ -162,8 +170,54 @@ class LoginLayer : public engine::Layer,
     // Leaves the hall for a game scene with the rooms of the chosen class.
     void enterDDZGame(std::vector<tagGameServer> rooms);
     void enterKRAVOGame(std::vector<tagGameServer> rooms);
-    // The notice panel with a page of the operator (the page itself arrives with issue 37).
+
+    // ---- Web pages (LoginLayerPages.cpp) ------------------------------------------------------
+    // The queries the openers add carry the game kind, the user id (encoded) and a number
+    // below 10000, never the password.
+
+    // The page's rectangle in the panel's terms, converted to view points with the GL view.
+    static constexpr float kNoticePageRect[4] = {51, 54, 401, 251};
+    static constexpr float kActivityPageRect[4] = {49, 52, 401, 250};
+    static constexpr float kMoreGamesPageRect[4] = {8, 24, 464, 289};
+    static constexpr float kPaymentPageRect[4] = {81, 65, 320, 214};
+    // The game kind the pages and orders name.
+    static constexpr int kGameKind = 218;
+
+    // Shows `address` in a new web view on `parent` (the layer when null), closing the one
+    // before.
+    void openWebView(engine::Node* parent, const std::string& address, float x, float y, float w,
+                     float h);
+    void closeWebView();
+    // The notice panel with one of its pages; its close button shows again after 2.0 s.
     void openGameInfoPage(const std::string& address);
+    void openActivityPage(const std::string& address);
+    void showMoreGamePanel(const std::string& address);
+    // The web payment page of `type` ("msgpay", "bankpay" or "alipay").
+    void openPaymentPage(const std::string& type);
+    // The current web view, or null.
+    LayerWebView* webView() const { return _webView.get(); }
+
+    // ---- The store and the payment (LoginLayerStore.cpp) --------------------------------------
+
+    // Payment modes of the shop items 54, 52 and 53.
+    static constexpr int kPayModeMessaging = 2;
+    static constexpr int kPayModeBank = 3;
+    static constexpr int kPayModeAlipay = 4;
+
+    // The payment panel, and the store's products requested for the products panel.
+    void showPaymentPanel();
+    // Buys product `pid` (61 to 64) of the order `_orderId` through the store.
+    void purchaseProduct(int pid);
+    int productNumber() const { return _productNumber; }
+    int orderId() const { return _orderId; }
+    int paymentMode() const { return _paymentMode; }
+
+    void transactionCompleted(engine::extension::StorePaymentTransaction* transaction) override;
+    void transactionFailed(engine::extension::StorePaymentTransaction* transaction) override;
+    void transactionRestored(engine::extension::StorePaymentTransaction* transaction) override;
+    void requestProductsCompleted(engine::__Array* products,
+                                  engine::__Array* invalidProductIds) override;
+    void requestProductsFailed(int errorCode, const std::string& message) override;
 
     // ---- Scene-file binding -----------------------------------------------------------------
 
@@ -354,6 +408,29 @@ class LoginLayer : public engine::Layer,
     // Where a remembered password follows a change of the signed-in account's password.
     void rememberChangedPassword(const std::string& account, const std::string& password);
 
+    // ---- The pages' and the store's steps (LoginLayerPages.cpp, LoginLayerStore.cpp) --------
+    // The account actions of the pages and the payment panel (23, 26 to 30, 33, 34); false
+    // for any other tag.
+    bool onPageItemClicked(int tag);
+    // A tab of the notice panel (0 to 2) or of the activity panel (0 to 3) selected, and its
+    // page loaded without the user's query.
+    void openNoticeTab(int index);
+    void openActivityTab(int index);
+    // Closes the web view with the panels of tags 32, 34, 35 and 36.
+    void closeWebViewOfPanel(int closeTag);
+    void requestStoreProducts();
+    void orderProduct(int pid);
+    void payWithMessaging(int tag);
+    // The store's replies ("order", "orderStatus"); false when one lacks what it needs.
+    bool applyStoreReply(const AccountReplyFields& reply);
+    bool onOrderReply(const AccountReplyFields& reply);
+    bool onOrderStatusReply(const AccountReplyFields& reply, std::uint32_t reportedUser);
+    // Reports a purchased transaction with its own product and order; finishes it once the
+    // account interface accepts the report.
+    void reportPurchase(engine::extension::StorePaymentTransaction* transaction);
+    // The grandparent's tip (the scene's), where the products request shows its ring.
+    void removeSceneTip();
+
     // ---- Plain state ------------------------------------------------------------------------
     bool _firstStart = true;
     unsigned _faceId = 0;
@@ -469,4 +546,13 @@ class LoginLayer : public engine::Layer,
     std::string _bindingPhone;
     unsigned _changedAvatar = 0;
     ReplyToken _replyToken;
+
+    // ---- The store and the pages ------------------------------------------------------------
+    // The product number and the order id of the last "order" reply, and the payment mode.
+    int _productNumber = 0;
+    int _orderId = 0;
+    int _paymentMode = 0;
+    // A products request of this layer is under way.
+    bool _productsRequested = false;
+    engine::RefPtr<LayerWebView> _webView;
 };

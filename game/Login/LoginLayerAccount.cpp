@@ -42,8 +42,8 @@ constexpr int kConfirmAvatarTag = 32;
 // onChangeInfoClicked's tag: the SMS payment panel's close button.
 constexpr int kSmsPaymentCloseTag = 5;
 
-// onMainItemClicked's tags. The payment panel and the pages (23, 26 to 30, 33, 34) are the
-// store's.
+// onMainItemClicked's tags. The payment panel and the pages (23, 26 to 30, 33, 34) are in
+// LoginLayerPages.cpp.
 enum MainItemTag : int {
     kShowUserPanel = 21,
     kRecommend = 22,
@@ -389,6 +389,7 @@ void LoginLayer::onMainItemClicked(engine::Ref* sender) {
             showPanel(_chgNickPanel.get());
             break;
         default:
+            onPageItemClicked(tagOf(sender));
             break;
     }
 }
@@ -505,12 +506,11 @@ void LoginLayer::selectTab(engine::RefPtr<engine::ui::Button>* tabs, int count,
 
 void LoginLayer::onNoticeTabTouch(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
     if (type != engine::ui::Widget::TouchEventType::ENDED || sender == nullptr) return;
-    // The pages the tabs load are the store's and the pages' (issue 37).
-    for (const auto& tab : _gameInfoTab) {
-        if (tab.get() == sender) return selectTab(_gameInfoTab, 3, tab.get());
+    for (int i = 0; i < 3; ++i) {
+        if (_gameInfoTab[i].get() == sender) return openNoticeTab(i);
     }
-    for (const auto& tab : _yuanbaoTab) {
-        if (tab.get() == sender) return selectTab(_yuanbaoTab, 4, tab.get());
+    for (int i = 0; i < 4; ++i) {
+        if (_yuanbaoTab[i].get() == sender) return openActivityTab(i);
     }
     if (_helpButton && _helpButton.get() == sender) {
         _helpButton->setVisible(!_helpButton->isVisible());
@@ -567,11 +567,7 @@ bool LoginLayer::applyAccountReply(const AccountReplyFields& reply) {
         return onCodeReply(reply, _resetPwdPanel.get(), _resetCodeImage.get());
     }
     if (action == "foxcoon_pay_order") return onPayOrderReply(reply);
-    if (action == "order" || action == "orderStatus") {
-        // The store reads these (issue 37).
-        engine::log("LoginLayer: the store's reply \"%s\" is not read by the hall", action.c_str());
-        return true;
-    }
+    if (action == "order" || action == "orderStatus") return applyStoreReply(reply);
     return false;
 }
 

@@ -25,9 +25,6 @@ constexpr int kRegionalRuleSet = 1;
 // The game kind of each rule set.
 constexpr int kKindOfRuleSet[kRuleSetCount] = {GameSceneFactory::kClassicKind,
                                                GameSceneFactory::kRegionalKind};
-// How long the notice panel's close button stays hidden when a page opens.
-constexpr float kNoticeCloseSeconds = 2.0f;
-
 // The room class of a room button's tag, or -1.
 int roomClassOfTag(int tag) {
     const int roomClass = tag - LoginLayer::kFirstRoomTag;
@@ -145,18 +142,4 @@ void LoginLayer::leaveHallFor(int ruleSet, const std::vector<tagGameServer>& roo
         return;
     }
     engine::Director::getInstance()->replaceScene(scene);
-}
-
-void LoginLayer::openGameInfoPage(const std::string& address) {
-    for (const auto& tab : _gameInfoTab) {
-        if (tab) tab->setEnabled(true);
-    }
-    if (_popNoticeClose) {
-        _popNoticeClose->setVisible(false);
-        _popNoticeClose->runAction(engine::Sequence::create(
-            engine::DelayTime::create(kNoticeCloseSeconds), engine::Show::create()));
-    }
-    showPanel(_gameInfo.get());
-    // The page at `address` is shown by the web view over the panel (issue 37).
-    static_cast<void>(address);
 }

@@ -253,6 +253,7 @@ void LoginLayer::logout() {
         _mainPanel.get(), _changeHeadPanel.get(), _resetPwdPanel.get(), _chgNickPanel.get(),
         _userPanel.get(), _giftPanel.get(),       _yuanbaoPanel.get(),  _moregamePanel.get()};
     for (engine::Node* panel : panels) hidePanel(panel);
+    closeWebView();
     showPanel(_loginPanel.get());
 }
 

@@ -34,6 +34,11 @@ std::int64_t steadyMilliseconds() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+NetSocket::Clock& defaultClock() {
+    static NetSocket::Clock clock;
+    return clock;
+}
+
 // The thread-safe (GNU) form of strerror.
 const char* errorText(int error, char* buffer, std::size_t size) {
     return strerror_r(error, buffer, size);
@@ -135,7 +140,7 @@ NetSocket::NetSocket(const PacketCipherSettings& settings)
       _cipher(settings),
       _receiveBuffer(new std::uint8_t[MAX_PACKET_SIZE]()),
       _sendBuffer(new std::uint8_t[MAX_PACKET_SIZE]()),
-      _clock(steadyMilliseconds) {
+      _clock(defaultClock() ? defaultClock() : Clock(steadyMilliseconds)) {
     _registered.push_back(commandKey(MAIN_NET_CONTROL, SUB_NET_HEARTBEAT));
 }
 
@@ -148,6 +153,8 @@ NetSocket::~NetSocket() {
 void NetSocket::setDelegate(Delegate* delegate) { _delegate = delegate; }
 
 void NetSocket::setClock(Clock clock) { _clock = std::move(clock); }
+
+void NetSocket::setDefaultClock(Clock clock) { defaultClock() = std::move(clock); }
 
 void NetSocket::setLimits(const Limits& limits) {
     engine::MutexLock lock(_mutex);

@@ -134,6 +134,10 @@ class NetSocket {
 
     // Replaces the clock (tests); only while no connection is open.
     void setClock(Clock clock);
+    // The clock every socket made from now on starts with (tests whose scene connects while
+    // it is made); an empty one is the steady clock again. Main thread only; the clock
+    // itself is read on the receive threads too.
+    static void setDefaultClock(Clock clock);
 
     // Replaces the limits (tests); only while no connection is open.
     void setLimits(const Limits& limits) EXCLUDES(_mutex);

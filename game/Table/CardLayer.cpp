@@ -151,6 +151,18 @@ void CardLayer::relayout() {
         } else {
             firstX = static_cast<int>(kHandY);
         }
+        // Every card stays whole on the window: a row that would run past the right edge (a
+        // banker's 27 to 33 cards) is spaced and centred as a deal is.
+        const float right = static_cast<float>(firstX + m_nSpacing * static_cast<int>(n - 1)) +
+                            CardSprite::kCardWidth;
+        if (right > width - kMargin * 0.5f) {
+            const int fit = static_cast<int>((width - kMargin - CardSprite::kCardWidth) /
+                                             static_cast<float>(n - 1));
+            m_nSpacing = std::min(fit, kMaxSpacing);
+            firstX = static_cast<int>((width - CardSprite::kCardWidth -
+                                       static_cast<float>(m_nSpacing * static_cast<int>(n - 1))) *
+                                      0.5f);
+        }
     }
     for (std::ptrdiff_t i = 0; i < n; ++i) {
         CardSprite* card = m_CardList.at(i);

@@ -17,8 +17,9 @@
 #include "game/Net/GlobalUserData.h"
 #include "game/Rules/KRAVO_GameLogic.h"
 #include "game/Table/CardLayer.h"
+#include "game/Table/KRAVO_CAlertJuBaoZuoBi.h"
+#include "game/Table/KRAVO_GameLayer.h"
 #include "game/Table/LobbyLayer.h"
-#include "game/Table/RegionalHandTable.h"
 #include "game/Table/RegionalTableView.h"
 
 namespace {
@@ -144,6 +145,11 @@ KRAVO_GameScene::KRAVO_GameScene()
                                   kFullRoom, kOtherRoomText, kOtherRoomSeconds}),
       m_VoiceRandom(std::random_device{}()) {}
 
+KRAVO_GameScene::~KRAVO_GameScene() {
+    // The report dialog remembers its scene process-wide: it must not outlive this one there.
+    KRAVO_CAlertJuBaoZuoBi::forgetScene(this);
+}
+
 bool KRAVO_GameScene::init(const char* roomFlag, const char* prevIp, const char* prevPort,
                            int scoreLimit, const std::vector<tagGameServer>& rooms) {
     if (!initRoom(roomFlag, prevIp, prevPort, scoreLimit, rooms)) return false;
@@ -159,9 +165,9 @@ void KRAVO_GameScene::initGame() {
     frames->removeSpriteFramesFromFile(kTableSheet);
     frames->addSpriteFramesWithFile(kTableSheet);
 
-    m_pGameLayer = tableMaker() ? tableMaker()() : RegionalHandTable::create();
+    m_pGameLayer = tableMaker() ? tableMaker()() : KRAVO_GameLayer::create();
     if (m_pGameLayer) {
-        if (auto* hand = dynamic_cast<RegionalHandTable*>(m_pGameLayer)) hand->setScene(this);
+        if (auto* table = dynamic_cast<KRAVO_GameLayer*>(m_pGameLayer)) table->setScene(this);
         addChild(m_pGameLayer);
     }
     LobbyLayer* lobby = LobbyLayer::create(LobbyLayer::kRegionalKind);

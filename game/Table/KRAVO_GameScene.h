@@ -48,9 +48,9 @@ class KRAVO_GameScene : public GameRoomScene {
     static constexpr int kFirstPlaySeconds = 45;
     static constexpr int kPlaySeconds = 25;
 
-    // The table layer the scene builds: KRAVO_GameLayer's maker once it is set, else the hand
-    // table (RegionalHandTable). Tests and the demo put their own here; an empty maker
-    // restores the default.
+    // The table layer the scene builds: the maker's when one is set, else KRAVO_GameLayer.
+    // Tests, the demo and the program's autoplay put their own here; an empty maker restores
+    // the default.
     using TableMaker = std::function<RegionalTableView*()>;
     static void setTableMaker(TableMaker maker);
 
@@ -111,7 +111,7 @@ class KRAVO_GameScene : public GameRoomScene {
 
   protected:
     KRAVO_GameScene();
-    ~KRAVO_GameScene() override = default;
+    ~KRAVO_GameScene() override;
 
     void registerGameCommands() override;
     void onGameCommand(std::uint16_t sub, const std::uint8_t* body, std::size_t size) override;

@@ -2,9 +2,8 @@
 // RegionalTableView: what the regional scene asks of its table layer, on top of the room's
 // (RoomTableView): the four seats, the deal with its face-up card, the calls, the base cards,
 // the open-hand (tanda), report (bao-dao) and fight (da) questions, the play turns, the end of
-// a hand, the marks of the hand and the voices. KRAVO_GameLayer implements it; until then the
-// scene builds RegionalHandTable. The scene writes the rule engine (KRAVO_GameLogic::Instance)
-// and then calls these to show it.
+// a hand, the marks of the hand and the voices. KRAVO_GameLayer implements it. The scene writes
+// the rule engine (KRAVO_GameLogic::Instance) and then calls these to show it.
 //
 // The room's operations keep their shared names and reach the regional ones here: the seats
 // (setSeats → updateSeatChairs), a user's panel (updateUserPanel → updateUser), an opponent's

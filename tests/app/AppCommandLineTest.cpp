@@ -47,6 +47,10 @@ TEST(AppOptions, ReadsEachOption) {
     EXPECT_EQ(table.options.table, "classic");
     EXPECT_TRUE(table.options.autoplay);
     EXPECT_EQ(table.options.captureDir, "shots");
+    const AppOptionsResult regional = parse({"--table", "regional", "--autoplay"});
+    ASSERT_TRUE(regional.run);
+    EXPECT_EQ(regional.options.table, "regional");
+    EXPECT_TRUE(regional.options.autoplay);
 
     const AppOptionsResult help = parse({"--help"});
     EXPECT_FALSE(help.run);
@@ -69,7 +73,7 @@ TEST(AppOptions, AMistakeIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--input-script"}, "--input-script needs a value"},
         {{"--headless", "--window"}, "--headless and --window exclude each other"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
-        {{"--table", "regional"}, "--table takes classic, not 'regional'"},
+        {{"--table", "four"}, "--table takes classic or regional, not 'four'"},
         {{"--table"}, "--table needs a value"},
         {{"--autoplay"}, "--autoplay needs --table"},
         {{"--capture-dir", "shots"}, "--capture-dir needs --table"},

@@ -199,6 +199,24 @@ TEST(AppController, EveryOpeningUrlGoesToTheMessagingSdkAlone) {
     WXApi::clearHandledURLs();
 }
 
+TEST(AppController, APaymentAnswerThatOpensTheApplicationReachesThePaymentBridge) {
+    test_support::ScratchDirectory scratch;
+    Launch launch(scratch);
+    WXApi::reset();
+    WXApi::setConfirmWithAlert(false);
+    ASSERT_TRUE(WXApi::registerApp("wx1234", "kravo"));
+    AppController controller;
+    // The messaging application's answer: the payment bridge shows its outcome.
+    EXPECT_TRUE(controller.openURL("wx1234://pay/?returnKey=&ret=-2&errStr=%E5%8F%96%E6%B6%88"));
+    const Native_natv::Alert* alert = Native_natv::sharedInstance()->alert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title, "支付结果");
+    EXPECT_EQ(alert->message, "支付结果：失败！retcode = -2, retstr = 取消");
+    // Another application's URL is not the SDK's to handle.
+    EXPECT_FALSE(controller.openURL("wx9999://pay/?ret=0"));
+    WXApi::reset();
+}
+
 TEST(RootViewController, AllowsTheLandscapeOrientationsAndHidesTheStatusBar) {
     RootViewController controller;
     const struct {

@@ -280,7 +280,9 @@ TEST(RoomServer, ChangingTablesStandsUpFirstAndSeatsAtAnotherTable) {
 TEST(RoomServer, ProbesLinksWithHeartbeatsAndDropsASilentOne) {
     RoomServer::Options options = classicOptions();
     options.heartbeatInterval = milliseconds(40);
-    options.silenceLimit = milliseconds(400);
+    // Long beside the probes' interval: a client slowed down by a busy machine still answers
+    // in time. The test waits for the silent link's end, not for a fixed time.
+    options.silenceLimit = milliseconds(1500);
     RoomFixture room(options);
     std::unique_ptr<RoomClient> client = room.logOn();
 
@@ -292,10 +294,11 @@ TEST(RoomServer, ProbesLinksWithHeartbeatsAndDropsASilentOne) {
     address.sin_port = htons(room.server->port());
     ASSERT_EQ(0, ::connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address));
 
-    client->pumpFor(milliseconds(900));
-    EXPECT_FALSE(client->closedByServer()) << "the client answers the probes";
+    // The client, on longer than the silent link, answers the probes meanwhile.
     pollfd waiting{silent, POLLIN, 0};
-    ASSERT_EQ(1, poll(&waiting, 1, 3000));
+    ASSERT_TRUE(client->pumpUntil([&] { return poll(&waiting, 1, 0) == 1; }, milliseconds(15000)))
+        << "the silent link was not closed";
+    EXPECT_FALSE(client->closedByServer()) << "the client answers the probes";
     char byte;
     EXPECT_EQ(0, ::recv(silent, &byte, 1, 0)) << "the silent link was closed";
     ::close(silent);

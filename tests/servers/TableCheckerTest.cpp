@@ -343,3 +343,66 @@ TEST(TableChecker, FindsEachKindOfFaultInARegionalHand) {
         EXPECT_NE(std::string::npos, found.text().find(fault.reported)) << found.text();
     }
 }
+
+// A hand that nobody bids for while no player is here is given up without a game end. The
+// room then closes the table and may seat a player at it afresh: the scene of the new table
+// shows no hand, and its first deal is a hand of its own.
+TEST(TableChecker, AGivenUpHandLeavesNoHandToRestore) {
+    using Make = std::function<std::unique_ptr<GameTable>(FakeTableHost&)>;
+    using Check = std::function<TableChecker::Report(const Transcript&)>;
+    struct Case {
+        const char* name;
+        int chairs;
+        Make make;
+        Check check;
+    };
+    const Case cases[] = {
+        {"classic", 3,
+         [](FakeTableHost& host) { return std::make_unique<ClassicTable>(host, 0, instant(5)); },
+         [](const Transcript& t) { return TableChecker::classic(t, 0); }},
+        {"regional", 4,
+         [](FakeTableHost& host) { return std::make_unique<RegionalTable>(host, 0, instant(5)); },
+         [](const Transcript& t) { return TableChecker::regional(t, 0); }},
+    };
+    constexpr int kViewer = 1;
+    auto sceneEntry = [](const Bytes& body) {
+        TranscriptEntry entry;
+        entry.table = 0;
+        entry.chair = kViewer;
+        entry.connection = 1;
+        entry.mainCmd = 101;
+        entry.subCmd = 101;
+        entry.body = body;
+        return entry;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every chair away: the stand-ins bid 0 and the hand is given up.
+        FakeTableHost host(c.chairs);
+        host.kinds.assign(c.chairs, TableHost::SeatKind::Away);
+        std::unique_ptr<GameTable> table = c.make(host);
+        for (int chair = 0; chair < c.chairs; ++chair) table->ready(chair);
+        ASSERT_TRUE(host.driveUntil([&] { return !host.ended.empty(); }));
+        ASSERT_EQ(0, c.check(host.transcript).finished) << "given up, not played";
+
+        // The same deal on a table of the same seed, as a scene would show it while dealt.
+        FakeTableHost probe(c.chairs);
+        probe.kinds = host.kinds;
+        std::unique_ptr<GameTable> dealt = c.make(probe);
+        for (int chair = 0; chair < c.chairs; ++chair) dealt->ready(chair);
+        Transcript stale = host.transcript;
+        stale.push_back(sceneEntry(dealt->sceneFor(kViewer)));
+        const TableChecker::Report shown = c.check(stale);
+        EXPECT_NE(std::string::npos, shown.text().find("restored with")) << shown.text();
+
+        table.reset();
+        table = c.make(host);
+        host.kinds[kViewer] = TableHost::SeatKind::Online;
+        host.transcript.push_back(sceneEntry(table->sceneFor(kViewer)));
+        for (int chair = 0; chair < c.chairs; ++chair) table->ready(chair);
+        const TableChecker::Report report = c.check(host.transcript);
+        EXPECT_TRUE(report.clean()) << report.text();
+        EXPECT_EQ(1, report.restores);
+        EXPECT_EQ(2, report.deals);
+    }
+}

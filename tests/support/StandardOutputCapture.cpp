@@ -1,5 +1,6 @@
 #include "tests/support/StandardOutputCapture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,16 +12,17 @@ namespace test_support {
 namespace {
 
 // An unnamed temporary file in the temporary directory ($TMPDIR, as std::tmpfile would not
-// honour), gone when closed.
+// honour), gone when closed. Opened for appending: every write lands at the end whatever another
+// thread's or text()'s reading does, so no line overwrites an earlier one.
 std::FILE* anonymousFile() {
     std::error_code error;
     std::string pattern =
         (std::filesystem::temp_directory_path(error) / "ddz-output-XXXXXX").string();
     if (error) return nullptr;
-    const int fd = mkstemp(pattern.data());
+    const int fd = mkostemp(pattern.data(), O_APPEND);
     if (fd < 0) return nullptr;
     unlink(pattern.c_str());
-    std::FILE* file = fdopen(fd, "w+b");
+    std::FILE* file = fdopen(fd, "a+b");
     if (!file) ::close(fd);
     return file;
 }
@@ -57,13 +59,14 @@ StandardOutputCapture::~StandardOutputCapture() {
 std::string StandardOutputCapture::text() {
     std::fflush(_stream);
     if (!_file) return std::string();
+    // Read by position: the file's offset, which the captured descriptor shares with writers on
+    // other threads, is left alone.
     std::string captured;
     char chunk[512];
-    std::size_t got;
-    std::rewind(_file);
-    while ((got = std::fread(chunk, 1, sizeof chunk, _file)) > 0) captured.append(chunk, got);
-    // The captured descriptor shares this file's offset: leave it at the end for later writes.
-    std::fseek(_file, 0, SEEK_END);
+    ssize_t got;
+    while ((got = pread(fileno(_file), chunk, sizeof chunk, static_cast<off_t>(captured.size()))) >
+           0)
+        captured.append(chunk, static_cast<std::size_t>(got));
     return captured;
 }
 

@@ -447,8 +447,19 @@ class ClassicFollower : public Follower {
         _dealt.fill(false);
     }
 
+    // Every chair bid or called 0 and no new deal followed at once: the hand was given up
+    // (no player was here to play it). The table holds no hand any more, and a scene of it
+    // must show none.
+    void givenUp() {
+        for (auto& hand : _hands) hand.clear();
+        _banker = -1;
+        _inHand = false;
+        _redealDue = false;
+    }
+
     void scene(const TranscriptEntry& e) {
         if (!_inHand || e.chair < 0 || e.chair >= kChairs) return;
+        if (_redealDue) givenUp();
         const Bytes& b = e.body;
         std::size_t at = 37;
         if (u16(b, 20) != (_banker < 0 ? kNone : _banker)) problem(e, "the restored banker");
@@ -829,8 +840,19 @@ class RegionalFollower : public Follower {
         _playing = false;
     }
 
+    // Every chair bid or called 0 and no new deal followed at once: the hand was given up
+    // (no player was here to play it). The table holds no hand any more, and a scene of it
+    // must show none.
+    void givenUp() {
+        for (auto& hand : _hands) hand.clear();
+        _banker = -1;
+        _inHand = false;
+        _redealDue = false;
+    }
+
     void scene(const TranscriptEntry& e) {
         if (!_inHand || e.chair < 0 || e.chair >= kChairs) return;
+        if (_redealDue) givenUp();
         const Bytes& b = e.body;
         if (u16(b, 33) != (_banker < 0 ? kNone : _banker)) problem(e, "the restored banker");
         std::size_t at = 46;

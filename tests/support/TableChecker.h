@@ -11,14 +11,16 @@
 // (single, pair, triple, straight, bomb and joker bomb by the checker's own classifier; other
 // shapes at least of the same size); passes never when leading, the trick over after two;
 // the end's remaining cards and counts those of the hands, and zero-sum changes with the
-// winner's side gaining; a restored scene's hand that of the chair.
+// winner's side gaining; a restored scene's hand that of the chair. A hand that every chair
+// bid 0 for and that no new deal follows was given up: a scene after it shows no hand.
 //
 // Regional (four chairs, two decks): the same sequence for every seat; 108 cards dealt (25 to
 // each chair and 8 base cards), each id twice; the face-up card in the first chair's hand;
 // calls in turn from the first chair, the banker the first chair (in chair order) with the
 // highest call; the open hand the banker's; reported cards whole groups of the banker's
 // hand; plays in turn from the hand, bombs within each chair's limit from the calls, the
-// banker's plays keeping the reported-card rule; the end as above (the banker against three).
+// banker's plays keeping the reported-card rule; the end and a given-up hand as above (the
+// banker against three).
 //
 // Plain functions of the transcript; any thread.
 

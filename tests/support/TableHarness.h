@@ -33,6 +33,7 @@
 //
 // Main thread only, like the engine.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -157,7 +158,9 @@ class TableHarness : public GLConfiguredTest {
 
     std::unique_ptr<VirtualFrameLoop> _frames;  // made once the director and view are up
     ScriptedInput _input;
-    unsigned _frame = 0;  // frames run since the test began; the frame under way while it runs
+    // Frames run since the test began; the frame under way while it runs. Atomic: a scene's
+    // socket reads the virtual time on its receive thread.
+    std::atomic<unsigned> _frame{0};
 };
 
 // The regional table's art.

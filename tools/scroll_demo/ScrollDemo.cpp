@@ -6,7 +6,6 @@
 
 #include "engine/app/Director.h"
 #include "engine/core/Color.h"
-#include "engine/core/Scheduler.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
@@ -27,7 +26,7 @@ using engine::ui::ListView;
 using engine::ui::PageView;
 using engine::ui::ScrollView;
 
-constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr double kFrameRate = 60.0;  // the host's frames, each a sixtieth of a second
 constexpr int kItemCount = 20;
 constexpr int kPageCount = 3;
 const Rect kListRect(80, 120, 300, 400);
@@ -85,18 +84,16 @@ engine::ui::Layout* colouredPanel(const Size& size, const Color3B& colour) {
     return panel;
 }
 
-// Drives the script: the virtual clock, the fingers and the event log.
+// Drives the script: the frames, the fingers and the event log.
 class Script {
   public:
     Script(engine::Scene* scene, const Host& host) : _scene(scene), _host(host) {
         _director = engine::Director::getInstance();
-        _director->pause();
         ScrollView::setClock([this] { return _nowMs; });
     }
     ~Script() {
         flushLog();
         ScrollView::setClock(nullptr);
-        _director->resume();
     }
 
     ListView* makeList() {
@@ -133,11 +130,11 @@ class Script {
         return pages;
     }
 
-    // One 60 Hz frame: the clock, the scheduler (timers, actions, widget updates), a drawing.
+    // One 60 Hz frame of the director: the scroll views' clock moves on with it, then the
+    // frame runs the scheduler (timers, actions, widget updates) and draws.
     void tick() {
         ++_frames;
-        _nowMs = 1000 + static_cast<int64_t>(std::llround(_frames * 1000.0 / 60.0));
-        _director->getScheduler()->update(kFrameSeconds);
+        _nowMs = 1000 + static_cast<int64_t>(std::llround(_frames * 1000.0 / kFrameRate));
         _host.drawFrame();
     }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The scroll widgets' demonstration, shared by the scroll_demo program and its test: in the
 // running scene it builds a 20-item list that snaps an item to its centre and a three-page
-// view, then, in virtual time (the director's own clock is paused and the scheduler is
-// ticked at 60 Hz), flings the list with scripted touches, waits for the item to settle in
-// the centre, draws a frame with the list's scroll bar showing and writes it as a PNG, and
-// swipes the page view one page on. Every scroll event is logged, runs of SCROLLING and
-// CONTAINER_MOVED folded into one line with their counts.
+// view, then, in virtual time (the host runs the director's frames one by one, each a
+// sixtieth of a second on the run loop's clock), flings the list with scripted touches, waits for
+// the item to settle in the centre, draws a frame with the list's scroll bar showing and writes it
+// as a PNG, and swipes the page view one page on. Every scroll event is logged, runs of SCROLLING
+// and CONTAINER_MOVED folded into one line with their counts.
 //
 // Main thread only; the director must have a GL view whose context is current.
 
@@ -27,7 +27,8 @@ namespace scrolldemo {
 using Frame = tools::Frame;
 
 struct Host {
-    // Draws and presents one frame of the running scene (the scheduler is not ticked).
+    // Runs one frame of the director in virtual time: the scheduler a sixtieth of a second
+    // on, then the running scene drawn and presented.
     std::function<void()> drawFrame;
     // Reads back the frame just drawn.
     std::function<Frame()> readFrame;

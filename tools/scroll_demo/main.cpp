@@ -1,6 +1,6 @@
 // Runs the scroll widgets' demonstration headless: the director gets a Linux GL view without a
-// window, the scripted fling, snap and page swipe run in virtual time, the event log goes to
-// standard output and the picture to a PNG.
+// window, the scripted fling, snap and page swipe run in the run loop's virtual time, the
+// event log goes to standard output and the picture to a PNG.
 //
 //     scroll_demo [--out file.png]
 //
@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
     tools::CommandLine commandLine("scroll_demo", "[--out file.png]");
     commandLine.text("--out", out);
     if (!commandLine.parse(argc, argv)) return commandLine.exitStatus();
+    // Virtual time: every step of the run loop is one frame, a sixtieth of a second of the
+    // director's clock, however long it takes to draw.
+    engine::RunLoop& loop = engine::RunLoop::getMain();
+    loop.setTimeMode(engine::RunLoop::TimeMode::Virtual);
     DemoApplication application;
     application.run();
     if (!application.view()) {
@@ -73,18 +77,16 @@ int main(int argc, char** argv) {
     engine::ApplicationState::setActive(true);
     engine::Director* director = engine::Director::getInstance();
     engine::EAGLView& surface = *application.view()->getEAGLView();
-    director->mainLoop();  // the scene starts running
+    loop.step();  // the scene starts running
 
     scrolldemo::Host host;
-    host.drawFrame = [director] { director->mainLoop(); };
+    host.drawFrame = [&loop] { loop.step(); };
     host.readFrame = [&surface] { return tools::readFrame(surface); };
     const scrolldemo::Result result = scrolldemo::run(application.scene(), host, out);
     for (const std::string& line : result.log) std::printf("%s\n", line.c_str());
 
     // The program's own way out: the director ends, ends the view, and the run loop stops.
     director->end();
-    engine::RunLoop& loop = engine::RunLoop::getMain();
-    loop.setTimeMode(engine::RunLoop::TimeMode::Virtual);
     while (!loop.isStopRequested()) loop.step();
     application.releaseView();
 

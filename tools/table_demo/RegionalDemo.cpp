@@ -21,9 +21,10 @@
 #include "game/Rules/KRAVO_GameLogic.h"
 #include "game/Table/CardLayer.h"
 #include "game/Table/KRAVO_FaceLayer.h"
+#include "game/Table/KRAVO_GameLayer.h"
 #include "game/Table/KRAVO_GameScene.h"
+#include "game/Table/KRAVO_MingCardArea.h"
 #include "game/Table/KRAVO_SmallCardSprite.h"
-#include "game/Table/RegionalHandTable.h"
 #include "servers/LoopbackServer.h"
 #include "tools/DemoApplication.h"
 #include "tools/table_demo/DemoRunner.h"
@@ -224,17 +225,27 @@ class Script {
 
     // Sends a packet and runs frames until the scene has handled it.
     bool serve(std::uint16_t main, std::uint16_t sub, const std::vector<std::uint8_t>& body = {}) {
+        // No frame runs while the packet travels, so the queue only grows until it arrives.
+        const std::size_t waiting = queued();
         if (!_room.send(main, sub, body)) return false;
-        // The packet reaches the scene's queue on the wall clock; the next frame handles it.
+        // The packet reaches the scene's queue on the wall clock.
         const auto deadline = std::chrono::steady_clock::now() + kStageWait;
-        while (_game->getSocket()->queueStats().packets == 0) {
+        while (queued() <= waiting) {
             if (std::chrono::steady_clock::now() > deadline) {
                 _room.fail(_room.transcript().back() + " did not reach the scene");
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        _run.frames(1);
+        // Frames until the scene has taken it: the scene pumps its queue from the frame after
+        // the one that starts it, so the first packets wait a frame longer.
+        while (queued() > 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                _room.fail(_room.transcript().back() + " was not handled by the scene");
+                return false;
+            }
+            _run.frames(1);
+        }
         if (main == room::MDM_GF_GAME)
             _room.annotate("  playStatus " + std::to_string(_game->getPlayStatus()));
         return true;
@@ -245,6 +256,8 @@ class Script {
     }
 
   private:
+    std::size_t queued() const { return _game->getSocket()->queueStats().packets; }
+
     RegionalRoom& _room;
     Runner& _run;
     KRAVO_GameScene* _game;
@@ -321,7 +334,7 @@ int markedCards(const engine::Node* area) {
 
 void checkHand(const KRAVO_GameScene* game, std::size_t cards, const char* when,
                std::vector<std::string>& faults) {
-    const auto* table = dynamic_cast<const RegionalHandTable*>(game->getGameLayer());
+    const auto* table = dynamic_cast<const KRAVO_GameLayer*>(game->getGameLayer());
     const std::size_t held = KRAVO_GameLogic::Instance().m_PlayerCard[kOwnChair].size();
     const std::size_t shown = table ? table->getCardLayer()->getCards().size() : 0;
     if (held != cards || shown != cards)
@@ -331,19 +344,19 @@ void checkHand(const KRAVO_GameScene* game, std::size_t cards, const char* when,
 }
 
 void checkPanels(const KRAVO_GameScene* game, bool badges, std::vector<std::string>& faults) {
-    const auto* table = dynamic_cast<const RegionalHandTable*>(game->getGameLayer());
+    const auto* table = dynamic_cast<const KRAVO_GameLayer*>(game->getGameLayer());
     if (!table) {
-        faults.push_back("the scene has no hand table");
+        faults.push_back("the scene has no table layer");
         return;
     }
-    for (int seat = 0; seat < RegionalHandTable::kSeatCount; ++seat) {
-        const KRAVO_FaceLayer* panel = table->getPanel(seat);
+    for (int seat = 0; seat < KRAVO_GameLayer::kSeatCount; ++seat) {
+        const KRAVO_FaceLayer* panel = table->getFace(static_cast<KRAVO_GameLayer::Seat>(seat));
         if (!panel || !panel->isVisible())
             faults.push_back("the panel of seat " + std::to_string(seat) + " is not shown");
         else if (badges && !panel->getCallBadge()->isVisible())
             faults.push_back("the panel of seat " + std::to_string(seat) + " shows no badge");
     }
-    const KRAVO_FaceLayer* top = table->getPanel(table->seatOfChair(kTopChair));
+    const KRAVO_FaceLayer* top = table->getFace(table->seatOf(kTopChair));
     if (!top || !top->getMingCard() || !top->getMingCard()->isVisible() ||
         top->getMingCard()->getCardId() != kMingCard)
         faults.push_back("the face-up card is not on the top panel");
@@ -396,10 +409,10 @@ int runRegional(bool window, const std::string& outDir) {
         checkPanels(game, true, faults);
         save("base-cards.png");
     }
-    const auto* table = dynamic_cast<const RegionalHandTable*>(game->getGameLayer());
+    const auto* table = dynamic_cast<const KRAVO_GameLayer*>(game->getGameLayer());
     if (!room.failed() && openHandAndReport(room, script) && table) {
         script.seconds(0.5);
-        const engine::Node* shown = table->getShownCardArea();
+        const engine::Node* shown = table->getMingCardArea();
         if (shown->getChildrenCount() != 33 || markedCards(shown) != 12)
             faults.push_back("the open hand shows " + std::to_string(shown->getChildrenCount()) +
                              " small cards, " + std::to_string(markedCards(shown)) + " marked");
@@ -410,7 +423,7 @@ int runRegional(bool window, const std::string& outDir) {
     if (!room.failed() && firstPlays(script) && table) {
         script.seconds(0.5);
         checkHand(game, 31, "after the first play", faults);
-        if (table->getShownCardArea()->getChildrenCount() != 31)
+        if (table->getMingCardArea()->getChildrenCount() != 31)
             faults.push_back("the open hand did not follow the banker's play");
         save("play.png");
     }

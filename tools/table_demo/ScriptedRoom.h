@@ -31,7 +31,8 @@ class ScriptedRoom {
     bool isListening() const { return _server.isListening(); }
     std::uint16_t port() const { return _server.port(); }
 
-    // Starts the script on its thread.
+    // Starts the script on its thread; it waits for the client's connection for a while
+    // (servers::kPeerTimeout), so start it once the client has connected or is about to.
     void start();
     // Lets the script go on from the dealt hand to the stand-up.
     void release();

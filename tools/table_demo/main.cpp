@@ -149,13 +149,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: the room cannot listen on the loopback interface\n", kProgram);
         return 1;
     }
-    room.start();
     TableDemo application(options, room.port());
     application.run();
     if (!application.view() || !application.game()) {
         std::fprintf(stderr, "%s: no GL view could be made\n", kProgram);
         return 1;
     }
+    // The scene connected while it was built (the connection waits in the room's backlog):
+    // the room's wait for it starts only now, however long the start took.
+    room.start();
     engine::ApplicationState::setActive(true);
     engine::RunLoop& loop = engine::RunLoop::getMain();
     loop.setTimeMode(options.window ? engine::RunLoop::TimeMode::Real

@@ -1,9 +1,9 @@
 #include "engine/scene/actions/Animate.h"
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 
+#include "engine/core/DueTime.h"
 #include "engine/log/Log.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/SceneServices.h"
@@ -91,14 +91,23 @@ void Animate::stop() {
 }
 
 void Animate::update(float t) {
+    // Times are measured in seconds of a loop against the due-time rule of every interval
+    // action: a frame's start or a loop's end that the summed frame deltas miss by rounding
+    // still counts as reached in the frame that reaches it.
+    const double loopSeconds = _animation->getDuration();
     if (t < 1.0f) {
-        t *= static_cast<float>(_animation->getLoops());
-        const unsigned int loopNumber = static_cast<unsigned int>(t);
+        const unsigned int loops = _animation->getLoops();
+        const double loopsPassed = static_cast<double>(t) * loops;
+        unsigned int loopNumber = static_cast<unsigned int>(loopsPassed);
+        if (loopSeconds > 0.0 && loopNumber + 1 < loops &&
+            isDueTimeReached(loopsPassed * loopSeconds, (loopNumber + 1) * loopSeconds)) {
+            ++loopNumber;
+        }
         if (loopNumber > _executedLoops) {
             _nextFrame = 0;
             ++_executedLoops;
         }
-        t = std::fmod(t, 1.0f);
+        t = static_cast<float>(std::max(0.0, loopsPassed - loopNumber));
     }
 
     Sprite* sprite = targetSprite();
@@ -108,7 +117,10 @@ void Animate::update(float t) {
     const int frameCount =
         static_cast<int>(std::min(static_cast<size_t>(frames.size()), _splitTimes.size()));
     for (int i = _nextFrame; i < frameCount; ++i) {
-        if (_splitTimes[static_cast<size_t>(i)] > t) break;
+        const float split = _splitTimes[static_cast<size_t>(i)];
+        const bool due =
+            loopSeconds > 0.0 ? isDueTimeReached(t * loopSeconds, split * loopSeconds) : split <= t;
+        if (!due) break;
         AnimationFrame* frame = frames.at(i);
         _currFrameIndex = i;
         sprite->setSpriteFrame(frame->getSpriteFrame());

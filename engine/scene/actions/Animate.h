@@ -1,6 +1,7 @@
 #pragma once
 // Plays an animation on a sprite: as time passes, every frame whose start has come is set on
-// the sprite in order (several in one step when time jumps), and a frame that carries user
+// the sprite in order (several in one step when time jumps; a start or a loop's end counts as
+// come by the due-time rule of engine/core/DueTime.h), and a frame that carries user
 // data is announced at once through the director's event dispatcher as the custom event
 // "AnimationFrameDisplayedNotification" (user data: an AnimationFrame::DisplayedEventInfo).
 // With the animation's restore flag the sprite gets its earlier frame back when the action

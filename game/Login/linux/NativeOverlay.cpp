@@ -38,6 +38,17 @@ const engine::Color4F kButtonFill(0.85f, 0.42f, 0.10f, 1.0f);
 const engine::Color4F kButtonBorder(0.55f, 0.22f, 0.04f, 1.0f);
 const engine::Color3B kTextColour(79, 21, 6);
 
+// A web view: a light page with a border, its address at the top and, while it loads, a small
+// ring of spokes in its middle. Beneath the indicator and the alert.
+constexpr int kWebViewZOrder = -1;
+const engine::Color4F kPageFill(1.0f, 0.99f, 0.96f, 1.0f);
+const engine::Color4F kPageBorder(0.55f, 0.33f, 0.12f, 1.0f);
+constexpr float kPageBorderWidth = 2.0f;
+constexpr float kPageFontSize = 20.0f;
+constexpr float kPageMinCaptionSide = 60.0f;
+constexpr float kPageSpokeInner = 9.0f;
+constexpr float kPageSpokeOuter = 18.0f;
+
 void drawRect(engine::DrawNode* node, const engine::Rect& r, const engine::Color4F& fill,
               float border, const engine::Color4F& borderColour) {
     const engine::Vec2 corners[] = {
@@ -78,7 +89,14 @@ bool NativeOverlay::init() {
     _listener = engine::EventListenerTouchOneByOne::create();
     _listener->setSwallowTouches(true);
     _listener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
-        if (!_alertShown) return false;
+        if (!_alertShown) {
+            // A web view takes the touches in its rectangle; they do nothing in a page that
+            // is not there.
+            for (const engine::Rect& rect : _webViewRects) {
+                if (rect.containsPoint(touch->getLocation())) return true;
+            }
+            return false;
+        }
         _pressedButton = buttonAt(touch->getLocation());
         return true;
     };
@@ -97,10 +115,10 @@ bool NativeOverlay::init() {
 
 void NativeOverlay::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
                           uint32_t parentFlags) {
-    if (_indicator) {
-        const unsigned int frames = engine::Director::getInstance()->getTotalFrames();
-        _indicator->setRotation(std::fmod(static_cast<float>(frames) * kDegreesPerFrame, 360.0f));
-    }
+    const unsigned int frames = engine::Director::getInstance()->getTotalFrames();
+    const float turn = std::fmod(static_cast<float>(frames) * kDegreesPerFrame, 360.0f);
+    if (_indicator) _indicator->setRotation(turn);
+    for (engine::Node* ring : _webViewRings) ring->setRotation(turn);
     engine::Node::visit(renderer, parentTransform, parentFlags);
 }
 
@@ -118,7 +136,28 @@ void NativeOverlay::show(bool indicator, const AlertLook* alert) {
     _pressedButton = -1;
     _alertShown = alert != nullptr;
     if (alert) buildAlert(*alert);
-    _listener->setEnabled(_alertShown);
+    updateListener();
+}
+
+void NativeOverlay::showWebViews(const std::vector<WebViewLook>& webViews) {
+    if (_webViews) {
+        removeChild(_webViews, true);
+        _webViews = nullptr;
+    }
+    _webViewRects.clear();
+    _webViewRings.clear();
+    if (!webViews.empty()) {
+        _webViews = engine::Node::create();
+        if (_webViews) {
+            addChild(_webViews, kWebViewZOrder);
+            for (const WebViewLook& look : webViews) buildWebView(look);
+        }
+    }
+    updateListener();
+}
+
+void NativeOverlay::updateListener() {
+    _listener->setEnabled(_alertShown || !_webViewRects.empty());
 }
 
 engine::Rect NativeOverlay::buttonRect(int index) const {
@@ -154,6 +193,39 @@ void NativeOverlay::buildIndicator() {
     ring->setPosition(engine::Vec2(window.width / 2, window.height / 2));
     addChild(ring);
     _indicator = ring;
+}
+
+void NativeOverlay::buildWebView(const WebViewLook& look) {
+    _webViewRects.push_back(look.frame);
+    engine::DrawNode* shapes = engine::DrawNode::create();
+    if (!shapes) return;
+    drawRect(shapes, look.frame, kPageFill, kPageBorderWidth, kPageBorder);
+    _webViews->addChild(shapes);
+    const engine::Rect& r = look.frame;
+    if (r.size.width < kPageMinCaptionSide || r.size.height < kPageMinCaptionSide) return;
+    if (engine::Label* caption =
+            makeText(look.caption, kPageFontSize, r.size.width - 2 * kBoxPadding, kTextColour)) {
+        caption->setPosition(engine::Vec2(
+            r.getMidX(), r.getMaxY() - kBoxPadding - caption->getContentSize().height / 2));
+        _webViews->addChild(caption);
+    }
+    if (!look.loading) return;
+    engine::DrawNode* ring = engine::DrawNode::create();
+    if (!ring) return;
+    for (int i = 0; i < kSpokes; ++i) {
+        const float angle = static_cast<float>(i) * 2.0f * static_cast<float>(M_PI) / kSpokes;
+        const engine::Vec2 along(std::cos(angle), std::sin(angle));
+        const engine::Vec2 across(-along.y * kSpokeHalfWidth / 2, along.x * kSpokeHalfWidth / 2);
+        const engine::Vec2 spoke[] = {
+            along * kPageSpokeInner - across, along * kPageSpokeOuter - across,
+            along * kPageSpokeOuter + across, along * kPageSpokeInner + across};
+        const float alpha = 0.25f + 0.75f * static_cast<float>(i) / (kSpokes - 1);
+        ring->drawPolygon(spoke, 4, engine::Color4F(0.55f, 0.33f, 0.12f, alpha), 0,
+                          engine::Color4F(0, 0, 0, 0));
+    }
+    ring->setPosition(engine::Vec2(r.getMidX(), r.getMidY()));
+    _webViews->addChild(ring);
+    _webViewRings.push_back(ring);
 }
 
 void NativeOverlay::buildAlert(const AlertLook& alert) {

@@ -1,11 +1,14 @@
 #pragma once
 // What the native facade shows, drawn over every scene as the director's notification node:
-// the large activity indicator (a ring of spokes turning once a second, centred on the window)
-// and the alert (the window dimmed, a box with the title, the message and a row of buttons).
+// the large activity indicator (a ring of spokes turning once a second, centred on the window),
+// the alert (the window dimmed, a box with the title, the message and a row of buttons), and
+// beneath both the in-app web views (a framed page with its address, and a small turning ring
+// while it loads).
 //
 // While an alert is up the overlay's touch listener, of a fixed priority ahead of every scene
 // listener, claims and swallows every touch: a touch that begins and ends on one button
-// presses it, and nothing behind the alert is touched.
+// presses it, and nothing behind the alert is touched. Without an alert it claims and
+// swallows the touches that begin on a web view, as a native view above the game would.
 //
 // Main thread only.
 
@@ -31,6 +34,11 @@ class NativeOverlay : public engine::Node {
         std::string message;
         std::vector<std::string> buttons;
     };
+    struct WebViewLook {
+        engine::Rect frame;   // design points, origin bottom left
+        std::string caption;  // the page's address
+        bool loading = false;
+    };
 
     // A new autoreleased overlay the window's size, or null.
     static NativeOverlay* create();
@@ -41,6 +49,9 @@ class NativeOverlay : public engine::Node {
 
     // Shows exactly what is given: the indicator or not, an alert or none.
     void show(bool indicator, const AlertLook* alert);
+    // Shows exactly these web views, beneath the indicator and the alert.
+    void showWebViews(const std::vector<WebViewLook>& webViews);
+    std::size_t webViewCount() const { return _webViewRects.size(); }
     // Called with a button's index when it is pressed.
     void setButtonHandler(std::function<void(int)> handler) { _buttonHandler = std::move(handler); }
 
@@ -55,12 +66,17 @@ class NativeOverlay : public engine::Node {
 
   private:
     void buildIndicator();
+    void buildWebView(const WebViewLook& look);
+    void updateListener();
     void buildAlert(const AlertLook& alert);
     // The button under a point in design points, or -1.
     int buttonAt(const engine::Vec2& point) const;
 
     engine::Node* _indicator = nullptr;  // a child while shown
     engine::Node* _alertBox = nullptr;   // a child while shown
+    engine::Node* _webViews = nullptr;   // a child while any web view is shown
+    std::vector<engine::Rect> _webViewRects;
+    std::vector<engine::Node*> _webViewRings;  // children of _webViews
     bool _alertShown = false;
     std::vector<engine::Rect> _buttonRects;
     int _pressedButton = -1;

@@ -39,6 +39,8 @@ Native_natv* Native_natv::sharedInstance() {
     return g_instance.get();
 }
 
+Native_natv* Native_natv::instanceIfAny() { return g_instance.get(); }
+
 void Native_natv::destroyInstance() { g_instance.reset(); }
 
 Native_natv::Native_natv() {
@@ -54,6 +56,7 @@ Native_natv::~Native_natv() {
     // The indicator and the alert go with the overlay; the director (which may be gone) is
     // not asked for anything.
     _indicatorShown = false;
+    _webViews.clear();
     _alert.reset();
     _alertListener = nullptr;
     dropOverlay();
@@ -126,6 +129,27 @@ void Native_natv::cancelAlertView() {
     removeAlertView();
 }
 
+// ---- In-app web views --------------------------------------------------------------------------
+
+int Native_natv::showWebView(const NativeOverlay::WebViewLook& look) {
+    const int id = _nextWebViewId++;
+    _webViews[id] = look;
+    refreshOverlay();
+    return id;
+}
+
+void Native_natv::updateWebView(int id, const NativeOverlay::WebViewLook& look) {
+    const auto found = _webViews.find(id);
+    if (found == _webViews.end()) return;
+    found->second = look;
+    refreshOverlay();
+}
+
+void Native_natv::hideWebView(int id) {
+    if (_webViews.erase(id) == 0) return;
+    refreshOverlay();
+}
+
 // ---- Addresses and the device ------------------------------------------------------------------
 
 bool Native_natv::openURL(const std::string& url) {
@@ -179,8 +203,13 @@ std::string Native_natv::identifierFromMachineId(const std::string& machineId) {
 
 void Native_natv::refreshOverlay() {
     const bool alertShown = _alert && _alert->shown;
-    if (!_indicatorShown && !alertShown) {
-        if (_overlay) _overlay->show(false, nullptr);
+    std::vector<NativeOverlay::WebViewLook> webViews;
+    for (const auto& entry : _webViews) webViews.push_back(entry.second);
+    if (!_indicatorShown && !alertShown && webViews.empty()) {
+        if (_overlay) {
+            _overlay->showWebViews({});
+            _overlay->show(false, nullptr);
+        }
         return;
     }
     engine::Director* director = engine::Director::getInstance();
@@ -191,6 +220,7 @@ void Native_natv::refreshOverlay() {
         _overlay->setButtonHandler([this](int index) { alertViewClickedButtonAtIndex(index); });
         director->setNotificationNode(_overlay.get());
     }
+    _overlay->showWebViews(webViews);
     if (alertShown) {
         const NativeOverlay::AlertLook look{_alert->title, _alert->message, _alert->buttons};
         _overlay->show(_indicatorShown, &look);
@@ -203,6 +233,7 @@ void Native_natv::dropOverlay() {
     if (!_overlay) return;
     // The director (when there still is one) may hold the overlay a while longer as its
     // notification node: it is left empty and deaf, and the next thing shown makes a new one.
+    _overlay->showWebViews({});
     _overlay->show(false, nullptr);
     _overlay->setButtonHandler({});
     _overlay = nullptr;

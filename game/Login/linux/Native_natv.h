@@ -5,6 +5,9 @@
 // overlay node (NativeOverlay) set as the director's notification node, over every scene and
 // in every captured frame; while an alert is up the overlay takes every touch first.
 //
+// The in-app web views (UIWebViewBridge) are drawn by the same overlay, beneath the indicator
+// and the alert: a framed placeholder each, which takes the touches in its rectangle.
+//
 // It also opens addresses in the system's browser (http and https only, through the
 // application's open-URL, never a shell) and answers the device identifier: 32 upper-case
 // hexadecimal digits of a digest of /etc/machine-id made for this program alone (never the
@@ -15,15 +18,16 @@
 // forgets the instance. Main thread only.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/NotificationCenter.h"
 #include "engine/core/RefPtr.h"
+#include "game/Login/linux/NativeOverlay.h"
 
 class AlertViewDelegate;
-class NativeOverlay;
 
 class Native_natv {
   public:
@@ -42,6 +46,8 @@ class Native_natv {
     static constexpr const char* kMachineIdPath = "/etc/machine-id";
 
     static Native_natv* sharedInstance();
+    // The instance when one exists, without making one.
+    static Native_natv* instanceIfAny();
     static void destroyInstance();
 
     ~Native_natv();
@@ -79,6 +85,14 @@ class Native_natv {
     // The current alert, or null.
     const Alert* alert() const { return _alert.get(); }
 
+    // ---- In-app web views ----------------------------------------------------------------------
+
+    // Shows a web view's placeholder; its id for the calls below (never 0).
+    int showWebView(const NativeOverlay::WebViewLook& look);
+    void updateWebView(int id, const NativeOverlay::WebViewLook& look);
+    void hideWebView(int id);
+    const std::map<int, NativeOverlay::WebViewLook>& webViews() const { return _webViews; }
+
     // ---- Addresses and the device -----------------------------------------------------------
 
     // Opens an http or https address; false (one log line naming no address) for anything
@@ -113,6 +127,8 @@ class Native_natv {
     void dropOverlay();
 
     bool _indicatorShown = false;
+    std::map<int, NativeOverlay::WebViewLook> _webViews;
+    int _nextWebViewId = 1;
     std::unique_ptr<Alert> _alert;
     AlertViewDelegate* _alertListener = nullptr;  // not owned
     engine::RefPtr<NativeOverlay> _overlay;

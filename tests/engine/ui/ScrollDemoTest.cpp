@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/core/Scheduler.h"
 #include "engine/gl/GLDispatch.h"
 #include "engine/renderer/Image.h"
 #include "tests/engine/ui/UITestFixture.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/VirtualFrameLoop.h"
 
 namespace {
 
@@ -34,8 +38,11 @@ TEST_F(ScrollDemoTest, TheFlingCentresAnItemThePictureShowsTheBarAndAPageTurns) 
     test_support::ScratchDirectory scratch;
     const std::string png = scratch.path("/scroll_demo.png");
 
+    // The director's frames as the program runs them headless: one a refresh of the run
+    // loop, in virtual time.
+    test_support::VirtualFrameLoop frames;
     scrolldemo::Host host;
-    host.drawFrame = [this] { director->mainLoop(); };
+    host.drawFrame = [&frames] { frames.advanceFrames(1); };
     host.readFrame = [] {
         scrolldemo::Frame frame;
         frame.width = kWidth;
@@ -46,7 +53,13 @@ TEST_F(ScrollDemoTest, TheFlingCentresAnItemThePictureShowsTheBarAndAPageTurns) 
                                  frame.rgba.data());
         return frame;
     };
+    // What each tick of the scheduler was given, and the director's delta time then.
+    std::vector<std::pair<float, float>> ticks;
+    int ticker = 0;
+    director->getScheduler()->schedulePerFrame(
+        [&](float dt) { ticks.emplace_back(dt, director->getDeltaTime()); }, &ticker, 0, false);
     const scrolldemo::Result result = scrolldemo::run(scene, host, png);
+    director->getScheduler()->unscheduleUpdate(&ticker);
     std::string log;
     for (const std::string& line : result.log) log += line + "\n";
 
@@ -59,6 +72,21 @@ TEST_F(ScrollDemoTest, TheFlingCentresAnItemThePictureShowsTheBarAndAPageTurns) 
     EXPECT_EQ(result.pageBefore, 0) << log;
     EXPECT_EQ(result.pageAfter, 1) << log;
     EXPECT_NE(log.find("page turned: 0 -> 1"), std::string::npos) << log;
+
+    // Every step of the demo was one director frame of one refresh: the scheduler moved by the
+    // director's own delta time from the run loop's clock, never by a step of the demo's own.
+    ASSERT_GT(ticks.size(), 60u);
+    std::size_t offStep = 0;
+    std::string firstOff;
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+        if (ticks[i].first == ticks[i].second &&
+            ticks[i].first == test_support::VirtualFrameLoop::refreshSeconds())
+            continue;
+        if (offStep++ == 0)
+            firstOff = "tick " + std::to_string(i) + ": " + std::to_string(ticks[i].first) +
+                       " s, the director's " + std::to_string(ticks[i].second) + " s";
+    }
+    EXPECT_EQ(0u, offStep) << firstOff;
 
     // The picture as written: the bar's middle is darker than the light item beside it.
     ASSERT_TRUE(result.pictureWritten) << log;

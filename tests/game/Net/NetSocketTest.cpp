@@ -251,6 +251,31 @@ TEST_F(NetSocketTest, ThirtyOneSecondsOfSilenceAfterTheFirstReadCloses) {
     EXPECT_TRUE(peer->waitForClientClose());
 }
 
+// A default clock is the clock of every socket made while it is set, from its first
+// connection on (a scene connects while it is made, before setClock could reach it).
+TEST_F(NetSocketTest, ASocketMadeWhileADefaultClockIsSetMeasuresSilenceWithIt) {
+    std::atomic<std::int64_t> now{1000};
+    NetSocket::setDefaultClock([&now] { return now.load(); });
+    NetSocket made(settings);
+    NetSocket::setDefaultClock(nullptr);
+    RecordingNetDelegate madeOwner;
+    made.setDelegate(&madeOwner);
+    ASSERT_GE(made.connect("127.0.0.1", server.port()), 0);
+    std::unique_ptr<PeerConnection> peer = server.accept();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(peer->send(6, 6, bytesOf(3, 0)));
+    ASSERT_TRUE(madeOwner.pumpUntil(made, [&] { return madeOwner.received().size() >= 1; }));
+
+    now = 1000 + 30999;
+    made.processMessages();
+    EXPECT_EQ(0, madeOwner.count(NetEvent::Kind::Close));
+    now = 1000 + 31000;
+    made.processMessages();
+    EXPECT_EQ(1, madeOwner.count(NetEvent::Kind::Close));
+    made.setDelegate(nullptr);
+    made.close(false, true);
+}
+
 TEST_F(NetSocketTest, ConnectFailuresReportResolveAndConnectErrors) {
     EXPECT_EQ(NetSocket::CONNECT_FAILED, socket.connect("127.0.0.1", LoopbackServer::unusedPort()));
     EXPECT_EQ(NetSocket::CONNECT_RESOLVE_FAILED, socket.connect(kUnresolvableHost.c_str(), 80));

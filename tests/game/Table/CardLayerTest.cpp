@@ -120,8 +120,9 @@ TEST_F(CardLayerTest, ARelayoutSortsTheHandAndCentresOrPacksIt) {
     struct Layout {
         int cards, spacing, firstX;
     };
-    // Up to 25 cards keep a whole card free at the right, more keep half a card.
-    const Layout layouts[] = {{17, 30, 225}, {27, 30, 75}, {33, 27, 4}, {26, 30, 90},
+    // Up to 25 cards keep a whole card free at the right, more keep half a card; a row that
+    // would then run past the right edge (27 and 33 cards) is spaced and centred as a deal.
+    const Layout layouts[] = {{17, 30, 225}, {27, 30, 33}, {33, 26, 7}, {26, 30, 90},
                               {25, 30, 105}, {2, 30, 450}, {1, 30, 423}};
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(std::to_string(layout.cards) + " cards");
@@ -136,6 +137,14 @@ TEST_F(CardLayerTest, ARelayoutSortsTheHandAndCentresOrPacksIt) {
         }
         advance(4.0);
         EXPECT_EQ(card(layout.cards - 1)->getPositionY(), 4.0f) << "the deal's moves stopped";
+    }
+    // Whatever the size of the hand, its last card stands whole on the window.
+    for (int cards = 1; cards <= 33; ++cards) {
+        hand->removeAllChildren();
+        hand->setCards(ids(0, cards));
+        hand->relayout();
+        EXPECT_GE(card(0)->getPositionX(), 4.0f) << cards << " cards";
+        EXPECT_LE(card(cards - 1)->getPositionX() + 114.0f, 956.0f) << cards << " cards";
     }
 
     hand->removeAllChildren();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "engine/scene/Scene.h"
 #include "game/Login/linux/Native_natv.h"
 #include "game/Net/GlobalUserData.h"
+#include "game/Net/NetSocket.h"
 #include "game/Net/PacketCipherSettings.h"
 #include "game/Table/CardLayer.h"
 #include "tests/support/TestCipherSettings.h"
@@ -269,6 +272,10 @@ void ClassicSceneTest::SetUp() {
     user->m_strPhone.clear();
     user->m_dwStatus = 0;
 
+    // The scene's socket measures the server's silence (31 s) in the test's virtual time,
+    // like every other time-out of the scene, however long the frames take to draw.
+    NetSocket::setDefaultClock(
+        [this] { return static_cast<std::int64_t>(std::llround(now() * 1000.0)); });
     DDZ_GameScene::setTableMaker([this] {
         table = RecordingClassicTable::create([this] { return now(); });
         return table;
@@ -289,6 +296,7 @@ void ClassicSceneTest::SetUp() {
 
 void ClassicSceneTest::TearDown() {
     DDZ_GameScene::setTableMaker(nullptr);
+    NetSocket::setDefaultClock(nullptr);
     GameRoomScene::setHallSceneMaker(nullptr);
     GameRoomScene::setDownloadPage("");
     Native_natv::sharedInstance()->setLauncher(nullptr);

@@ -126,6 +126,19 @@ class ClassicWholeGameTest : public ClassicSceneTest {
         return true;
     }
 
+    // Runs frames without playing, until `done` or the wall clock's limit: the computer players
+    // go on meanwhile, up to the player's own turn.
+    bool watchUntil(const std::function<bool()>& done,
+                    std::chrono::seconds limit = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            advanceFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     // The ends of hands the table has shown so far, counted as they come.
     int endsSeen() {
         DDZ_GameLayer* onTable = layer();
@@ -201,9 +214,15 @@ TEST_F(ClassicWholeGameTest, AReconnectedPlayerFindsTheHandAsTheRoomHoldsItAndFi
     for (auto seat : {DDZ_GameLayer::kOwnSeat, DDZ_GameLayer::kRightSeat, DDZ_GameLayer::kLeftSeat})
         EXPECT_NE(onTable->getFace(seat)->getRoleIcon(), nullptr) << "role icons";
     EXPECT_EQ(onTable->getBankerChair(), static_cast<std::uint32_t>(held->banker));
-    const DDZ_GameLayer::Seat current = onTable->seatOf(static_cast<std::uint32_t>(held->current));
-    ASSERT_NE(current, DDZ_GameLayer::kNoSeat);
-    EXPECT_TRUE(isShown(onTable->getTurnClock(current))) << "the clock of the chair to play";
+    // The computer players may have played on since the snapshot; once the table has caught up,
+    // it shows the clock of the chair the room waits for.
+    EXPECT_TRUE(watchUntil([&] {
+        const std::optional<servers::TableSnapshot> now = room->tableOf(kOwnId);
+        if (!now) return false;
+        const DDZ_GameLayer::Seat current =
+            onTable->seatOf(static_cast<std::uint32_t>(now->current));
+        return current != DDZ_GameLayer::kNoSeat && isShown(onTable->getTurnClock(current));
+    })) << "the clock of the chair to play";
 
     ASSERT_TRUE(playUntil([&] { return endsSeen() == 1; })) << "the hand did not end";
     const int tableNumber = static_cast<int>(game->getOwnTable());

@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "engine/core/Timer.h"
 #include "engine/scene/Scene.h"
 #include "game/Net/GlobalUserData.h"
+#include "game/Net/NetSocket.h"
 #include "game/Net/PacketCipherSettings.h"
 #include "game/Table/CardLayer.h"
 #include "tests/support/TestCipherSettings.h"
@@ -313,6 +316,10 @@ void RegionalSceneTest::SetUp() {
     user->m_strPhone.clear();
     user->m_dwStatus = 0;
 
+    // The scene's socket measures the server's silence (31 s) in the test's virtual time,
+    // like every other time-out of the scene, however long the frames take to draw.
+    NetSocket::setDefaultClock(
+        [this] { return static_cast<std::int64_t>(std::llround(now() * 1000.0)); });
     KRAVO_GameScene::setTableMaker([this] {
         table = RecordingRegionalTable::create([this] { return now(); });
         return table;
@@ -328,6 +335,7 @@ void RegionalSceneTest::SetUp() {
 
 void RegionalSceneTest::TearDown() {
     KRAVO_GameScene::setTableMaker(nullptr);
+    NetSocket::setDefaultClock(nullptr);
     GameRoomScene::setHallSceneMaker(nullptr);
     game = nullptr;
     table = nullptr;
@@ -429,6 +437,8 @@ void RegionalSceneTest::seat(std::uint16_t tableId, std::uint16_t chair) {
     }
     serve(packets);
     expectPacket(101, 1);
+    // The recording table is told the others' ids; the real one found them in the records.
+    if (!table) return;
     table->rightUserId = kRightId;
     table->topUserId = kTopId;
     table->leftUserId = kLeftId;

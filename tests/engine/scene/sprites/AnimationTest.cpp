@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,37 @@ TEST_F(AnimationTest, LoopsRestartTheFramesAndLongerFramesLastLonger) {
     EXPECT_EQ(shown(), "green");
     uneven->update(0.75f);
     EXPECT_EQ(shown(), "blue");
+}
+
+// Frame times are sums of float deltas, which miss whole values by rounding: at 60 Hz six
+// frames of 1/60 s fall just short of 0.1 s. Each animation frame and each loop still starts in
+// the frame that reaches its time, at the 60 Hz deltas a program and a headless run see.
+TEST_F(AnimationTest, EachFrameShowsInTheFrameThatReachesItsStartAt60Hz) {
+    constexpr float kDelay = 0.1f;
+    constexpr unsigned int kLoops = 3;
+    for (const float dt : {1.0f / 60.0f, 0.016666666f}) {
+        SCOPED_TRACE(dt);
+        Animate* animate = Animate::create(quadrants(kDelay, kLoops));
+        animate->startWithTarget(_sprite);
+        animate->step(0.0f);
+        std::vector<std::string> changes{"0 " + shown()};
+        const long lastFrame = std::lround(4 * kDelay * kLoops / dt);
+        for (long f = 1; f <= lastFrame; ++f) {
+            const std::string before = shown();
+            animate->step(dt);
+            if (shown() != before) changes.push_back(std::to_string(f) + " " + shown());
+        }
+        EXPECT_TRUE(animate->isDone());
+        std::vector<std::string> expected{"0 red"};
+        for (unsigned int loop = 0; loop < kLoops; ++loop) {
+            for (int i = 0; i < 4; ++i) {
+                if (loop == 0 && i == 0) continue;
+                const long at = std::lround((loop * 4 + i) * kDelay / dt);
+                expected.push_back(std::to_string(at) + " " + kFrames[i]);
+            }
+        }
+        EXPECT_EQ(changes, expected);
+    }
 }
 
 TEST_F(AnimationTest, FramesAddedAfterTheActionWasMadeAreNotReached) {

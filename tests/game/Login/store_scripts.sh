@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The store and payment demonstrations as a person runs them: ddz-local-servers with fresh
+# settings, then ddz headless with tools/scripts/buy.txt and with tools/scripts/pay.txt, each
+# for a new player. The account interface must accept the purchase report of product 62 and
+# confirm the messaging payment of 50; ddz's log must show both, hold neither a whole receipt
+# nor the password, and leave no unfinished transaction behind.
+#
+#     store_scripts.sh SERVERS_PROGRAM DDZ_PROGRAM SCRIPTS_DIRECTORY
+set -euo pipefail
+servers=$1
+ddz=$2
+scripts=$3
+
+work=$(mktemp -d)
+pid=""
+finish() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+fail() {
+  echo "store_scripts: $1" >&2
+  for log in "$work/servers.log" "$work"/*.ddz.log; do
+    [ -f "$log" ] && { echo "--- $log" >&2; tail -n 30 "$log" >&2; }
+  done
+  exit 1
+}
+
+"$servers" --settings-out "$work/settings.json" >"$work/servers.log" 2>&1 &
+pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/settings.json" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the local servers stopped"
+  sleep 0.1
+done
+[ -s "$work/settings.json" ] || fail "the local servers wrote no settings"
+
+run() {
+  local name=$1 frames=$2
+  XDG_CONFIG_HOME=$work/$name/config XDG_DATA_HOME=$work/$name/data \
+    XDG_CACHE_HOME=$work/$name/cache DDZ_SETTINGS=$work/settings.json ALSOFT_DRIVERS=null \
+    DDZ_WINDOW=0 "$ddz" --headless --input-script "$scripts/$name.txt" --frames "$frames" \
+    --capture "$work/$name.png" >"$work/$name.ddz.log" 2>&1 || fail "ddz ($name) ended with status $?"
+  [ -s "$work/$name.png" ] || fail "ddz ($name) wrote no capture"
+  if grep -q 'demo123' "$work/$name.ddz.log"; then fail "ddz's log ($name) holds the password"; fi
+}
+
+run buy 430
+grep -q 'orderStatus .*pid="1002".*money="12" score="12000".*sandox="1".* -> true' \
+  "$work/servers.log" || fail "the account interface accepted no report of product 62"
+grep -q '购买成功' "$work/buy.ddz.log" || fail "ddz did not see the purchase"
+if grep -q '"transaction-id"' "$work/buy.ddz.log"; then fail "ddz's log holds the receipt"; fi
+grep -q '"transactions":\[\]' "$work"/buy/data/*/store-transactions.json ||
+  fail "the purchase was left unfinished"
+
+run pay 540
+grep -q 'wxorder .*money="50" KindID="218" -> true' "$work/servers.log" ||
+  fail "the account interface took no payment order of 50"
+grep -q 'wxorderStatus .* -> true' "$work/servers.log" || fail "the payment was not confirmed"
+grep -q 'wxorderStatus result ok!' "$work/pay.ddz.log" || fail "ddz did not see the confirmation"
+echo "store_scripts: product 62 bought and reported, 50 paid and confirmed"
