@@ -1,17 +1,18 @@
 #pragma once
-// The demos' read-back: the view's frame buffer as RGBA bytes and written as a PNG.
+// The view's frame buffer read back as RGBA bytes and written as a PNG: the program's
+// --capture and the demos' pictures.
+//
+// Main thread only (the view's context is made current).
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace engine {
+
 class EAGLView;
-}
 
-namespace tools {
-
-struct Frame {
+struct FrameImage {
     int width = 0;
     int height = 0;
     std::vector<unsigned char> rgba;  // GL order: row 0 is the bottom row
@@ -25,12 +26,10 @@ struct Frame {
 };
 
 // The view's frame buffer as it stands.
-Frame readFrame(engine::EAGLView& view);
+FrameImage readFrame(EAGLView& view);
 // Writes the frame top row first as an RGBA PNG; false when it cannot, with the reason (the
 // system's, as strerror words it, or the PNG library's) in `why`.
-bool writePng(const Frame& frame, const std::string& path, std::string& why);
-// writePng, and on failure one line "<program>: cannot write <path>: <reason>" on standard
-// error.
-bool savePng(const char* program, const Frame& frame, const std::string& path);
+// An empty frame is refused ("the frame is empty").
+bool writeFramePng(const FrameImage& frame, const std::string& path, std::string& why);
 
-}  // namespace tools
+}  // namespace engine

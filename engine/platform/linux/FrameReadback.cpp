@@ -1,4 +1,4 @@
-#include "tools/FrameReadback.h"
+#include "engine/platform/linux/FrameReadback.h"
 
 #include <png.h>
 
@@ -10,18 +10,17 @@
 #include "engine/gl/GLDispatch.h"
 #include "engine/platform/linux/EAGLView.h"
 
-namespace tools {
+namespace engine {
 
-Frame readFrame(engine::EAGLView& view) {
-    Frame frame;
+FrameImage readFrame(EAGLView& view) {
+    FrameImage frame;
     frame.width = view.getWidth();
     frame.height = view.getHeight();
     frame.rgba.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4);
     view.makeCurrent();
-    engine::gles::bindFramebuffer(GL_FRAMEBUFFER, view.renderer().defaultFrameBuffer());
-    engine::gles::pixelStorei(GL_PACK_ALIGNMENT, 1);
-    engine::gles::readPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                             frame.rgba.data());
+    gles::bindFramebuffer(GL_FRAMEBUFFER, view.renderer().defaultFrameBuffer());
+    gles::pixelStorei(GL_PACK_ALIGNMENT, 1);
+    gles::readPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
     return frame;
 }
 
@@ -43,7 +42,7 @@ struct PngFailure {
 void onPngWarning(png_structp, png_const_charp) {}
 
 // Writes the rows; false with `failure` filled when libpng gives up.
-bool writeRows(const Frame& frame, FILE* file, PngFailure& failure) {
+bool writeRows(const FrameImage& frame, FILE* file, PngFailure& failure) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, &onPngError, &onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -72,7 +71,7 @@ bool writeRows(const Frame& frame, FILE* file, PngFailure& failure) {
 
 }  // namespace
 
-bool writePng(const Frame& frame, const std::string& path, std::string& why) {
+bool writeFramePng(const FrameImage& frame, const std::string& path, std::string& why) {
     if (frame.width <= 0 || frame.height <= 0) {
         why = "the frame is empty";
         return false;
@@ -96,11 +95,4 @@ bool writePng(const Frame& frame, const std::string& path, std::string& why) {
     return false;
 }
 
-bool savePng(const char* program, const Frame& frame, const std::string& path) {
-    std::string why;
-    if (writePng(frame, path, why)) return true;
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", program, path.c_str(), why.c_str());
-    return false;
-}
-
-}  // namespace tools
+}  // namespace engine
