@@ -10,17 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "bench/FirstFrameTimer.h"
 
 extern char** environ;
 
@@ -30,17 +27,6 @@ constexpr int kStarts = 10;
 
 // Seconds from spawning ddz to its "first-frame" line; negative on failure.
 double startToSignInPanel(const std::string& home) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return -1.0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<std::string> args = {DDZ_PROGRAM, "--headless", "--frames", "1000000",
-                                     "--signal-first-frame"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
     std::vector<std::string> variables = {
         "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
         "XDG_CACHE_HOME=" + home + "/cache", "ALSOFT_DRIVERS=null", "DDZ_WINDOW=0"};
@@ -54,36 +40,9 @@ double startToSignInPanel(const std::string& home) {
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
-
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        return -1.0;
-    }
-    std::string output;
-    char buffer[256];
-    double seconds = -1.0;
-    ssize_t got = 0;
-    while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        output.append(buffer, static_cast<size_t>(got));
-        if (output.find("first-frame\n") != std::string::npos) {
-            seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            break;
-        }
-    }
-    kill(child, SIGTERM);
-    // Drain what the child still says so it never blocks on a full pipe while it ends.
-    while (read(pipeFds[0], buffer, sizeof buffer) > 0) {
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return seconds;
+    return bench_support::secondsToFirstFrame(
+        {DDZ_PROGRAM, "--headless", "--frames", "1000000", "--signal-first-frame"}, envp.data(),
+        bench_support::AfterFirstFrame::end);
 }
 
 void BM_StartToSignInPanelHeadless(benchmark::State& state) {

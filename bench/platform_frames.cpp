@@ -12,16 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <string>
-
+#include "bench/FirstFrameTimer.h"
 #include "engine/app/Director.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/scene/LayerColor.h"
@@ -33,46 +24,9 @@ namespace {
 
 // Seconds from spawning frame_demo to its "first-frame" line; negative on failure.
 double startToFirstFrame() {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return -1.0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::string program = DDZ_FRAME_DEMO;
-    std::string frames = "--frames";
-    std::string one = "1";
-    std::string out = "--out";
-    std::string devNull = "/dev/null";
-    std::string signal = "--signal-first-frame";
-    char* argv[] = {program.data(), frames.data(), one.data(), out.data(),
-                    devNull.data(), signal.data(), nullptr};
-
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        return -1.0;
-    }
-    std::string output;
-    char buffer[256];
-    double seconds = -1.0;
-    ssize_t got = 0;
-    while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        output.append(buffer, static_cast<size_t>(got));
-        if (output.find("first-frame\n") != std::string::npos) {
-            seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            break;
-        }
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return seconds;
+    return bench_support::secondsToFirstFrame(
+        {DDZ_FRAME_DEMO, "--frames", "1", "--out", "/dev/null", "--signal-first-frame"}, environ,
+        bench_support::AfterFirstFrame::runToItsEnd);
 }
 
 void BM_StartToFirstFrameHeadless(benchmark::State& state) {

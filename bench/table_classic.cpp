@@ -13,79 +13,40 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <memory>
-#include <string>
+#include <cstdint>
 #include <vector>
 
-#include "bench/HeadlessView.h"
+#include "bench/TableBench.h"
 #include "engine/app/Director.h"
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/FileUtils.h"
-#include "engine/core/PoolManager.h"
-#include "engine/gl/GLDispatch.h"
-#include "engine/platform/linux/ES2Renderer.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "game/Rules/DDZ_GameLogic.h"
 #include "game/Table/ClockSprite.h"
 #include "game/Table/DDZ_FaceLayer.h"
 #include "game/Table/DDZ_GameLayer.h"
 #include "game/Table/DDZ_OutCardArea.h"
-#include "game/Table/TableSound.h"
 
 namespace {
 
-constexpr int kSurfaceWidth = 960;
-constexpr int kSurfaceHeight = 640;
 constexpr std::uint32_t kOwn = 1;
 constexpr std::uint32_t kRight = 2;
 constexpr std::uint32_t kLeft = 0;
 constexpr int kScoreRestartFrames = 180;
-constexpr const char* kSheets[] = {"ui/card.plist", "ui/clock.plist", "ui/light.plist",
-                                   "ui/DDZ.plist"};
+constexpr std::initializer_list<const char*> kSheets = {"ui/card.plist", "ui/clock.plist",
+                                                        "ui/light.plist", "ui/DDZ.plist"};
 
-std::unique_ptr<engine::ES2Renderer>& surface() {
-    static std::unique_ptr<engine::ES2Renderer> made;
-    return made;
-}
-
-std::vector<int> cards(int first, int count) {
-    std::vector<int> ids;
-    for (int i = 0; i < count; ++i) ids.push_back((first + i) % 54);
-    return ids;
-}
+using bench_support::cardRun;
+using bench_support::stopTable;
 
 // The engine on the headless surface with the table's art; the layer of a busy table, or null.
 DDZ_GameLayer* startTable() {
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    if (!surface()) {
-        surface() = engine::ES2Renderer::create(engine::ES2Renderer::kDepth24Stencil8,
-                                                engine::ES2Renderer::kColorRGBA8);
-        if (!surface() || !surface()->resizeTo(kSurfaceWidth, kSurfaceHeight)) return nullptr;
-    }
-    engine::gles::bindFramebuffer(GL_FRAMEBUFFER, surface()->defaultFrameBuffer());
+    DDZ_GameLayer* layer = bench_support::startTableLayer<DDZ_GameLayer>(kSheets);
+    if (!layer) return nullptr;
     engine::Director* director = engine::Director::getInstance();
-    director->setOpenGLView(bench_support::HeadlessView::create(kSurfaceWidth, kSurfaceHeight));
-    director->setProjection(engine::Director::Projection::_2D);
-    const char* fromEnvironment = std::getenv("DDZ_RESOURCES");
-    const std::string resources = fromEnvironment ? fromEnvironment : DDZ_BENCH_RESOURCES;
-    engine::FileUtils::getInstance()->setSearchPaths({resources, resources + "/ui"});
-    for (const char* sheet : kSheets)
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-    setTableEffectSink([](const TableEffect&) { return 0u; });  // no sound device here
-
-    engine::Scene* scene = engine::Scene::create();
-    DDZ_GameLayer* layer = DDZ_GameLayer::create();
-    scene->addChild(layer);
-    director->runWithScene(scene);
-    director->mainLoop();
 
     DDZ_GameLogic& rules = DDZ_GameLogic::Instance();
     rules.Reset();
     layer->setOwnChair(kOwn);
     layer->setSeats();
-    rules.m_HandCardList[kOwn] = cards(0, 17);
+    rules.m_HandCardList[kOwn] = cardRun(0, 17);
     rules.m_HandCardList[kLeft] = std::vector<int>(17, 54);
     rules.m_HandCardList[kRight] = std::vector<int>(17, 54);
     layer->onSendCard(kOwn, 65535);
@@ -96,9 +57,9 @@ DDZ_GameLayer* startTable() {
         rules.m_HandCardList[kOwn].push_back(40 + i);
     }
     layer->onBankerDecided();
-    layer->getOutCardArea(DDZ_GameLayer::kOwnSeat)->showCards(cards(20, 10), 0);
-    layer->getOutCardArea(DDZ_GameLayer::kRightSeat)->showCards(cards(30, 10), 1);
-    layer->getOutCardArea(DDZ_GameLayer::kLeftSeat)->showCards(cards(10, 10), 2);
+    layer->getOutCardArea(DDZ_GameLayer::kOwnSeat)->showCards(cardRun(20, 10), 0);
+    layer->getOutCardArea(DDZ_GameLayer::kRightSeat)->showCards(cardRun(30, 10), 1);
+    layer->getOutCardArea(DDZ_GameLayer::kLeftSeat)->showCards(cardRun(10, 10), 2);
     for (auto seat :
          {DDZ_GameLayer::kOwnSeat, DDZ_GameLayer::kRightSeat, DDZ_GameLayer::kLeftSeat}) {
         layer->getTurnClock(seat)->setVisible(true);
@@ -109,12 +70,6 @@ DDZ_GameLayer* startTable() {
     layer->playBoxAnimation(true);
     for (int i = 0; i < 120; ++i) director->mainLoop();  // the deal's animation done
     return layer;
-}
-
-void stopTable() {
-    setTableEffectSink(nullptr);
-    engine::Director::destroyInstance();
-    engine::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 void floatScores(DDZ_GameLayer* layer, int frame) {
@@ -151,7 +106,7 @@ void BM_PlayToDrawn(benchmark::State& state) {
     for (auto _ : state) {
         floatScores(layer, frame++);
         // The right opponent plays five cards; its hand never runs out here.
-        const std::vector<int> played = cards(frame % 40, 5);
+        const std::vector<int> played = cardRun(frame % 40, 5);
         const auto start = std::chrono::steady_clock::now();
         std::vector<int>& hand = rules.m_HandCardList[kRight];
         rules.m_LastOutCard[kRight] = played;

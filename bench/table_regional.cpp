@@ -15,50 +15,30 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <memory>
-#include <string>
+#include <cstdint>
 #include <vector>
 
-#include "bench/HeadlessView.h"
+#include "bench/TableBench.h"
 #include "engine/app/Director.h"
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/FileUtils.h"
-#include "engine/core/PoolManager.h"
-#include "engine/gl/GLDispatch.h"
-#include "engine/platform/linux/ES2Renderer.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "game/Rules/KRAVO_GameLogic.h"
 #include "game/Table/ClockSprite.h"
 #include "game/Table/KRAVO_FaceLayer.h"
 #include "game/Table/KRAVO_GameLayer.h"
 #include "game/Table/KRAVO_GameScene.h"
-#include "game/Table/TableSound.h"
 
 namespace {
 
 using Seat = KRAVO_GameLayer::Seat;
 
-constexpr int kSurfaceWidth = 960;
-constexpr int kSurfaceHeight = 640;
 constexpr std::uint32_t kOwn = 1;
 constexpr int kScoreRestartFrames = 180;
-constexpr const char* kSheets[] = {"ui/card.plist", "ui/clock.plist", "ui/light.plist",
-                                   "ui/KRAVO.plist"};
+constexpr std::initializer_list<const char*> kSheets = {"ui/card.plist", "ui/clock.plist",
+                                                        "ui/light.plist", "ui/KRAVO.plist"};
 constexpr Seat kSeats[] = {KRAVO_GameLayer::kOwnSeat, KRAVO_GameLayer::kRightSeat,
                            KRAVO_GameLayer::kTopSeat, KRAVO_GameLayer::kLeftSeat};
 
-std::unique_ptr<engine::ES2Renderer>& surface() {
-    static std::unique_ptr<engine::ES2Renderer> made;
-    return made;
-}
-
-std::vector<int> cards(int first, int count) {
-    std::vector<int> ids;
-    for (int i = 0; i < count; ++i) ids.push_back((first + i) % 54);
-    return ids;
-}
+using bench_support::cardRun;
+using bench_support::stopTable;
 
 tagOutCardInfo play(std::uint32_t chair, std::vector<int> ids) {
     tagOutCardInfo info;
@@ -73,42 +53,23 @@ tagOutCardInfo play(std::uint32_t chair, std::vector<int> ids) {
 void fillAreas(KRAVO_GameLayer* layer) {
     KRAVO_GameLogic& rules = KRAVO_GameLogic::Instance();
     for (std::uint32_t chair = 0; chair < 4; ++chair) {
-        rules.m_OutCardList.push_back(play(chair, cards(static_cast<int>(chair) * 9, 20)));
+        rules.m_OutCardList.push_back(play(chair, cardRun(static_cast<int>(chair) * 9, 20)));
         layer->showOutCards(chair);
     }
 }
 
 // The engine on the headless surface with the table's art; the layer of a busy table, or null.
 KRAVO_GameLayer* startTable() {
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    if (!surface()) {
-        surface() = engine::ES2Renderer::create(engine::ES2Renderer::kDepth24Stencil8,
-                                                engine::ES2Renderer::kColorRGBA8);
-        if (!surface() || !surface()->resizeTo(kSurfaceWidth, kSurfaceHeight)) return nullptr;
-    }
-    engine::gles::bindFramebuffer(GL_FRAMEBUFFER, surface()->defaultFrameBuffer());
+    KRAVO_GameLayer* layer = bench_support::startTableLayer<KRAVO_GameLayer>(kSheets);
+    if (!layer) return nullptr;
     engine::Director* director = engine::Director::getInstance();
-    director->setOpenGLView(bench_support::HeadlessView::create(kSurfaceWidth, kSurfaceHeight));
-    director->setProjection(engine::Director::Projection::_2D);
-    const char* fromEnvironment = std::getenv("DDZ_RESOURCES");
-    const std::string resources = fromEnvironment ? fromEnvironment : DDZ_BENCH_RESOURCES;
-    engine::FileUtils::getInstance()->setSearchPaths({resources, resources + "/ui"});
-    for (const char* sheet : kSheets)
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-    setTableEffectSink([](const TableEffect&) { return 0u; });  // no sound device here
-
-    engine::Scene* scene = engine::Scene::create();
-    KRAVO_GameLayer* layer = KRAVO_GameLayer::create();
-    scene->addChild(layer);
-    director->runWithScene(scene);
-    director->mainLoop();
 
     KRAVO_GameLogic& rules = KRAVO_GameLogic::Instance();
     rules.Reset();
     layer->setOwnChair(kOwn);
     layer->setSeats();
     for (std::uint32_t chair = 0; chair < 4; ++chair) rules.m_PlayerCard[chair].assign(25, 54);
-    rules.m_PlayerCard[kOwn] = cards(0, 25);
+    rules.m_PlayerCard[kOwn] = cardRun(0, 25);
     layer->onSendCard(kOwn);
     layer->updateCardCounts(true);
     layer->showMingCard(kOwn, 7);
@@ -133,12 +94,6 @@ KRAVO_GameLayer* startTable() {
     layer->playBoxAnimation(true);
     for (int i = 0; i < 180; ++i) director->mainLoop();  // the deal's animation done
     return layer;
-}
-
-void stopTable() {
-    setTableEffectSink(nullptr);
-    engine::Director::destroyInstance();
-    engine::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 void floatScores(KRAVO_GameLayer* layer, int frame) {

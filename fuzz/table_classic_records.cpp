@@ -4,32 +4,29 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
+#include "fuzz/TableBounds.h"
 #include "game/Table/Records/ClassicRecords.h"
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzing::require;
 
-bool chair(std::uint16_t c) { return c < classic::GAME_PLAYER; }
-bool chairOrNone(std::uint16_t c) { return c == records::NONE || chair(c); }
-bool cards(const std::vector<std::uint8_t>& list) { return list.size() <= classic::MAX_COUNT; }
+constexpr fuzzing::TableBounds kTable{classic::GAME_PLAYER, classic::MAX_COUNT};
 
 void checkRestore(const classic::tagSceneRestore& restore, std::size_t size) {
     for (std::uint8_t card : restore.cbBaseCard) require(card <= classic::HIDDEN_CARD);
-    require(chairOrNone(restore.wBanker) && chairOrNone(restore.wLastOutPlayer) &&
-            chairOrNone(restore.wCurrentPlayer));
+    require(kTable.chairOrNone(restore.wBanker) && kTable.chairOrNone(restore.wLastOutPlayer) &&
+            kTable.chairOrNone(restore.wCurrentPlayer));
     std::size_t read = 37;
     for (const classic::tagChairRestore& block : restore.chairs) {
-        require(cards(block.hand) && cards(block.lastPlayed));
+        require(kTable.cards(block.hand) && kTable.cards(block.lastPlayed));
         read += 5 + block.hand.size() + block.lastPlayed.size();
     }
     read += 4;
     for (const classic::tagPlayRecord& play : restore.plays) {
-        require(cards(play.cards) && chairOrNone(play.wChairID) && chairOrNone(play.wSecondChair));
+        require(kTable.cards(play.cards) && kTable.chairOrNone(play.wChairID) &&
+                kTable.chairOrNone(play.wSecondChair));
         read += 5 + play.cards.size();
     }
     // Everything read lay inside the body.
@@ -47,29 +44,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             classic::readSendCard(body, length);
             break;
         case 1:
-            if (auto turn = classic::readCallScore(body, length)) require(chair(turn->wChairID));
+            if (auto turn = classic::readCallScore(body, length))
+                require(kTable.chair(turn->wChairID));
             break;
         case 2:
-            if (auto bid = classic::readCallScoreRet(body, length)) require(chair(bid->wChairID));
+            if (auto bid = classic::readCallScoreRet(body, length))
+                require(kTable.chair(bid->wChairID));
             break;
         case 3:
-            if (auto banker = classic::readBanker(body, length)) require(chair(banker->wChairID));
+            if (auto banker = classic::readBanker(body, length))
+                require(kTable.chair(banker->wChairID));
             break;
         case 4:
-            if (auto dao = classic::readDaoRet(body, length)) require(chair(dao->wChairID));
+            if (auto dao = classic::readDaoRet(body, length)) require(kTable.chair(dao->wChairID));
             break;
         case 5:
-            if (auto turn = classic::readCurUser(body, length)) require(chair(turn->wChairID));
+            if (auto turn = classic::readCurUser(body, length))
+                require(kTable.chair(turn->wChairID));
             break;
         case 6:
             if (auto play = classic::readOutCard(body, length))
-                require(play->cbCardCount <= classic::MAX_COUNT && chair(play->wChairID) &&
-                        chairOrNone(play->wNextChair));
+                require(play->cbCardCount <= classic::MAX_COUNT && kTable.chair(play->wChairID) &&
+                        kTable.chairOrNone(play->wNextChair));
             break;
         case 7:
             if (auto pass = classic::readPassCard(body, length))
-                require(chair(pass->wChairID) && chairOrNone(pass->wNextChair) &&
-                        chairOrNone(pass->wLastOutChair));
+                require(kTable.chair(pass->wChairID) && kTable.chairOrNone(pass->wNextChair) &&
+                        kTable.chairOrNone(pass->wLastOutChair));
             break;
         case 8:
             if (auto end = classic::readGameEnd(body, length))

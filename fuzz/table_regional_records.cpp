@@ -6,32 +6,29 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
+#include "fuzz/TableBounds.h"
 #include "game/Table/Records/RegionalRecords.h"
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzing::require;
 
-bool chair(std::uint16_t c) { return c < regional::GAME_PLAYER; }
-bool chairOrNone(std::uint16_t c) { return c == records::NONE || chair(c); }
-bool cards(const std::vector<std::uint8_t>& list) { return list.size() <= regional::MAX_COUNT; }
+constexpr fuzzing::TableBounds kTable{regional::GAME_PLAYER, regional::MAX_COUNT};
 
 void checkRestore(const regional::tagSceneRestore& restore, std::size_t size) {
-    require(chairOrNone(restore.wBanker) && chairOrNone(restore.wCurrentPlayer) &&
-            chairOrNone(restore.wLastOutPlayer) && chairOrNone(restore.wFirstPlayer));
-    require(cards(restore.baoDaoCards));
+    require(kTable.chairOrNone(restore.wBanker) && kTable.chairOrNone(restore.wCurrentPlayer) &&
+            kTable.chairOrNone(restore.wLastOutPlayer) && kTable.chairOrNone(restore.wFirstPlayer));
+    require(kTable.cards(restore.baoDaoCards));
     std::size_t read = 46 + restore.baoDaoCards.size();
     for (const regional::tagChairRestore& block : restore.chairs) {
-        require(cards(block.hand));
+        require(kTable.cards(block.hand));
         read += 17 + block.hand.size();
     }
     read += 4;
     for (const regional::tagPlayRecord& play : restore.plays) {
-        require(cards(play.cards) && chairOrNone(play.wChairID) && chairOrNone(play.wNextChair));
+        require(kTable.cards(play.cards) && kTable.chairOrNone(play.wChairID) &&
+                kTable.chairOrNone(play.wNextChair));
         read += 20 + play.cards.size();
     }
     require(read <= size);
@@ -46,33 +43,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 12) {
         case 0:
             if (auto deal = regional::readSendCard(body, length))
-                require(chair(deal->wFirstChair) && chair(deal->wChairID));
+                require(kTable.chair(deal->wFirstChair) && kTable.chair(deal->wChairID));
             break;
         case 1:
             if (auto call = regional::readJiaoZhuang(body, length))
-                require(chairOrNone(call->wChairID) && chairOrNone(call->wNextChair));
+                require(kTable.chairOrNone(call->wChairID) && kTable.chairOrNone(call->wNextChair));
             break;
         case 2:
-            if (auto base = regional::readSendBaseCard(body, length)) require(chair(base->wBanker));
+            if (auto base = regional::readSendBaseCard(body, length))
+                require(kTable.chair(base->wBanker));
             break;
         case 3:
-            if (auto banker = regional::readTanDa(body, length)) require(chair(banker->wBanker));
-            if (auto banker = regional::readBaoDao(body, length)) require(chair(banker->wBanker));
+            if (auto banker = regional::readTanDa(body, length))
+                require(kTable.chair(banker->wBanker));
+            if (auto banker = regional::readBaoDao(body, length))
+                require(kTable.chair(banker->wBanker));
             break;
         case 4:
-            if (auto hand = regional::readTandaRet(body, length)) require(chair(hand->wBanker));
+            if (auto hand = regional::readTandaRet(body, length))
+                require(kTable.chair(hand->wBanker));
             break;
         case 5:
             if (auto report = regional::readBaoDaoRet(body, length)) {
-                require(report->cbCardCount <= regional::MAX_COUNT && chair(report->wChairID));
+                require(report->cbCardCount <= regional::MAX_COUNT &&
+                        kTable.chair(report->wChairID));
                 const auto built = regional::buildBaoDao(*report);
                 require(built.size() == length && std::equal(built.begin(), built.end(), body));
             }
             break;
         case 6:
             if (auto play = regional::readOutCard(body, length)) {
-                require(play->dwCardCount <= regional::MAX_COUNT && chairOrNone(play->wChairID) &&
-                        chairOrNone(play->wNextChair));
+                require(play->dwCardCount <= regional::MAX_COUNT &&
+                        kTable.chairOrNone(play->wChairID) && kTable.chairOrNone(play->wNextChair));
                 const auto built = regional::buildOutCard(*play);
                 require(built.size() == length && std::equal(built.begin(), built.end(), body));
             }

@@ -4,16 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
+#include "fuzz/TableBounds.h"
 #include "game/Net/Charset.h"
 #include "game/Table/Records/RoomRecords.h"
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzing::require;
 
 bool tableOk(std::uint16_t table) {
     return table == records::NONE || table < records::ROOM_TABLE_COUNT;

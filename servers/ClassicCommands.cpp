@@ -1,9 +1,8 @@
 #include "servers/ClassicCommands.h"
 
 #include <algorithm>
-#include <sstream>
 
-#include "servers/WireBytes.h"
+#include "servers/CommandBytes.h"
 
 namespace servers::classic {
 
@@ -25,34 +24,11 @@ constexpr std::size_t kSceneLastOutAt = 24;
 constexpr std::size_t kSceneCurrentAt = 26;
 constexpr std::size_t kSceneChairsAt = 37;
 
-std::string sizeProblem(const char* what, std::size_t expected, std::size_t size) {
-    return std::string(what) + " holds " + std::to_string(size) + " bytes, not " +
-           std::to_string(expected);
-}
-
-std::uint8_t cardByte(int card) { return static_cast<std::uint8_t>(card); }
-
-void appendCards(BodyWriter& body, const std::vector<int>& cards) {
-    for (int card : cards) {
-        const std::uint8_t byte = cardByte(card);
-        body.append(&byte, 1);
-    }
-}
-
-std::string cardsText(const std::uint8_t* at, std::size_t count) {
-    std::ostringstream text;
-    text << "[";
-    for (std::size_t i = 0; i < count; ++i) text << (i ? " " : "") << unsigned(at[i]);
-    text << "]";
-    return text.str();
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> sendCardBody(const std::vector<int>& hand) {
     BodyWriter body(kSendCardBytes);
-    for (std::size_t i = 0; i < hand.size() && i < std::size_t{kDealtCards}; ++i)
-        body.u8At(kSendCardHandAt + i, cardByte(hand[i]));
+    putCards(body, kSendCardHandAt, hand, kDealtCards);
     return body.bytes();
 }
 
@@ -72,7 +48,7 @@ std::vector<std::uint8_t> callScoreRetBody(std::uint8_t bid, std::uint16_t chair
 std::vector<std::uint8_t> bankerBody(const std::array<int, kBaseCards>& base, std::uint8_t decided,
                                      std::uint16_t banker) {
     BodyWriter body(kBankerBytes);
-    for (int i = 0; i < kBaseCards; ++i) body.u8At(i, cardByte(base[i]));
+    putCards(body, 0, base, kBaseCards);
     body.u8At(kBankerDecidedAt, decided);
     body.u16At(kBankerChairAt, banker);
     return body.bytes();
@@ -94,8 +70,7 @@ std::vector<std::uint8_t> curUserBody(std::uint16_t chair) {
 std::vector<std::uint8_t> outCardBody(const std::vector<int>& cards, std::uint16_t chair,
                                       std::uint16_t next) {
     BodyWriter body(kOutCardBytes);
-    const std::size_t count = std::min(cards.size(), kCardSlots);
-    for (std::size_t i = 0; i < count; ++i) body.u8At(i, cardByte(cards[i]));
+    const std::size_t count = putCards(body, 0, cards, kCardSlots);
     body.u8At(kOutCardCountAt, static_cast<std::uint8_t>(count));
     body.u16At(kOutCardChairAt, chair);
     body.u16At(kOutCardNextAt, next);
@@ -111,31 +86,22 @@ std::vector<std::uint8_t> passCardBody(std::uint16_t chair, std::uint16_t next,
     return body.bytes();
 }
 
-std::vector<std::uint8_t> gameEndBody(const std::array<std::int64_t, kChairs>& changes,
+std::vector<std::uint8_t> gameEndBody(const std::vector<std::int64_t>& changes,
                                       const std::array<std::vector<int>, kChairs>& remaining) {
     BodyWriter body(kGameEndBytes);
     for (int c = 0; c < kChairs; ++c) {
-        body.u64At(8 * c, static_cast<std::uint64_t>(changes[c]));
-        const std::size_t count = std::min(remaining[c].size(), kCardSlots);
-        for (std::size_t i = 0; i < count; ++i)
-            body.u8At(kGameEndCardsAt + kCardSlots * c + i, cardByte(remaining[c][i]));
+        body.u64At(8 * c, static_cast<std::uint64_t>(changeOf(changes, c)));
+        const std::size_t count =
+            putCards(body, kGameEndCardsAt + kCardSlots * c, remaining[c], kCardSlots);
         body.u8At(kGameEndCountsAt + c, static_cast<std::uint8_t>(count));
     }
-    return body.bytes();
-}
-
-std::vector<std::uint8_t> reportBoxBody(bool report, bool box) {
-    BodyWriter body(kReportBoxBytes);
-    body.u8At(0, report ? 1 : 0);
-    body.u8At(1, box ? 1 : 0);
     return body.bytes();
 }
 
 std::vector<std::uint8_t> sceneBody(const Scene& scene) {
     BodyWriter body(kSceneChairsAt);
     body.u64At(0, static_cast<std::uint64_t>(scene.baseScore));
-    for (int i = 0; i < kBaseCards; ++i)
-        body.u8At(kSceneBaseCardsAt + i, cardByte(scene.baseCards[i]));
+    putCards(body, kSceneBaseCardsAt, scene.baseCards, kBaseCards);
     body.u16At(kSceneBankerAt, scene.banker);
     body.u16At(kSceneLastOutAt, scene.lastOut);
     body.u16At(kSceneCurrentAt, scene.current);
@@ -246,8 +212,7 @@ std::vector<std::uint8_t> clientDaoBody(std::uint8_t choice, std::uint16_t chair
 
 std::vector<std::uint8_t> clientOutCardBody(const std::vector<int>& cards, std::uint16_t chair) {
     BodyWriter body(kClientOutCardBytes);
-    const std::size_t count = std::min(cards.size(), kCardSlots);
-    for (std::size_t i = 0; i < count; ++i) body.u8At(i, cardByte(cards[i]));
+    const std::size_t count = putCards(body, 0, cards, kCardSlots);
     body.u8At(kOutCardCountAt, static_cast<std::uint8_t>(count));
     body.u16At(kOutCardChairAt, chair);
     return body.bytes();
@@ -264,9 +229,7 @@ std::vector<std::uint8_t> clientPassBody(std::uint16_t chair) {
 std::string describe(bool fromClient, std::uint16_t subCmd, const std::vector<std::uint8_t>& b) {
     const std::size_t size = b.size();
     const std::uint8_t* at = b.data();
-    auto u16 = [&](std::size_t offset) {
-        return offset + 2 <= size ? std::to_string(getLe16(at + offset)) : std::string("?");
-    };
+    auto u16 = [&b](std::size_t offset) { return u16Text(b, offset); };
     if (fromClient) {
         switch (subCmd) {
             case kCsSendCardOver:

@@ -52,7 +52,6 @@ constexpr std::size_t kCurUserBytes = 2;
 constexpr std::size_t kOutCardBytes = 34;
 constexpr std::size_t kPassCardBytes = 6;
 constexpr std::size_t kGameEndBytes = 192;
-constexpr std::size_t kReportBoxBytes = 2;
 constexpr std::size_t kClientChairBytes = 2;
 constexpr std::size_t kClientCallBytes = 4;
 constexpr std::size_t kClientDaoBytes = 4;
@@ -94,10 +93,10 @@ std::vector<std::uint8_t> passCardBody(std::uint16_t chair, std::uint16_t next,
                                        std::uint16_t lastOut);
 // (100, 12): i64 changes at 0, 8 and 16; chair c's remaining cards at 63 + 20c, their
 // counts at 183 + c.
-std::vector<std::uint8_t> gameEndBody(const std::array<std::int64_t, kChairs>& changes,
+// A change missing from `changes` is written as 0.
+std::vector<std::uint8_t> gameEndBody(const std::vector<std::int64_t>& changes,
                                       const std::array<std::vector<int>, kChairs>& remaining);
-// (100, 19): the report switch and the box switch.
-std::vector<std::uint8_t> reportBoxBody(bool report, bool box);
+// (100, 19): reportBoxBody() of CommandBytes.h.
 
 // The classic scene record (101, 101).
 struct SceneChair {

@@ -16,18 +16,9 @@ constexpr std::uint8_t kTopBid = 3;
 // Changes: a farmer's share is base x bid x 2^(doubles + bombs), the banker's two shares.
 constexpr std::int64_t kBankerShares = 2;
 
-std::uint16_t wire(int chair) { return chair < 0 ? kNone : static_cast<std::uint16_t>(chair); }
-
 bool distinct(std::vector<int> cards) {
     std::sort(cards.begin(), cards.end());
     return std::adjacent_find(cards.begin(), cards.end()) == cards.end();
-}
-
-void removeCards(std::vector<int>& hand, const std::vector<int>& cards) {
-    for (int card : cards) {
-        const auto found = std::find(hand.begin(), hand.end(), card);
-        if (found != hand.end()) hand.erase(found);
-    }
 }
 
 }  // namespace
@@ -39,14 +30,6 @@ ClassicTable::ClassicTable(TableHost& host, int table, const TableSettings& sett
 }
 
 ClassicTable::~ClassicTable() = default;
-
-bool ClassicTable::isComputer(int chair) const {
-    return _host.seatKind(_table, chair) == TableHost::SeatKind::Computer;
-}
-
-void ClassicTable::broadcast(std::uint16_t subCmd, const std::vector<std::uint8_t>& body) {
-    for (int chair = 0; chair < kChairs; ++chair) _host.sendToSeat(_table, chair, subCmd, body);
-}
 
 std::uint8_t ClassicTable::highestBid() const {
     std::uint8_t highest = 0;
@@ -60,36 +43,18 @@ const std::vector<int>& ClassicTable::toBeat() const {
     return _lastOut < 0 ? kLead : _trick[_lastOut];
 }
 
-void ClassicTable::ready(int chair) {
-    if (_phase != kPhaseFree) return;
-    _ready[chair] = true;
-    const bool allReady = std::all_of(_ready.begin(), _ready.end(), [](bool r) { return r; });
-    bool player = false;
-    for (int c = 0; c < kChairs; ++c) player = player || !isComputer(c);
-    if (allReady && player) startHand();
-}
-
-void ClassicTable::unready(int chair) { _ready[chair] = false; }
-
 // ---- The steps of a hand ----
-
-void ClassicTable::startHand() {
-    ++_handsStarted;
-    _host.handStarted(_table);
-    deal();
-}
 
 void ClassicTable::deal() {
     settleAll();
-    _random = SeededRandom(handSeed(_settings.seed, _table, _deals++));
-    const std::vector<int> deck = shuffledDeck(_random, 1);
+    const std::vector<int> cards = deck(1);
     for (int chair = 0; chair < kChairs; ++chair) {
-        _hands[chair].assign(deck.begin() + kDealtCards * chair,
-                             deck.begin() + kDealtCards * (chair + 1));
+        _hands[chair].assign(cards.begin() + kDealtCards * chair,
+                             cards.begin() + kDealtCards * (chair + 1));
         SortHand(_hands[chair]);
         _trick[chair].clear();
     }
-    std::copy(deck.end() - kBaseCards, deck.end(), _base.begin());
+    std::copy(cards.end() - kBaseCards, cards.end(), _base.begin());
     _dealt.fill(false);
     _bidActed.fill(false);
     _bids.fill(kNoBid);
@@ -116,12 +81,9 @@ void ClassicTable::askBid(int chair) {
 void ClassicTable::concludeBidding() {
     const std::uint8_t highest = highestBid();
     if (highest == 0 && !playerHere()) {
-        // Stand-ins and computer players alone could deal for ever.
         engine::log("room table %d: every chair bid 0 and no player is here; the hand is given up",
                     _table);
-        _phase = kPhaseFree;
-        _ready.fill(false);
-        _host.handEnded(_table, std::vector<std::int64_t>(kChairs, 0));
+        giveUpHand();
         return;
     }
     if (highest == 0) {
@@ -161,21 +123,10 @@ void ClassicTable::endHand(int winner) {
     settleAll();
     int doubles = 0;
     for (int chair = 0; chair < kChairs; ++chair) doubles += _doubles[chair] ? 1 : 0;
-    const std::int64_t share =
-        _settings.baseScore * _bids[_banker] * (std::int64_t{1} << std::min(doubles + _bombs, 30));
-    const bool bankerWon = winner == _banker;
-    std::array<std::int64_t, kChairs> changes{};
-    std::vector<std::int64_t> settled;
-    for (int chair = 0; chair < kChairs; ++chair) {
-        const std::int64_t sign = (chair == _banker) == bankerWon ? 1 : -1;
-        changes[chair] = sign * share * (chair == _banker ? kBankerShares : 1);
-        settled.push_back(changes[chair]);
-    }
-    _phase = kPhaseFree;
-    _ready.fill(false);
+    const std::vector<std::int64_t> changes = changesOf(
+        _banker, winner == _banker, shareOf(_bids[_banker], doubles + _bombs), kBankerShares);
     _current = _lastOut = -1;
-    broadcast(kScGameEnd, gameEndBody(changes, _hands));
-    _host.handEnded(_table, settled);
+    finishHand(kScGameEnd, gameEndBody(changes, _hands), changes);
 }
 
 // ---- The answers ----

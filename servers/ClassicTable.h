@@ -24,7 +24,6 @@
 #include "servers/ClassicCommands.h"
 #include "servers/ClassicRobot.h"
 #include "servers/GameTable.h"
-#include "servers/SeededRandom.h"
 
 namespace servers {
 
@@ -33,10 +32,7 @@ class ClassicTable : public GameTable {
     ClassicTable(TableHost& host, int table, const TableSettings& settings);
     ~ClassicTable() override;
 
-    void ready(int chair) override;
-    void unready(int chair) override;
     void packet(int chair, std::uint16_t subCmd, const std::vector<std::uint8_t>& body) override;
-    std::uint8_t phase() const override { return _phase; }
     std::vector<std::uint8_t> sceneFor(int chair) const override;
     TableSnapshot snapshot() const override;
 
@@ -44,8 +40,7 @@ class ClassicTable : public GameTable {
     static constexpr int kChairs = classic::kChairs;
 
     // The steps of a hand.
-    void startHand();
-    void deal();
+    void deal() override;
     void askBid(int chair);
     void concludeBidding();
     void askDouble(int chair);
@@ -63,20 +58,13 @@ class ClassicTable : public GameTable {
     // What a computer player or a stand-in answers for the chair now.
     void standIn(int chair);
 
-    void broadcast(std::uint16_t subCmd, const std::vector<std::uint8_t>& body);
-    bool isComputer(int chair) const;
     std::uint8_t highestBid() const;
     // The play the chair must beat; empty when it leads.
     const std::vector<int>& toBeat() const;
 
-    std::uint8_t _phase = classic::kPhaseFree;
-    int _handsStarted = 0;
-    int _deals = 0;
-    SeededRandom _random{0};
     DDZ_GameLogic _engine;                               // the table's own checks
     std::vector<std::unique_ptr<ClassicRobot>> _robots;  // one per chair
 
-    std::array<bool, kChairs> _ready{};
     std::array<std::vector<int>, kChairs> _hands;
     std::array<int, classic::kBaseCards> _base{};
     std::array<bool, kChairs> _dealt{};

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "servers/SeededRandom.h"
 #include "servers/TimerQueue.h"
 
 namespace servers {
@@ -75,25 +76,37 @@ class GameTable {
     int table() const { return _table; }
     int chairs() const { return _chairs; }
 
-    // The chair's player is ready; the hand starts once every chair is.
-    virtual void ready(int chair) = 0;
+    // The chair's player is ready; the hand starts once every chair is and a player (not only
+    // computer players) is at the table.
+    void ready(int chair);
     // No longer ready (the player left the chair between hands).
-    virtual void unready(int chair) = 0;
+    void unready(int chair);
     // A game command (main 100) from the chair's player, or given for it.
     virtual void packet(int chair, std::uint16_t subCmd, const std::vector<std::uint8_t>& body) = 0;
     // The game status of (101, 100); 0 between hands.
-    virtual std::uint8_t phase() const = 0;
+    std::uint8_t phase() const { return _phase; }
     // The scene record (101, 101) for the chair's player.
     virtual std::vector<std::uint8_t> sceneFor(int chair) const = 0;
     virtual TableSnapshot snapshot() const = 0;
 
-    bool playing() const { return phase() != 0; }
+    bool playing() const { return phase() != kPhaseFree; }
 
     // The chair's player came, went away or came back: a wait for it is timed again by the
     // seat's new kind.
     void seatChanged(int chair);
 
   protected:
+    // The game status between hands, in both rule sets.
+    static constexpr std::uint8_t kPhaseFree = 0;
+    // "No chair" on the wire.
+    static constexpr std::uint16_t kNoChair = 0xFFFF;
+
+    // Deals a new hand: cards from deck(), the first records sent, the first waits begun.
+    virtual void deal() = 0;
+    // The shuffled cards of the next deal of this table (`decks` decks); _random is seeded for
+    // that deal, so that the same seed, table and deal always play the same hand.
+    std::vector<int> deck(int decks);
+
     // Waits for the chair to act; when the seat's delay runs out, `standIn` acts for it.
     void await(int chair, std::function<void()> standIn);
     // The chair acted (or no longer needs to): its wait ends.
@@ -104,14 +117,40 @@ class GameTable {
     void act(int chair, std::uint16_t subCmd, std::vector<std::uint8_t> body);
     // Rejects the chair's client (a computer player's mistake is only logged).
     void reject(int chair, const std::string& why);
+    // A game command (main 100) to every seat.
+    void broadcast(std::uint16_t subCmd, const std::vector<std::uint8_t>& body);
+    bool isComputer(int chair) const;
     // Whether a player is connected at the table (not only computer players and absent ones).
     bool playerHere() const;
     std::chrono::milliseconds delayFor(int chair) const;
+    // The chair as the records carry it: kNoChair for none (-1) or one outside the table.
+    std::uint16_t wire(int chair) const;
+
+    // A farmer's share of a hand's changes: the base score x the banker's bid, doubled
+    // `doubles` times.
+    std::int64_t shareOf(int bid, int doubles) const;
+    // Each chair's change: the banker's side gains when it won; a farmer pays or gets `share`,
+    // the banker `bankerShares` times as much.
+    std::vector<std::int64_t> changesOf(int banker, bool bankerWon, std::int64_t share,
+                                        std::int64_t bankerShares) const;
+    // The hand is over: the table is free and waits for every chair to be ready again, the
+    // seats are sent the end record, and the room settles the changes.
+    void finishHand(std::uint16_t endSub, const std::vector<std::uint8_t>& endBody,
+                    const std::vector<std::int64_t>& changes);
+    // Nobody bid and no player is here (computer players and stand-ins alone could deal for
+    // ever): the hand is given up with no changes and no end record.
+    void giveUpHand();
+
+    // Takes the cards out of the hand, one for each.
+    static void removeCards(std::vector<int>& hand, const std::vector<int>& cards);
 
     TableHost& _host;
     const int _table;
     const int _chairs;
     const TableSettings _settings;
+    std::uint8_t _phase = kPhaseFree;
+    int _handsStarted = 0;
+    SeededRandom _random{0};  // the current deal's
 
   private:
     struct Wait {
@@ -119,8 +158,13 @@ class GameTable {
         std::function<void()> standIn;
     };
     void arm(int chair);
+    void startHand();
+    // Between hands: nobody is ready.
+    void freeTable();
 
     std::vector<Wait> _waits;
+    std::vector<bool> _ready;
+    int _deals = 0;
 };
 
 }  // namespace servers

@@ -11,19 +11,11 @@
 #include <vector>
 
 #include "servers/ServerCipher.h"
+#include "servers/ServerPackets.h"
 
 namespace servers {
 
 constexpr std::chrono::milliseconds kPeerTimeout{5000};
-
-struct PeerPacket {
-    std::uint16_t mainCmd = 0;
-    std::uint16_t subCmd = 0;
-    std::vector<std::uint8_t> body;
-    std::uint16_t wireSize = 0;  // bytes it took on the wire (4 more for the key-carrying one)
-    bool checkMatched = false;
-    bool carriedKey = false;
-};
 
 class PeerConnection {
   public:

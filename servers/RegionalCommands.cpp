@@ -1,9 +1,8 @@
 #include "servers/RegionalCommands.h"
 
 #include <algorithm>
-#include <sstream>
 
-#include "servers/WireBytes.h"
+#include "servers/CommandBytes.h"
 
 namespace servers::regional {
 
@@ -41,34 +40,6 @@ constexpr std::size_t kChairDoneAt = 12;
 constexpr std::size_t kChairCountAt = 13;
 constexpr std::size_t kPlayRecordBytes = 20;
 
-std::string sizeProblem(const char* what, std::size_t expected, std::size_t size) {
-    return std::string(what) + " holds " + std::to_string(size) + " bytes, not " +
-           std::to_string(expected);
-}
-
-std::uint8_t cardByte(int card) { return static_cast<std::uint8_t>(card); }
-
-void appendCards(BodyWriter& body, const std::vector<int>& cards) {
-    for (int card : cards) {
-        const std::uint8_t byte = cardByte(card);
-        body.append(&byte, 1);
-    }
-}
-
-void appendU32(BodyWriter& body, std::uint32_t value) {
-    std::uint8_t bytes[4];
-    putLe32(bytes, value);
-    body.append(bytes, sizeof bytes);
-}
-
-std::string cardsText(const std::uint8_t* at, std::size_t count) {
-    std::ostringstream text;
-    text << "[";
-    for (std::size_t i = 0; i < count; ++i) text << (i ? " " : "") << unsigned(at[i]);
-    text << "]";
-    return text.str();
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> sendCardBody(std::uint8_t hh, int mingCard, const std::vector<int>& hand,
@@ -76,8 +47,7 @@ std::vector<std::uint8_t> sendCardBody(std::uint8_t hh, int mingCard, const std:
     BodyWriter body(kSendCardBytes);
     body.u8At(0, hh);
     body.u8At(1, cardByte(mingCard));
-    for (std::size_t i = 0; i < hand.size() && i < std::size_t{kDealtCards}; ++i)
-        body.u8At(kSendCardHandAt + i, cardByte(hand[i]));
+    putCards(body, kSendCardHandAt, hand, kDealtCards);
     body.u16At(kSendCardFirstAt, first);
     body.u16At(kSendCardReceiverAt, receiver);
     return body.bytes();
@@ -96,8 +66,7 @@ std::vector<std::uint8_t> sendBaseCardBody(std::uint8_t tl, const std::vector<in
                                            std::uint16_t banker) {
     BodyWriter body(kSendBaseCardBytes);
     body.u8At(0, tl);
-    for (std::size_t i = 0; i < base.size() && i < std::size_t{kBaseCards}; ++i)
-        body.u8At(kBaseCardsAt + i, cardByte(base[i]));
+    putCards(body, kBaseCardsAt, base, kBaseCards);
     body.u16At(kBaseBankerAt, banker);
     return body.bytes();
 }
@@ -110,18 +79,16 @@ std::vector<std::uint8_t> chairBody(std::uint16_t chair) {
 
 std::vector<std::uint8_t> tandaRetBody(const std::vector<int>& hand, std::uint16_t banker) {
     BodyWriter body(kTandaRetBytes);
-    for (std::size_t i = 0; i < hand.size() && i < kCardSlots; ++i) body.u8At(i, cardByte(hand[i]));
+    putCards(body, 0, hand, kCardSlots);
     body.u16At(kTandaBankerAt, banker);
     return body.bytes();
 }
 
 std::vector<std::uint8_t> baoDaoBody(const BaoDao& report) {
     BodyWriter body(kBaoDaoBytes);
-    const std::size_t count = std::min(report.cards.size(), kCardSlots);
+    const std::size_t count = putCards(body, kBaoDaoCardsAt, report.cards, kCardSlots);
     body.u8At(0, static_cast<std::uint8_t>(count));
     body.u8At(1, report.groups);
-    for (std::size_t i = 0; i < count; ++i)
-        body.u8At(kBaoDaoCardsAt + i, cardByte(report.cards[i]));
     body.u16At(kBaoDaoChairAt, report.chair);
     return body.bytes();
 }
@@ -134,28 +101,19 @@ std::vector<std::uint8_t> outCardBody(const OutCard& play) {
     body.u32At(kOutCountAt, play.count);
     body.u32At(kOutLengthAt, play.length);
     body.u32At(kOutValueAt, play.value);
-    for (std::size_t i = 0; i < play.cards.size() && i < kCardSlots; ++i)
-        body.u8At(kOutCardsAt + i, cardByte(play.cards[i]));
+    putCards(body, kOutCardsAt, play.cards, kCardSlots);
     return body.bytes();
 }
 
 std::vector<std::uint8_t> gameEndBody(const std::array<std::vector<int>, kChairs>& remaining,
-                                      const std::array<std::int64_t, kChairs>& changes) {
+                                      const std::vector<std::int64_t>& changes) {
     BodyWriter body(kGameEndBytes);
     for (int c = 0; c < kChairs; ++c) {
-        const std::size_t count = std::min(remaining[c].size(), kCardSlots);
-        for (std::size_t i = 0; i < count; ++i)
-            body.u8At(kCardSlots * c + i, cardByte(remaining[c][i]));
+        const std::size_t count = putCards(body, kCardSlots * c, remaining[c], kCardSlots);
         body.u8At(kEndCountsAt + c, static_cast<std::uint8_t>(count));
-        body.u64At(kEndChangesAt + kEndChangeStride * c, static_cast<std::uint64_t>(changes[c]));
+        body.u64At(kEndChangesAt + kEndChangeStride * c,
+                   static_cast<std::uint64_t>(changeOf(changes, c)));
     }
-    return body.bytes();
-}
-
-std::vector<std::uint8_t> reportBoxBody(bool report, bool box) {
-    BodyWriter body(kReportBoxBytes);
-    body.u8At(0, report ? 1 : 0);
-    body.u8At(1, box ? 1 : 0);
     return body.bytes();
 }
 
@@ -276,9 +234,7 @@ OutCard passOf(std::uint16_t chair) {
 std::string describe(bool fromClient, std::uint16_t subCmd, const std::vector<std::uint8_t>& b) {
     const std::size_t size = b.size();
     const std::uint8_t* at = b.data();
-    auto u16 = [&](std::size_t offset) {
-        return offset + 2 <= size ? std::to_string(getLe16(at + offset)) : std::string("?");
-    };
+    auto u16 = [&b](std::size_t offset) { return u16Text(b, offset); };
     auto u32 = [&](std::size_t offset) {
         return offset + 4 <= size ? std::to_string(getLe32(at + offset)) : std::string("?");
     };

@@ -60,7 +60,6 @@ constexpr std::size_t kBaoDaoBytes = 37;
 constexpr std::size_t kOutCardBytes = 53;
 constexpr std::size_t kGameEndBytes = 265;
 constexpr std::size_t kHostingBytes = 3;
-constexpr std::size_t kReportBoxBytes = 2;
 constexpr std::size_t kChoiceBytes = 4;  // the client's subs 3, 5 and 8
 constexpr std::size_t kCardSlots = 33;
 
@@ -116,10 +115,10 @@ std::vector<std::uint8_t> baoDaoBody(const BaoDao& report);
 std::vector<std::uint8_t> outCardBody(const OutCard& play);
 // (100, 11): each chair's remaining cards at 33c, the counts at 132 + c, the i64 change at
 // 201 + 16c.
+// A change missing from `changes` is written as 0.
 std::vector<std::uint8_t> gameEndBody(const std::array<std::vector<int>, kChairs>& remaining,
-                                      const std::array<std::int64_t, kChairs>& changes);
-// (100, 19): bit 0 of byte 0 the report switch, bit 0 of byte 1 the box switch.
-std::vector<std::uint8_t> reportBoxBody(bool report, bool box);
+                                      const std::vector<std::int64_t>& changes);
+// (100, 19): reportBoxBody() of CommandBytes.h.
 
 // The regional scene record (101, 101).
 struct SceneChair {

@@ -17,10 +17,6 @@ constexpr std::uint8_t kNoLimit = 0xFF;
 // Changes: a farmer's share is base x call x 2^(bombs, open hand, fight), the banker's three.
 constexpr std::int64_t kBankerShares = 3;
 
-std::uint16_t wire(int chair) {
-    return chair < 0 || chair >= kChairs ? kNone : static_cast<std::uint16_t>(chair);
-}
-
 int chairOf(std::int16_t chair) { return static_cast<std::uint16_t>(chair) == kNone ? -1 : chair; }
 
 // Whether every card of `part` is in `hand`, as many times as `part` holds it.
@@ -31,13 +27,6 @@ bool holds(std::vector<int> hand, const std::vector<int>& part) {
         hand.erase(found);
     }
     return true;
-}
-
-void removeCards(std::vector<int>& hand, const std::vector<int>& cards) {
-    for (int card : cards) {
-        const auto found = std::find(hand.begin(), hand.end(), card);
-        if (found != hand.end()) hand.erase(found);
-    }
 }
 
 OutCard wireOf(const tagOutCardInfo& info) {
@@ -62,14 +51,6 @@ RegionalTable::RegionalTable(TableHost& host, int table, const TableSettings& se
 
 RegionalTable::~RegionalTable() = default;
 
-bool RegionalTable::isComputer(int chair) const {
-    return _host.seatKind(_table, chair) == TableHost::SeatKind::Computer;
-}
-
-void RegionalTable::broadcast(std::uint16_t subCmd, const std::vector<std::uint8_t>& body) {
-    for (int chair = 0; chair < kChairs; ++chair) _host.sendToSeat(_table, chair, subCmd, body);
-}
-
 std::uint8_t RegionalTable::highestCall() const {
     std::uint8_t highest = 0;
     for (std::uint8_t call : _engine.m_CallScore)
@@ -89,40 +70,23 @@ bool RegionalTable::everyDone() const {
                        [](std::uint8_t done) { return done != 0; });
 }
 
-void RegionalTable::ready(int chair) {
-    if (_phase != kPhaseFree) return;
-    _ready[chair] = true;
-    bool player = false;
-    for (int c = 0; c < kChairs; ++c) player = player || !isComputer(c);
-    if (std::all_of(_ready.begin(), _ready.end(), [](bool r) { return r; }) && player) startHand();
-}
-
-void RegionalTable::unready(int chair) { _ready[chair] = false; }
-
 // ---- The steps of a hand ----
-
-void RegionalTable::startHand() {
-    ++_handsStarted;
-    _host.handStarted(_table);
-    deal();
-}
 
 void RegionalTable::deal() {
     settleAll();
-    _random = SeededRandom(handSeed(_settings.seed, _table, _deals++));
-    const std::vector<int> deck = shuffledDeck(_random, 2);
+    const std::vector<int> cards = deck(2);
     _engine.Reset();
     _engine.m_HhFlag = 0;
     _callsMade = 0;
     _fight = false;
     for (int chair = 0; chair < kChairs; ++chair) {
-        _engine.m_PlayerCard[chair].assign(deck.begin() + kDealtCards * chair,
-                                           deck.begin() + kDealtCards * (chair + 1));
+        _engine.m_PlayerCard[chair].assign(cards.begin() + kDealtCards * chair,
+                                           cards.begin() + kDealtCards * (chair + 1));
         _engine.SortCard(static_cast<std::uint16_t>(chair));
         _engine.m_CallScore[chair] = kNoCall;
         _engine.m_BombLimit[chair] = kNoLimit;
     }
-    std::copy(deck.end() - kBaseCards, deck.end(), std::begin(_engine.m_BaseCard));
+    std::copy(cards.end() - kBaseCards, cards.end(), std::begin(_engine.m_BaseCard));
     const int first = _random.below(kChairs);
     const std::vector<int>& firstHand = _engine.m_PlayerCard[first];
     _engine.m_FirstPlayer = wire(first);
@@ -139,13 +103,10 @@ void RegionalTable::deal() {
 void RegionalTable::concludeCalls() {
     const std::uint8_t highest = highestCall();
     if (highest == 0 && !playerHere()) {
-        // Stand-ins and computer players alone could deal for ever.
         engine::log(
             "room table %d: every chair called 0 and no player is here; the hand is given up",
             _table);
-        _phase = kPhaseFree;
-        _ready.fill(false);
-        _host.handEnded(_table, std::vector<std::int64_t>(kChairs, 0));
+        giveUpHand();
         return;
     }
     if (highest == 0) {
@@ -203,22 +164,11 @@ void RegionalTable::endHand(int winner) {
     const int banker = _engine.m_Banker;
     int doubles = _engine.m_TanDa + (_fight ? 1 : 0);
     for (std::uint8_t bombs : _engine.m_BombCount) doubles += bombs;
-    const std::int64_t share = _settings.baseScore * _engine.m_CallScore[banker] *
-                               (std::int64_t{1} << std::min(doubles, 30));
-    const bool bankerWon = winner == banker;
-    std::array<std::int64_t, kChairs> changes{};
+    const std::vector<std::int64_t> changes = changesOf(
+        banker, winner == banker, shareOf(_engine.m_CallScore[banker], doubles), kBankerShares);
     std::array<std::vector<int>, kChairs> remaining;
-    std::vector<std::int64_t> settled;
-    for (int chair = 0; chair < kChairs; ++chair) {
-        const std::int64_t sign = (chair == banker) == bankerWon ? 1 : -1;
-        changes[chair] = sign * share * (chair == banker ? kBankerShares : 1);
-        remaining[chair] = _engine.m_PlayerCard[chair];
-        settled.push_back(changes[chair]);
-    }
-    _phase = kPhaseFree;
-    _ready.fill(false);
-    broadcast(kScGameEnd, gameEndBody(remaining, changes));
-    _host.handEnded(_table, settled);
+    for (int chair = 0; chair < kChairs; ++chair) remaining[chair] = _engine.m_PlayerCard[chair];
+    finishHand(kScGameEnd, gameEndBody(remaining, changes), changes);
 }
 
 // ---- The answers ----

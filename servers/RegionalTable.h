@@ -27,7 +27,6 @@
 #include "servers/GameTable.h"
 #include "servers/RegionalCommands.h"
 #include "servers/RegionalRobot.h"
-#include "servers/SeededRandom.h"
 
 namespace servers {
 
@@ -36,10 +35,7 @@ class RegionalTable : public GameTable {
     RegionalTable(TableHost& host, int table, const TableSettings& settings);
     ~RegionalTable() override;
 
-    void ready(int chair) override;
-    void unready(int chair) override;
     void packet(int chair, std::uint16_t subCmd, const std::vector<std::uint8_t>& body) override;
-    std::uint8_t phase() const override { return _phase; }
     std::vector<std::uint8_t> sceneFor(int chair) const override;
     TableSnapshot snapshot() const override;
 
@@ -47,8 +43,7 @@ class RegionalTable : public GameTable {
     static constexpr int kChairs = regional::kChairs;
 
     // The steps of a hand.
-    void startHand();
-    void deal();
+    void deal() override;
     void concludeCalls();
     void afterOpenHand();
     void startPlay();
@@ -68,20 +63,13 @@ class RegionalTable : public GameTable {
     void standIn(int chair);
     void awaitEvery();
     bool everyDone() const;
-    void broadcast(std::uint16_t subCmd, const std::vector<std::uint8_t>& body);
-    bool isComputer(int chair) const;
     std::uint8_t highestCall() const;
     // Takes reported cards off the list when the banker plays a reported group whole.
     void dropReported(const std::vector<int>& played);
 
-    std::uint8_t _phase = regional::kPhaseFree;
-    int _handsStarted = 0;
-    int _deals = 0;
-    SeededRandom _random{0};
     KRAVO_GameLogic _engine;  // the table as it stands: real hands, calls, limits, reports
     std::vector<std::unique_ptr<RegionalRobot>> _robots;  // one per chair
 
-    std::array<bool, kChairs> _ready{};
     int _callsMade = 0;
     bool _fight = false;
 };

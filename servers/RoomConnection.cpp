@@ -54,16 +54,9 @@ bool RoomConnection::frame() {
         const std::uint16_t wireSize = getLe16(packet + kHeadSizeAt);
         if (wireSize < kPacketHeadBytes || wireSize > kMaxPacketBytes) return false;
         if (_pending.size() - start < wireSize) break;
-        const ServerCipher::Unscrambled plain = _cipher.unscramble(packet, wireSize);
-        if (plain.size < kPacketHeadBytes) return false;
-        PeerPacket taken;
-        taken.mainCmd = getLe16(packet + kHeadMainAt);
-        taken.subCmd = getLe16(packet + kHeadSubAt);
-        taken.body.assign(packet + kPacketHeadBytes, packet + plain.size);
-        taken.wireSize = wireSize;
-        taken.checkMatched = plain.checkMatched;
-        taken.carriedKey = plain.carriedKey;
-        _packets.push_back(std::move(taken));
+        std::optional<PeerPacket> taken = _cipher.unscramblePacket(packet, wireSize);
+        if (!taken) return false;
+        _packets.push_back(std::move(*taken));
         start += wireSize;
     }
     _pending.erase(_pending.begin(), _pending.begin() + static_cast<std::ptrdiff_t>(start));
@@ -80,11 +73,7 @@ bool RoomConnection::send(std::uint16_t mainCmd, std::uint16_t subCmd,
                           const std::vector<std::uint8_t>& body,
                           std::chrono::milliseconds deadline) {
     if (_fd < 0 || body.size() > kMaxBodyBytes || !_cipher.keyReceived()) return false;
-    std::vector<std::uint8_t> packet(kPacketHeadBytes + body.size());
-    putLe16(&packet[kHeadMainAt], mainCmd);
-    putLe16(&packet[kHeadSubAt], subCmd);
-    std::copy(body.begin(), body.end(), packet.begin() + kPacketHeadBytes);
-    _cipher.scramble(packet.data(), static_cast<std::uint16_t>(packet.size()));
+    const std::vector<std::uint8_t> packet = _cipher.scramblePacket(mainCmd, subCmd, body);
 
     const auto until = std::chrono::steady_clock::now() + deadline;
     std::size_t done = 0;

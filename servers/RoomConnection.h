@@ -9,8 +9,8 @@
 #include <deque>
 #include <vector>
 
-#include "servers/PeerConnection.h"
 #include "servers/ServerCipher.h"
+#include "servers/ServerPackets.h"
 
 namespace servers {
 

@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "servers/ClassicCommands.h"
 #include "servers/ClassicTable.h"
+#include "servers/CommandBytes.h"
 #include "servers/RegionalCommands.h"
 #include "servers/RegionalTable.h"
 
@@ -87,13 +88,9 @@ void RoomFloor::packet(std::uint32_t connection, std::uint16_t mainCmd, std::uin
     if (mainCmd == kFrameMain && subCmd == kClientCodeSub) return clientCode(user, body);
     if (mainCmd == kFrameMain && subCmd == kOpenBoxSub) return openBox(user, body);
     if (mainCmd == kGameMain && subCmd == reportSub()) return report(user, body);
-    if (mainCmd == kGameMain && subCmd == reportBoxSub()) {
-        const bool regional = _settings.rules == RuleSet::Regional;
-        sendTo(user, kGameMain, subCmd,
-               regional ? regional::reportBoxBody(_settings.reportSwitch, _settings.boxSwitch)
-                        : classic::reportBoxBody(_settings.reportSwitch, _settings.boxSwitch));
-        return;
-    }
+    if (mainCmd == kGameMain && subCmd == reportBoxSub())
+        return sendTo(user, kGameMain, subCmd,
+                      reportBoxBody(_settings.reportSwitch, _settings.boxSwitch));
     if (mainCmd == kGameMain) return gameCommand(user, subCmd, body);
     engine::log("room %u: dropped the command (%u, %u) of user %u", kind(), mainCmd, subCmd,
                 userId);

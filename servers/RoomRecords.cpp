@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "servers/CommandBytes.h"
 #include "servers/ServerText.h"
 #include "servers/WireBytes.h"
 
@@ -42,11 +43,6 @@ constexpr std::size_t kTableEntriesAt = 4;
 constexpr std::size_t kTableEntryBytes = 8;
 constexpr std::size_t kMessageTextAt = 4;
 constexpr std::size_t kGiftAmountAt = 4;
-
-std::string sizeProblem(const char* what, std::size_t expected, std::size_t size) {
-    return std::string(what) + " holds " + std::to_string(size) + " bytes, not " +
-           std::to_string(expected);
-}
 
 bool isLowerHex(std::uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 

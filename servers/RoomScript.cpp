@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "servers/CommandBytes.h"
+
 namespace servers {
 
 namespace {
@@ -51,18 +53,14 @@ RoomStep RoomStep::reset() { return stepOf(Kind::Reset); }
 
 RoomStep::Check bodySize(std::size_t size) {
     return [size](const std::vector<std::uint8_t>& body) {
-        return body.size() == size ? std::string()
-                                   : "the body holds " + std::to_string(body.size()) +
-                                         " bytes, not " + std::to_string(size);
+        return body.size() == size ? std::string() : sizeProblem("the body", size, body.size());
     };
 }
 
 RoomStep::Check bodyEquals(std::vector<std::uint8_t> bytes) {
     return [bytes = std::move(bytes)](const std::vector<std::uint8_t>& body) {
         if (body == bytes) return std::string();
-        if (body.size() != bytes.size())
-            return "the body holds " + std::to_string(body.size()) + " bytes, not " +
-                   std::to_string(bytes.size());
+        if (body.size() != bytes.size()) return sizeProblem("the body", bytes.size(), body.size());
         for (std::size_t i = 0; i < body.size(); ++i)
             if (body[i] != bytes[i])
                 return "byte " + std::to_string(i) + " is " + std::to_string(body[i]) + ", not " +

@@ -1,5 +1,6 @@
 #include "servers/ServerCipher.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "servers/ServerPackets.h"
@@ -85,6 +86,30 @@ void ServerCipher::scramble(std::uint8_t* packet, std::uint16_t size) {
         putLe32(word, cipherWord);
         for (int j = 0; j < 4 && at + j < size; ++j) packet[at + j] = word[j];
     }
+}
+
+std::vector<std::uint8_t> ServerCipher::scramblePacket(std::uint16_t mainCmd, std::uint16_t subCmd,
+                                                       const std::vector<std::uint8_t>& body) {
+    std::vector<std::uint8_t> packet(kPacketHeadBytes + body.size());
+    putLe16(&packet[kHeadMainAt], mainCmd);
+    putLe16(&packet[kHeadSubAt], subCmd);
+    std::copy(body.begin(), body.end(), packet.begin() + kPacketHeadBytes);
+    scramble(packet.data(), static_cast<std::uint16_t>(packet.size()));
+    return packet;
+}
+
+std::optional<PeerPacket> ServerCipher::unscramblePacket(std::uint8_t* packet,
+                                                         std::uint16_t wireSize) {
+    const Unscrambled plain = unscramble(packet, wireSize);
+    if (plain.size < kPacketHeadBytes) return std::nullopt;
+    PeerPacket taken;
+    taken.mainCmd = getLe16(packet + kHeadMainAt);
+    taken.subCmd = getLe16(packet + kHeadSubAt);
+    taken.body.assign(packet + kPacketHeadBytes, packet + plain.size);
+    taken.wireSize = wireSize;
+    taken.checkMatched = plain.checkMatched;
+    taken.carriedKey = plain.carriedKey;
+    return taken;
 }
 
 }  // namespace servers

@@ -8,8 +8,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "game/Login/SystemSettings.h"
+#include "servers/ServerPackets.h"
 
 namespace servers {
 
@@ -30,6 +33,13 @@ class ServerCipher {
     // Scrambles in place a packet whose commands and body are in the buffer (size = 8 +
     // body), filling its head.
     void scramble(std::uint8_t* packet, std::uint16_t size);
+
+    // The two ends of a whole packet. The bytes of (mainCmd, subCmd) with the body (at most
+    // kMaxBodyBytes), scrambled; and a client packet of wireSize bytes unscrambled in place and
+    // taken apart, nothing when it is too short to be one.
+    std::vector<std::uint8_t> scramblePacket(std::uint16_t mainCmd, std::uint16_t subCmd,
+                                             const std::vector<std::uint8_t>& body);
+    std::optional<PeerPacket> unscramblePacket(std::uint8_t* packet, std::uint16_t wireSize);
 
     bool keyReceived() const { return _keyReceived; }
     std::uint32_t sendKey() const { return _sendKey; }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace servers {
 
@@ -27,5 +28,15 @@ constexpr std::size_t kHeadSubAt = 6;
 constexpr std::uint16_t kControlMain = 0;
 constexpr std::uint16_t kControlClosedSub = 0;
 constexpr std::uint16_t kControlHeartbeatSub = 1;
+
+// A client packet as it arrived, unscrambled.
+struct PeerPacket {
+    std::uint16_t mainCmd = 0;
+    std::uint16_t subCmd = 0;
+    std::vector<std::uint8_t> body;
+    std::uint16_t wireSize = 0;  // bytes it took on the wire (4 more for the key-carrying one)
+    bool checkMatched = false;
+    bool carriedKey = false;
+};
 
 }  // namespace servers

@@ -29,7 +29,7 @@
 #include "engine/scene/Scene.h"
 #include "tools/CommandLine.h"
 #include "tools/DemoApplication.h"
-#include "tools/FrameReadback.h"
+#include "tools/DemoPicture.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         }
     }
     const unsigned long drawn = surface.presentedFrames();
-    const bool written = tools::savePng("frame_demo", tools::readFrame(surface), options.out);
+    const bool written = tools::savePng("frame_demo", engine::readFrame(surface), options.out);
 
     // The program's own way out: the director ends, ends the view, and the run loop stops.
     engine::Director::getInstance()->end();

@@ -43,7 +43,7 @@
 #include "engine/ui/TextInputHost.h"
 #include "tools/CommandLine.h"
 #include "tools/DemoApplication.h"
-#include "tools/FrameReadback.h"
+#include "tools/DemoPicture.h"
 
 namespace {
 
@@ -226,7 +226,7 @@ struct Ink {
     int runs = 0;
     int pixels = 0;
 };
-Ink inkOf(const tools::Frame& frame, EditBox* box, float scaleX, float scaleY) {
+Ink inkOf(const engine::FrameImage& frame, EditBox* box, float scaleX, float scaleY) {
     const engine::Rect r = box->getBoundingBox();
     const int x0 = std::max(0, static_cast<int>((r.getMinX() + 5) * scaleX));
     const int x1 = std::min(frame.width, static_cast<int>((r.getMaxX() - 3) * scaleX));
@@ -335,13 +335,13 @@ int main(int argc, char** argv) {
     const float liftedForPassword = input.viewOffset();
     const bool editingWritten =
         options.editingOut.empty() ||
-        tools::savePng("login_demo", tools::readFrame(surface), options.editingOut);
+        tools::savePng("login_demo", engine::readFrame(surface), options.editingOut);
 
     input.onKey(GLFW_KEY_ENTER, GLFW_PRESS, 0, nullptr);
     runFrames(surface, 10);
     printLift("after Return", input);
 
-    const tools::Frame frame = tools::readFrame(surface);
+    const engine::FrameImage frame = engine::readFrame(surface);
     const bool written = tools::savePng("login_demo", frame, options.out);
     const Ink account = inkOf(frame, application.account(), view->getScaleX(), view->getScaleY());
     const Ink password = inkOf(frame, application.password(), view->getScaleX(), view->getScaleY());

@@ -24,28 +24,6 @@ namespace {
 
 constexpr int kChairs = 3;
 
-TableSettings quick(std::uint32_t seed) {
-    TableSettings settings;
-    settings.seed = seed;
-    settings.baseScore = 10;
-    settings.computerDelay = std::chrono::milliseconds(0);
-    settings.silentDelay = std::chrono::hours(1);
-    settings.awayDelay = std::chrono::milliseconds(0);
-    return settings;
-}
-
-void readyAll(GameTable& table) {
-    for (int chair = 0; chair < kChairs; ++chair) table.ready(chair);
-}
-
-// The last packet (100, sub) sent to chair 0.
-Bytes lastSent(const FakeTableHost& host, std::uint16_t subCmd) {
-    Bytes body;
-    for (const TranscriptEntry& entry : host.sentTo(0))
-        if (entry.subCmd == subCmd) body = entry.body;
-    return body;
-}
-
 std::size_t sentCount(const FakeTableHost& host) {
     return static_cast<std::size_t>(
         std::count_if(host.transcript.begin(), host.transcript.end(),
@@ -67,7 +45,7 @@ int acknowledgeDeal(FakeTableHost& host, ClassicTable& table) {
     for (int chair = 0; chair < kChairs; ++chair)
         host.fromClient(table, chair, classic::kCsSendCardOver,
                         chairAckBody(static_cast<std::uint16_t>(chair)));
-    return test_support::readLe16(&lastSent(host, classic::kScCallScore)[6]);
+    return test_support::readLe16(&host.lastSent(0, classic::kScCallScore)[6]);
 }
 
 }  // namespace
@@ -78,7 +56,7 @@ TEST(ClassicTable, HandsOfComputerPlayersAndAStandInEndCleanAndZeroSum) {
         FakeTableHost host(kChairs, 4);
         // A connected player who never answers: the table answers for it at once.
         host.kinds[seed % kChairs] = Kind::Online;
-        TableSettings settings = quick(seed);
+        TableSettings settings = quickSettings(seed);
         settings.silentDelay = std::chrono::milliseconds(0);
         ClassicTable table(host, 4, settings);
         host.onHandEnded = [&] {
@@ -98,7 +76,7 @@ TEST(ClassicTable, HandsOfComputerPlayersAndAStandInEndCleanAndZeroSum) {
 
 TEST(ClassicTable, StartsOnceEveryChairIsReadyAndAPlayerSits) {
     FakeTableHost host(kChairs);
-    ClassicTable table(host, 0, quick(3));
+    ClassicTable table(host, 0, quickSettings(3));
     readyAll(table);
     EXPECT_EQ(0, host.started) << "computer players alone play no hand";
     host.kinds[2] = Kind::Online;
@@ -122,7 +100,7 @@ TEST(ClassicTable, StartsOnceEveryChairIsReadyAndAPlayerSits) {
 TEST(ClassicTable, RefusesEveryBadAnswerWithoutMovingOn) {
     FakeTableHost host(kChairs);
     host.kinds = {Kind::Online, Kind::Online, Kind::Online};
-    ClassicTable table(host, 0, quick(11));
+    ClassicTable table(host, 0, quickSettings(11));
     readyAll(table);
     const int first = acknowledgeDeal(host, table);
     const int second = (first + 1) % kChairs;
@@ -219,7 +197,7 @@ TEST(ClassicTable, RefusesEveryBadAnswerWithoutMovingOn) {
 TEST(ClassicTable, NobodyBiddingDealsAgain) {
     FakeTableHost host(kChairs);
     host.kinds = {Kind::Online, Kind::Online, Kind::Online};
-    ClassicTable table(host, 0, quick(5));
+    ClassicTable table(host, 0, quickSettings(5));
     readyAll(table);
     const int first = acknowledgeDeal(host, table);
     const std::vector<int> firstHand = table.snapshot().hands[0];
@@ -230,7 +208,7 @@ TEST(ClassicTable, NobodyBiddingDealsAgain) {
     }
     EXPECT_EQ(classic::kPhaseDealt, table.phase());
     EXPECT_NE(firstHand, table.snapshot().hands[0]) << "a fresh deck";
-    EXPECT_TRUE(lastSent(host, classic::kScBanker).empty());
+    EXPECT_TRUE(host.lastSent(0, classic::kScBanker).empty());
     const std::vector<TranscriptEntry> sent = host.sentTo(0);
     EXPECT_EQ(2, std::count_if(sent.begin(), sent.end(), [](const TranscriptEntry& e) {
                   return e.subCmd == classic::kScSendCard;
@@ -244,39 +222,39 @@ TEST(ClassicTable, NobodyBiddingDealsAgain) {
 TEST(ClassicTable, NobodyBiddingWithNoPlayerHereGivesTheHandUp) {
     FakeTableHost host(kChairs);
     host.kinds = {Kind::Away, Kind::Away, Kind::Away};
-    ClassicTable table(host, 0, quick(5));
+    ClassicTable table(host, 0, quickSettings(5));
     readyAll(table);
     ASSERT_TRUE(host.driveUntil([&] { return !host.ended.empty(); }));
     EXPECT_EQ(std::vector<std::int64_t>(kChairs, 0), host.ended[0]);
     EXPECT_EQ(classic::kPhaseFree, table.phase());
-    EXPECT_TRUE(lastSent(host, classic::kScGameEnd).empty()) << "no hand was played";
+    EXPECT_TRUE(host.lastSent(0, classic::kScGameEnd).empty()) << "no hand was played";
     EXPECT_TRUE(host.timers().size() == 0) << "nothing more is dealt";
 }
 
 TEST(ClassicTable, AFarmersDoubleAsksTheBankerAndEveryDoubleAndBombDoublesTheChanges) {
     FakeTableHost host(kChairs);
     host.kinds = {Kind::Online, Kind::Online, Kind::Online};
-    ClassicTable table(host, 0, quick(21));
+    ClassicTable table(host, 0, quickSettings(21));
     readyAll(table);
     const int banker = acknowledgeDeal(host, table);
     const int farmerA = (banker + 1) % kChairs;
     const int farmerB = (banker + 2) % kChairs;
     auto c = [](int chair) { return static_cast<std::uint16_t>(chair); };
     host.fromClient(table, banker, classic::kCsCallScore, bidBody(3, c(banker)));
-    const Bytes decided = lastSent(host, classic::kScBanker);
+    const Bytes decided = host.lastSent(0, classic::kScBanker);
     ASSERT_EQ(8u, decided.size());
     EXPECT_EQ(1, decided[4]);
     EXPECT_EQ(banker, test_support::readLe16(&decided[6]));
     host.fromClient(table, farmerA, classic::kCsDao, daoBody(1, c(farmerA)));
     host.fromClient(table, farmerB, classic::kCsDao, daoBody(0, c(farmerB)));
-    const Bytes redouble = lastSent(host, classic::kScBanker);
+    const Bytes redouble = host.lastSent(0, classic::kScBanker);
     EXPECT_EQ(0, redouble[4]) << "the banker's turn to double again";
     EXPECT_EQ(std::vector<std::uint8_t>(decided.begin(), decided.begin() + 3),
               std::vector<std::uint8_t>(redouble.begin(), redouble.begin() + 3));
     EXPECT_EQ(classic::kPhaseDoubling, table.phase());
     host.fromClient(table, banker, classic::kCsDao, daoBody(1, c(banker)));
     ASSERT_EQ(classic::kPhasePlaying, table.phase());
-    EXPECT_EQ(banker, test_support::readLe16(lastSent(host, classic::kScCurUser).data()));
+    EXPECT_EQ(banker, test_support::readLe16(host.lastSent(0, classic::kScCurUser).data()));
 
     // The computer players finish the hand.
     host.kinds = {Kind::Computer, Kind::Computer, Kind::Computer};
@@ -299,7 +277,7 @@ TEST(ClassicTable, AFarmersDoubleAsksTheBankerAndEveryDoubleAndBombDoublesTheCha
 TEST(ClassicTable, TheSceneRecordCarriesEachPhaseForTheAskingChair) {
     FakeTableHost host(kChairs);
     host.kinds = {Kind::Online, Kind::Online, Kind::Online};
-    ClassicTable table(host, 0, quick(8));
+    ClassicTable table(host, 0, quickSettings(8));
     auto c = [](int chair) { return static_cast<std::uint16_t>(chair); };
     ClassicScene idle = readClassicScene(table.sceneFor(0));
     EXPECT_TRUE(idle.whole);
@@ -319,7 +297,7 @@ TEST(ClassicTable, TheSceneRecordCarriesEachPhaseForTheAskingChair) {
 
     host.fromClient(table, 0, classic::kCsSendCardOver, chairAckBody(0));
     host.fromClient(table, 1, classic::kCsSendCardOver, chairAckBody(1));
-    const int banker = test_support::readLe16(&lastSent(host, classic::kScCallScore)[6]);
+    const int banker = test_support::readLe16(&host.lastSent(0, classic::kScCallScore)[6]);
     host.fromClient(table, banker, classic::kCsCallScore, bidBody(3, c(banker)));
     const int farmer = (banker + 1) % kChairs;
     ClassicScene doubling = readClassicScene(table.sceneFor(farmer));

@@ -72,6 +72,14 @@ class FakeTableHost : public servers::TableHost {
         return sent;
     }
 
+    // The body of the last game command (100, sub) sent to the chair; empty when none was.
+    std::vector<std::uint8_t> lastSent(int chair, std::uint16_t subCmd) const {
+        std::vector<std::uint8_t> body;
+        for (const servers::TranscriptEntry& entry : sentTo(chair))
+            if (entry.subCmd == subCmd) body = entry.body;
+        return body;
+    }
+
     std::vector<SeatKind> kinds;
     std::vector<servers::TranscriptEntry> transcript;
     int started = 0;
@@ -100,5 +108,22 @@ class FakeTableHost : public servers::TableHost {
     int _table;
     servers::TimerQueue _timers;
 };
+
+// The settings the table tests run with: computers answer at once, a silent seat is never
+// played for, an away seat at once.
+inline servers::TableSettings quickSettings(std::uint32_t seed) {
+    servers::TableSettings settings;
+    settings.seed = seed;
+    settings.baseScore = 10;
+    settings.computerDelay = std::chrono::milliseconds(0);
+    settings.silentDelay = std::chrono::hours(1);
+    settings.awayDelay = std::chrono::milliseconds(0);
+    return settings;
+}
+
+// Every chair of the table says it is ready.
+inline void readyAll(servers::GameTable& table) {
+    for (int chair = 0; chair < table.chairs(); ++chair) table.ready(chair);
+}
 
 }  // namespace servers_test

@@ -26,32 +26,11 @@ namespace {
 
 constexpr int kChairs = 4;
 
-TableSettings quick(std::uint32_t seed) {
-    TableSettings settings;
-    settings.seed = seed;
-    settings.baseScore = 10;
-    settings.computerDelay = std::chrono::milliseconds(0);
-    settings.silentDelay = std::chrono::hours(1);
-    settings.awayDelay = std::chrono::milliseconds(0);
-    return settings;
-}
-
-void readyAll(GameTable& table) {
-    for (int chair = 0; chair < kChairs; ++chair) table.ready(chair);
-}
-
-Bytes lastSent(const FakeTableHost& host, int chair, std::uint16_t subCmd) {
-    Bytes body;
-    for (const TranscriptEntry& entry : host.sentTo(chair))
-        if (entry.subCmd == subCmd) body = entry.body;
-    return body;
-}
-
 std::uint16_t c(int chair) { return static_cast<std::uint16_t>(chair); }
 
 // The chair whose deal shows the face-up card: it calls first.
 int firstChair(const FakeTableHost& host) {
-    return readLe16(&lastSent(host, 0, regional::kScSendCard)[27]);
+    return readLe16(&host.lastSent(0, regional::kScSendCard)[27]);
 }
 
 // A test player at the chair answers through the host's timers.
@@ -97,7 +76,7 @@ TEST(RegionalTable, HandsWithComputerPlayersAndATestPlayerEndCleanAndZeroSum) {
     for (std::uint32_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         FakeTableHost host(kChairs, 7);
-        RegionalTable table(host, 7, quick(seed));
+        RegionalTable table(host, 7, quickSettings(seed));
         const int chair = static_cast<int>(seed % kChairs);
         RegionalAutoPlayer player(c(chair));
         player.openHand = seed % 2;
@@ -124,7 +103,7 @@ TEST(RegionalTable, TheFirstChairWithTheHighestCallBanksAndTheCallsSetTheBombLim
     for (;; ++seed) {
         FakeTableHost probe(kChairs);
         probe.kinds[0] = Kind::Online;
-        RegionalTable table(probe, 0, quick(seed));
+        RegionalTable table(probe, 0, quickSettings(seed));
         readyAll(table);
         if (firstChair(probe) == 0) break;
     }
@@ -143,14 +122,14 @@ TEST(RegionalTable, TheFirstChairWithTheHighestCallBanksAndTheCallsSetTheBombLim
         SCOPED_TRACE("banker " + std::to_string(test.banker));
         FakeTableHost host(kChairs);
         host.kinds = {Kind::Online, Kind::Online, Kind::Online, Kind::Online};
-        RegionalTable table(host, 0, quick(seed));
+        RegionalTable table(host, 0, quickSettings(seed));
         readyAll(table);
         acknowledgeDeal(host, table);
-        const Bytes opening = lastSent(host, 2, regional::kScJiaoZhuang);
+        const Bytes opening = host.lastSent(2, regional::kScJiaoZhuang);
         EXPECT_EQ((Bytes{0, 0, 0xFF, 0xFF, 0, 0}), opening)
             << "a new round of calls, chair 0 first";
         callAround(host, table, test.calls);
-        const Bytes base = lastSent(host, 1, regional::kScSendBaseCard);
+        const Bytes base = host.lastSent(1, regional::kScSendBaseCard);
         ASSERT_EQ(12u, base.size());
         EXPECT_EQ(test.banker, readLe16(&base[10]));
         EXPECT_EQ(regional::kPhaseBaseCards, table.phase());
@@ -165,7 +144,7 @@ TEST(RegionalTable, TheFirstChairWithTheHighestCallBanksAndTheCallsSetTheBombLim
     // Nobody calls: a new hand starts.
     FakeTableHost host(kChairs);
     host.kinds = {Kind::Online, Kind::Online, Kind::Online, Kind::Online};
-    RegionalTable table(host, 0, quick(seed));
+    RegionalTable table(host, 0, quickSettings(seed));
     readyAll(table);
     acknowledgeDeal(host, table);
     callAround(host, table, {0, 0, 0, 0});
@@ -187,13 +166,13 @@ TEST(RegionalTable, NobodyCallingWithNoPlayerHereGivesTheHandUp) {
     for (std::uint32_t seed = 1; seed < 50; ++seed) {
         FakeTableHost host(kChairs);
         host.kinds[1] = Kind::Away;
-        RegionalTable table(host, 0, quick(seed));
+        RegionalTable table(host, 0, quickSettings(seed));
         readyAll(table);
         ASSERT_TRUE(host.driveUntil([&] { return !host.ended.empty() || table.phase() >= 3; }));
         if (table.phase() >= 3) continue;
         EXPECT_EQ(std::vector<std::int64_t>(kChairs, 0), host.ended[0]);
         EXPECT_EQ(regional::kPhaseFree, table.phase());
-        EXPECT_TRUE(lastSent(host, 0, regional::kScGameEnd).empty()) << "no hand was played";
+        EXPECT_TRUE(host.lastSent(0, regional::kScGameEnd).empty()) << "no hand was played";
         EXPECT_EQ(0u, host.timers().size()) << "nothing more is dealt";
         return;
     }
@@ -207,7 +186,7 @@ TEST(RegionalTable, AnOpenHandAndAReportComeBeforeTheFightAndPlay) {
     for (; banker < 0; ++seed) {
         FakeTableHost probe(kChairs);
         probe.kinds[0] = Kind::Online;
-        RegionalTable table(probe, 0, quick(seed));
+        RegionalTable table(probe, 0, quickSettings(seed));
         readyAll(table);
         for (int chair = 0; chair < kChairs && banker < 0; ++chair) {
             const CardValueCounts counts = CountCardValues(table.snapshot().hands[chair]);
@@ -218,7 +197,7 @@ TEST(RegionalTable, AnOpenHandAndAReportComeBeforeTheFightAndPlay) {
     --seed;
     FakeTableHost host(kChairs);
     host.kinds = {Kind::Online, Kind::Online, Kind::Online, Kind::Online};
-    RegionalTable table(host, 0, quick(seed));
+    RegionalTable table(host, 0, quickSettings(seed));
     readyAll(table);
     acknowledgeDeal(host, table);
     std::vector<int> calls(kChairs, 0);
@@ -226,15 +205,15 @@ TEST(RegionalTable, AnOpenHandAndAReportComeBeforeTheFightAndPlay) {
     callAround(host, table, calls);
     for (int chair = 0; chair < kChairs; ++chair)
         host.fromClient(table, chair, regional::kCsSendBaseCardOver, chairAckBody(c(chair)));
-    EXPECT_EQ(banker, readLe16(lastSent(host, 0, regional::kScTanda).data()));
+    EXPECT_EQ(banker, readLe16(host.lastSent(0, regional::kScTanda).data()));
     host.fromClient(table, banker, regional::kCsTanda, u32Body(1));
-    const Bytes open = lastSent(host, 2, regional::kScTandaRet);
+    const Bytes open = host.lastSent(2, regional::kScTandaRet);
     ASSERT_EQ(35u, open.size());
     EXPECT_EQ(table.snapshot().hands[banker], cardsOf(open, 0, 33));
     EXPECT_EQ(regional::kPhaseTandaOver, table.phase());
     host.fromClient(table, banker, regional::kCsTandaOver, {});
     ASSERT_EQ(regional::kPhaseBaoDao, table.phase());
-    EXPECT_EQ(banker, readLe16(lastSent(host, 1, regional::kScBaoDao).data()));
+    EXPECT_EQ(banker, readLe16(host.lastSent(1, regional::kScBaoDao).data()));
 
     KRAVO_GameLogic own;
     own.m_PlayerCard[banker] = table.snapshot().hands[banker];
@@ -245,11 +224,11 @@ TEST(RegionalTable, AnOpenHandAndAReportComeBeforeTheFightAndPlay) {
     ASSERT_TRUE(KRAVO_GameLogic::IsBaoDaoCard(reported, groups));
     const Bytes report = baoDaoBody(static_cast<std::uint8_t>(groups), reported, c(banker));
     host.fromClient(table, banker, regional::kCsBaoDao, report);
-    EXPECT_EQ(report, lastSent(host, 3, regional::kScBaoDaoRet)) << "echoed to every seat";
+    EXPECT_EQ(report, host.lastSent(3, regional::kScBaoDaoRet)) << "echoed to every seat";
     EXPECT_EQ(regional::kPhaseDa, table.phase());
     host.fromClient(table, banker, regional::kCsDa, u32Body(1));
     ASSERT_EQ(regional::kPhasePlay, table.phase());
-    const Bytes opening = lastSent(host, 0, regional::kScOutCard);
+    const Bytes opening = host.lastSent(0, regional::kScOutCard);
     EXPECT_EQ(0xFFFF, readLe16(&opening[0]));
     EXPECT_EQ(banker, readLe16(&opening[2]));
 
@@ -282,7 +261,7 @@ TEST(RegionalTable, AnOpenHandAndAReportComeBeforeTheFightAndPlay) {
 TEST(RegionalTable, RefusesEveryBadAnswerWithoutMovingOn) {
     FakeTableHost host(kChairs);
     host.kinds = {Kind::Online, Kind::Online, Kind::Online, Kind::Online};
-    RegionalTable table(host, 0, quick(17));
+    RegionalTable table(host, 0, quickSettings(17));
     readyAll(table);
     acknowledgeDeal(host, table);
     const int first = firstChair(host);

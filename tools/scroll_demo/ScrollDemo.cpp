@@ -265,7 +265,7 @@ Result run(engine::Scene* scene, const Host& host, const std::string& pngPath) {
     script.tick();
     result.picture = host.readFrame();
     result.barRect = barRectInWindow(list);
-    result.pictureWritten = tools::writePng(result.picture, pngPath, result.writeFailure);
+    result.pictureWritten = engine::writeFramePng(result.picture, pngPath, result.writeFailure);
     if (result.pictureWritten) script.note("wrote " + pngPath);
 
     // The pages: a slow nudge shows page 0, then a swipe at about 900 points/s turns one.

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/Geometry.h"
-#include "tools/FrameReadback.h"
+#include "engine/platform/linux/FrameReadback.h"
 
 namespace engine {
 class Scene;
@@ -24,7 +24,7 @@ class Scene;
 namespace scrolldemo {
 
 // An RGBA frame, its bottom row first (as GL reads it).
-using Frame = tools::Frame;
+using Frame = engine::FrameImage;
 
 struct Host {
     // Runs one frame of the director in virtual time: the scheduler a sixtieth of a second

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
 
     scrolldemo::Host host;
     host.drawFrame = [&loop] { loop.step(); };
-    host.readFrame = [&surface] { return tools::readFrame(surface); };
+    host.readFrame = [&surface] { return engine::readFrame(surface); };
     const scrolldemo::Result result = scrolldemo::run(application.scene(), host, out);
     for (const std::string& line : result.log) std::printf("%s\n", line.c_str());
 

@@ -10,7 +10,7 @@
 
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/RunLoop.h"
-#include "tools/FrameReadback.h"
+#include "tools/DemoPicture.h"
 
 namespace tabledemo {
 
@@ -80,7 +80,7 @@ class Runner {
     }
 
     bool save(const std::string& path) {
-        return tools::savePng(kProgram, tools::readFrame(_surface), path);
+        return tools::savePng(kProgram, engine::readFrame(_surface), path);
     }
 
   private:

@@ -28,6 +28,7 @@
 #include "servers/LoopbackServer.h"
 #include "tools/DemoApplication.h"
 #include "tools/table_demo/DemoRunner.h"
+#include "tools/table_demo/WireBody.h"
 
 namespace tabledemo {
 
@@ -60,44 +61,10 @@ const std::vector<std::uint8_t> kBase = {52, 53, 43, 12, 25, 38, 51, 10};
 const std::vector<std::uint8_t> kReported = {53, 53, 52, 52, 43, 43, 30, 30, 17, 17, 4, 4};
 constexpr std::uint8_t kReportedGroups = 3;
 
-// A body written byte by byte, little-endian.
-class Body {
-  public:
-    explicit Body(std::size_t size) : _bytes(size, 0) {}
-    Body& u8(std::size_t at, std::uint8_t v) {
-        if (_bytes.size() <= at) _bytes.resize(at + 1);
-        _bytes[at] = v;
-        return *this;
-    }
-    Body& u16(std::size_t at, std::uint16_t v) { return u8(at, v & 0xFF).u8(at + 1, v >> 8); }
-    Body& u32(std::size_t at, std::uint32_t v) {
-        return u16(at, v & 0xFFFF).u16(at + 2, static_cast<std::uint16_t>(v >> 16));
-    }
-    Body& i64(std::size_t at, std::int64_t v) {
-        const auto bits = static_cast<std::uint64_t>(v);
-        return u32(at, static_cast<std::uint32_t>(bits)).u32(at + 4, bits >> 32);
-    }
-    Body& cards(std::size_t at, const std::vector<std::uint8_t>& ids) {
-        for (std::size_t i = 0; i < ids.size(); ++i) u8(at + i, ids[i]);
-        return *this;
-    }
-    Body& item(std::uint16_t type, const std::string& data) {
-        const std::size_t at = _bytes.size();
-        u16(at, static_cast<std::uint16_t>(data.size())).u16(at + 2, type);
-        for (std::size_t i = 0; i < data.size(); ++i)
-            u8(at + 4 + i, static_cast<std::uint8_t>(data[i]));
-        return *this;
-    }
-    const std::vector<std::uint8_t>& bytes() const { return _bytes; }
-
-  private:
-    std::vector<std::uint8_t> _bytes;
-};
-
 std::vector<std::uint8_t> userCome(std::uint32_t id, std::uint16_t table, std::uint16_t chair,
                                    std::uint8_t status, std::int64_t score, std::uint16_t face,
                                    const std::string& nicknameGbk) {
-    Body body(72);
+    WireBody body(72);
     body.i64(0, score).u32(32, id).u16(60, face).u16(64, table).u16(66, chair).u8(68, status);
     body.item(3, nicknameGbk);
     body.item(306, std::string("\x07\0\0\0\x00\0\0\0", 8));
@@ -106,16 +73,16 @@ std::vector<std::uint8_t> userCome(std::uint32_t id, std::uint16_t table, std::u
 
 std::vector<std::uint8_t> userStatus(std::uint32_t id, std::uint16_t table, std::uint16_t chair,
                                      std::uint8_t status) {
-    return Body(12).u32(0, id).u16(4, table).u16(6, chair).u8(8, status).bytes();
+    return WireBody(12).u32(0, id).u16(4, table).u16(6, chair).u8(8, status).bytes();
 }
 
 std::vector<std::uint8_t> call(std::uint8_t value, std::uint16_t chair, std::uint16_t next) {
-    return Body(6).u8(0, value).u16(2, chair).u16(4, next).bytes();
+    return WireBody(6).u8(0, value).u16(2, chair).u16(4, next).bytes();
 }
 
 std::vector<std::uint8_t> play(std::uint16_t chair, std::uint16_t next, std::uint32_t type,
                                const std::vector<std::uint8_t>& cards, std::uint32_t value) {
-    Body body(53);
+    WireBody body(53);
     body.u16(0, chair).u16(2, next).u32(4, type).u32(8, static_cast<std::uint32_t>(cards.size()));
     body.u32(12, cards.empty() ? 0 : 1).u32(16, cards.empty() ? 255 : value);
     return body.cards(20, cards).bytes();
@@ -268,7 +235,7 @@ bool seatPlayer(RegionalRoom& room, Script& script) {
     const std::string right = "\xD3\xD2\xBC\xD2";  // 右家
     const std::string top = "\xB6\xD4\xBC\xD2";    // 对家
     const std::string left = "\xD7\xF3\xBC\xD2";   // 左家
-    return room.expect(1, 3) && script.serve(1, 100, Body(4).bytes()) &&
+    return room.expect(1, 3) && script.serve(1, 100, WireBody(4).bytes()) &&
            script.serve(2, 100, userCome(kPlayerId, kNone, kNone, 1, 8800, 3, own)) &&
            script.serve(1, 102) && room.expect(2, 5) &&
            script.serve(2, 101, userStatus(kPlayerId, kTable, kOwnChair, 2)) &&
@@ -276,12 +243,12 @@ bool seatPlayer(RegionalRoom& room, Script& script) {
            script.serve(2, 100, userCome(kRightId, kTable, kRightChair, 2, 12500, 6, right)) &&
            script.serve(2, 100, userCome(kTopId, kTable, kTopChair, 2, 3400, 1, top)) &&
            script.serve(2, 100, userCome(kLeftId, kTable, kLeftChair, 2, 26000, 8, left)) &&
-           script.serve(100, 19, Body(2).u8(0, 1).u8(1, 1).bytes());
+           script.serve(100, 19, WireBody(2).u8(0, 1).u8(1, 1).bytes());
 }
 
 bool dealAndCall(RegionalRoom& room, Script& script) {
     if (!script.serve(100, 2)) return false;
-    Body deal(31);
+    WireBody deal(31);
     deal.u8(0, 1).u8(1, kMingCard).cards(2, kDealt).u16(27, kTopChair).u16(29, kOwnChair);
     if (!script.serve(100, 3, deal.bytes())) return false;
     script.seconds(kDealSeconds);
@@ -293,7 +260,7 @@ bool dealAndCall(RegionalRoom& room, Script& script) {
 }
 
 bool baseCards(RegionalRoom& room, Script& script) {
-    Body base(12);
+    WireBody base(12);
     base.u8(0, 1).cards(2, kBase).u16(10, kOwnChair);
     return script.serve(100, 5, base.bytes()) && room.expect(100, 4);
 }
@@ -301,14 +268,14 @@ bool baseCards(RegionalRoom& room, Script& script) {
 bool openHandAndReport(RegionalRoom& room, Script& script) {
     std::vector<std::uint8_t> whole = kDealt;
     whole.insert(whole.end(), kBase.begin(), kBase.end());
-    Body open(35);
+    WireBody open(35);
     open.cards(0, whole).u16(33, kOwnChair);
-    Body report(37);
+    WireBody report(37);
     report.u8(0, static_cast<std::uint8_t>(kReported.size())).u8(1, kReportedGroups);
     report.cards(2, kReported).u16(35, kOwnChair);
-    return script.serve(100, 6, Body(2).u16(0, kOwnChair).bytes()) &&
+    return script.serve(100, 6, WireBody(2).u16(0, kOwnChair).bytes()) &&
            script.serve(100, 7, open.bytes()) && room.expect(100, 6) &&
-           script.serve(100, 8, Body(2).u16(0, kOwnChair).bytes()) &&
+           script.serve(100, 8, WireBody(2).u16(0, kOwnChair).bytes()) &&
            script.serve(100, 9, report.bytes());
 }
 

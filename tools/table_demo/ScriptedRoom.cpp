@@ -1,4 +1,5 @@
 #include "tools/table_demo/ScriptedRoom.h"
+#include "tools/table_demo/WireBody.h"
 
 #include <chrono>
 #include <cstdio>
@@ -16,42 +17,10 @@ constexpr std::uint16_t kChair = 1;
 constexpr std::uint16_t kNone = 65535;
 constexpr std::chrono::seconds kReleaseWait{30};
 
-// A body written byte by byte, little-endian.
-class Body {
-  public:
-    explicit Body(std::size_t size) : _bytes(size, 0) {}
-    Body& u8(std::size_t at, std::uint8_t v) {
-        if (_bytes.size() <= at) _bytes.resize(at + 1);
-        _bytes[at] = v;
-        return *this;
-    }
-    Body& u16(std::size_t at, std::uint16_t v) { return u8(at, v & 0xFF).u8(at + 1, v >> 8); }
-    Body& u32(std::size_t at, std::uint32_t v) {
-        return u16(at, v & 0xFFFF).u16(at + 2, static_cast<std::uint16_t>(v >> 16));
-    }
-    Body& i64(std::size_t at, std::int64_t v) {
-        const auto bits = static_cast<std::uint64_t>(v);
-        return u32(at, static_cast<std::uint32_t>(bits)).u32(at + 4, bits >> 32);
-    }
-    Body& text(std::size_t at, const std::string& s) {
-        for (std::size_t i = 0; i < s.size(); ++i) u8(at + i, static_cast<std::uint8_t>(s[i]));
-        return *this;
-    }
-    Body& item(std::uint16_t type, const std::string& data) {
-        const std::size_t at = _bytes.size();
-        u16(at, static_cast<std::uint16_t>(data.size())).u16(at + 2, type);
-        return text(at + 4, data);
-    }
-    const std::vector<std::uint8_t>& bytes() const { return _bytes; }
-
-  private:
-    std::vector<std::uint8_t> _bytes;
-};
-
 // A user arriving, with a GBK nickname and the day's counts.
 std::vector<std::uint8_t> userCome(std::uint32_t id, std::uint16_t table, std::uint16_t chair,
                                    std::uint8_t status, const std::string& nicknameGbk) {
-    Body body(72);
+    WireBody body(72);
     body.i64(0, 8800).u32(32, id).u16(60, 1).u16(64, table).u16(66, chair).u8(68, status);
     body.item(3, nicknameGbk);
     body.item(306, std::string("\x03\0\0\0\x01\0\0\0", 8));
@@ -60,12 +29,12 @@ std::vector<std::uint8_t> userCome(std::uint32_t id, std::uint16_t table, std::u
 
 std::vector<std::uint8_t> userStatus(std::uint32_t id, std::uint16_t table, std::uint16_t chair,
                                      std::uint8_t status) {
-    return Body(12).u32(0, id).u16(4, table).u16(6, chair).u8(8, status).bytes();
+    return WireBody(12).u32(0, id).u16(4, table).u16(6, chair).u8(8, status).bytes();
 }
 
 // An idle table: nothing dealt, no plays.
 std::vector<std::uint8_t> idleTable() {
-    Body body(37 + 3 * 5 + 4);
+    WireBody body(37 + 3 * 5 + 4);
     body.i64(0, 10).u8(13, 54).u8(14, 54).u8(15, 54).u16(20, kNone).u16(24, kNone).u16(26, kNone);
     return body.bytes();
 }
@@ -167,19 +136,19 @@ void ScriptedRoom::run() {
     const std::string right = "\xD3\xD2\xBC\xD2";  // 右家
     const std::string left = "\xD7\xF3\xBC\xD2";   // 左家
     const bool seated =
-        expect(p, 1, 3) && send(p, 1, 100, Body(4).bytes()) &&
+        expect(p, 1, 3) && send(p, 1, 100, WireBody(4).bytes()) &&
         send(p, 2, 100, userCome(kPlayerId, kNone, kNone, 1, own)) && send(p, 1, 102, {}) &&
         expect(p, 2, 5) && send(p, 2, 101, userStatus(kPlayerId, kTable, kChair, 2)) &&
         send(p, 2, 100, userCome(kRightId, kTable, 2, 2, right)) &&
         send(p, 2, 100, userCome(kLeftId, kTable, 0, 2, left)) && expect(p, 101, 1) &&
-        send(p, 101, 100, Body(2).bytes()) && send(p, 101, 101, idleTable()) && expect(p, 101, 5) &&
-        expect(p, 100, 19) && send(p, 100, 19, Body(2).u8(1, 1).bytes());
+        send(p, 101, 100, WireBody(2).bytes()) && send(p, 101, 101, idleTable()) &&
+        expect(p, 101, 5) && expect(p, 100, 19) && send(p, 100, 19, WireBody(2).u8(1, 1).bytes());
     if (!seated) return;
     setStage(Stage::Seated);
 
-    Body deal(22);
+    WireBody deal(22);
     for (std::size_t i = 0; i < dealtHand().size(); ++i) deal.u8(4 + i, dealtHand()[i]);
-    if (!send(p, 101, 100, Body(2).u8(0, 1).bytes()) || !send(p, 100, 4, deal.bytes()) ||
+    if (!send(p, 101, 100, WireBody(2).u8(0, 1).bytes()) || !send(p, 100, 4, deal.bytes()) ||
         !expect(p, 100, 4))
         return;
     setStage(Stage::Dealt);
@@ -188,7 +157,7 @@ void ScriptedRoom::run() {
         std::unique_lock<std::mutex> lock(_mutex);
         _released.wait_for(lock, kReleaseWait, [this] { return _release; });
     }
-    if (!send(p, 101, 100, Body(2).bytes()) ||
+    if (!send(p, 101, 100, WireBody(2).bytes()) ||
         !send(p, 2, 101, userStatus(kPlayerId, kNone, kNone, 1)))
         return;
     setStage(Stage::StoodUp);

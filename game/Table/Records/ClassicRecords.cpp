@@ -1,12 +1,11 @@
 #include "game/Table/Records/ClassicRecords.h"
 
 #include <algorithm>
-#include <string>
-#include <utility>
 
 #include "engine/log/Log.h"
 #include "game/Table/Records/RecordReader.h"
 #include "game/Table/Records/RecordWriter.h"
+#include "game/Table/Records/RestoreParts.h"
 
 namespace classic {
 
@@ -31,13 +30,8 @@ bool chairOrNone(const char* record, const char* field, std::uint16_t value) {
     return records::chairOrNone(record, field, value, GAME_PLAYER);
 }
 
-void logRestoreCut(std::size_t size, const std::string& where) {
-    engine::log("SUB_GF_SCENE: the body of %d bytes ends inside %s, record dropped",
-                static_cast<int>(size), where.c_str());
-}
-
-// How far one part of the restore got.
-enum class Step { read, cut, refused };
+using records::logRestoreCut;
+using records::Step;
 
 // A count byte and that many cards, at most MAX_COUNT.
 Step nextCards(RecordReader& reader, const char* field, std::vector<std::uint8_t>& cards) {
@@ -202,26 +196,9 @@ std::optional<tagSceneRestore> readSceneRestore(const std::uint8_t* bytes, std::
         return std::nullopt;
 
     reader.seek(RESTORE_CHAIRS);
-    for (int c = 0; c < GAME_PLAYER; ++c) {
-        const Step step = nextChair(reader, restore.chairs[c]);
-        if (step == Step::cut) logRestoreCut(reader.size(), "chair " + std::to_string(c));
-        if (step != Step::read) return std::nullopt;
-    }
-
-    std::uint32_t k = 0;
-    if (!reader.next32(k)) {
-        logRestoreCut(reader.size(), "the play count");
+    if (!records::readChairBlocks(reader, restore.chairs, nextChair) ||
+        !records::readPlayRecords(reader, restore.plays, nextPlay))
         return std::nullopt;
-    }
-    // A negative count is no records.
-    const std::int32_t count = static_cast<std::int32_t>(k);
-    for (std::int32_t i = 0; i < count; ++i) {
-        tagPlayRecord play;
-        const Step step = nextPlay(reader, play);
-        if (step == Step::cut) logRestoreCut(reader.size(), "play record " + std::to_string(i));
-        if (step != Step::read) return std::nullopt;
-        restore.plays.push_back(std::move(play));
-    }
     return restore;
 }
 

@@ -1,11 +1,9 @@
 #include "game/Table/Records/RegionalRecords.h"
 
-#include <string>
-#include <utility>
-
 #include "engine/log/Log.h"
 #include "game/Table/Records/RecordReader.h"
 #include "game/Table/Records/RecordWriter.h"
+#include "game/Table/Records/RestoreParts.h"
 
 namespace regional {
 
@@ -44,13 +42,8 @@ bool count(const char* record, const char* field, std::uint32_t value) {
 
 // ---- The restore ----
 
-void logRestoreCut(std::size_t size, const std::string& where) {
-    engine::log("SUB_GF_SCENE: the body of %d bytes ends inside %s, record dropped",
-                static_cast<int>(size), where.c_str());
-}
-
-// How far one part of the restore got.
-enum class Step { read, cut, refused };
+using records::logRestoreCut;
+using records::Step;
 
 // A u32 count and that many cards, at most MAX_COUNT; a negative count is none.
 Step nextCards(RecordReader& reader, const char* field, std::vector<std::uint8_t>& cards) {
@@ -303,31 +296,13 @@ std::optional<tagSceneRestore> readSceneRestore(const std::uint8_t* bytes, std::
         return std::nullopt;
 
     reader.seek(RESTORE_FIXED_SIZE);
-    if (playStatus == GAME_STATE_PLAY) {
-        const Step step = nextCards(reader, "reported count", restore.baoDaoCards);
-        if (step == Step::cut) logRestoreCut(reader.size(), "the reported cards");
-        if (step != Step::read) return std::nullopt;
-    }
-    for (int c = 0; c < GAME_PLAYER; ++c) {
-        const Step step = nextChair(reader, restore.chairs[c]);
-        if (step == Step::cut) logRestoreCut(reader.size(), "chair " + std::to_string(c));
-        if (step != Step::read) return std::nullopt;
-    }
-
-    std::uint32_t m = 0;
-    if (!reader.next32(m)) {
-        logRestoreCut(reader.size(), "the play count");
+    if (playStatus == GAME_STATE_PLAY &&
+        !records::partRead(nextCards(reader, "reported count", restore.baoDaoCards), reader,
+                           "the reported cards"))
         return std::nullopt;
-    }
-    // A negative count is no records.
-    const std::int32_t plays = static_cast<std::int32_t>(m);
-    for (std::int32_t i = 0; i < plays; ++i) {
-        tagPlayRecord play;
-        const Step step = nextPlay(reader, play);
-        if (step == Step::cut) logRestoreCut(reader.size(), "play record " + std::to_string(i));
-        if (step != Step::read) return std::nullopt;
-        restore.plays.push_back(std::move(play));
-    }
+    if (!records::readChairBlocks(reader, restore.chairs, nextChair) ||
+        !records::readPlayRecords(reader, restore.plays, nextPlay))
+        return std::nullopt;
     return restore;
 }
 

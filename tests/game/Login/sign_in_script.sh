@@ -10,37 +10,12 @@ servers=$1
 ddz=$2
 script=$3
 
-work=$(mktemp -d)
-pid=""
-finish() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill -TERM "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap finish EXIT
-fail() {
-  echo "sign_in_script: $1" >&2
-  for log in "$work/servers.log" "$work/ddz.log"; do
-    [ -f "$log" ] && { echo "--- $log" >&2; tail -n 30 "$log" >&2; }
-  done
-  exit 1
-}
+# shellcheck source=local_servers.sh source-path=SCRIPTDIR
+source "$(dirname "$0")/local_servers.sh"
+start_local_servers
 
-"$servers" --settings-out "$work/settings.json" >"$work/servers.log" 2>&1 &
-pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/settings.json" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the local servers stopped"
-  sleep 0.1
-done
-[ -s "$work/settings.json" ] || fail "the local servers wrote no settings"
-
-XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache \
-  DDZ_SETTINGS=$work/settings.json ALSOFT_DRIVERS=null DDZ_WINDOW=0 \
-  "$ddz" --headless --input-script "$script" --frames 300 --capture "$work/hall.png" \
-  >"$work/ddz.log" 2>&1 || fail "ddz ended with status $?"
+run_ddz "$work" "$script" 300 "$work/hall.png" "$work/ddz.log" ||
+  fail "ddz ended with status $?"
 
 grep -q 'demo01 signed in' "$work/servers.log" || fail "the servers saw no sign-in of demo01"
 grep -q '登录完成！' "$work/ddz.log" || fail "ddz did not finish its logon"

@@ -11,39 +11,14 @@ servers=$1
 ddz=$2
 scripts=$3
 
-work=$(mktemp -d)
-pid=""
-finish() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill -TERM "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap finish EXIT
-fail() {
-  echo "store_scripts: $1" >&2
-  for log in "$work/servers.log" "$work"/*.ddz.log; do
-    [ -f "$log" ] && { echo "--- $log" >&2; tail -n 30 "$log" >&2; }
-  done
-  exit 1
-}
-
-"$servers" --settings-out "$work/settings.json" >"$work/servers.log" 2>&1 &
-pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/settings.json" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the local servers stopped"
-  sleep 0.1
-done
-[ -s "$work/settings.json" ] || fail "the local servers wrote no settings"
+# shellcheck source=local_servers.sh source-path=SCRIPTDIR
+source "$(dirname "$0")/local_servers.sh"
+start_local_servers
 
 run() {
   local name=$1 frames=$2
-  XDG_CONFIG_HOME=$work/$name/config XDG_DATA_HOME=$work/$name/data \
-    XDG_CACHE_HOME=$work/$name/cache DDZ_SETTINGS=$work/settings.json ALSOFT_DRIVERS=null \
-    DDZ_WINDOW=0 "$ddz" --headless --input-script "$scripts/$name.txt" --frames "$frames" \
-    --capture "$work/$name.png" >"$work/$name.ddz.log" 2>&1 || fail "ddz ($name) ended with status $?"
+  run_ddz "$work/$name" "$scripts/$name.txt" "$frames" "$work/$name.png" \
+    "$work/$name.ddz.log" || fail "ddz ($name) ended with status $?"
   [ -s "$work/$name.png" ] || fail "ddz ($name) wrote no capture"
   if grep -q 'demo123' "$work/$name.ddz.log"; then fail "ddz's log ($name) holds the password"; fi
 }
