@@ -10,25 +10,13 @@
 #include "game/Net/MachineId.h"
 #include "servers/AccountBook.h"
 #include "servers/ServerText.h"
+#include "tests/servers/AccountSamples.h"
 
 using servers::Account;
 using servers::AccountBook;
-using servers::md5Hex;
 
-namespace {
-
-Account named(const std::string& name) {
-    Account account;
-    account.account = name;
-    account.nickname = name + " nick";
-    account.coins = 1000;
-    return account;
-}
-
-// The digest a logon carries for a password of ASCII characters.
-std::string digest(const std::string& password) { return md5Hex(password); }
-
-}  // namespace
+using account_samples::digest;
+using account_samples::named;
 
 TEST(AccountBook, AuthenticatesAndFindsByUserIdAndNumber) {
     AccountBook book;
