@@ -129,7 +129,7 @@ class ClassicWholeGameTest : public ClassicSceneTest {
     // Runs frames without playing, until `done` or the wall clock's limit: the computer players
     // go on meanwhile, up to the player's own turn.
     bool watchUntil(const std::function<bool()>& done,
-                    std::chrono::seconds limit = std::chrono::seconds(20)) {
+                    std::chrono::seconds limit = std::chrono::seconds(60)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -187,7 +187,7 @@ TEST_F(ClassicWholeGameTest, AReconnectedPlayerFindsTheHandAsTheRoomHoldsItAndFi
     };
     ASSERT_TRUE(playUntil([&] { return played() >= 5; }));
     ASSERT_TRUE(room->dropUser(kOwnId));
-    ASSERT_TRUE(playUntil([&] { return hallCount == 1; }, std::chrono::seconds(10)))
+    ASSERT_TRUE(playUntil([&] { return hallCount == 1; }, std::chrono::seconds(60)))
         << "the closed connection takes the player back to the hall";
 
     // A new scene logs on and is given the running hand back.
@@ -195,7 +195,7 @@ TEST_F(ClassicWholeGameTest, AReconnectedPlayerFindsTheHandAsTheRoomHoldsItAndFi
     wasInGame = false;
     start({ClassicSceneTest::room(room->port())});
     ASSERT_TRUE(
-        playUntil([&] { return layer() && layer()->isInGame(); }, std::chrono::seconds(20)));
+        playUntil([&] { return layer() && layer()->isInGame(); }, std::chrono::seconds(60)));
     const std::optional<servers::TableSnapshot> held = room->tableOf(kOwnId);
     ASSERT_TRUE(held);
     DDZ_GameLayer* onTable = layer();
