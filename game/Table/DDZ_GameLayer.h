@@ -37,6 +37,7 @@
 #include "engine/ui/Widget.h"
 #include "game/Login/ConfirmLayer.h"
 #include "game/Rules/CardRecords.h"
+#include "game/Table/BoxGlow.h"
 #include "game/Table/CardLayerDelegate.h"
 #include "game/Table/ClassicTableView.h"
 
@@ -226,8 +227,8 @@ class DDZ_GameLayer : public ClassicTableView,
     engine::ui::Button* getReportButton() const { return m_pReportButton; }
     engine::ui::Button* getBoxButton() const { return m_pBoxButton; }
     engine::Label* getBoxLabel() const { return m_pBoxLabel; }
-    engine::Sprite* getBoxGlow() const { return m_pBoxGlow; }
-    engine::SpriteBatchNode* getBoxGlowBatch() const { return m_pBoxGlowBatch; }
+    engine::Sprite* getBoxGlow() const { return m_BoxGlow.getSprite(); }
+    engine::SpriteBatchNode* getBoxGlowBatch() const { return m_BoxGlow.getBatch(); }
     engine::ui::Button* getLeaveButton() const { return m_pLeaveButton; }
     engine::ui::Button* getHelpButton() const { return m_pHelpButton; }
     engine::ui::Button* getHelpPage() const { return m_pHelpPage; }
@@ -320,8 +321,7 @@ class DDZ_GameLayer : public ClassicTableView,
     ClockSprite* m_pTurnClocks[3] = {};
     ClockSprite* m_pStateClocks[3] = {};              // the opponents' only
     DDZ_CAlertJuBaoZuoBi* m_pReportDialog = nullptr;  // from the first report on
-    engine::SpriteBatchNode* m_pBoxGlowBatch = nullptr;
-    engine::Sprite* m_pBoxGlow = nullptr;
+    BoxGlow m_BoxGlow;
     engine::ui::Button* m_pReportButton = nullptr;
     engine::ui::Button* m_pBoxButton = nullptr;
     engine::Label* m_pBoxLabel = nullptr;

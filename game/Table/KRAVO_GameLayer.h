@@ -41,6 +41,7 @@
 #include "engine/ui/Widget.h"
 #include "game/Login/ConfirmLayer.h"
 #include "game/Rules/CardRecords.h"
+#include "game/Table/BoxGlow.h"
 #include "game/Table/CardLayerDelegate.h"
 #include "game/Table/RegionalTableView.h"
 
@@ -246,8 +247,8 @@ class KRAVO_GameLayer : public RegionalTableView,
     engine::ui::Button* getReportButton() const { return m_pReportButton; }
     engine::ui::Button* getBoxButton() const { return m_pBoxButton; }
     engine::Label* getBoxCounter() const { return m_pBoxCounter; }
-    engine::SpriteBatchNode* getBoxGlowBatch() const { return m_pBoxGlowBatch; }
-    engine::Sprite* getBoxGlow() const { return m_pBoxGlow; }
+    engine::SpriteBatchNode* getBoxGlowBatch() const { return m_BoxGlow.getBatch(); }
+    engine::Sprite* getBoxGlow() const { return m_BoxGlow.getSprite(); }
     engine::Sprite* getRuleError() const { return m_pRuleError; }
     engine::Label* getBaseScoreLabel() const { return m_pBaseScoreLabel; }
     engine::ui::Widget* getMenuPanel() const { return m_pMenuPanel; }
@@ -366,8 +367,7 @@ class KRAVO_GameLayer : public RegionalTableView,
     engine::ui::Button* m_pCancelHostingButton = nullptr;
     engine::ui::Button* m_pHelpButton = nullptr;
     engine::ui::Button* m_pHelpPage = nullptr;
-    engine::SpriteBatchNode* m_pBoxGlowBatch = nullptr;  // null when the glow texture is missing
-    engine::Sprite* m_pBoxGlow = nullptr;
+    BoxGlow m_BoxGlow;
     engine::Sprite* m_pRuleMarks[kRuleMarkCount] = {};
     KRAVO_CAlertJuBaoZuoBi* m_pReportDialog = nullptr;  // from the first report on
     ConfirmLayer* m_pLeaveDialog = nullptr;             // while open
