@@ -94,8 +94,6 @@ constexpr std::uint8_t kNoBid = 255;
 constexpr std::uint8_t kHighestBid = 3;
 constexpr std::uint8_t kStatusReady = 3;
 constexpr std::uint8_t kStatusSeated = 2;
-constexpr std::uint32_t kStatusPlaying = 5;
-constexpr std::uint32_t kStatusFree = 1;
 
 // The game-end record as the rule engine keeps it: score changes at 0, 8, 16; each chair's
 // remaining cards in 20 slots from 63; their counts at 183.
@@ -673,34 +671,11 @@ void DDZ_GameLayer::onActionButtonTouch(engine::Ref* sender, TouchEventType type
     }
 }
 
-void DDZ_GameLayer::onLeave() {
-    switch (GlobalUserData::Instance()->m_dwStatus) {
-        case kStatusFree:
-            if (m_pScene) m_pScene->backToHall();
-            break;
-        case kStatusPlaying:
-            if (m_pLeaveDialog) m_pLeaveDialog->removeFromParent();
-            m_pLeaveDialog = ConfirmLayer::create();
-            if (m_pLeaveDialog) {
-                m_pLeaveDialog->setDelegate(this);
-                addChild(m_pLeaveDialog, kLeaveDialogZOrder);
-            }
-            break;
-        default:
-            if (m_pScene) {
-                m_pScene->sendStandUp();
-                m_pScene->showLobby();
-            }
-            break;
-    }
-}
+void DDZ_GameLayer::onLeave() { m_Leave.leave(m_pScene, this, this, kLeaveDialogZOrder); }
 
-void DDZ_GameLayer::onConfirmYes() {
-    if (m_pScene) m_pScene->exitGame();
-    m_pLeaveDialog = nullptr;
-}
+void DDZ_GameLayer::onConfirmYes() { m_Leave.answer(m_pScene, true); }
 
-void DDZ_GameLayer::onConfirmNo() { m_pLeaveDialog = nullptr; }
+void DDZ_GameLayer::onConfirmNo() { m_Leave.answer(m_pScene, false); }
 
 void DDZ_GameLayer::onChangeTable() {
     m_nTimeoutCount = 0;

@@ -40,6 +40,7 @@
 #include "game/Table/BoxGlow.h"
 #include "game/Table/CardLayerDelegate.h"
 #include "game/Table/ClassicTableView.h"
+#include "game/Table/LeaveTable.h"
 
 namespace engine {
 class Label;
@@ -245,7 +246,7 @@ class DDZ_GameLayer : public ClassicTableView,
     engine::Label* getBaseScoreLabel() const { return m_pBaseScoreLabel; }
     engine::Label* getMultipleLabel() const { return m_pMultipleLabel; }
     engine::Label* getGoldLabel() const { return m_pGoldLabel; }
-    ConfirmLayer* getLeaveDialog() const { return m_pLeaveDialog; }
+    ConfirmLayer* getLeaveDialog() const { return m_Leave.getDialog(); }
     DDZ_CAlertJuBaoZuoBi* getReportDialog() const { return m_pReportDialog; }
 
   protected:
@@ -315,7 +316,7 @@ class DDZ_GameLayer : public ClassicTableView,
     tagCardTypeInfo m_HintFallback;
 
     // Every node below is a child (or deeper) of the layer: the node tree holds them.
-    ConfirmLayer* m_pLeaveDialog = nullptr;  // while open
+    LeaveTable m_Leave;
     DDZ_FaceLayer* m_pFaces[3] = {};
     CallFlagLayer* m_pCallFlags[3] = {};
     ClockSprite* m_pTurnClocks[3] = {};

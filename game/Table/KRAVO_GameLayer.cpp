@@ -122,8 +122,6 @@ constexpr int kLastSoundId = 24;
 // Room statuses.
 constexpr std::uint8_t kStatusSeated = 2;
 constexpr std::uint8_t kStatusReady = 3;
-constexpr std::uint32_t kStatusFree = 1;
-constexpr std::uint32_t kStatusPlaying = 5;
 
 constexpr std::uint8_t kNoCall = 255;
 constexpr int kHighestCall = 3;
@@ -805,34 +803,11 @@ void KRAVO_GameLayer::onButtonTouch(engine::Ref* sender, TouchEventType type) {
     }
 }
 
-void KRAVO_GameLayer::onConfirmYes() {
-    if (m_pScene) m_pScene->exitGame();
-    m_pLeaveDialog = nullptr;
-}
+void KRAVO_GameLayer::onConfirmYes() { m_Leave.answer(m_pScene, true); }
 
-void KRAVO_GameLayer::onConfirmNo() { m_pLeaveDialog = nullptr; }
+void KRAVO_GameLayer::onConfirmNo() { m_Leave.answer(m_pScene, false); }
 
-void KRAVO_GameLayer::onLeave() {
-    switch (GlobalUserData::Instance()->m_dwStatus) {
-        case kStatusFree:
-            if (m_pScene) m_pScene->backToHall();
-            break;
-        case kStatusPlaying:
-            if (m_pLeaveDialog) m_pLeaveDialog->removeFromParent();
-            m_pLeaveDialog = ConfirmLayer::create();
-            if (m_pLeaveDialog) {
-                m_pLeaveDialog->setDelegate(this);
-                addChild(m_pLeaveDialog, kLeaveDialogZOrder);
-            }
-            break;
-        default:
-            if (m_pScene) {
-                m_pScene->sendStandUp();
-                m_pScene->showLobby();
-            }
-            break;
-    }
-}
+void KRAVO_GameLayer::onLeave() { m_Leave.leave(m_pScene, this, this, kLeaveDialogZOrder); }
 
 void KRAVO_GameLayer::onChangeTable() {
     resetTable(true, false);

@@ -43,6 +43,7 @@
 #include "game/Rules/CardRecords.h"
 #include "game/Table/BoxGlow.h"
 #include "game/Table/CardLayerDelegate.h"
+#include "game/Table/LeaveTable.h"
 #include "game/Table/RegionalTableView.h"
 
 namespace engine {
@@ -261,7 +262,7 @@ class KRAVO_GameLayer : public RegionalTableView,
     enum RuleMark { kTlMark = 0, kMwMark, kHhMark, kTdMark, kBdMark, kRuleMarkCount };
     engine::Sprite* getRuleMark(RuleMark mark) const { return m_pRuleMarks[mark]; }
     KRAVO_CAlertJuBaoZuoBi* getReportDialog() const { return m_pReportDialog; }
-    ConfirmLayer* getLeaveDialog() const { return m_pLeaveDialog; }
+    ConfirmLayer* getLeaveDialog() const { return m_Leave.getDialog(); }
 
   protected:
     KRAVO_GameLayer() = default;
@@ -370,7 +371,7 @@ class KRAVO_GameLayer : public RegionalTableView,
     BoxGlow m_BoxGlow;
     engine::Sprite* m_pRuleMarks[kRuleMarkCount] = {};
     KRAVO_CAlertJuBaoZuoBi* m_pReportDialog = nullptr;  // from the first report on
-    ConfirmLayer* m_pLeaveDialog = nullptr;             // while open
+    LeaveTable m_Leave;
     KRAVO_FaceLayer* m_pFaces[kSeatCount] = {};
     CallFlagLayer* m_pCallFlags[kSeatCount] = {};
     ClockSprite* m_pTurnClocks[kSeatCount] = {};
