@@ -83,6 +83,10 @@ std::vector<std::uint8_t> userCome(const RoomUser& user) {
     return body;
 }
 
+std::vector<std::uint8_t> logonError(std::uint32_t code, const std::string& textUtf8) {
+    return RoomBody(4).u32(0, code).bytes(4, gbk(textUtf8) + std::string(1, '\0'));
+}
+
 std::vector<std::uint8_t> userStatus(std::uint32_t id, std::uint16_t table, std::uint16_t chair,
                                      std::uint8_t status) {
     return RoomBody(12).u32(0, id).u16(4, table).u16(6, chair).u8(8, status);

@@ -62,6 +62,8 @@ struct RoomUser {
     std::uint32_t boxCount = 0;
 };
 std::vector<std::uint8_t> userCome(const RoomUser& user);
+// A logon refusal (1,101): code, then the GBK text and the zero that ends it.
+std::vector<std::uint8_t> logonError(std::uint32_t code, const std::string& textUtf8);
 // (2,101): user id, table, chair, status.
 std::vector<std::uint8_t> userStatus(std::uint32_t id, std::uint16_t table, std::uint16_t chair,
                                      std::uint8_t status);

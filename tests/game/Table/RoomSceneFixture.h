@@ -17,15 +17,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
 #include "engine/app/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "game/Login/GameSceneFactory.h"
+#include "game/Login/Tips.h"
 #include "game/Net/GlobalUserData.h"
 #include "game/Net/NetSocket.h"
 #include "game/Net/PacketCipherSettings.h"
@@ -82,6 +86,27 @@ class RoomSceneTest : public TableHarness {
   private:
     void runScene(engine::Scene* made);
 };
+
+// The text of the tip shown over the scene's layer, "(a tip)" for one without text, or ""
+// when none is shown.
+inline std::string tipText(engine::Node* sceneLayer) {
+    engine::Node* tip = sceneLayer ? sceneLayer->getChildByTag(kTipTag) : nullptr;
+    if (tip == nullptr) return "";
+    std::function<std::string(engine::Node*)> find = [&](engine::Node* node) -> std::string {
+        if (auto* label = dynamic_cast<engine::Label*>(node)) return label->getString();
+        for (engine::Node* child : node->getChildren()) {
+            std::string text = find(child);
+            if (!text.empty()) return text;
+        }
+        return "";
+    };
+    const std::string text = find(tip);
+    return text.empty() ? "(a tip)" : text;
+}
+
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 template <class Game>
 Game* RoomSceneTest::run(engine::Scene* made) {
