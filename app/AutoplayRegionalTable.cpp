@@ -15,26 +15,6 @@ using TouchEventType = engine::ui::Widget::TouchEventType;
 
 KRAVO_GameLogic& rules() { return KRAVO_GameLogic::Instance(); }
 
-std::string cardsText(const std::vector<int>& cards) {
-    static const char* const kValues[] = {"3",  "4", "5", "6", "7", "8", "9",
-                                          "10", "J", "Q", "K", "A", "2"};
-    std::string text;
-    for (int card : cards) {
-        if (!text.empty()) text += ' ';
-        if (card == 52)
-            text += "joker";
-        else if (card == 53)
-            text += "JOKER";
-        else if (card >= 0 && card < 52)
-            text += kValues[card % 13];
-        else
-            text += '?';
-    }
-    return text.empty() ? "-" : text;
-}
-
-std::string chairText(std::uint32_t chair) { return "chair " + std::to_string(chair); }
-
 // Whether the node is shown on the table: it and every node above it up to the table layer
 // visible (whether the scene around the table is drawn does not matter).
 bool onTable(const engine::Node* node, const engine::Node* table) {
@@ -58,16 +38,6 @@ AutoplayRegionalTable* AutoplayRegionalTable::create() {
     }
     delete layer;
     return nullptr;
-}
-
-void AutoplayRegionalTable::log(const std::string& line) {
-    m_Log.push_back(line);
-    std::printf("game: %s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-void AutoplayRegionalTable::capture(const std::string& step) {
-    if (m_Capture) m_Capture(step);
 }
 
 void AutoplayRegionalTable::onSendCard(std::uint32_t ownChair) {

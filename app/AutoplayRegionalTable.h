@@ -12,13 +12,12 @@
 // Main thread only.
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
+#include "app/AutoplayJournal.h"
 #include "game/Table/KRAVO_GameLayer.h"
 
-class AutoplayRegionalTable : public KRAVO_GameLayer {
+class AutoplayRegionalTable : public KRAVO_GameLayer, public AutoplayJournal {
   public:
     // The seconds a button waits before it is pressed (the panel shows first).
     static constexpr float kPressDelay = 0.4f;
@@ -29,16 +28,12 @@ class AutoplayRegionalTable : public KRAVO_GameLayer {
     // The seconds after the deal before its picture (the cards have slid in).
     static constexpr float kDealPictureDelay = 3.0f;
 
-    // The step names of the pictures: "deal", "basecards", "openhand", "midplay", "end".
-    using CaptureRequest = std::function<void(const std::string& step)>;
-
+    // The step names of its pictures (AutoplayJournal::capture): "deal", "basecards", "openhand",
+    // "midplay", "end".
     static AutoplayRegionalTable* create();
 
-    void setCaptureRequest(CaptureRequest request) { m_Capture = std::move(request); }
     // True once a hand has ended and its results have shown.
     bool isGameOver() const { return m_bGameOver; }
-    // The game log's lines so far (also printed).
-    const std::vector<std::string>& getLog() const { return m_Log; }
 
     void onSendCard(std::uint32_t ownChair) override;
     void onCallTurn(std::uint32_t chair) override;
@@ -57,8 +52,6 @@ class AutoplayRegionalTable : public KRAVO_GameLayer {
     AutoplayRegionalTable() = default;
 
   private:
-    void log(const std::string& line);
-    void capture(const std::string& step);
     void pressCall(float delta);
     void pressOpenHand(float delta);
     void pressReport(float delta);
@@ -67,8 +60,6 @@ class AutoplayRegionalTable : public KRAVO_GameLayer {
     void captureDeal(float delta);
     void finishHand(float delta);
 
-    CaptureRequest m_Capture;
-    std::vector<std::string> m_Log;
     int m_nPlays = 0;
     bool m_bDealCaptured = false;
     bool m_bShownCaptured = false;

@@ -14,26 +14,6 @@ using TouchEventType = engine::ui::Widget::TouchEventType;
 
 DDZ_GameLogic& rules() { return DDZ_GameLogic::Instance(); }
 
-std::string cardsText(const std::vector<int>& cards) {
-    static const char* const kValues[] = {"3",  "4", "5", "6", "7", "8", "9",
-                                          "10", "J", "Q", "K", "A", "2"};
-    std::string text;
-    for (int card : cards) {
-        if (!text.empty()) text += ' ';
-        if (card == 52)
-            text += "joker";
-        else if (card == 53)
-            text += "JOKER";
-        else if (card >= 0 && card < 52)
-            text += kValues[card % 13];
-        else
-            text += '?';
-    }
-    return text.empty() ? "-" : text;
-}
-
-std::string chairText(std::uint32_t chair) { return "chair " + std::to_string(chair); }
-
 // Whether the button is on the screen: it and every node above it visible.
 bool onScreen(const engine::Node* node) {
     for (; node; node = node->getParent())
@@ -59,16 +39,6 @@ AutoplayTable* AutoplayTable::create() {
     }
     delete layer;
     return nullptr;
-}
-
-void AutoplayTable::log(const std::string& line) {
-    m_Log.push_back(line);
-    std::printf("game: %s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-void AutoplayTable::capture(const std::string& step) {
-    if (m_Capture) m_Capture(step);
 }
 
 void AutoplayTable::onSendCard(std::uint32_t ownChair, std::uint32_t chair) {

@@ -10,13 +10,12 @@
 // Main thread only.
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
+#include "app/AutoplayJournal.h"
 #include "game/Table/DDZ_GameLayer.h"
 
-class AutoplayTable : public DDZ_GameLayer {
+class AutoplayTable : public DDZ_GameLayer, public AutoplayJournal {
   public:
     // The seconds a button waits before it is pressed (the panel shows first).
     static constexpr float kPressDelay = 0.4f;
@@ -25,16 +24,12 @@ class AutoplayTable : public DDZ_GameLayer {
     // The seconds after the game end before the game is over (the results show).
     static constexpr float kEndDelay = 1.5f;
 
-    // The step names of the pictures: "deal", "banker", "midplay", "end".
-    using CaptureRequest = std::function<void(const std::string& step)>;
-
+    // The step names of its pictures (AutoplayJournal::capture): "deal", "banker", "midplay",
+    // "end".
     static AutoplayTable* create();
 
-    void setCaptureRequest(CaptureRequest request) { m_Capture = std::move(request); }
     // True once a game has ended and its results have shown.
     bool isGameOver() const { return m_bGameOver; }
-    // The game log's lines so far (also printed).
-    const std::vector<std::string>& getLog() const { return m_Log; }
 
     void onSendCard(std::uint32_t ownChair, std::uint32_t chair) override;
     void showCallScore(std::uint32_t chair) override;
@@ -51,16 +46,12 @@ class AutoplayTable : public DDZ_GameLayer {
     AutoplayTable() = default;
 
   private:
-    void log(const std::string& line);
-    void capture(const std::string& step);
     void pressBid(float delta);
     void pressNoDouble(float delta);
     void pressHintAndPlay(float delta);
     void captureDeal(float delta);
     void finishGame(float delta);
 
-    CaptureRequest m_Capture;
-    std::vector<std::string> m_Log;
     std::uint8_t m_DaoLogged[3] = {};
     int m_nPlays = 0;
     bool m_bDealCaptured = false;

@@ -12,13 +12,8 @@
 #include "engine/core/Timer.h"
 #include "engine/core/UserDefault.h"
 #include "engine/log/Log.h"
-#include "engine/scene/Animation.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/SpriteBatchNode.h"
-#include "engine/scene/SpriteFrameCache.h"
-#include "engine/scene/actions/Animate.h"
-#include "engine/scene/actions/RepeatForever.h"
 #include "engine/ui/Button.h"
 #include "game/Login/Tips.h"
 #include "game/Net/GlobalUserData.h"
@@ -46,12 +41,6 @@ constexpr int kChairCount = DDZ_GameLogic::CHAIR_COUNT;
 constexpr const char* kPlayingBackground = "ui/bg/ddz_playingbg.png";
 constexpr const char* kTableTop = "ui/bg/ddz_table.png";
 constexpr const char* kHelpPageFile = "ui/bg/ddz_help_bg.png";
-constexpr const char* kGlowTexture = "ui/light.png";
-constexpr const char* kGlowFirstFrame = "b0001.png";
-constexpr const char* kGlowFramePattern = "b%04d.png";
-constexpr int kGlowFrameCount = 24;
-constexpr float kGlowSecondsPerFrame = 0.1f;
-constexpr int kGlowBatchCapacity = 29;
 const engine::Vec2 kGlowOffset(170.0f, 8.0f);
 
 constexpr float kBaseCardPanelY = 570.0f;
@@ -105,8 +94,6 @@ constexpr std::uint8_t kNoBid = 255;
 constexpr std::uint8_t kHighestBid = 3;
 constexpr std::uint8_t kStatusReady = 3;
 constexpr std::uint8_t kStatusSeated = 2;
-constexpr std::uint32_t kStatusPlaying = 5;
-constexpr std::uint32_t kStatusFree = 1;
 
 // The game-end record as the rule engine keeps it: score changes at 0, 8, 16; each chair's
 // remaining cards in 20 slots from 63; their counts at 183.
@@ -303,19 +290,8 @@ void DDZ_GameLayer::buildSeats() {
 }
 
 void DDZ_GameLayer::createBoxSprite() {
-    m_pBoxGlow = createFrameSprite(kGlowFirstFrame);
-    m_pBoxGlow->setPosition(m_pBoxButton->getPosition() + kGlowOffset);
-    m_pBoxGlowBatch = engine::SpriteBatchNode::create(kGlowTexture, kGlowBatchCapacity);
-    if (m_pBoxGlowBatch) {
-        m_pBoxGlowBatch->addChild(m_pBoxGlow);
-        addChild(m_pBoxGlowBatch, kBoxGlowZOrder);
-        m_pBoxGlowBatch->setVisible(false);
-    } else {
-        engine::log("DDZ_GameLayer: '%s' cannot be loaded, the box glows without its batch",
-                    kGlowTexture);
-        addChild(m_pBoxGlow, kBoxGlowZOrder);
-    }
-    m_pBoxGlow->setVisible(false);
+    m_BoxGlow.build(this, m_pBoxButton->getPosition() + kGlowOffset, kBoxGlowZOrder,
+                    "DDZ_GameLayer");
 }
 
 void DDZ_GameLayer::buildCallPanel() {
@@ -695,34 +671,11 @@ void DDZ_GameLayer::onActionButtonTouch(engine::Ref* sender, TouchEventType type
     }
 }
 
-void DDZ_GameLayer::onLeave() {
-    switch (GlobalUserData::Instance()->m_dwStatus) {
-        case kStatusFree:
-            if (m_pScene) m_pScene->backToHall();
-            break;
-        case kStatusPlaying:
-            if (m_pLeaveDialog) m_pLeaveDialog->removeFromParent();
-            m_pLeaveDialog = ConfirmLayer::create();
-            if (m_pLeaveDialog) {
-                m_pLeaveDialog->setDelegate(this);
-                addChild(m_pLeaveDialog, kLeaveDialogZOrder);
-            }
-            break;
-        default:
-            if (m_pScene) {
-                m_pScene->sendStandUp();
-                m_pScene->showLobby();
-            }
-            break;
-    }
-}
+void DDZ_GameLayer::onLeave() { m_Leave.leave(m_pScene, this, this, kLeaveDialogZOrder); }
 
-void DDZ_GameLayer::onConfirmYes() {
-    if (m_pScene) m_pScene->exitGame();
-    m_pLeaveDialog = nullptr;
-}
+void DDZ_GameLayer::onConfirmYes() { m_Leave.answer(m_pScene, true); }
 
-void DDZ_GameLayer::onConfirmNo() { m_pLeaveDialog = nullptr; }
+void DDZ_GameLayer::onConfirmNo() { m_Leave.answer(m_pScene, false); }
 
 void DDZ_GameLayer::onChangeTable() {
     m_nTimeoutCount = 0;
@@ -772,23 +725,7 @@ void DDZ_GameLayer::showTreasureBox(std::uint32_t playCount, std::uint32_t boxCo
     playBoxAnimation(claimable);
 }
 
-void DDZ_GameLayer::playBoxAnimation(bool on) {
-    if (m_pBoxGlowBatch) m_pBoxGlowBatch->setVisible(on);
-    m_pBoxGlow->setVisible(on);
-    // A glow already running is replaced, so that repeated updates never pile animations up.
-    m_pBoxGlow->stopAllActions();
-    if (!on) return;
-    engine::Animation* animation = engine::Animation::create();
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    for (int n = 1; n <= kGlowFrameCount; ++n) {
-        if (engine::SpriteFrame* frame =
-                frames->getSpriteFrameByName(formatName(kGlowFramePattern, n)))
-            animation->addSpriteFrame(frame);
-    }
-    animation->setDelayPerUnit(kGlowSecondsPerFrame);
-    animation->setRestoreOriginalFrame(true);
-    m_pBoxGlow->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
-}
+void DDZ_GameLayer::playBoxAnimation(bool on) { m_BoxGlow.play(on); }
 
 void DDZ_GameLayer::onBoxClaim() {
     tagRoomUserInfo* own = getChairUser(m_dwOwnChair);

@@ -37,8 +37,10 @@
 #include "engine/ui/Widget.h"
 #include "game/Login/ConfirmLayer.h"
 #include "game/Rules/CardRecords.h"
+#include "game/Table/BoxGlow.h"
 #include "game/Table/CardLayerDelegate.h"
 #include "game/Table/ClassicTableView.h"
+#include "game/Table/LeaveTable.h"
 
 namespace engine {
 class Label;
@@ -226,8 +228,8 @@ class DDZ_GameLayer : public ClassicTableView,
     engine::ui::Button* getReportButton() const { return m_pReportButton; }
     engine::ui::Button* getBoxButton() const { return m_pBoxButton; }
     engine::Label* getBoxLabel() const { return m_pBoxLabel; }
-    engine::Sprite* getBoxGlow() const { return m_pBoxGlow; }
-    engine::SpriteBatchNode* getBoxGlowBatch() const { return m_pBoxGlowBatch; }
+    engine::Sprite* getBoxGlow() const { return m_BoxGlow.getSprite(); }
+    engine::SpriteBatchNode* getBoxGlowBatch() const { return m_BoxGlow.getBatch(); }
     engine::ui::Button* getLeaveButton() const { return m_pLeaveButton; }
     engine::ui::Button* getHelpButton() const { return m_pHelpButton; }
     engine::ui::Button* getHelpPage() const { return m_pHelpPage; }
@@ -244,7 +246,7 @@ class DDZ_GameLayer : public ClassicTableView,
     engine::Label* getBaseScoreLabel() const { return m_pBaseScoreLabel; }
     engine::Label* getMultipleLabel() const { return m_pMultipleLabel; }
     engine::Label* getGoldLabel() const { return m_pGoldLabel; }
-    ConfirmLayer* getLeaveDialog() const { return m_pLeaveDialog; }
+    ConfirmLayer* getLeaveDialog() const { return m_Leave.getDialog(); }
     DDZ_CAlertJuBaoZuoBi* getReportDialog() const { return m_pReportDialog; }
 
   protected:
@@ -314,14 +316,13 @@ class DDZ_GameLayer : public ClassicTableView,
     tagCardTypeInfo m_HintFallback;
 
     // Every node below is a child (or deeper) of the layer: the node tree holds them.
-    ConfirmLayer* m_pLeaveDialog = nullptr;  // while open
+    LeaveTable m_Leave;
     DDZ_FaceLayer* m_pFaces[3] = {};
     CallFlagLayer* m_pCallFlags[3] = {};
     ClockSprite* m_pTurnClocks[3] = {};
     ClockSprite* m_pStateClocks[3] = {};              // the opponents' only
     DDZ_CAlertJuBaoZuoBi* m_pReportDialog = nullptr;  // from the first report on
-    engine::SpriteBatchNode* m_pBoxGlowBatch = nullptr;
-    engine::Sprite* m_pBoxGlow = nullptr;
+    BoxGlow m_BoxGlow;
     engine::ui::Button* m_pReportButton = nullptr;
     engine::ui::Button* m_pBoxButton = nullptr;
     engine::Label* m_pBoxLabel = nullptr;

@@ -5,21 +5,13 @@
 #include <optional>
 #include <utility>
 
-#include "engine/app/Director.h"
 #include "engine/core/Timer.h"
 #include "engine/log/Log.h"
-#include "engine/renderer/TextureCache.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SpriteFrameCache.h"
-#include "game/Login/Native.h"
-#include "game/Net/Charset.h"
-#include "game/Net/GlobalUserData.h"
 #include "game/Rules/DDZ_GameLogic.h"
 #include "game/Table/CardLayer.h"
 #include "game/Table/ClassicTableView.h"
 #include "game/Table/DDZ_CAlertJuBaoZuoBi.h"
 #include "game/Table/DDZ_GameLayer.h"
-#include "game/Table/LobbyLayer.h"
 #include "game/Table/Records/ClassicRecords.h"
 
 namespace {
@@ -31,8 +23,6 @@ constexpr std::uint8_t kTopBid = 3;
 // Acted flags of a restored chair: 0 not yet, 255 none (neither shows a bid mark).
 constexpr std::uint8_t kNotActed = 0;
 constexpr std::uint8_t kNoneActed = 255;
-// The bound telephone number of a report: at most this many bytes converted.
-constexpr std::size_t kReportPhoneBytes = 63;
 
 DDZ_GameScene::TableMaker& tableMaker() {
     static DDZ_GameScene::TableMaker maker;
@@ -55,16 +45,8 @@ void DDZ_GameScene::setTableMaker(TableMaker maker) { tableMaker() = std::move(m
 
 engine::Scene* DDZ_GameScene::scene(const char* roomFlag, const char* prevIp, const char* prevPort,
                                     int scoreLimit, const std::vector<tagGameServer>& rooms) {
-    engine::Scene* scene = engine::Scene::create();
-    Native::showActivityIndicator();
-    auto* layer = new (std::nothrow) DDZ_GameScene();
-    if (layer) {
-        layer->init(roomFlag, prevIp, prevPort, scoreLimit, rooms);
-        layer->autorelease();
-        if (scene) scene->addChild(layer);
-    }
-    Native::hideActivityIndicator();
-    return scene;
+    return sceneHolding(new (std::nothrow) DDZ_GameScene(), roomFlag, prevIp, prevPort, scoreLimit,
+                        rooms);
 }
 
 void DDZ_GameScene::installInHall() {
@@ -73,41 +55,18 @@ void DDZ_GameScene::installInHall() {
 
 DDZ_GameScene::DDZ_GameScene()
     : GameRoomScene(RuleSetTraits{room::RuleSet::Classic, GameSceneFactory::kClassicKind, kFullRoom,
-                                  kOtherRoomText, kBackToHallSeconds}) {}
+                                  kOtherRoomText, kBackToHallSeconds, kTableSheet, kTableTexture,
+                                  classic::CMD_CS_JUBAO}) {}
 
 DDZ_GameScene::~DDZ_GameScene() {
     // A report dialog of this scene's table must not report to it once it is gone.
     DDZ_CAlertJuBaoZuoBi::forgetScene(this);
 }
 
-bool DDZ_GameScene::init(const char* roomFlag, const char* prevIp, const char* prevPort,
-                         int scoreLimit, const std::vector<tagGameServer>& rooms) {
-    if (!initRoom(roomFlag, prevIp, prevPort, scoreLimit, rooms)) return false;
-    m_nGameInitCount = 0;
-    engine::Director::getInstance()->getTextureCache()->addImage(kTableTexture);
-    initGame();
-    return true;
-}
-
-void DDZ_GameScene::initGame() {
-    if (m_nGameInitCount++ != 0) return;
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->removeSpriteFramesFromFile(kTableSheet);
-    frames->addSpriteFramesWithFile(kTableSheet);
-
+RoomTableView* DDZ_GameScene::makeTableLayer() {
     m_pGameLayer = tableMaker() ? tableMaker()() : DDZ_GameLayer::create();
-    if (m_pGameLayer) {
-        if (auto* layer = dynamic_cast<DDZ_GameLayer*>(m_pGameLayer)) layer->setScene(this);
-        addChild(m_pGameLayer);
-    }
-    LobbyLayer* lobby = LobbyLayer::create(LobbyLayer::kClassicKind);
-    if (lobby) {
-        lobby->setDelegate(this);
-        addChild(lobby);
-        lobby->setVisible(false);
-    }
-    setTableLayers(m_pGameLayer, lobby);
-    registerCommands();
+    if (auto* layer = dynamic_cast<DDZ_GameLayer*>(m_pGameLayer)) layer->setScene(this);
+    return m_pGameLayer;
 }
 
 void DDZ_GameScene::registerGameCommands() {
@@ -144,18 +103,6 @@ void DDZ_GameScene::sendOutCard(const std::vector<int>& cards) {
 void DDZ_GameScene::sendPassCard() {
     sendGameData(classic::CMD_CS_PASS_CARD,
                  classic::buildPassCard(static_cast<std::uint16_t>(m_dwChairID)));
-}
-
-void DDZ_GameScene::sendReportCheat() {
-    const std::string& phone = GlobalUserData::Instance()->m_strPhone;
-    std::string phoneGb2312;
-    if (!phone.empty()) {
-        char converted[room::REPORT_PHONE_FIELD] = {};
-        utf8ToGb2312(phone.data(), std::min(phone.size(), kReportPhoneBytes), converted,
-                     sizeof converted);
-        phoneGb2312 = textOfField(converted, sizeof converted);
-    }
-    sendGameData(classic::CMD_CS_JUBAO, room::buildReportCheat(m_dwReportUserId, phoneGb2312));
 }
 
 // ---- The classic commands (main 100) ----
@@ -369,11 +316,7 @@ void DDZ_GameScene::onReportState(const std::uint8_t* body, std::size_t size) {
 // ---- The scene record (101,101) ----
 
 void DDZ_GameScene::onSceneRecord(const std::uint8_t* body, std::size_t size) {
-    if (isConnected()) {
-        sendRoomData(room::MDM_GF_FRAME, room::SUB_GF_CLIENT_CODE,
-                     room::buildClientCode(classic::CLIENT_CODE));
-        sendGameData(classic::CMD_CS_GETJUBAOBAOXIANG, {});
-    }
+    answerSceneRecord(classic::CLIENT_CODE, classic::CMD_CS_GETJUBAOBAOXIANG);
     const std::optional<classic::tagSceneRestore> restore = classic::readSceneRestore(body, size);
     if (!restore) return;
 
@@ -403,27 +346,12 @@ void DDZ_GameScene::onSceneRecord(const std::uint8_t* body, std::size_t size) {
         logic.m_OutCardHistory.push_back(std::move(record));
     }
 
-    const tagRoomUserInfo* own = ownUser();
-    const bool playing = own && own->cbUserStatus == room::US_PLAY &&
-                         own->wChairID < classic::GAME_PLAYER && m_pGameLayer;
-    if (!playing) {
-        if (own == nullptr) engine::log("SUB_GF_SCENE: no record of the own user, not playing");
-        armIdleTable();
-        return;
-    }
-    restoreRunningGame();
+    if (ownUserPlays(classic::GAME_PLAYER)) restoreRunningGame();
 }
 
 void DDZ_GameScene::restoreRunningGame() {
     DDZ_GameLogic& logic = DDZ_GameLogic::Instance();
-    const tagRoomUserInfo& own = *ownUser();
-    seatOwnUser(own.wTableID, own.wChairID);
-    sendGameOption();
-    refreshOwnTable();
-    for (const auto& entry : getUsers()) {
-        if (entry.second->wTableID == m_dwTableID && entry.second->cbUserStatus == room::US_OFFLINE)
-            showOpponentState(*entry.second);
-    }
+    reseatOwnTable();
     m_pGameLayer->onSendCard(m_dwChairID, records::NONE);
     m_pGameLayer->restoreTable();
 

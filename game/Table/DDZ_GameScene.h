@@ -36,36 +36,23 @@ class DDZ_GameScene : public GameRoomScene {
     // Puts scene() in the hall's door of the classic game (GameSceneFactory).
     static void installInHall();
 
-    // Keeps the arguments, builds the loading screen and the game, logs on. False only when
-    // the layer's own init fails.
-    bool init(const char* roomFlag, const char* prevIp, const char* prevPort, int scoreLimit,
-              const std::vector<tagGameServer>& rooms);
-    using engine::Layer::init;
-    // Builds the table layer and the panel between games and logs on; on the first call only.
-    void initGame();
-
     // ---- The classic commands the table sends (only while connected) ----
     void sendCallScore(std::uint8_t bid);
     void sendDao();
     void sendNoDao();
     void sendOutCard(const std::vector<int>& cards);
     void sendPassCard();
-    // The cheating report: the report's user id and the bound telephone number (none when
-    // the player has none now, whatever an earlier report sent).
-    void sendReportCheat();
-    // Written by the table when a game end offers the report.
-    void setReportUserId(std::uint32_t userId) { m_dwReportUserId = userId; }
 
     ClassicTableView* getGameLayer() const { return m_pGameLayer; }
     // The type of the cards the table's last hint selected; the table resets and reads it.
     tagCardTypeInfo& getHintInfo() { return m_HintInfo; }
-    unsigned getGameInitCount() const { return m_nGameInitCount; }
 
   protected:
     DDZ_GameScene();
     // Forgets this scene as the report dialogs' scene.
     ~DDZ_GameScene() override;
 
+    RoomTableView* makeTableLayer() override;
     void registerGameCommands() override;
     void onGameCommand(std::uint16_t sub, const std::uint8_t* body, std::size_t size) override;
     void onSceneRecord(const std::uint8_t* body, std::size_t size) override;
@@ -89,6 +76,5 @@ class DDZ_GameScene : public GameRoomScene {
     void restoreRunningGame();
 
     ClassicTableView* m_pGameLayer = nullptr;  // a child (the node tree holds it)
-    unsigned m_nGameInitCount = 0;
     tagCardTypeInfo m_HintInfo;
 };

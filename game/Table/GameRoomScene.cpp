@@ -1,5 +1,6 @@
 #include "game/Table/GameRoomScene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "engine/core/Timer.h"
 #include "engine/core/UserDefault.h"
 #include "engine/log/Log.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
@@ -58,6 +60,9 @@ constexpr std::size_t kLogonTextBytes = 128;
 constexpr std::size_t kMessageTextBytes = 1024;
 constexpr std::size_t kGiftTextBytes = 64;
 constexpr const char* kGiftText = "您成功领取%d金豆";
+
+// The bound telephone number of a report: at most this many bytes converted.
+constexpr std::size_t kReportPhoneBytes = 63;
 
 // An opponent who lost the connection: its state clock counts down from this.
 constexpr int kOfflineSeconds = 90;
@@ -112,8 +117,22 @@ GameRoomScene::~GameRoomScene() {
     GlobalUserData::Instance()->m_dwStatus = 0;
 }
 
-bool GameRoomScene::initRoom(const char* roomFlag, const char* prevIp, const char* prevPort,
-                             int scoreLimit, const std::vector<tagGameServer>& rooms) {
+engine::Scene* GameRoomScene::sceneHolding(GameRoomScene* layer, const char* roomFlag,
+                                           const char* prevIp, const char* prevPort, int scoreLimit,
+                                           const std::vector<tagGameServer>& rooms) {
+    Native::showActivityIndicator();
+    engine::Scene* scene = engine::Scene::create();
+    if (layer) {
+        layer->init(roomFlag, prevIp, prevPort, scoreLimit, rooms);
+        layer->autorelease();
+        if (scene) scene->addChild(layer);
+    }
+    Native::hideActivityIndicator();
+    return scene;
+}
+
+bool GameRoomScene::init(const char* roomFlag, const char* prevIp, const char* prevPort,
+                         int scoreLimit, const std::vector<tagGameServer>& rooms) {
     if (!engine::Layer::init()) return false;
     m_strRoomFlag = roomFlag ? roomFlag : "";
     m_strPrevIp = prevIp ? prevIp : "";
@@ -123,7 +142,27 @@ bool GameRoomScene::initRoom(const char* roomFlag, const char* prevIp, const cha
     m_nScoreLimit = scoreLimit;
     buildLoadingLayer();
     showLoading();
+    m_nGameInitCount = 0;
+    engine::Director::getInstance()->getTextureCache()->addImage(m_Traits.tableTexture);
+    initGame();
     return true;
+}
+
+void GameRoomScene::initGame() {
+    if (m_nGameInitCount++ != 0) return;
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    frames->removeSpriteFramesFromFile(m_Traits.tableSheet);
+    frames->addSpriteFramesWithFile(m_Traits.tableSheet);
+
+    m_pTableView = makeTableLayer();
+    if (m_pTableView) addChild(m_pTableView);
+    m_pLobbyLayer = LobbyLayer::create(m_Traits.gameKind);
+    if (m_pLobbyLayer) {
+        m_pLobbyLayer->setDelegate(this);
+        addChild(m_pLobbyLayer);
+        m_pLobbyLayer->setVisible(false);
+    }
+    registerCommands();
 }
 
 void GameRoomScene::buildLoadingLayer() {
@@ -166,11 +205,6 @@ void GameRoomScene::buildLoadingLayer() {
     m_pLoadingLayer->setPosition(engine::Vec2(0.0f, 0.0f));
     m_pLoadingLayer->setVisible(false);
     addChild(m_pLoadingLayer);
-}
-
-void GameRoomScene::setTableLayers(RoomTableView* table, LobbyLayer* lobby) {
-    m_pTableView = table;
-    m_pLobbyLayer = lobby;
 }
 
 // ---- Loading, leaving ----
@@ -371,6 +405,18 @@ bool GameRoomScene::sendHeadOnly(std::uint16_t main, std::uint16_t sub) {
 bool GameRoomScene::sendGameData(std::uint16_t sub, const std::vector<std::uint8_t>& body) {
     if (body.empty()) return sendHeadOnly(room::MDM_GF_GAME, sub);
     return sendRoomData(room::MDM_GF_GAME, sub, body);
+}
+
+void GameRoomScene::sendReportCheat() {
+    const std::string& phone = GlobalUserData::Instance()->m_strPhone;
+    std::string phoneGb2312;
+    if (!phone.empty()) {
+        char converted[room::REPORT_PHONE_FIELD] = {};
+        utf8ToGb2312(phone.data(), std::min(phone.size(), kReportPhoneBytes), converted,
+                     sizeof converted);
+        phoneGb2312 = textOfField(converted, sizeof converted);
+    }
+    sendGameData(m_Traits.reportSub, room::buildReportCheat(m_dwReportUserId, phoneGb2312));
 }
 
 // ---- Requests ----
@@ -775,6 +821,32 @@ void GameRoomScene::onGiftScore(const std::uint8_t* body, std::size_t size) {
 }
 
 void GameRoomScene::removeGiftTip(float) { removeTip(this); }
+
+void GameRoomScene::answerSceneRecord(std::uint32_t clientCode, std::uint16_t reportStateSub) {
+    if (!isConnected()) return;
+    sendRoomData(room::MDM_GF_FRAME, room::SUB_GF_CLIENT_CODE, room::buildClientCode(clientCode));
+    sendGameData(reportStateSub, {});
+}
+
+bool GameRoomScene::ownUserPlays(std::uint32_t players) {
+    const tagRoomUserInfo* own = ownUser();
+    if (own && own->cbUserStatus == room::US_PLAY && own->wChairID < players && m_pTableView)
+        return true;
+    if (own == nullptr) engine::log("SUB_GF_SCENE: no record of the own user, not playing");
+    armIdleTable();
+    return false;
+}
+
+void GameRoomScene::reseatOwnTable() {
+    const tagRoomUserInfo& own = *ownUser();
+    seatOwnUser(own.wTableID, own.wChairID);
+    sendGameOption();
+    refreshOwnTable();
+    for (const auto& entry : m_UserList) {
+        if (entry.second->wTableID == m_dwTableID && entry.second->cbUserStatus == room::US_OFFLINE)
+            showOpponentState(*entry.second);
+    }
+}
 
 void GameRoomScene::armIdleTable() {
     if (!m_pTableView) return;

@@ -79,6 +79,17 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     void onContinueGame() override;
     void onExitGame() override;
 
+    // ---- Making the scene ----
+    // Keeps the arguments, builds and shows the loading screen, loads the table's texture and
+    // builds the game (initGame). False only when the layer's own init fails.
+    bool init(const char* roomFlag, const char* prevIp, const char* prevPort, int scoreLimit,
+              const std::vector<tagGameServer>& rooms);
+    using engine::Layer::init;
+    // Loads the table's sprite sheet anew, builds the rule set's table layer and the hidden
+    // panel between games, and logs on; on the first call only.
+    void initGame();
+    unsigned getGameInitCount() const { return m_nGameInitCount; }
+
     // ---- The visit ----
     // Chooses a room from the current index and logs on (see the class comment).
     void RealLogin();
@@ -107,6 +118,11 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     void sendOpenTreasureBox(const tagRoomUserInfo& own);
     // A rule set's command (main 100); false when not connected or the send failed.
     bool sendGameData(std::uint16_t sub, const std::vector<std::uint8_t>& body);
+    // The cheating report: the report's user id and the bound telephone number (none when
+    // the player has none now, whatever an earlier report sent).
+    void sendReportCheat();
+    // Written by the table when a game end offers the report.
+    void setReportUserId(std::uint32_t userId) { m_dwReportUserId = userId; }
 
     // ---- State the table layer and tests read ----
     bool isConnected() const { return m_bConnected; }
@@ -137,22 +153,23 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
         std::uint32_t fullRoom;     // a room with this many users or more is passed over
         const char* otherRoomText;  // the tip when the room the server names is not listed
         float otherRoomSeconds;     // how long that tip shows before the hall
+        const char* tableSheet;     // the table's sprite sheet
+        const char* tableTexture;   // and its texture
+        std::uint16_t reportSub;    // the cheating report's command (main 100)
     };
 
     explicit GameRoomScene(const RuleSetTraits& traits);
     ~GameRoomScene() override;
 
-    // Steps 1 to 4 of the scenes' init: the arguments kept, the loading screen built and
-    // shown. False only when the layer's own init fails.
-    bool initRoom(const char* roomFlag, const char* prevIp, const char* prevPort, int scoreLimit,
-                  const std::vector<tagGameServer>& rooms);
-    // Registers the room's head-only commands, then the rule set's (registerGameCommands),
-    // and logs on from the first room.
-    void registerCommands();
-    // The table layer and the panel between games, made by the rule set's initGame.
-    void setTableLayers(RoomTableView* table, LobbyLayer* lobby);
+    // The hall's door of a rule set: a new scene holding `layer` (a new game scene, or null),
+    // which is initialised with the arguments and autoreleased.
+    static engine::Scene* sceneHolding(GameRoomScene* layer, const char* roomFlag,
+                                       const char* prevIp, const char* prevPort, int scoreLimit,
+                                       const std::vector<tagGameServer>& rooms);
 
     // ---- What the rule set adds ----
+    // Its table layer, told its scene; null when it cannot be made.
+    virtual RoomTableView* makeTableLayer() = 0;
     virtual void registerGameCommands() = 0;
     // A command of main 100.
     virtual void onGameCommand(std::uint16_t sub, const std::uint8_t* body, std::size_t size) = 0;
@@ -172,6 +189,15 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     void armIdleTable();
     // The state clock of the user, if an opponent: off-line from 90 s for status 6, else off.
     void showOpponentState(const tagRoomUserInfo& user);
+    // What every scene record asks for, while connected: the rule set's client code, and its
+    // report state (the command `reportStateSub`, empty).
+    void answerSceneRecord(std::uint32_t clientCode, std::uint16_t reportStateSub);
+    // After a scene record: whether the own user plays at one of the table's first `players`
+    // chairs, with a table layer to show it. When not, the table is armed as idle.
+    bool ownUserPlays(std::uint32_t players);
+    // A running game taken up again after a scene record: the own seat and the game option,
+    // the own table's users and the off-line clocks of the opponents who lost the connection.
+    void reseatOwnTable();
     // Whether the user sits at one of the table's other seats (the left and right ones here; a
     // rule set with more seats adds its own), and that seat's chair.
     virtual bool opponentChair(std::uint32_t userId, std::uint32_t* chair) const;
@@ -189,6 +215,9 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     std::uint32_t m_dwReportUserId = 0;
 
   private:
+    // Registers the room's head-only commands, then the rule set's (registerGameCommands),
+    // and logs on from the first room.
+    void registerCommands();
     void buildLoadingLayer();
     void scheduleBackToHall(float seconds = kBackToHallSeconds);
     void removeGiftTip(float delta);
@@ -209,6 +238,7 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     void onGiftScore(const std::uint8_t* body, std::size_t size);
     void removeFromTables(std::uint32_t userId);
 
+    unsigned m_nGameInitCount = 0;
     std::map<std::uint32_t, std::unique_ptr<tagRoomUserInfo>> m_UserList;
     bool m_bOptionSent = false;
     bool m_bChangeTable = false;

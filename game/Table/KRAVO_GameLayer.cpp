@@ -12,13 +12,8 @@
 #include "engine/core/Timer.h"
 #include "engine/core/UserDefault.h"
 #include "engine/log/Log.h"
-#include "engine/scene/Animation.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/SpriteBatchNode.h"
-#include "engine/scene/SpriteFrameCache.h"
-#include "engine/scene/actions/Animate.h"
-#include "engine/scene/actions/RepeatForever.h"
 #include "engine/ui/Button.h"
 #include "game/Login/Tips.h"
 #include "game/Net/GlobalUserData.h"
@@ -46,12 +41,6 @@ constexpr int kChairCount = KRAVO_GameLogic::GAME_PLAYER;
 // ---- Pictures and places (design points on the 960 × 640 window; W × H the window) ----
 constexpr const char* kBackgroundFile = "ui/bg/kravo_playingbg.png";
 constexpr const char* kHelpPageFile = "ui/bg/kravo_help_bg.png";
-constexpr const char* kGlowTexture = "ui/light.png";
-constexpr const char* kGlowFirstFrame = "b0001.png";
-constexpr const char* kGlowFramePattern = "b%04d.png";
-constexpr int kGlowFrameCount = 24;
-constexpr float kGlowSecondsPerFrame = 0.1f;
-constexpr int kGlowBatchCapacity = 29;
 // The glow stands over the chest of the box bar, 170 points from the bar's left edge (the
 // bar is centred on its position).
 const engine::Vec2 kGlowFromBarLeft(170.0f, 8.0f);
@@ -133,8 +122,6 @@ constexpr int kLastSoundId = 24;
 // Room statuses.
 constexpr std::uint8_t kStatusSeated = 2;
 constexpr std::uint8_t kStatusReady = 3;
-constexpr std::uint32_t kStatusFree = 1;
-constexpr std::uint32_t kStatusPlaying = 5;
 
 constexpr std::uint8_t kNoCall = 255;
 constexpr int kHighestCall = 3;
@@ -337,22 +324,10 @@ void KRAVO_GameLayer::buildBox() {
 }
 
 void KRAVO_GameLayer::createBoxSprite() {
-    m_pBoxGlow = createFrameSprite(kGlowFirstFrame);
     const engine::Size bar = m_pBoxButton->getContentSize();
     const engine::Vec2 barLeft = m_pBoxButton->getPosition() -
                                  engine::Vec2(bar.width * m_pBoxButton->getAnchorPoint().x, 0.0f);
-    m_pBoxGlow->setPosition(barLeft + kGlowFromBarLeft);
-    m_pBoxGlowBatch = engine::SpriteBatchNode::create(kGlowTexture, kGlowBatchCapacity);
-    if (m_pBoxGlowBatch) {
-        m_pBoxGlowBatch->addChild(m_pBoxGlow);
-        addChild(m_pBoxGlowBatch, kMarkZOrder);
-        m_pBoxGlowBatch->setVisible(false);
-    } else {
-        engine::log("KRAVO_GameLayer: '%s' cannot be loaded, the box glows without its batch",
-                    kGlowTexture);
-        addChild(m_pBoxGlow, kMarkZOrder);
-    }
-    m_pBoxGlow->setVisible(false);
+    m_BoxGlow.build(this, barLeft + kGlowFromBarLeft, kMarkZOrder, "KRAVO_GameLayer");
 }
 
 void KRAVO_GameLayer::buildAnswerPanels() {
@@ -828,34 +803,11 @@ void KRAVO_GameLayer::onButtonTouch(engine::Ref* sender, TouchEventType type) {
     }
 }
 
-void KRAVO_GameLayer::onConfirmYes() {
-    if (m_pScene) m_pScene->exitGame();
-    m_pLeaveDialog = nullptr;
-}
+void KRAVO_GameLayer::onConfirmYes() { m_Leave.answer(m_pScene, true); }
 
-void KRAVO_GameLayer::onConfirmNo() { m_pLeaveDialog = nullptr; }
+void KRAVO_GameLayer::onConfirmNo() { m_Leave.answer(m_pScene, false); }
 
-void KRAVO_GameLayer::onLeave() {
-    switch (GlobalUserData::Instance()->m_dwStatus) {
-        case kStatusFree:
-            if (m_pScene) m_pScene->backToHall();
-            break;
-        case kStatusPlaying:
-            if (m_pLeaveDialog) m_pLeaveDialog->removeFromParent();
-            m_pLeaveDialog = ConfirmLayer::create();
-            if (m_pLeaveDialog) {
-                m_pLeaveDialog->setDelegate(this);
-                addChild(m_pLeaveDialog, kLeaveDialogZOrder);
-            }
-            break;
-        default:
-            if (m_pScene) {
-                m_pScene->sendStandUp();
-                m_pScene->showLobby();
-            }
-            break;
-    }
-}
+void KRAVO_GameLayer::onLeave() { m_Leave.leave(m_pScene, this, this, kLeaveDialogZOrder); }
 
 void KRAVO_GameLayer::onChangeTable() {
     resetTable(true, false);
@@ -908,23 +860,7 @@ void KRAVO_GameLayer::showPlayCountBox(std::uint32_t playCount, std::uint32_t bo
     playBoxAnimation(playCount >= target);
 }
 
-void KRAVO_GameLayer::playBoxAnimation(bool on) {
-    if (m_pBoxGlowBatch) m_pBoxGlowBatch->setVisible(on);
-    m_pBoxGlow->setVisible(on);
-    // A glow already running is replaced, so that repeated updates never pile animations up.
-    m_pBoxGlow->stopAllActions();
-    if (!on) return;
-    engine::Animation* animation = engine::Animation::create();
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    for (int n = 1; n <= kGlowFrameCount; ++n) {
-        if (engine::SpriteFrame* frame =
-                frames->getSpriteFrameByName(formatName(kGlowFramePattern, n)))
-            animation->addSpriteFrame(frame);
-    }
-    animation->setDelayPerUnit(kGlowSecondsPerFrame);
-    animation->setRestoreOriginalFrame(true);
-    m_pBoxGlow->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
-}
+void KRAVO_GameLayer::playBoxAnimation(bool on) { m_BoxGlow.play(on); }
 
 void KRAVO_GameLayer::onBoxButton() {
     tagRoomUserInfo* own = getChairUser(m_SeatChairs[kOwnSeat]);

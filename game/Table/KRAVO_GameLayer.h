@@ -41,7 +41,9 @@
 #include "engine/ui/Widget.h"
 #include "game/Login/ConfirmLayer.h"
 #include "game/Rules/CardRecords.h"
+#include "game/Table/BoxGlow.h"
 #include "game/Table/CardLayerDelegate.h"
+#include "game/Table/LeaveTable.h"
 #include "game/Table/RegionalTableView.h"
 
 namespace engine {
@@ -246,8 +248,8 @@ class KRAVO_GameLayer : public RegionalTableView,
     engine::ui::Button* getReportButton() const { return m_pReportButton; }
     engine::ui::Button* getBoxButton() const { return m_pBoxButton; }
     engine::Label* getBoxCounter() const { return m_pBoxCounter; }
-    engine::SpriteBatchNode* getBoxGlowBatch() const { return m_pBoxGlowBatch; }
-    engine::Sprite* getBoxGlow() const { return m_pBoxGlow; }
+    engine::SpriteBatchNode* getBoxGlowBatch() const { return m_BoxGlow.getBatch(); }
+    engine::Sprite* getBoxGlow() const { return m_BoxGlow.getSprite(); }
     engine::Sprite* getRuleError() const { return m_pRuleError; }
     engine::Label* getBaseScoreLabel() const { return m_pBaseScoreLabel; }
     engine::ui::Widget* getMenuPanel() const { return m_pMenuPanel; }
@@ -260,7 +262,7 @@ class KRAVO_GameLayer : public RegionalTableView,
     enum RuleMark { kTlMark = 0, kMwMark, kHhMark, kTdMark, kBdMark, kRuleMarkCount };
     engine::Sprite* getRuleMark(RuleMark mark) const { return m_pRuleMarks[mark]; }
     KRAVO_CAlertJuBaoZuoBi* getReportDialog() const { return m_pReportDialog; }
-    ConfirmLayer* getLeaveDialog() const { return m_pLeaveDialog; }
+    ConfirmLayer* getLeaveDialog() const { return m_Leave.getDialog(); }
 
   protected:
     KRAVO_GameLayer() = default;
@@ -366,11 +368,10 @@ class KRAVO_GameLayer : public RegionalTableView,
     engine::ui::Button* m_pCancelHostingButton = nullptr;
     engine::ui::Button* m_pHelpButton = nullptr;
     engine::ui::Button* m_pHelpPage = nullptr;
-    engine::SpriteBatchNode* m_pBoxGlowBatch = nullptr;  // null when the glow texture is missing
-    engine::Sprite* m_pBoxGlow = nullptr;
+    BoxGlow m_BoxGlow;
     engine::Sprite* m_pRuleMarks[kRuleMarkCount] = {};
     KRAVO_CAlertJuBaoZuoBi* m_pReportDialog = nullptr;  // from the first report on
-    ConfirmLayer* m_pLeaveDialog = nullptr;             // while open
+    LeaveTable m_Leave;
     KRAVO_FaceLayer* m_pFaces[kSeatCount] = {};
     CallFlagLayer* m_pCallFlags[kSeatCount] = {};
     ClockSprite* m_pTurnClocks[kSeatCount] = {};

@@ -5,21 +5,13 @@
 #include <optional>
 #include <utility>
 
-#include "engine/app/Director.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Timer.h"
 #include "engine/log/Log.h"
-#include "engine/renderer/TextureCache.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SpriteFrameCache.h"
-#include "game/Login/Native.h"
-#include "game/Net/Charset.h"
-#include "game/Net/GlobalUserData.h"
 #include "game/Rules/KRAVO_GameLogic.h"
 #include "game/Table/CardLayer.h"
 #include "game/Table/KRAVO_CAlertJuBaoZuoBi.h"
 #include "game/Table/KRAVO_GameLayer.h"
-#include "game/Table/LobbyLayer.h"
 #include "game/Table/RegionalTableView.h"
 
 namespace {
@@ -28,8 +20,6 @@ constexpr const char* kTableSheet = "ui/KRAVO.plist";
 constexpr const char* kTableTexture = "ui/KRAVO.png";
 // The card the client is not shown.
 constexpr int kHiddenCard = 54;
-// The bound telephone number of a report: at most this many bytes converted.
-constexpr std::size_t kReportPhoneBytes = 63;
 
 // The texts of the rejections the scene decides itself (the records' own are
 // regional::rejectionText).
@@ -124,16 +114,8 @@ void KRAVO_GameScene::setTableMaker(TableMaker maker) { tableMaker() = std::move
 engine::Scene* KRAVO_GameScene::scene(const char* roomFlag, const char* prevIp,
                                       const char* prevPort, int scoreLimit,
                                       const std::vector<tagGameServer>& rooms) {
-    Native::showActivityIndicator();
-    engine::Scene* scene = engine::Scene::create();
-    auto* layer = new (std::nothrow) KRAVO_GameScene();
-    if (layer) {
-        layer->init(roomFlag, prevIp, prevPort, scoreLimit, rooms);
-        layer->autorelease();
-        if (scene) scene->addChild(layer);
-    }
-    Native::hideActivityIndicator();
-    return scene;
+    return sceneHolding(new (std::nothrow) KRAVO_GameScene(), roomFlag, prevIp, prevPort,
+                        scoreLimit, rooms);
 }
 
 void KRAVO_GameScene::installInHall() {
@@ -142,7 +124,8 @@ void KRAVO_GameScene::installInHall() {
 
 KRAVO_GameScene::KRAVO_GameScene()
     : GameRoomScene(RuleSetTraits{room::RuleSet::Regional, GameSceneFactory::kRegionalKind,
-                                  kFullRoom, kOtherRoomText, kOtherRoomSeconds}),
+                                  kFullRoom, kOtherRoomText, kOtherRoomSeconds, kTableSheet,
+                                  kTableTexture, regional::CMD_CS_JUBAO}),
       m_VoiceRandom(std::random_device{}()) {}
 
 KRAVO_GameScene::~KRAVO_GameScene() {
@@ -150,34 +133,10 @@ KRAVO_GameScene::~KRAVO_GameScene() {
     KRAVO_CAlertJuBaoZuoBi::forgetScene(this);
 }
 
-bool KRAVO_GameScene::init(const char* roomFlag, const char* prevIp, const char* prevPort,
-                           int scoreLimit, const std::vector<tagGameServer>& rooms) {
-    if (!initRoom(roomFlag, prevIp, prevPort, scoreLimit, rooms)) return false;
-    m_nGameInitCount = 0;
-    engine::Director::getInstance()->getTextureCache()->addImage(kTableTexture);
-    initGame();
-    return true;
-}
-
-void KRAVO_GameScene::initGame() {
-    if (m_nGameInitCount++ != 0) return;
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->removeSpriteFramesFromFile(kTableSheet);
-    frames->addSpriteFramesWithFile(kTableSheet);
-
+RoomTableView* KRAVO_GameScene::makeTableLayer() {
     m_pGameLayer = tableMaker() ? tableMaker()() : KRAVO_GameLayer::create();
-    if (m_pGameLayer) {
-        if (auto* table = dynamic_cast<KRAVO_GameLayer*>(m_pGameLayer)) table->setScene(this);
-        addChild(m_pGameLayer);
-    }
-    LobbyLayer* lobby = LobbyLayer::create(LobbyLayer::kRegionalKind);
-    if (lobby) {
-        lobby->setDelegate(this);
-        addChild(lobby);
-        lobby->setVisible(false);
-    }
-    setTableLayers(m_pGameLayer, lobby);
-    registerCommands();
+    if (auto* table = dynamic_cast<KRAVO_GameLayer*>(m_pGameLayer)) table->setScene(this);
+    return m_pGameLayer;
 }
 
 void KRAVO_GameScene::registerGameCommands() {
@@ -261,18 +220,6 @@ void KRAVO_GameScene::sendOutCard(const tagOutCardInfo& info, std::uint16_t chai
     for (std::size_t i = 0; i < count; ++i)
         play.cbCardData[i] = static_cast<std::uint8_t>(info.cards[i]);
     sendGameData(regional::CMD_CS_OUT_CARD, regional::buildOutCard(play));
-}
-
-void KRAVO_GameScene::sendReportCheat() {
-    const std::string& phone = GlobalUserData::Instance()->m_strPhone;
-    std::string phoneGb2312;
-    if (!phone.empty()) {
-        char converted[room::REPORT_PHONE_FIELD] = {};
-        utf8ToGb2312(phone.data(), std::min(phone.size(), kReportPhoneBytes), converted,
-                     sizeof converted);
-        phoneGb2312 = textOfField(converted, sizeof converted);
-    }
-    sendGameData(regional::CMD_CS_JUBAO, room::buildReportCheat(m_dwReportUserId, phoneGb2312));
 }
 
 // ---- The regional commands (main 100) ----
@@ -864,11 +811,7 @@ void KRAVO_GameScene::onReportState(const std::uint8_t* body, std::size_t size) 
 // ---- The scene restore (101,101) ----
 
 void KRAVO_GameScene::onSceneRecord(const std::uint8_t* body, std::size_t size) {
-    if (isConnected()) {
-        sendRoomData(room::MDM_GF_FRAME, room::SUB_GF_CLIENT_CODE,
-                     room::buildClientCode(regional::CLIENT_CODE));
-        sendGameData(regional::CMD_CS_GETJUBAOBAOXIANG, {});
-    }
+    answerSceneRecord(regional::CLIENT_CODE, regional::CMD_CS_GETJUBAOBAOXIANG);
     const std::optional<regional::tagSceneRestore> restore =
         regional::readSceneRestore(body, size, getPlayStatus());
     if (!restore) return;
@@ -908,27 +851,12 @@ void KRAVO_GameScene::onSceneRecord(const std::uint8_t* body, std::size_t size) 
         logic.m_OutCardList.push_back(std::move(info));
     }
 
-    const tagRoomUserInfo* own = ownUser();
-    const bool playing = own && own->cbUserStatus == room::US_PLAY &&
-                         own->wChairID < regional::GAME_PLAYER && m_pGameLayer;
-    if (!playing) {
-        if (own == nullptr) engine::log("SUB_GF_SCENE: no record of the own user, not playing");
-        armIdleTable();
-        return;
-    }
-    restoreRunningGame();
+    if (ownUserPlays(regional::GAME_PLAYER)) restoreRunningGame();
 }
 
 void KRAVO_GameScene::restoreRunningGame() {
     KRAVO_GameLogic& logic = KRAVO_GameLogic::Instance();
-    const tagRoomUserInfo& own = *ownUser();
-    seatOwnUser(own.wTableID, own.wChairID);
-    sendGameOption();
-    refreshOwnTable();
-    for (const auto& entry : getUsers()) {
-        if (entry.second->wTableID == m_dwTableID && entry.second->cbUserStatus == room::US_OFFLINE)
-            showOpponentState(*entry.second);
-    }
+    reseatOwnTable();
     m_pGameLayer->setChangeTableButtonVisible(false);
 
     const int phase = getPlayStatus();

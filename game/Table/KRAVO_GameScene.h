@@ -60,14 +60,6 @@ class KRAVO_GameScene : public GameRoomScene {
     // Puts scene() in the hall's door of the regional game (GameSceneFactory).
     static void installInHall();
 
-    // Keeps the arguments, builds the loading screen and the game, logs on. False only when
-    // the layer's own init fails.
-    bool init(const char* roomFlag, const char* prevIp, const char* prevPort, int scoreLimit,
-              const std::vector<tagGameServer>& rooms);
-    using engine::Layer::init;
-    // Builds the table layer and the panel between games and logs on; on the first call only.
-    void initGame();
-
     // Every packet of the connection, until the scene has rejected one.
     void OnRecv(const tagPacketHead* head, void* body, int bodySize) override;
 
@@ -81,11 +73,6 @@ class KRAVO_GameScene : public GameRoomScene {
     void sendPassCard();
     // The play with the given chair; at most 33 of its cards (and no more than it holds).
     void sendOutCard(const tagOutCardInfo& info, std::uint16_t chair);
-    // The cheating report: the report's user id and the bound telephone number (none when
-    // the player has none now, whatever an earlier report sent).
-    void sendReportCheat();
-    // Written by the table when a hand ends with the report allowed.
-    void setReportUserId(std::uint32_t userId) { m_dwReportUserId = userId; }
     // Claims the next daily box of the own record (the table has raised its count).
     void sendClaimPlayReward(const tagRoomUserInfo& own) { sendOpenTreasureBox(own); }
 
@@ -103,7 +90,6 @@ class KRAVO_GameScene : public GameRoomScene {
     const std::array<std::uint8_t, regional::RESTORE_HEAD_SIZE>& getRestoreHead() const {
         return m_RestoreHead;
     }
-    unsigned getGameInitCount() const { return m_nGameInitCount; }
     // Whether the scene has rejected a command of its connection.
     bool hasRejected() const { return m_bRejected; }
     // Seeds the voices' generator again.
@@ -113,6 +99,7 @@ class KRAVO_GameScene : public GameRoomScene {
     KRAVO_GameScene();
     ~KRAVO_GameScene() override;
 
+    RoomTableView* makeTableLayer() override;
     void registerGameCommands() override;
     void onGameCommand(std::uint16_t sub, const std::uint8_t* body, std::size_t size) override;
     void onSceneRecord(const std::uint8_t* body, std::size_t size) override;
@@ -155,7 +142,6 @@ class KRAVO_GameScene : public GameRoomScene {
     void restorePhase();
 
     RegionalTableView* m_pGameLayer = nullptr;  // a child (the node tree holds it)
-    unsigned m_nGameInitCount = 0;
     std::array<std::uint8_t, regional::RESTORE_HEAD_SIZE> m_RestoreHead{};
     bool m_bRejected = false;
     std::minstd_rand m_VoiceRandom;

@@ -26,41 +26,19 @@ namespace {
 using servers::LoopbackServer;
 using servers::PeerPacket;
 using test_support::ClassicSceneTest;
+using test_support::contains;
 using test_support::gbk;
+using test_support::logonError;
 using test_support::Restore;
 using test_support::RoomBody;
 using test_support::RoomUser;
 using test_support::sceneRecord;
 using test_support::StandardOutputCapture;
+using test_support::tipText;
 using test_support::userCome;
 using test_support::userStatus;
 
 constexpr double kFrame = 1.0 / 60.0;
-
-// The text of the scene's tip, or "" when none is shown.
-std::string tipText(engine::Node* sceneLayer) {
-    engine::Node* tip = sceneLayer ? sceneLayer->getChildByTag(kTipTag) : nullptr;
-    if (tip == nullptr) return "";
-    std::function<std::string(engine::Node*)> find = [&](engine::Node* node) -> std::string {
-        if (auto* label = dynamic_cast<engine::Label*>(node)) return label->getString();
-        for (engine::Node* child : node->getChildren()) {
-            std::string text = find(child);
-            if (!text.empty()) return text;
-        }
-        return "";
-    };
-    const std::string text = find(tip);
-    return text.empty() ? "(a tip)" : text;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-// A logon refusal: code, then the GBK text and the zero that ends it.
-std::vector<std::uint8_t> logonError(std::uint32_t code, const std::string& textUtf8) {
-    return RoomBody(4).u32(0, code).bytes(4, gbk(textUtf8) + std::string(1, '\0'));
-}
 
 // A system or game message: type, length, GB2312 text (its last byte ends it).
 std::vector<std::uint8_t> message(std::uint16_t type, const std::string& textUtf8) {

@@ -1,27 +1,17 @@
 #include "tests/game/Table/ClassicSceneFixture.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
-#include <thread>
-#include <tuple>
+#include <utility>
 
 #include "engine/core/Timer.h"
 #include "engine/core/UserDefault.h"
-#include "engine/scene/Scene.h"
 #include "game/Login/linux/Native_natv.h"
 #include "game/Net/GlobalUserData.h"
-#include "game/Net/NetSocket.h"
-#include "game/Net/PacketCipherSettings.h"
-#include "game/Table/CardLayer.h"
-#include "tests/support/TestCipherSettings.h"
 
 namespace test_support {
 
@@ -93,6 +83,10 @@ std::vector<std::uint8_t> userCome(const RoomUser& user) {
     return body;
 }
 
+std::vector<std::uint8_t> logonError(std::uint32_t code, const std::string& textUtf8) {
+    return RoomBody(4).u32(0, code).bytes(4, gbk(textUtf8) + std::string(1, '\0'));
+}
+
 std::vector<std::uint8_t> userStatus(std::uint32_t id, std::uint16_t table, std::uint16_t chair,
                                      std::uint8_t status) {
     return RoomBody(12).u32(0, id).u16(4, table).u16(6, chair).u8(8, status);
@@ -121,57 +115,13 @@ std::vector<std::uint8_t> sceneRecord(const Restore& restore) {
 // ---- The recording table ----
 
 RecordingClassicTable* RecordingClassicTable::create(std::function<double()> clock) {
-    auto* table = new (std::nothrow) RecordingClassicTable();
-    if (table && table->init()) {
-        table->_clock = std::move(clock);
-        table->_hand = CardLayer::create();
-        table->addChild(table->_hand);
-        table->autorelease();
-        return table;
-    }
-    delete table;
-    return nullptr;
-}
-
-std::vector<std::string> RecordingClassicTable::callsOf(const std::string& prefix) const {
-    std::vector<std::string> found;
-    for (const std::string& call : calls)
-        if (call.compare(0, prefix.size(), prefix) == 0) found.push_back(call);
-    return found;
-}
-
-void RecordingClassicTable::record(const std::string& call) { calls.push_back(call); }
-
-void RecordingClassicTable::recordTimed(const std::string& call) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s @%.2f", call.c_str(), _clock ? _clock() : 0.0);
-    calls.push_back(text);
-}
-
-void RecordingClassicTable::setOwnTable(std::uint32_t value) {
-    ownTable = value;
-    record("setOwnTable " + std::to_string(value));
-}
-
-void RecordingClassicTable::setOwnChair(std::uint32_t value) {
-    ownChair = value;
-    record("setOwnChair " + std::to_string(value));
+    return make<RecordingClassicTable>(std::move(clock));
 }
 
 void RecordingClassicTable::setSeats() {
     rightChair = (ownChair + 1) % 3;
     leftChair = (rightChair + 1) % 3;
     record("setSeats");
-}
-
-void RecordingClassicTable::setSeatTable(std::uint32_t value) {
-    seatTable = value;
-    record("setSeatTable " + std::to_string(value));
-}
-
-void RecordingClassicTable::setOwnUserId(std::uint32_t value) {
-    ownUserId = value;
-    record("setOwnUserId " + std::to_string(value));
 }
 
 void RecordingClassicTable::updateUserPanel(const tagRoomUserInfo& user) {
@@ -189,19 +139,7 @@ void RecordingClassicTable::showTreasureBox(std::uint32_t playCount, std::uint32
     record("showTreasureBox " + std::to_string(playCount) + " " + std::to_string(boxCount));
 }
 
-void RecordingClassicTable::hideReadyButton() { record("hideReadyButton"); }
-void RecordingClassicTable::showReadyButtons() { record("showReadyButtons"); }
-
-void RecordingClassicTable::setChangeTableButtonVisible(bool visible) {
-    record("setChangeTableButtonVisible " + std::to_string(visible));
-}
-
-void RecordingClassicTable::setBaseScore(std::int64_t baseScore) {
-    record("setBaseScore " + std::to_string(baseScore));
-}
-
 void RecordingClassicTable::onGameEnd(bool reset) { record("onGameEnd " + std::to_string(reset)); }
-void RecordingClassicTable::onUserReady(float) { recordTimed("onUserReady"); }
 
 void RecordingClassicTable::onSendCard(std::uint32_t own, std::uint32_t chair) {
     record("onSendCard " + std::to_string(own) + " " + std::to_string(chair));
@@ -258,34 +196,11 @@ void ClassicSceneTest::SetUp() {
         setenv(variable, home.path(variable).c_str(), 1);
     }
     engine::UserDefault::destroyInstance();
-    TableHarness::SetUp();
+    setUpRoom(kOwnId, kPassword);
     if (HasFatalFailure()) return;
-    settings = makeTestCipherSettings();
-    ASSERT_TRUE(installPacketCipherSettings(settings));
-    server = std::make_unique<servers::LoopbackServer>(settings);
-    ASSERT_TRUE(server->isListening());
-
-    GlobalUserData* user = GlobalUserData::Instance();
-    user->m_dwUserID = kOwnId;
-    user->m_strPassword = kPassword;
-    user->m_lScore = 10000;
-    user->m_strPhone.clear();
-    user->m_dwStatus = 0;
-
-    // The scene's socket measures the server's silence (31 s) in the test's virtual time,
-    // like every other time-out of the scene, however long the frames take to draw.
-    NetSocket::setDefaultClock(
-        [this] { return static_cast<std::int64_t>(std::llround(now() * 1000.0)); });
     DDZ_GameScene::setTableMaker([this] {
         table = RecordingClassicTable::create([this] { return now(); });
         return table;
-    });
-    GameRoomScene::setHallSceneMaker([this] {
-        ++hallCount;
-        hallAt = now();
-        game = nullptr;
-        table = nullptr;
-        return engine::Scene::create();
     });
     GameRoomScene::setDownloadPage("https://download.example/ddz");
     Native_natv::sharedInstance()->setLauncher([this](const std::vector<std::string>& argv) {
@@ -296,13 +211,9 @@ void ClassicSceneTest::SetUp() {
 
 void ClassicSceneTest::TearDown() {
     DDZ_GameScene::setTableMaker(nullptr);
-    NetSocket::setDefaultClock(nullptr);
-    GameRoomScene::setHallSceneMaker(nullptr);
     GameRoomScene::setDownloadPage("");
     Native_natv::sharedInstance()->setLauncher(nullptr);
-    game = nullptr;
-    table = nullptr;
-    TableHarness::TearDown();
+    tearDownRoom();
     engine::UserDefault::destroyInstance();
     for (const auto& [variable, value] : savedHome) {
         if (value)
@@ -310,76 +221,29 @@ void ClassicSceneTest::TearDown() {
         else
             unsetenv(variable.c_str());
     }
-    peer.reset();
-    server.reset();
+}
+
+GameRoomScene* ClassicSceneTest::roomScene() const { return game; }
+
+void ClassicSceneTest::forgetScene() {
+    game = nullptr;
+    table = nullptr;
 }
 
 tagGameServer ClassicSceneTest::room(std::uint16_t port, std::uint32_t users,
                                      std::uint16_t serverId, std::uint16_t kind) {
-    tagGameServer entry;
-    entry.wKindID = kind;
-    entry.wServerID = serverId;
-    entry.wServerPort = port;
-    entry.dwServerAddr = inet_addr("127.0.0.1");
-    entry.dwOnLineCount = users;
-    std::snprintf(entry.szServerName, sizeof entry.szServerName, "xsf%u", serverId);
-    return entry;
+    return loopbackRoom(port, users, serverId, kind, "xsf");
 }
 
 void ClassicSceneTest::start(const std::vector<tagGameServer>& rooms, const char* roomFlag) {
-    engine::Scene* made = DDZ_GameScene::scene(roomFlag, "", "", 600, rooms);
-    ASSERT_NE(made, nullptr);
-    for (engine::Node* child : made->getChildren())
-        if (auto* layer = dynamic_cast<DDZ_GameScene*>(child)) game = layer;
-    ASSERT_NE(game, nullptr);
-    director->replaceScene(made);
-    advanceFrames(1);
+    game = run<DDZ_GameScene>(DDZ_GameScene::scene(roomFlag, "", "", 600, rooms));
+    ASSERT_NE(game, nullptr) << "the scene holds no classic game scene";
 }
 
 void ClassicSceneTest::startAndAccept() {
     start({room(server->port())});
-    peer = server->accept();
-    ASSERT_TRUE(peer);
-    logon = peer->receive();
-    ASSERT_TRUE(logon);
-    ASSERT_EQ(1, logon->mainCmd);
-    ASSERT_EQ(3, logon->subCmd);
-}
-
-void ClassicSceneTest::deliver(std::size_t packets) {
-    ASSERT_NE(game, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (game->getSocket()->queueStats().packets < packets) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the packets did not arrive";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    advanceFrames(1);
-}
-
-void ClassicSceneTest::serve(
-    const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::vector<std::uint8_t>>>&
-        packets) {
-    for (const auto& packet : packets)
-        ASSERT_TRUE(peer->send(std::get<0>(packet), std::get<1>(packet), std::get<2>(packet)));
-    deliver(packets.size());
-}
-
-void ClassicSceneTest::serve(std::uint16_t main, std::uint16_t sub,
-                             const std::vector<std::uint8_t>& body) {
-    serve({{main, sub, body}});
-}
-
-servers::PeerPacket ClassicSceneTest::expectPacket(std::uint16_t main, std::uint16_t sub) {
-    std::optional<servers::PeerPacket> packet = peer->receive();
-    EXPECT_TRUE(packet) << "no packet (" << main << "," << sub << ")";
-    if (!packet) return {};
-    EXPECT_EQ(main, packet->mainCmd);
-    EXPECT_EQ(sub, packet->subCmd);
-    return *packet;
-}
-
-bool ClassicSceneTest::sendsNothing(std::chrono::milliseconds wait) {
-    return !peer->receive(wait).has_value();
+    if (HasFatalFailure()) return;
+    acceptLogon();
 }
 
 void ClassicSceneTest::seat(std::uint16_t tableId, std::uint16_t chair) {

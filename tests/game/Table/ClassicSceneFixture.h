@@ -1,20 +1,14 @@
 #pragma once
 // The classic scene's tests: a DDZ_GameScene running in the table harness (the engine in
-// virtual time) against a room scripted by the test on a loopback server, with a table layer
-// that records what the scene asks of it.
+// virtual time) against a room scripted by the test on a loopback server (RoomSceneTest),
+// with a table layer that records what the scene asks of it.
 //
 // The room's records are built here by hand (RoomBody and the builders below), not with the
 // client's records library, so that a misreading on either side shows. Packets the scene
 // sends are read on the server's end of the connection (PeerConnection).
-//
-// Virtual time moves only when a test advances frames; packets travel in real time. deliver()
-// waits (on the wall clock, at most a few seconds) until the scene's socket has queued what
-// the server sent, then runs one frame, so every packet is handled in a known frame.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,9 +17,9 @@
 #include "game/Login/GameSceneFactory.h"
 #include "game/Table/ClassicTableView.h"
 #include "game/Table/DDZ_GameScene.h"
-#include "servers/LoopbackServer.h"
+#include "tests/game/Table/RecordingRoomTable.h"
+#include "tests/game/Table/RoomSceneFixture.h"
 #include "tests/support/ScratchDirectory.h"
-#include "tests/support/TableHarness.h"
 
 namespace test_support {
 
@@ -68,6 +62,8 @@ struct RoomUser {
     std::uint32_t boxCount = 0;
 };
 std::vector<std::uint8_t> userCome(const RoomUser& user);
+// A logon refusal (1,101): code, then the GBK text and the zero that ends it.
+std::vector<std::uint8_t> logonError(std::uint32_t code, const std::string& textUtf8);
 // (2,101): user id, table, chair, status.
 std::vector<std::uint8_t> userStatus(std::uint32_t id, std::uint16_t table, std::uint16_t chair,
                                      std::uint8_t status);
@@ -100,7 +96,7 @@ std::vector<std::uint8_t> sceneRecord(const Restore& restore);
 
 // The table layer of the tests: every call the scene makes, as text ("showCallScore 2"), with
 // the virtual time of the timed answers ("onUserReady @10.00").
-class RecordingClassicTable : public ClassicTableView {
+class RecordingClassicTable : public RecordingRoomTable<ClassicTableView> {
   public:
     static RecordingClassicTable* create(std::function<double()> clock);
 
@@ -108,22 +104,12 @@ class RecordingClassicTable : public ClassicTableView {
     static constexpr float kCallSeconds = 10.0f;
     static constexpr float kPlaySeconds = 20.0f;
 
-    std::vector<std::string> calls;
-    bool ownTurnOpen = false;
-    std::uint32_t ownChair = 0, leftChair = 0, rightChair = 0;
+    std::uint32_t leftChair = 0, rightChair = 0;
     std::uint32_t leftUserId = 0, rightUserId = 0;
-    std::uint32_t ownTable = 0, seatTable = 0, ownUserId = 0;
     // Records whose panel was refreshed, as the scene passed them.
     std::vector<tagRoomUserInfo> panels;
 
-    // The calls whose text starts with `prefix`.
-    std::vector<std::string> callsOf(const std::string& prefix) const;
-
-    void setOwnTable(std::uint32_t table) override;
-    void setOwnChair(std::uint32_t chair) override;
     void setSeats() override;
-    void setSeatTable(std::uint32_t table) override;
-    void setOwnUserId(std::uint32_t userId) override;
     std::uint32_t getLeftChair() const override { return leftChair; }
     std::uint32_t getRightChair() const override { return rightChair; }
     std::uint32_t getLeftUserId() const override { return leftUserId; }
@@ -131,12 +117,7 @@ class RecordingClassicTable : public ClassicTableView {
     void updateUserPanel(const tagRoomUserInfo& user) override;
     void showPlayerState(bool show, std::uint32_t chair, int seconds, bool offline) override;
     void showTreasureBox(std::uint32_t playCount, std::uint32_t boxCount) override;
-    void hideReadyButton() override;
-    void showReadyButtons() override;
-    void setChangeTableButtonVisible(bool visible) override;
-    void setBaseScore(std::int64_t baseScore) override;
     void onGameEnd(bool reset) override;
-    void onUserReady(float delta) override;
 
     void onSendCard(std::uint32_t ownChair, std::uint32_t chair) override;
     void showCallScore(std::uint32_t chair) override;
@@ -147,8 +128,6 @@ class RecordingClassicTable : public ClassicTableView {
     void hideDaoPanel() override;
     void showDaoFlags() override;
     void onPlayerTurn(std::uint32_t chair) override;
-    bool isOwnTurnOpen() const override { return ownTurnOpen; }
-    CardLayer* getCardLayer() const override { return _hand; }
     void hidePlayPanel() override;
     void onOutCard(std::uint32_t chair) override;
     void onPassCard(std::uint32_t chair) override;
@@ -156,17 +135,10 @@ class RecordingClassicTable : public ClassicTableView {
     void onCallScoreTimeout(float delta) override;
     void onDaoTimeout(float delta) override;
     void onPlayTimeout(float delta) override;
-
-  private:
-    void record(const std::string& call);
-    void recordTimed(const std::string& call);
-
-    std::function<double()> _clock;
-    CardLayer* _hand = nullptr;  // a child
 };
 
 // The harness with a loopback room and the scene's seams pointed at the test.
-class ClassicSceneTest : public TableHarness {
+class ClassicSceneTest : public RoomSceneTest {
   protected:
     static constexpr std::uint32_t kOwnId = 1001;
     static constexpr std::uint32_t kRightId = 1002;
@@ -175,6 +147,8 @@ class ClassicSceneTest : public TableHarness {
 
     void SetUp() override;
     void TearDown() override;
+    GameRoomScene* roomScene() const override;
+    void forgetScene() override;
 
     // A room of the list on the loopback interface.
     static tagGameServer room(std::uint16_t port, std::uint32_t users = 0,
@@ -185,17 +159,6 @@ class ClassicSceneTest : public TableHarness {
     void start(const std::vector<tagGameServer>& rooms, const char* roomFlag = "1");
     // start() with the test's room, accepting the connection; the logon is read.
     void startAndAccept();
-    // Waits until the scene's socket holds `packets` packets, then runs one frame.
-    void deliver(std::size_t packets = 1);
-    // Sends the packets and delivers them.
-    void serve(
-        const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::vector<std::uint8_t>>>&
-            packets);
-    void serve(std::uint16_t main, std::uint16_t sub, const std::vector<std::uint8_t>& body = {});
-    // The next packet the scene sent; fails the test when none comes.
-    servers::PeerPacket expectPacket(std::uint16_t main, std::uint16_t sub);
-    // True when the scene sends nothing within a short wait.
-    bool sendsNothing(std::chrono::milliseconds wait = std::chrono::milliseconds(200));
     // Logs on and seats the player at `table`, chair `chair`, with both opponents seated.
     void seat(std::uint16_t table = 5, std::uint16_t chair = 1);
 
@@ -205,14 +168,8 @@ class ClassicSceneTest : public TableHarness {
                                                      "XDG_CACHE_HOME"};
     ScratchDirectory home;
     std::vector<std::pair<std::string, std::optional<std::string>>> savedHome;
-    PacketCipherSettings settings;
-    std::unique_ptr<servers::LoopbackServer> server;
-    std::unique_ptr<servers::PeerConnection> peer;
-    std::optional<servers::PeerPacket> logon;
     DDZ_GameScene* game = nullptr;  // valid until the hall replaces it
     RecordingClassicTable* table = nullptr;
-    int hallCount = 0;
-    double hallAt = -1.0;
     std::vector<std::string> openedUrls;
 };
 

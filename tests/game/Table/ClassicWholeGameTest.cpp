@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "game/Rules/DDZ_GameLogic.h"
 #include "game/Table/CardLayer.h"
@@ -26,6 +25,7 @@
 #include "servers/AccountBook.h"
 #include "servers/RoomServer.h"
 #include "tests/game/Table/ClassicSceneFixture.h"
+#include "tests/game/Table/WholeGameRoom.h"
 #include "tests/support/TableChecker.h"
 
 namespace {
@@ -41,30 +41,14 @@ class ClassicWholeGameTest : public ClassicSceneTest {
         ClassicSceneTest::SetUp();
         if (HasFatalFailure()) return;
         DDZ_GameScene::setTableMaker(nullptr);
-        GameRoomScene::setHallSceneMaker([this] {
-            ++hallCount;
-            game = nullptr;
-            return engine::Scene::create();
-        });
-        servers::Account player;
-        player.account = "player";
-        player.userId = kOwnId;
-        player.nickname = "玩家";
-        player.coins = 100000;
-        ASSERT_EQ(servers::AccountBook::AddResult::Added, accounts.add(player, kPassword));
+        ASSERT_TRUE(test_support::addWholeGamePlayer(accounts, kOwnId, kPassword));
     }
 
     // The room, with how long a dropped player's turn waits before it is played for.
     void startRoom(std::chrono::milliseconds awayDelay = std::chrono::milliseconds(20)) {
-        servers::RoomServer::Options options;
-        options.rules = servers::RuleSet::Classic;
-        options.seed = 7;
-        options.playerChair = kOwnChair;
-        options.computerDelay = std::chrono::milliseconds(5);
-        options.awayDelay = awayDelay;
-        options.refusalGrace = std::chrono::milliseconds(300);
-        room = std::make_unique<servers::RoomServer>(settings, accounts, options);
-        ASSERT_TRUE(room->start());
+        room = test_support::startWholeGameRoom(settings, accounts, servers::RuleSet::Classic, 7,
+                                                kOwnChair, awayDelay);
+        ASSERT_TRUE(room);
     }
 
     void TearDown() override {

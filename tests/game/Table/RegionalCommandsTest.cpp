@@ -20,6 +20,7 @@
 
 namespace {
 
+using test_support::contains;
 using test_support::regionalBaseCards;
 using test_support::regionalCall;
 using test_support::regionalChair;
@@ -51,10 +52,6 @@ constexpr std::uint32_t kBomb = 9;
 // 25 cards, not sorted: two of each of a few values and the four jokers' ids.
 const std::vector<int> kDealt = {40, 3,  16, 29, 42, 5, 18, 31, 44, 52, 53, 0, 13,
                                  26, 39, 1,  14, 27, 9, 22, 35, 48, 10, 23, 36};
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 class RegionalCommandsTest : public RegionalSceneTest {
   protected:

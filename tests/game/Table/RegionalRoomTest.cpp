@@ -23,7 +23,9 @@ namespace {
 
 using servers::LoopbackServer;
 using servers::PeerPacket;
+using test_support::contains;
 using test_support::gbk;
+using test_support::logonError;
 using test_support::regionalBaseCards;
 using test_support::regionalCall;
 using test_support::regionalDeal;
@@ -36,6 +38,7 @@ using test_support::RegionalSceneTest;
 using test_support::RoomBody;
 using test_support::RoomUser;
 using test_support::StandardOutputCapture;
+using test_support::tipText;
 using test_support::userCome;
 using test_support::userStatus;
 
@@ -44,29 +47,6 @@ constexpr std::uint16_t kOwnChair = 1;
 constexpr std::uint16_t kRightChair = 2;
 constexpr std::uint16_t kTopChair = 3;
 constexpr std::uint16_t kNone = 65535;
-
-std::string tipText(engine::Node* sceneLayer) {
-    engine::Node* tip = sceneLayer ? sceneLayer->getChildByTag(kTipTag) : nullptr;
-    if (tip == nullptr) return "";
-    std::function<std::string(engine::Node*)> find = [&](engine::Node* node) -> std::string {
-        if (auto* label = dynamic_cast<engine::Label*>(node)) return label->getString();
-        for (engine::Node* child : node->getChildren()) {
-            std::string text = find(child);
-            if (!text.empty()) return text;
-        }
-        return "";
-    };
-    const std::string text = find(tip);
-    return text.empty() ? "(a tip)" : text;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-std::vector<std::uint8_t> logonError(std::uint32_t code, const std::string& textUtf8) {
-    return RoomBody(4).u32(0, code).bytes(4, gbk(textUtf8) + std::string(1, '\0'));
-}
 
 const std::vector<int> kDealt(25, 9);
 

@@ -1,21 +1,11 @@
 #include "tests/game/Table/RegionalSceneFixture.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <new>
-#include <thread>
+#include <utility>
 
 #include "engine/core/Timer.h"
-#include "engine/scene/Scene.h"
-#include "game/Net/GlobalUserData.h"
-#include "game/Net/NetSocket.h"
-#include "game/Net/PacketCipherSettings.h"
-#include "game/Table/CardLayer.h"
-#include "tests/support/TestCipherSettings.h"
 
 namespace test_support {
 
@@ -129,65 +119,8 @@ std::vector<std::uint8_t> regionalRestore(const RegionalRestore& restore) {
 // ---- The recording table ----
 
 RecordingRegionalTable* RecordingRegionalTable::create(std::function<double()> clock) {
-    auto* table = new (std::nothrow) RecordingRegionalTable();
-    if (table && table->init()) {
-        table->_clock = std::move(clock);
-        table->_hand = CardLayer::create();
-        table->addChild(table->_hand);
-        table->autorelease();
-        return table;
-    }
-    delete table;
-    return nullptr;
+    return make<RecordingRegionalTable>(std::move(clock));
 }
-
-std::vector<std::string> RecordingRegionalTable::callsOf(const std::string& prefix) const {
-    std::vector<std::string> found;
-    for (const std::string& call : calls)
-        if (call.compare(0, prefix.size(), prefix) == 0) found.push_back(call);
-    return found;
-}
-
-void RecordingRegionalTable::record(const std::string& call) { calls.push_back(call); }
-
-void RecordingRegionalTable::recordTimed(const std::string& call) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s @%.2f", call.c_str(), _clock ? _clock() : 0.0);
-    calls.push_back(text);
-}
-
-void RecordingRegionalTable::setOwnTable(std::uint32_t value) {
-    ownTable = value;
-    record("setOwnTable " + std::to_string(value));
-}
-
-void RecordingRegionalTable::setOwnChair(std::uint32_t value) {
-    ownChair = value;
-    record("setOwnChair " + std::to_string(value));
-}
-
-void RecordingRegionalTable::setSeatTable(std::uint32_t value) {
-    seatTable = value;
-    record("setSeatTable " + std::to_string(value));
-}
-
-void RecordingRegionalTable::setOwnUserId(std::uint32_t value) {
-    ownUserId = value;
-    record("setOwnUserId " + std::to_string(value));
-}
-
-void RecordingRegionalTable::hideReadyButton() { record("hideReadyButton"); }
-void RecordingRegionalTable::showReadyButtons() { record("showReadyButtons"); }
-
-void RecordingRegionalTable::setChangeTableButtonVisible(bool visible) {
-    record("setChangeTableButtonVisible " + std::to_string(visible));
-}
-
-void RecordingRegionalTable::setBaseScore(std::int64_t baseScore) {
-    record("setBaseScore " + std::to_string(baseScore));
-}
-
-void RecordingRegionalTable::onUserReady(float) { recordTimed("onUserReady"); }
 
 void RecordingRegionalTable::updateSeatChairs() {
     for (std::uint32_t seat = 0; seat < 4; ++seat) seatChairs[seat] = (ownChair + seat) % 4;
@@ -302,115 +235,40 @@ void RecordingRegionalTable::onPlayTimeout(float) { recordTimed("onPlayTimeout")
 // ---- The fixture ----
 
 void RegionalSceneTest::SetUp() {
-    RegionalTableHarness::SetUp();
+    setUpRoom(kOwnId, kPassword);
     if (HasFatalFailure()) return;
-    settings = makeTestCipherSettings();
-    ASSERT_TRUE(installPacketCipherSettings(settings));
-    server = std::make_unique<servers::LoopbackServer>(settings);
-    ASSERT_TRUE(server->isListening());
-
-    GlobalUserData* user = GlobalUserData::Instance();
-    user->m_dwUserID = kOwnId;
-    user->m_strPassword = kPassword;
-    user->m_lScore = 10000;
-    user->m_strPhone.clear();
-    user->m_dwStatus = 0;
-
-    // The scene's socket measures the server's silence (31 s) in the test's virtual time,
-    // like every other time-out of the scene, however long the frames take to draw.
-    NetSocket::setDefaultClock(
-        [this] { return static_cast<std::int64_t>(std::llround(now() * 1000.0)); });
     KRAVO_GameScene::setTableMaker([this] {
         table = RecordingRegionalTable::create([this] { return now(); });
         return table;
-    });
-    GameRoomScene::setHallSceneMaker([this] {
-        ++hallCount;
-        hallAt = now();
-        game = nullptr;
-        table = nullptr;
-        return engine::Scene::create();
     });
 }
 
 void RegionalSceneTest::TearDown() {
     KRAVO_GameScene::setTableMaker(nullptr);
-    NetSocket::setDefaultClock(nullptr);
-    GameRoomScene::setHallSceneMaker(nullptr);
+    tearDownRoom();
+}
+
+GameRoomScene* RegionalSceneTest::roomScene() const { return game; }
+
+void RegionalSceneTest::forgetScene() {
     game = nullptr;
     table = nullptr;
-    RegionalTableHarness::TearDown();
-    peer.reset();
-    server.reset();
 }
 
 tagGameServer RegionalSceneTest::room(std::uint16_t port, std::uint32_t users,
                                       std::uint16_t serverId, std::uint16_t kind) {
-    tagGameServer entry;
-    entry.wKindID = kind;
-    entry.wServerID = serverId;
-    entry.wServerPort = port;
-    entry.dwServerAddr = inet_addr("127.0.0.1");
-    entry.dwOnLineCount = users;
-    std::snprintf(entry.szServerName, sizeof entry.szServerName, "jsf%u", serverId);
-    return entry;
+    return loopbackRoom(port, users, serverId, kind, "jsf");
 }
 
 void RegionalSceneTest::start(const std::vector<tagGameServer>& rooms) {
-    engine::Scene* made = KRAVO_GameScene::scene("1", "", "", 600, rooms);
-    ASSERT_NE(made, nullptr);
-    for (engine::Node* child : made->getChildren())
-        if (auto* layer = dynamic_cast<KRAVO_GameScene*>(child)) game = layer;
-    ASSERT_NE(game, nullptr);
-    director->replaceScene(made);
-    advanceFrames(1);
+    game = run<KRAVO_GameScene>(KRAVO_GameScene::scene("1", "", "", 600, rooms));
+    ASSERT_NE(game, nullptr) << "the scene holds no regional game scene";
 }
 
 void RegionalSceneTest::startAndAccept() {
     start({room(server->port())});
     if (HasFatalFailure()) return;
-    peer = server->accept();
-    ASSERT_TRUE(peer);
-    logon = peer->receive();
-    ASSERT_TRUE(logon);
-    ASSERT_EQ(1, logon->mainCmd);
-    ASSERT_EQ(3, logon->subCmd);
-}
-
-void RegionalSceneTest::deliver(std::size_t packets) {
-    ASSERT_NE(game, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (game->getSocket()->queueStats().packets < packets) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the packets did not arrive";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    advanceFrames(1);
-}
-
-void RegionalSceneTest::serve(
-    const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::vector<std::uint8_t>>>&
-        packets) {
-    for (const auto& packet : packets)
-        ASSERT_TRUE(peer->send(std::get<0>(packet), std::get<1>(packet), std::get<2>(packet)));
-    deliver(packets.size());
-}
-
-void RegionalSceneTest::serve(std::uint16_t main, std::uint16_t sub,
-                              const std::vector<std::uint8_t>& body) {
-    serve({{main, sub, body}});
-}
-
-servers::PeerPacket RegionalSceneTest::expectPacket(std::uint16_t main, std::uint16_t sub) {
-    std::optional<servers::PeerPacket> packet = peer->receive();
-    EXPECT_TRUE(packet) << "no packet (" << main << "," << sub << ")";
-    if (!packet) return {};
-    EXPECT_EQ(main, packet->mainCmd);
-    EXPECT_EQ(sub, packet->subCmd);
-    return *packet;
-}
-
-bool RegionalSceneTest::sendsNothing(std::chrono::milliseconds wait) {
-    return !peer->receive(wait).has_value();
+    acceptLogon();
 }
 
 void RegionalSceneTest::seat(std::uint16_t tableId, std::uint16_t chair) {
@@ -424,8 +282,7 @@ void RegionalSceneTest::seat(std::uint16_t tableId, std::uint16_t chair) {
     serve({{1, 100, RoomBody(4)}, {2, 100, userCome(own)}, {1, 102, {}}});
     EXPECT_EQ(RoomBody(36).u16(0, 65535).data(), expectPacket(2, 5).body);
 
-    std::vector<std::tuple<std::uint16_t, std::uint16_t, std::vector<std::uint8_t>>> packets = {
-        {2, 101, userStatus(kOwnId, tableId, chair, 2)}};
+    Packets packets = {{2, 101, userStatus(kOwnId, tableId, chair, 2)}};
     const std::uint32_t others[] = {kRightId, kTopId, kLeftId};
     for (std::uint16_t seatIndex = 1; seatIndex < 4; ++seatIndex) {
         RoomUser user;

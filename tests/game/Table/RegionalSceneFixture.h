@@ -5,25 +5,19 @@
 //
 // The regional records are built here by hand (the builders below, on RoomBody of the classic
 // fixture), not with the client's records library, so that a misreading on either side shows.
-// Packets the scene sends are read on the server's end of the connection. As in the classic
-// fixture, deliver() waits on the wall clock until the scene's socket has queued what the
-// server sent, then runs one frame.
+// Packets the scene sends are read on the server's end of the connection (RoomSceneTest).
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "game/Login/GameSceneFactory.h"
 #include "game/Table/KRAVO_GameScene.h"
 #include "game/Table/RegionalTableView.h"
-#include "servers/LoopbackServer.h"
 #include "tests/game/Table/ClassicSceneFixture.h"
-#include "tests/support/TableHarness.h"
+#include "tests/game/Table/RecordingRoomTable.h"
 
 namespace test_support {
 
@@ -98,35 +92,20 @@ std::vector<std::uint8_t> regionalRestore(const RegionalRestore& restore);
 // answers ("onUserReady @10.00"). Each turn call arms the matching time-out as the table
 // layer does (the call, tanda and report turns 21 s, the fight 16 s, a play turn its seconds
 // and 3), so a test sees whether the scene cancels it.
-class RecordingRegionalTable : public RegionalTableView {
+class RecordingRegionalTable : public RecordingRoomTable<RegionalTableView> {
   public:
     static RecordingRegionalTable* create(std::function<double()> clock);
 
-    std::vector<std::string> calls;
-    bool ownTurnOpen = false;
-    std::uint32_t ownChair = 0;
     std::uint32_t seatChairs[4] = {};  // own, right, top, left
     std::uint32_t rightUserId = 0, topUserId = 0, leftUserId = 0;
-    std::uint32_t ownTable = 0, seatTable = 0, ownUserId = 0;
     std::vector<tagRoomUserInfo> users;  // every record passed to updateUser
     std::vector<int> sounds;
     regional::tagGameEndInfo lastEnd;
 
-    std::vector<std::string> callsOf(const std::string& prefix) const;
-
-    void setOwnTable(std::uint32_t table) override;
-    void setOwnChair(std::uint32_t chair) override;
-    void setSeatTable(std::uint32_t table) override;
-    void setOwnUserId(std::uint32_t userId) override;
     std::uint32_t getLeftChair() const override { return seatChairs[3]; }
     std::uint32_t getRightChair() const override { return seatChairs[1]; }
     std::uint32_t getLeftUserId() const override { return leftUserId; }
     std::uint32_t getRightUserId() const override { return rightUserId; }
-    void hideReadyButton() override;
-    void showReadyButtons() override;
-    void setChangeTableButtonVisible(bool visible) override;
-    void setBaseScore(std::int64_t baseScore) override;
-    void onUserReady(float delta) override;
 
     void updateSeatChairs() override;
     std::uint32_t getTopChair() const override { return seatChairs[2]; }
@@ -154,11 +133,9 @@ class RecordingRegionalTable : public RegionalTableView {
     void hideBaoDaoPanel() override;
     void onDaTurn(std::uint32_t chair) override;
     void onPlayerTurn(std::uint32_t chair, int seconds) override;
-    bool isOwnTurnOpen() const override { return ownTurnOpen; }
     void hidePlayPanel() override;
     void showOutCards(std::uint32_t chair) override;
     void clearOutCards() override;
-    CardLayer* getCardLayer() const override { return _hand; }
     using RegionalTableView::onGameEnd;
     void onGameEnd(const regional::tagGameEndInfo& end, bool leaving) override;
     void onCallTimeout(float delta) override;
@@ -166,17 +143,10 @@ class RecordingRegionalTable : public RegionalTableView {
     void onBaoDaoTimeout(float delta) override;
     void onDaTimeout(float delta) override;
     void onPlayTimeout(float delta) override;
-
-  private:
-    void record(const std::string& call);
-    void recordTimed(const std::string& call);
-
-    std::function<double()> _clock;
-    CardLayer* _hand = nullptr;  // a child
 };
 
 // The harness with a loopback room and the regional scene's seams pointed at the test.
-class RegionalSceneTest : public RegionalTableHarness {
+class RegionalSceneTest : public RoomSceneTest {
   protected:
     static constexpr std::uint32_t kOwnId = 2001;
     static constexpr std::uint32_t kRightId = 2002;
@@ -186,6 +156,9 @@ class RegionalSceneTest : public RegionalTableHarness {
 
     void SetUp() override;
     void TearDown() override;
+    TableSheet tableSheet() const override { return TableSheet::Regional; }
+    GameRoomScene* roomScene() const override;
+    void forgetScene() override;
 
     // A regional room of the list on the loopback interface.
     static tagGameServer room(std::uint16_t port, std::uint32_t users = 0,
@@ -195,15 +168,6 @@ class RegionalSceneTest : public RegionalTableHarness {
     void start(const std::vector<tagGameServer>& rooms);
     // start() with the test's room, accepting the connection; the logon is read.
     void startAndAccept();
-    // Waits until the scene's socket holds `packets` packets, then runs one frame.
-    void deliver(std::size_t packets = 1);
-    void serve(
-        const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::vector<std::uint8_t>>>&
-            packets);
-    void serve(std::uint16_t main, std::uint16_t sub, const std::vector<std::uint8_t>& body = {});
-    // The next packet the scene sent; fails the test when none comes.
-    servers::PeerPacket expectPacket(std::uint16_t main, std::uint16_t sub);
-    bool sendsNothing(std::chrono::milliseconds wait = std::chrono::milliseconds(200));
     // Logs on and seats the player at `table`, chair `chair`, with the three others seated;
     // the voices are seeded with 1.
     void seat(std::uint16_t table = 7, std::uint16_t chair = 1);
@@ -213,14 +177,8 @@ class RegionalSceneTest : public RegionalTableHarness {
     // long waits for the table's clocks draw nothing (the scheduler runs as in every frame).
     void wait(double seconds);
 
-    PacketCipherSettings settings;
-    std::unique_ptr<servers::LoopbackServer> server;
-    std::unique_ptr<servers::PeerConnection> peer;
-    std::optional<servers::PeerPacket> logon;
     KRAVO_GameScene* game = nullptr;  // valid until the hall replaces it
     RecordingRegionalTable* table = nullptr;
-    int hallCount = 0;
-    double hallAt = -1.0;
 };
 
 }  // namespace test_support

@@ -19,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "game/Rules/KRAVO_GameLogic.h"
@@ -33,6 +32,7 @@
 #include "servers/AccountBook.h"
 #include "servers/RoomServer.h"
 #include "tests/game/Table/RegionalSceneFixture.h"
+#include "tests/game/Table/WholeGameRoom.h"
 #include "tests/support/TableChecker.h"
 
 namespace {
@@ -66,30 +66,14 @@ class RegionalWholeHandTest : public RegionalSceneTest {
         RegionalSceneTest::SetUp();
         if (HasFatalFailure()) return;
         KRAVO_GameScene::setTableMaker(nullptr);
-        GameRoomScene::setHallSceneMaker([this] {
-            ++hallCount;
-            game = nullptr;
-            return engine::Scene::create();
-        });
-        servers::Account player;
-        player.account = "player";
-        player.userId = kOwnId;
-        player.nickname = "玩家";
-        player.coins = 100000;
-        ASSERT_EQ(servers::AccountBook::AddResult::Added, accounts.add(player, kPassword));
+        ASSERT_TRUE(test_support::addWholeGamePlayer(accounts, kOwnId, kPassword));
     }
 
     void startRoom(std::uint32_t seed,
                    std::chrono::milliseconds awayDelay = std::chrono::milliseconds(20)) {
-        servers::RoomServer::Options options;
-        options.rules = servers::RuleSet::Regional;
-        options.seed = seed;
-        options.playerChair = kOwnChair;
-        options.computerDelay = std::chrono::milliseconds(5);
-        options.awayDelay = awayDelay;
-        options.refusalGrace = std::chrono::milliseconds(300);
-        room = std::make_unique<servers::RoomServer>(settings, accounts, options);
-        ASSERT_TRUE(room->start());
+        room = test_support::startWholeGameRoom(settings, accounts, servers::RuleSet::Regional,
+                                                seed, kOwnChair, awayDelay);
+        ASSERT_TRUE(room);
     }
 
     void TearDown() override {
