@@ -22,9 +22,9 @@ export CCACHE_BASEDIR=$root
 # The test executables share a precompiled header; ccache caches their compiles only when
 # told to accept one.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
-# intercept_tls_get_addr=0: with two CPUs, LeakSanitizer's tracer (clang 14, glibc 2.36) reads a
-# bogus dynamic TLS range of the main thread after Mesa's and fontconfig's libraries are loaded
-# and crashes ("Tracer caught signal 11"); leaks are still searched everywhere else.
+# intercept_tls_get_addr=0: on two CPUs LeakSanitizer's tracer (clang 14, glibc 2.36) found a
+# bogus dynamic TLS range for the main thread of the text-label benchmark and crashed ("Tracer
+# caught signal 11"); without that tracking leaks are still searched everywhere else.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0}
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
