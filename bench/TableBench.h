@@ -1,7 +1,11 @@
 #pragma once
 // What the tables' benchmarks share: the director on a 960 × 640 headless surface with the
-// generated art and no sound device, a scene running the table's layer, and the teardown.
+// generated art and no sound device, a scene running the table's layer, the panels' floating
+// score changes, the measured loops (a frame, or a play handled and drawn) and the teardown.
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
@@ -23,6 +27,8 @@ namespace bench_support {
 
 constexpr int kTableWidth = 960;
 constexpr int kTableHeight = 640;
+// The panels' score changes start again every three seconds of frames.
+constexpr int kScoreRestartFrames = 180;
 
 // `count` card ids from `first` on, wrapping after the 54th.
 inline std::vector<int> cardRun(int first, int count) {
@@ -72,6 +78,40 @@ inline void stopTable() {
     setTableEffectSink(nullptr);
     engine::Director::destroyInstance();
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// Every seat's panel floats a score change (-1200 for the own seat, 600 more for each seat
+// after it), started again every kScoreRestartFrames frames.
+template <typename Layer, typename Seats>
+void floatScores(Layer* layer, const Seats& seats, int frame) {
+    if (frame % kScoreRestartFrames != 0) return;
+    for (auto seat : seats)
+        layer->getFace(seat)->showScoreChange(-1200 + 600 * static_cast<int>(seat));
+}
+
+// Runs `iteration(frame)` for every iteration of the benchmark on a busy table (`layer`, as
+// its start made it), frames counted from 0, then tears the table down. Skipped with an error
+// when the start found no headless OpenGL ES context.
+template <typename Layer, typename Iteration>
+void onTable(benchmark::State& state, Layer* layer, Iteration iteration) {
+    if (!layer) {
+        state.SkipWithError("no headless OpenGL ES context");
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) iteration(frame++);
+    stopTable();
+}
+
+// The iteration's manual time: `handle()` and the director frame that draws what it did, from
+// the handling's start to the frame presented.
+template <typename Handle>
+void timeHandledAndDrawn(benchmark::State& state, Handle handle) {
+    const auto start = std::chrono::steady_clock::now();
+    handle();
+    engine::Director::getInstance()->mainLoop();
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
 }
 
 }  // namespace bench_support

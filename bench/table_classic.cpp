@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -29,12 +28,14 @@ namespace {
 constexpr std::uint32_t kOwn = 1;
 constexpr std::uint32_t kRight = 2;
 constexpr std::uint32_t kLeft = 0;
-constexpr int kScoreRestartFrames = 180;
 constexpr std::initializer_list<const char*> kSheets = {"ui/card.plist", "ui/clock.plist",
                                                         "ui/light.plist", "ui/DDZ.plist"};
+constexpr DDZ_GameLayer::Seat kSeats[] = {DDZ_GameLayer::kOwnSeat, DDZ_GameLayer::kRightSeat,
+                                          DDZ_GameLayer::kLeftSeat};
 
 using bench_support::cardRun;
-using bench_support::stopTable;
+using bench_support::floatScores;
+using bench_support::onTable;
 
 // The engine on the headless surface with the table's art; the layer of a busy table, or null.
 DDZ_GameLayer* startTable() {
@@ -60,8 +61,7 @@ DDZ_GameLayer* startTable() {
     layer->getOutCardArea(DDZ_GameLayer::kOwnSeat)->showCards(cardRun(20, 10), 0);
     layer->getOutCardArea(DDZ_GameLayer::kRightSeat)->showCards(cardRun(30, 10), 1);
     layer->getOutCardArea(DDZ_GameLayer::kLeftSeat)->showCards(cardRun(10, 10), 2);
-    for (auto seat :
-         {DDZ_GameLayer::kOwnSeat, DDZ_GameLayer::kRightSeat, DDZ_GameLayer::kLeftSeat}) {
+    for (DDZ_GameLayer::Seat seat : kSeats) {
         layer->getTurnClock(seat)->setVisible(true);
         layer->getTurnClock(seat)->start(20, false, false);
     }
@@ -72,56 +72,34 @@ DDZ_GameLayer* startTable() {
     return layer;
 }
 
-void floatScores(DDZ_GameLayer* layer, int frame) {
-    if (frame % kScoreRestartFrames != 0) return;
-    for (auto seat : {DDZ_GameLayer::kOwnSeat, DDZ_GameLayer::kRightSeat, DDZ_GameLayer::kLeftSeat})
-        layer->getFace(seat)->showScoreChange(-1200 + 600 * static_cast<int>(seat));
-}
-
 void BM_TableFrame(benchmark::State& state) {
     DDZ_GameLayer* layer = startTable();
-    if (!layer) {
-        state.SkipWithError("no headless OpenGL ES context");
-        return;
-    }
-    engine::Director* director = engine::Director::getInstance();
-    int frame = 0;
-    for (auto _ : state) {
-        floatScores(layer, frame++);
-        director->mainLoop();
-    }
-    stopTable();
+    onTable(state, layer, [&](int frame) {
+        floatScores(layer, kSeats, frame);
+        engine::Director::getInstance()->mainLoop();
+    });
 }
 BENCHMARK(BM_TableFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayToDrawn(benchmark::State& state) {
     DDZ_GameLayer* layer = startTable();
-    if (!layer) {
-        state.SkipWithError("no headless OpenGL ES context");
-        return;
-    }
-    engine::Director* director = engine::Director::getInstance();
     DDZ_GameLogic& rules = DDZ_GameLogic::Instance();
-    int frame = 0;
-    for (auto _ : state) {
-        floatScores(layer, frame++);
+    onTable(state, layer, [&](int frame) {
+        floatScores(layer, kSeats, frame);
         // The right opponent plays five cards; its hand never runs out here.
-        const std::vector<int> played = cardRun(frame % 40, 5);
-        const auto start = std::chrono::steady_clock::now();
+        const std::vector<int> played = cardRun((frame + 1) % 40, 5);
         std::vector<int>& hand = rules.m_HandCardList[kRight];
-        rules.m_LastOutCard[kRight] = played;
-        rules.m_CurrentPlayer = static_cast<std::int16_t>(kLeft);
-        rules.m_LastOutPlayer = static_cast<std::int16_t>(kRight);
-        for (std::size_t i = 0; i < played.size() && !hand.empty(); ++i) hand.pop_back();
-        layer->onOutCard(kRight);
-        director->mainLoop();
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        bench_support::timeHandledAndDrawn(state, [&] {
+            rules.m_LastOutCard[kRight] = played;
+            rules.m_CurrentPlayer = static_cast<std::int16_t>(kLeft);
+            rules.m_LastOutPlayer = static_cast<std::int16_t>(kRight);
+            for (std::size_t i = 0; i < played.size() && !hand.empty(); ++i) hand.pop_back();
+            layer->onOutCard(kRight);
+        });
         state.PauseTiming();
         if (hand.size() < 5) hand.assign(17, 54);
         state.ResumeTiming();
-    }
-    stopTable();
+    });
 }
 BENCHMARK(BM_PlayToDrawn)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

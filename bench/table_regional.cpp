@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -31,14 +30,14 @@ namespace {
 using Seat = KRAVO_GameLayer::Seat;
 
 constexpr std::uint32_t kOwn = 1;
-constexpr int kScoreRestartFrames = 180;
 constexpr std::initializer_list<const char*> kSheets = {"ui/card.plist", "ui/clock.plist",
                                                         "ui/light.plist", "ui/KRAVO.plist"};
 constexpr Seat kSeats[] = {KRAVO_GameLayer::kOwnSeat, KRAVO_GameLayer::kRightSeat,
                            KRAVO_GameLayer::kTopSeat, KRAVO_GameLayer::kLeftSeat};
 
 using bench_support::cardRun;
-using bench_support::stopTable;
+using bench_support::floatScores;
+using bench_support::onTable;
 
 tagOutCardInfo play(std::uint32_t chair, std::vector<int> ids) {
     tagOutCardInfo info;
@@ -96,61 +95,40 @@ KRAVO_GameLayer* startTable() {
     return layer;
 }
 
-void floatScores(KRAVO_GameLayer* layer, int frame) {
-    if (frame % kScoreRestartFrames != 0) return;
-    for (Seat seat : kSeats) layer->getFace(seat)->showScoreChange(-1200 + 600 * seat);
-}
-
 void BM_RegionalTableFrame(benchmark::State& state) {
     KRAVO_GameLayer* layer = startTable();
-    if (!layer) {
-        state.SkipWithError("no headless OpenGL ES context");
-        return;
-    }
-    engine::Director* director = engine::Director::getInstance();
-    int frame = 0;
-    for (auto _ : state) {
-        floatScores(layer, frame++);
-        director->mainLoop();
-    }
-    stopTable();
+    onTable(state, layer, [&](int frame) {
+        floatScores(layer, kSeats, frame);
+        engine::Director::getInstance()->mainLoop();
+    });
 }
 BENCHMARK(BM_RegionalTableFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_RegionalPlayToDrawn(benchmark::State& state) {
     KRAVO_GameLayer* layer = startTable();
-    if (!layer) {
-        state.SkipWithError("no headless OpenGL ES context");
-        return;
-    }
-    engine::Director* director = engine::Director::getInstance();
     KRAVO_GameLogic& rules = KRAVO_GameLogic::Instance();
     const std::vector<int> fullHand = rules.m_PlayerCard[kOwn];
-    int frame = 0;
-    for (auto _ : state) {
-        floatScores(layer, frame++);
+    onTable(state, layer, [&](int frame) {
+        floatScores(layer, kSeats, frame);
         // The banker plays three cards of his open hand; the hand is refilled when low.
         std::vector<int>& hand = rules.m_PlayerCard[kOwn];
         const std::vector<int> played(hand.end() - 3, hand.end());
-        const auto start = std::chrono::steady_clock::now();
-        hand.resize(hand.size() - 3);
-        rules.m_OutCardList.push_back(play(kOwn, played));
-        rules.m_LastOutPlayer = static_cast<std::int16_t>(kOwn);
-        rules.m_CurrentPlayer = static_cast<std::int16_t>((kOwn + 1) % 4);
-        layer->updateCardCounts(true);
-        layer->showOutCards(kOwn);
-        layer->showBankerCards(true);
-        layer->hidePlayPanel();
-        layer->onPlayerTurn((kOwn + 1) % 4, KRAVO_GameScene::kPlaySeconds);
-        director->mainLoop();
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        bench_support::timeHandledAndDrawn(state, [&] {
+            hand.resize(hand.size() - 3);
+            rules.m_OutCardList.push_back(play(kOwn, played));
+            rules.m_LastOutPlayer = static_cast<std::int16_t>(kOwn);
+            rules.m_CurrentPlayer = static_cast<std::int16_t>((kOwn + 1) % 4);
+            layer->updateCardCounts(true);
+            layer->showOutCards(kOwn);
+            layer->showBankerCards(true);
+            layer->hidePlayPanel();
+            layer->onPlayerTurn((kOwn + 1) % 4, KRAVO_GameScene::kPlaySeconds);
+        });
         state.PauseTiming();
         if (hand.size() < 6) hand = fullHand;
         if (rules.m_OutCardList.size() > 64) rules.m_OutCardList.clear();
         state.ResumeTiming();
-    }
-    stopTable();
+    });
 }
 BENCHMARK(BM_RegionalPlayToDrawn)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

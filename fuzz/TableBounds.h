@@ -1,8 +1,10 @@
 #pragma once
 // What the table records' fuzz targets hold every accepted record to: a failed property stops
 // the run (libFuzzer keeps the input), chairs lie on the table (or are NONE where a record
-// may name none), and no card list is longer than the rule set allows.
+// may name none), no card list is longer than the rule set allows, and a record built again
+// from what was read gives back the same bytes.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,12 @@ namespace fuzzing {
 
 inline void require(bool condition) {
     if (!condition) std::abort();
+}
+
+// A record that travels both ways must build back to the very body it was read from.
+inline void requireBuiltAs(const std::vector<std::uint8_t>& built, const std::uint8_t* body,
+                           std::size_t length) {
+    require(built.size() == length && std::equal(built.begin(), built.end(), body));
 }
 
 struct TableBounds {

@@ -3,7 +3,6 @@
 // the table's bounds (four chairs, or none where the record may name none; at most 33 cards in
 // every list), and the records that travel both ways read back as they are built.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -67,16 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (auto report = regional::readBaoDaoRet(body, length)) {
                 require(report->cbCardCount <= regional::MAX_COUNT &&
                         kTable.chair(report->wChairID));
-                const auto built = regional::buildBaoDao(*report);
-                require(built.size() == length && std::equal(built.begin(), built.end(), body));
+                fuzzing::requireBuiltAs(regional::buildBaoDao(*report), body, length);
             }
             break;
         case 6:
             if (auto play = regional::readOutCard(body, length)) {
                 require(play->dwCardCount <= regional::MAX_COUNT &&
                         kTable.chairOrNone(play->wChairID) && kTable.chairOrNone(play->wNextChair));
-                const auto built = regional::buildOutCard(*play);
-                require(built.size() == length && std::equal(built.begin(), built.end(), body));
+                fuzzing::requireBuiltAs(regional::buildOutCard(*play), body, length);
             }
             break;
         case 7:

@@ -11,6 +11,7 @@
 
 #include "servers/AccountReceipt.h"
 #include "servers/ServerText.h"
+#include "tests/servers/AccountSamples.h"
 
 namespace {
 
@@ -22,21 +23,7 @@ using Clock = AccountActions::Clock;
 
 constexpr const char* kPhone = "13800138000";
 
-std::string base64(const std::string& bytes) {
-    static const char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
-        text += kAlphabet[(v >> 18) & 63];
-        text += kAlphabet[(v >> 12) & 63];
-        text += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
-        text += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
-    }
-    return text;
-}
+using account_samples::base64;
 
 class AccountActionsTest : public ::testing::Test {
   protected:

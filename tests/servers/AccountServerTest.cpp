@@ -16,6 +16,7 @@
 #include "servers/AccountReceipt.h"
 #include "servers/LoginServer.h"
 #include "tests/servers/AccountClient.h"
+#include "tests/servers/AccountSamples.h"
 #include "tests/servers/LoginClient.h"
 #include "tests/support/EngineContext.h"
 #include "tests/support/ScratchDirectory.h"
@@ -33,28 +34,7 @@ using Behaviour = AccountScriptedReply::Behaviour;
 
 constexpr const char* kPhone = "13800138000";
 
-std::string base64(const std::string& bytes) {
-    static const char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
-                           static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                           static_cast<unsigned char>(bytes[i + 2]);
-        for (int shift : {18, 12, 6, 0}) text += kAlphabet[(v >> shift) & 63];
-    }
-    if (i + 1 == bytes.size()) {
-        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        text += std::string{kAlphabet[(v >> 18) & 63], kAlphabet[(v >> 12) & 63], '=', '='};
-    } else if (i + 2 == bytes.size()) {
-        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
-                           static_cast<unsigned char>(bytes[i + 1]) << 8;
-        text += std::string{kAlphabet[(v >> 18) & 63], kAlphabet[(v >> 12) & 63],
-                            kAlphabet[(v >> 6) & 63], '='};
-    }
-    return text;
-}
+using account_samples::base64;
 
 std::string receiptFor(const std::string& environment, const std::string& transaction,
                        const std::string& product) {

@@ -23,10 +23,7 @@ using test_support::TableChecker;
 namespace {
 
 RoomServer::Options classic(std::uint32_t seed, int chair) {
-    RoomServer::Options options = quickOptions(RuleSet::Classic);
-    options.seed = seed;
-    options.playerChair = chair;
-    return options;
+    return quickOptions(RuleSet::Classic, seed, chair);
 }
 
 std::size_t indexOf(const std::vector<std::string>& commands, const std::string& command,
@@ -141,17 +138,8 @@ TEST(ClassicRoom, ADroppedPlayerComesBackToItsChairAndTheSceneRestoresItsHand) {
         ASSERT_TRUE(client->send(101, 2));
         ASSERT_TRUE(player.playUntil([&] { return player.playsSeen() >= 5; }));
     }
-    ASSERT_TRUE(room.server->dropUser(kPlayerId));
-    EXPECT_TRUE(client->waitForClose());
-    client.reset();
-
-    std::unique_ptr<RoomClient> back = room.connect();
-    ASSERT_TRUE(back->logon(kPlayerId, kPlayerPassword));
-    ASSERT_TRUE(back->waitFor(1, 102));
-    // The game goes on meanwhile: its packets may follow at once.
-    const std::vector<std::string> received = back->commands();
-    EXPECT_EQ((std::vector<std::string>{"1,100", "2,100", "2,100", "2,100", "1,102"}),
-              std::vector<std::string>(received.begin(), received.begin() + 5));
+    std::unique_ptr<RoomClient> back = room.dropAndLogOnAgain(std::move(client), 3);
+    ASSERT_TRUE(back);
     const UserCome own = readUserCome(back->bodies(2, 100)[0]);
     EXPECT_EQ(kPlayerId, own.userId);
     EXPECT_EQ(0, own.table);
@@ -159,11 +147,7 @@ TEST(ClassicRoom, ADroppedPlayerComesBackToItsChairAndTheSceneRestoresItsHand) {
     EXPECT_EQ(5, own.status);
     for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(5, readUserCome(back->bodies(2, 100)[i]).status);
 
-    // As the client does after the end of the logon: the game option, then a sit-down, which
-    // is ignored while the hand runs.
-    ASSERT_TRUE(back->send(101, 1, gameInfoBody()));
-    ASSERT_TRUE(back->send(2, 5, sitDownBody(0xFFFF)));
-    ASSERT_TRUE(back->waitFor(101, 101));
+    ASSERT_TRUE(askForTheScene(*back));
     const std::optional<TableSnapshot> table = room.server->tableOf(kPlayerId);
     ASSERT_TRUE(table);
     const std::size_t restoreAt = indexOf(back->commands(), "101,100");

@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kChairs = 3;
 
+std::uint16_t c(int chair) { return static_cast<std::uint16_t>(chair); }
+
 std::size_t sentCount(const FakeTableHost& host) {
     return static_cast<std::size_t>(
         std::count_if(host.transcript.begin(), host.transcript.end(),
@@ -43,8 +45,7 @@ bool isBomb(const std::vector<int>& cards) {
 // Every chair answers by hand: acknowledges the deal; the chair asked first is returned.
 int acknowledgeDeal(FakeTableHost& host, ClassicTable& table) {
     for (int chair = 0; chair < kChairs; ++chair)
-        host.fromClient(table, chair, classic::kCsSendCardOver,
-                        chairAckBody(static_cast<std::uint16_t>(chair)));
+        host.fromClient(table, chair, classic::kCsSendCardOver, chairAckBody(c(chair)));
     return test_support::readLe16(&host.lastSent(0, classic::kScCallScore)[6]);
 }
 
@@ -99,32 +100,19 @@ TEST(ClassicTable, StartsOnceEveryChairIsReadyAndAPlayerSits) {
 
 TEST(ClassicTable, RefusesEveryBadAnswerWithoutMovingOn) {
     FakeTableHost host(kChairs);
-    host.kinds = {Kind::Online, Kind::Online, Kind::Online};
+    host.seatAll(Kind::Online);
     ClassicTable table(host, 0, quickSettings(11));
     readyAll(table);
     const int first = acknowledgeDeal(host, table);
     const int second = (first + 1) % kChairs;
     const int third = (first + 2) % kChairs;
-    auto c = [](int chair) { return static_cast<std::uint16_t>(chair); };
 
-    struct Bad {
-        int chair;
-        std::uint16_t subCmd;
-        Bytes body;
-        const char* why;
-    };
-    auto refuse = [&](const std::vector<Bad>& bad) {
-        for (const Bad& b : bad) {
+    auto refuse = [&](const std::vector<FakeTableHost::BadAnswer>& bad) {
+        for (const FakeTableHost::BadAnswer& b : bad) {
             SCOPED_TRACE(b.why);
             const std::size_t sent = sentCount(host);
-            const std::size_t rejected = host.rejections.size();
             const TableSnapshot before = table.snapshot();
-            host.fromClient(table, b.chair, b.subCmd, b.body);
-            ASSERT_EQ(rejected + 1, host.rejections.size());
-            EXPECT_NE(std::string::npos, host.rejections.back().find(b.why))
-                << host.rejections.back();
-            EXPECT_EQ(std::to_string(b.chair),
-                      host.rejections.back().substr(0, host.rejections.back().find(':')));
+            ASSERT_TRUE(host.refuses(table, b));
             EXPECT_EQ(sent, sentCount(host)) << "nothing was sent";
             EXPECT_EQ(before.current, table.snapshot().current);
             EXPECT_EQ(before.hands, table.snapshot().hands);
@@ -196,15 +184,14 @@ TEST(ClassicTable, RefusesEveryBadAnswerWithoutMovingOn) {
 
 TEST(ClassicTable, NobodyBiddingDealsAgain) {
     FakeTableHost host(kChairs);
-    host.kinds = {Kind::Online, Kind::Online, Kind::Online};
+    host.seatAll(Kind::Online);
     ClassicTable table(host, 0, quickSettings(5));
     readyAll(table);
     const int first = acknowledgeDeal(host, table);
     const std::vector<int> firstHand = table.snapshot().hands[0];
     for (int i = 0; i < kChairs; ++i) {
         const int chair = (first + i) % kChairs;
-        host.fromClient(table, chair, classic::kCsCallScore,
-                        bidBody(0, static_cast<std::uint16_t>(chair)));
+        host.fromClient(table, chair, classic::kCsCallScore, bidBody(0, c(chair)));
     }
     EXPECT_EQ(classic::kPhaseDealt, table.phase());
     EXPECT_NE(firstHand, table.snapshot().hands[0]) << "a fresh deck";
@@ -221,7 +208,7 @@ TEST(ClassicTable, NobodyBiddingDealsAgain) {
 
 TEST(ClassicTable, NobodyBiddingWithNoPlayerHereGivesTheHandUp) {
     FakeTableHost host(kChairs);
-    host.kinds = {Kind::Away, Kind::Away, Kind::Away};
+    host.seatAll(Kind::Away);
     ClassicTable table(host, 0, quickSettings(5));
     readyAll(table);
     ASSERT_TRUE(host.driveUntil([&] { return !host.ended.empty(); }));
@@ -233,13 +220,12 @@ TEST(ClassicTable, NobodyBiddingWithNoPlayerHereGivesTheHandUp) {
 
 TEST(ClassicTable, AFarmersDoubleAsksTheBankerAndEveryDoubleAndBombDoublesTheChanges) {
     FakeTableHost host(kChairs);
-    host.kinds = {Kind::Online, Kind::Online, Kind::Online};
+    host.seatAll(Kind::Online);
     ClassicTable table(host, 0, quickSettings(21));
     readyAll(table);
     const int banker = acknowledgeDeal(host, table);
     const int farmerA = (banker + 1) % kChairs;
     const int farmerB = (banker + 2) % kChairs;
-    auto c = [](int chair) { return static_cast<std::uint16_t>(chair); };
     host.fromClient(table, banker, classic::kCsCallScore, bidBody(3, c(banker)));
     const Bytes decided = host.lastSent(0, classic::kScBanker);
     ASSERT_EQ(8u, decided.size());
@@ -257,7 +243,7 @@ TEST(ClassicTable, AFarmersDoubleAsksTheBankerAndEveryDoubleAndBombDoublesTheCha
     EXPECT_EQ(banker, test_support::readLe16(host.lastSent(0, classic::kScCurUser).data()));
 
     // The computer players finish the hand.
-    host.kinds = {Kind::Computer, Kind::Computer, Kind::Computer};
+    host.seatAll(Kind::Computer);
     table.seatChanged(banker);
     ASSERT_TRUE(host.driveUntil([&] { return host.ended.size() == 1; }));
     int bombs = 0;
@@ -276,9 +262,8 @@ TEST(ClassicTable, AFarmersDoubleAsksTheBankerAndEveryDoubleAndBombDoublesTheCha
 
 TEST(ClassicTable, TheSceneRecordCarriesEachPhaseForTheAskingChair) {
     FakeTableHost host(kChairs);
-    host.kinds = {Kind::Online, Kind::Online, Kind::Online};
+    host.seatAll(Kind::Online);
     ClassicTable table(host, 0, quickSettings(8));
-    auto c = [](int chair) { return static_cast<std::uint16_t>(chair); };
     ClassicScene idle = readClassicScene(table.sceneFor(0));
     EXPECT_TRUE(idle.whole);
     EXPECT_EQ(10, idle.baseScore);

@@ -1,8 +1,11 @@
 #pragma once
 // FakeTableHost: a TableHost for testing game tables without a room or sockets. It writes
 // every packet down as a room server's transcript would, keeps the seats' kinds (tests change
-// them), records hand starts, ends and rejections, and drives the tables' timers on the test's
-// thread. Computer delays of a millisecond or two let a test stop between two steps.
+// them), records hand starts, ends and rejections (and checks a bad answer's), and drives the
+// tables' timers on the test's thread. Computer delays of a millisecond or two let a test stop
+// between two steps.
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +25,8 @@ class FakeTableHost : public servers::TableHost {
         : kinds(chairs, SeatKind::Computer), _table(table) {}
 
     SeatKind seatKind(int table, int chair) const override { return kinds[chair]; }
+    // Every seat of the one kind.
+    void seatAll(SeatKind kind) { kinds.assign(kinds.size(), kind); }
 
     void sendToSeat(int table, int chair, std::uint16_t subCmd,
                     const std::vector<std::uint8_t>& body) override {
@@ -48,6 +53,29 @@ class FakeTableHost : public servers::TableHost {
                     const std::vector<std::uint8_t>& body) {
         write(servers::TranscriptEntry::Direction::FromClient, chair, subCmd, body, false);
         table.packet(chair, subCmd, body);
+    }
+
+    // An answer the table must refuse: who sends it, what, and a piece of the reason given.
+    struct BadAnswer {
+        int chair;
+        std::uint16_t subCmd;
+        std::vector<std::uint8_t> body;
+        const char* why;
+    };
+
+    // Hands the bad answer to the table; true when it was refused once more, naming the chair
+    // and the reason (the test fails otherwise).
+    bool refuses(servers::GameTable& table, const BadAnswer& bad) {
+        const std::size_t rejected = rejections.size();
+        fromClient(table, bad.chair, bad.subCmd, bad.body);
+        if (rejections.size() != rejected + 1) {
+            ADD_FAILURE() << "refused " << rejections.size() - rejected << " times, not once";
+            return false;
+        }
+        const std::string& refusal = rejections.back();
+        EXPECT_NE(std::string::npos, refusal.find(bad.why)) << refusal;
+        EXPECT_EQ(std::to_string(bad.chair), refusal.substr(0, refusal.find(':')));
+        return true;
     }
 
     // Runs the timers until `done` holds (checked between steps) or no timer is left; false

@@ -24,10 +24,7 @@ using test_support::TableChecker;
 namespace {
 
 RoomServer::Options regional(std::uint32_t seed, int chair) {
-    RoomServer::Options options = quickOptions(RuleSet::Regional);
-    options.seed = seed;
-    options.playerChair = chair;
-    return options;
+    return quickOptions(RuleSet::Regional, seed, chair);
 }
 
 }  // namespace
@@ -70,21 +67,10 @@ TEST(RegionalRoom, ADroppedPlayerIsRestoredInThePlayPhase) {
         ASSERT_TRUE(
             playRegional(*client, player, &handled, [&] { return player.playsSeen() >= 6; }));
     }
-    ASSERT_TRUE(room.server->dropUser(kPlayerId));
-    EXPECT_TRUE(client->waitForClose());
-    client.reset();
-
-    std::unique_ptr<RoomClient> back = room.connect();
-    ASSERT_TRUE(back->logon(kPlayerId, kPlayerPassword));
-    ASSERT_TRUE(back->waitFor(1, 102));
-    // The game goes on meanwhile: its packets may follow at once.
-    const std::vector<std::string> received = back->commands();
-    EXPECT_EQ((std::vector<std::string>{"1,100", "2,100", "2,100", "2,100", "2,100", "1,102"}),
-              std::vector<std::string>(received.begin(), received.begin() + 6));
+    std::unique_ptr<RoomClient> back = room.dropAndLogOnAgain(std::move(client), 4);
+    ASSERT_TRUE(back);
     EXPECT_EQ(5, readUserCome(back->bodies(2, 100)[0]).status);
-    ASSERT_TRUE(back->send(101, 1, gameInfoBody()));
-    ASSERT_TRUE(back->send(2, 5, sitDownBody(0xFFFF)));
-    ASSERT_TRUE(back->waitFor(101, 101));
+    ASSERT_TRUE(askForTheScene(*back));
     const std::optional<TableSnapshot> table = room.server->tableOf(kPlayerId);
     ASSERT_TRUE(table);
     ASSERT_EQ(8, back->bodies(101, 100)[0][0]);

@@ -121,7 +121,7 @@ TEST(RegionalTable, TheFirstChairWithTheHighestCallBanksAndTheCallsSetTheBombLim
     for (const Case& test : cases) {
         SCOPED_TRACE("banker " + std::to_string(test.banker));
         FakeTableHost host(kChairs);
-        host.kinds = {Kind::Online, Kind::Online, Kind::Online, Kind::Online};
+        host.seatAll(Kind::Online);
         RegionalTable table(host, 0, quickSettings(seed));
         readyAll(table);
         acknowledgeDeal(host, table);
@@ -143,7 +143,7 @@ TEST(RegionalTable, TheFirstChairWithTheHighestCallBanksAndTheCallsSetTheBombLim
 
     // Nobody calls: a new hand starts.
     FakeTableHost host(kChairs);
-    host.kinds = {Kind::Online, Kind::Online, Kind::Online, Kind::Online};
+    host.seatAll(Kind::Online);
     RegionalTable table(host, 0, quickSettings(seed));
     readyAll(table);
     acknowledgeDeal(host, table);
@@ -196,7 +196,7 @@ TEST(RegionalTable, AnOpenHandAndAReportComeBeforeTheFightAndPlay) {
     }
     --seed;
     FakeTableHost host(kChairs);
-    host.kinds = {Kind::Online, Kind::Online, Kind::Online, Kind::Online};
+    host.seatAll(Kind::Online);
     RegionalTable table(host, 0, quickSettings(seed));
     readyAll(table);
     acknowledgeDeal(host, table);
@@ -243,7 +243,7 @@ TEST(RegionalTable, AnOpenHandAndAReportComeBeforeTheFightAndPlay) {
     EXPECT_EQ(banker, scene.current);
 
     // The computer players finish it: the banker keeps his reported groups whole.
-    host.kinds = {Kind::Computer, Kind::Computer, Kind::Computer, Kind::Computer};
+    host.seatAll(Kind::Computer);
     table.seatChanged(banker);
     ASSERT_TRUE(host.driveUntil([&] { return host.ended.size() == 1; }));
     int bombs = 0;
@@ -260,27 +260,17 @@ TEST(RegionalTable, AnOpenHandAndAReportComeBeforeTheFightAndPlay) {
 
 TEST(RegionalTable, RefusesEveryBadAnswerWithoutMovingOn) {
     FakeTableHost host(kChairs);
-    host.kinds = {Kind::Online, Kind::Online, Kind::Online, Kind::Online};
+    host.seatAll(Kind::Online);
     RegionalTable table(host, 0, quickSettings(17));
     readyAll(table);
     acknowledgeDeal(host, table);
     const int first = firstChair(host);
     const int second = (first + 1) % kChairs;
-    struct Bad {
-        int chair;
-        std::uint16_t subCmd;
-        Bytes body;
-        const char* why;
-    };
-    auto refuse = [&](const std::vector<Bad>& bad) {
-        for (const Bad& b : bad) {
+    auto refuse = [&](const std::vector<FakeTableHost::BadAnswer>& bad) {
+        for (const FakeTableHost::BadAnswer& b : bad) {
             SCOPED_TRACE(b.why);
             const std::size_t sent = host.transcript.size();
-            const std::size_t rejected = host.rejections.size();
-            host.fromClient(table, b.chair, b.subCmd, b.body);
-            ASSERT_EQ(rejected + 1, host.rejections.size());
-            EXPECT_NE(std::string::npos, host.rejections.back().find(b.why))
-                << host.rejections.back();
+            ASSERT_TRUE(host.refuses(table, b));
             EXPECT_EQ(sent + 1, host.transcript.size()) << "only the bad answer was written down";
         }
     };

@@ -1,13 +1,16 @@
 #pragma once
 // A room server of either rule set over real loopback connections for the tests: an account
-// book with two players, short delays, and helpers that log a RoomClient on and seat it.
+// book with two players, short delays, and helpers that log a RoomClient on and seat it, and
+// bring a dropped player back to its hand.
 // Used on the test's thread.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "servers/AccountBook.h"
 #include "servers/RoomServer.h"
@@ -32,6 +35,23 @@ inline servers::RoomServer::Options quickOptions(servers::RuleSet rules) {
     options.awayDelay = std::chrono::milliseconds(20);
     options.refusalGrace = std::chrono::milliseconds(300);
     return options;
+}
+
+// The quick options with the deal's seed and the chair the player is given.
+inline servers::RoomServer::Options quickOptions(servers::RuleSet rules, std::uint32_t seed,
+                                                 int playerChair) {
+    servers::RoomServer::Options options = quickOptions(rules);
+    options.seed = seed;
+    options.playerChair = playerChair;
+    return options;
+}
+
+// After a logon back into a running hand, what the client does at the end of the logon: asks
+// for the game option, then sits down (which the room ignores while the hand runs); waits for
+// the scene record.
+inline bool askForTheScene(RoomClient& client) {
+    return client.send(101, 1, gameInfoBody()) && client.send(2, 5, sitDownBody(0xFFFF)) &&
+           client.waitFor(101, 101);
 }
 
 class RoomFixture {
@@ -81,6 +101,31 @@ class RoomFixture {
         EXPECT_TRUE(client->send(101, 1, gameInfoBody()));
         EXPECT_TRUE(client->waitFor(101, 101));
         return client;
+    }
+
+    // The server drops the player in the middle of a hand (closing `client`); the player logs
+    // on again on a new connection. Its first records are the logon's: the logon success, one
+    // user record for each of the table's `chairs`, the end of the logon (the game's records
+    // may follow at once). Null when the drop or the logon failed.
+    std::unique_ptr<RoomClient> dropAndLogOnAgain(std::unique_ptr<RoomClient> client, int chairs) {
+        if (!server->dropUser(kPlayerId)) {
+            ADD_FAILURE() << "the player was not dropped";
+            return nullptr;
+        }
+        EXPECT_TRUE(client->waitForClose());
+        client.reset();
+        std::unique_ptr<RoomClient> back = connect();
+        if (!back->logon(kPlayerId, kPlayerPassword) || !back->waitFor(1, 102)) {
+            ADD_FAILURE() << "no logon after the drop";
+            return nullptr;
+        }
+        std::vector<std::string> expected{"1,100"};
+        expected.insert(expected.end(), static_cast<std::size_t>(chairs), "2,100");
+        expected.push_back("1,102");
+        std::vector<std::string> received = back->commands();
+        received.resize(std::min(received.size(), expected.size()));
+        EXPECT_EQ(expected, received);
+        return back;
     }
 
     PacketCipherSettings cipher;

@@ -188,7 +188,7 @@ Transcript regionalHandWithReport() {
         if (holder < 0) continue;
 
         FakeTableHost host(4);
-        host.kinds = std::vector<TableHost::SeatKind>(4, TableHost::SeatKind::Online);
+        host.seatAll(TableHost::SeatKind::Online);
         RegionalTable table(host, 0, instant(seed));
         std::vector<std::unique_ptr<RegionalAutoPlayer>> players;
         for (int chair = 0; chair < 4; ++chair) {

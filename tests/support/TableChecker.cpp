@@ -131,10 +131,44 @@ bool beats(const Play& next, const Play& before, bool* judged) {
     return next.shape == before.shape && next.length == before.length && next.value > before.value;
 }
 
+// The highest of the bids or calls (0 when nobody bid), and the first chair that made it.
+template <typename Values>
+int highestOf(const Values& values) {
+    int top = 0;
+    for (int value : values) top = std::max(top, value);
+    return top;
+}
+
+template <typename Values>
+int firstChairWith(const Values& values, int value) {
+    for (std::size_t c = 0; c < values.size(); ++c)
+        if (values[c] == value) return static_cast<int>(c);
+    return -1;
+}
+
 // ---- Shared steps ----
 
-struct Follower {
+// Where a game end holds its numbers: each chair's change (8 bytes), card count (a byte) and
+// remaining cards, from the chair's offset on.
+struct EndLayout {
+    std::size_t changesAt;
+    std::size_t changeStride;
+    std::size_t countsAt;
+    std::size_t cardsAt;
+    std::size_t cardsStride;
+    int mostCards;
+};
+
+class Follower {
+  public:
     TableChecker::Report report;
+
+  protected:
+    explicit Follower(int chairs) : _dealt(chairs, false), _hands(chairs) {}
+
+    bool allDealt() const {
+        return std::all_of(_dealt.begin(), _dealt.end(), [](bool d) { return d; });
+    }
 
     void problem(const TranscriptEntry& at, const std::string& what) {
         report.problems.push_back(at.line() + ": " + what);
@@ -167,6 +201,84 @@ struct Follower {
                     " shared commands, chair 0 " + std::to_string(first.size()));
         }
     }
+
+    // The end of a hand: some chair played out, the remaining cards and counts those of the
+    // hands, the changes zero-sum with the winner's side gaining.
+    void checkEnd(const TranscriptEntry& e, const EndLayout& at) {
+        const int chairs = static_cast<int>(_hands.size());
+        if (!_playing) problem(e, "a game end before play");
+        int winner = -1;
+        for (int c = 0; c < chairs; ++c)
+            if (_hands[c].empty()) winner = c;
+        if (winner < 0) problem(e, "a game end while every chair holds cards");
+        std::int64_t sum = 0;
+        std::vector<std::int64_t> changes(_hands.size());
+        for (int c = 0; c < chairs; ++c) {
+            changes[c] = i64(e.body, at.changesAt + at.changeStride * c);
+            sum += changes[c];
+            const std::size_t countAt = at.countsAt + c;
+            const int count = e.body.size() > countAt ? e.body[countAt] : -1;
+            if (count != static_cast<int>(_hands[c].size()))
+                problem(e, "chair " + std::to_string(c) + " holds " +
+                               std::to_string(_hands[c].size()) + " cards, not " +
+                               std::to_string(count));
+            const std::vector<int> left =
+                cardsAt(e.body, at.cardsAt + at.cardsStride * c, std::min(count, at.mostCards));
+            if (sorted(left) != sorted(_hands[c]))
+                problem(e, "chair " + std::to_string(c) + "'s remaining cards are not its hand");
+        }
+        if (sum != 0) problem(e, "the changes add up to " + std::to_string(sum));
+        if (winner >= 0 && _banker >= 0) {
+            const bool bankerWon = winner == _banker;
+            for (int c = 0; c < chairs; ++c)
+                if ((changes[c] > 0) != ((c == _banker) == bankerWon))
+                    problem(e, "chair " + std::to_string(c) + "'s change " +
+                                   std::to_string(changes[c]));
+        }
+        ++report.finished;
+        _inHand = false;
+        _playing = false;
+    }
+
+    // Every chair bid or called 0 and no new deal followed at once: the hand was given up
+    // (no player was here to play it). The table holds no hand any more, and a scene of it
+    // must show none.
+    void givenUp() {
+        for (auto& hand : _hands) hand.clear();
+        _banker = -1;
+        _inHand = false;
+        _redealDue = false;
+    }
+
+    // Whether the scene record is one to check (a hand is on, for a chair of the table); if
+    // so, its banker (at `bankerAt`) must be the hand's.
+    bool restoreToCheck(const TranscriptEntry& e, std::size_t bankerAt) {
+        if (!_inHand || e.chair < 0 || e.chair >= static_cast<int>(_hands.size())) return false;
+        if (_redealDue) givenUp();
+        if (u16(e.body, bankerAt) != (_banker < 0 ? kNone : _banker))
+            problem(e, "the restored banker");
+        return true;
+    }
+
+    // A chair's block of a scene record: `count` cards, and the asking chair's own hand.
+    void checkRestoredHand(const TranscriptEntry& e, int chair, std::size_t count,
+                           const std::vector<int>& hand) {
+        if (count != _hands[chair].size())
+            problem(e, "chair " + std::to_string(chair) + " restored with " +
+                           std::to_string(count) + " cards");
+        if (chair == e.chair && sorted(hand) != sorted(_hands[chair]))
+            problem(e,
+                    "the restored hand " + cardsText(hand) + " is not " + cardsText(_hands[chair]));
+    }
+
+    bool _inHand = false;
+    bool _redealDue = false;
+    std::vector<bool> _dealt;
+    std::vector<std::vector<int>> _hands;
+    int _banker = -1;
+    bool _playing = false;
+    int _current = -1;
+    int _lastOut = -1;
 };
 
 // ---- Classic ----
@@ -174,6 +286,8 @@ struct Follower {
 class ClassicFollower : public Follower {
   public:
     static constexpr int kChairs = 3;
+
+    ClassicFollower() : Follower(kChairs) {}
 
     void follow(const std::vector<TranscriptEntry>& entries) {
         compareSeats(entries, kChairs, {4, 19});
@@ -243,14 +357,14 @@ class ClassicFollower : public Follower {
                 problem(e, "card " + std::to_string(card) + " dealt twice");
         }
         _dealt[chair] = true;
-        if (std::all_of(_dealt.begin(), _dealt.end(), [](bool d) { return d; })) ++report.deals;
+        if (allDealt()) ++report.deals;
     }
 
     void startDeal(const TranscriptEntry& e) {
         if (_inHand && !_redealDue) problem(e, "a new deal before the hand ended");
         _inHand = true;
         _redealDue = false;
-        _dealt.fill(false);
+        std::fill(_dealt.begin(), _dealt.end(), false);
         _seen.clear();
         for (auto& hand : _hands) hand.clear();
         _bids.fill(-1);
@@ -268,16 +382,11 @@ class ClassicFollower : public Follower {
         _answered = {};
     }
 
-    int highest() const {
-        int top = 0;
-        for (int b : _bids) top = std::max(top, b);
-        return top;
-    }
+    int highest() const { return highestOf(_bids); }
 
     void askBid(const TranscriptEntry& e) {
         const int chair = u16(e.body, 6);
-        if (!std::all_of(_dealt.begin(), _dealt.end(), [](bool d) { return d; }))
-            problem(e, "bidding before every chair was dealt");
+        if (!allDealt()) problem(e, "bidding before every chair was dealt");
         if (_biddingOver) problem(e, "a bid asked after the bidding ended");
         if (_nextBidder >= 0 && chair != _nextBidder)
             problem(e, "chair " + std::to_string(chair) + " asked to bid, not " +
@@ -314,9 +423,7 @@ class ClassicFollower : public Follower {
             return;
         }
         if (!_biddingOver || highest() == 0) return problem(e, "a banker before the bidding ended");
-        int expected = -1;
-        for (int c = 0; c < kChairs && expected < 0; ++c)
-            if (_bids[c] == highest()) expected = c;
+        const int expected = firstChairWith(_bids, highest());
         if (chair != expected)
             problem(e, "banker " + std::to_string(chair) + ", not the first highest bidder " +
                            std::to_string(expected));
@@ -413,56 +520,14 @@ class ClassicFollower : public Follower {
     void end(const TranscriptEntry& e) {
         if (e.body.size() != 192)
             problem(e, "a game end of " + std::to_string(e.body.size()) + " bytes");
-        if (!_playing) problem(e, "a game end before play");
-        int winner = -1;
-        for (int c = 0; c < kChairs; ++c)
-            if (_hands[c].empty()) winner = c;
-        if (winner < 0) problem(e, "a game end while every chair holds cards");
-        std::int64_t sum = 0;
-        std::array<std::int64_t, kChairs> changes{};
-        for (int c = 0; c < kChairs; ++c) {
-            changes[c] = i64(e.body, 8 * c);
-            sum += changes[c];
-            const int count = e.body.size() > std::size_t(183 + c) ? e.body[183 + c] : -1;
-            if (count != static_cast<int>(_hands[c].size()))
-                problem(e, "chair " + std::to_string(c) + " holds " +
-                               std::to_string(_hands[c].size()) + " cards, not " +
-                               std::to_string(count));
-            if (sorted(cardsAt(e.body, 63 + 20 * c, std::min(count, 20))) != sorted(_hands[c]))
-                problem(e, "chair " + std::to_string(c) + "'s remaining cards are not its hand");
-        }
-        if (sum != 0) problem(e, "the changes add up to " + std::to_string(sum));
-        if (winner >= 0 && _banker >= 0) {
-            const bool bankerWon = winner == _banker;
-            for (int c = 0; c < kChairs; ++c) {
-                const bool gains = (c == _banker) == bankerWon;
-                if ((changes[c] > 0) != gains)
-                    problem(e, "chair " + std::to_string(c) + "'s change " +
-                                   std::to_string(changes[c]));
-            }
-        }
-        ++report.finished;
-        _inHand = false;
-        _playing = false;
-        _dealt.fill(false);
-    }
-
-    // Every chair bid or called 0 and no new deal followed at once: the hand was given up
-    // (no player was here to play it). The table holds no hand any more, and a scene of it
-    // must show none.
-    void givenUp() {
-        for (auto& hand : _hands) hand.clear();
-        _banker = -1;
-        _inHand = false;
-        _redealDue = false;
+        checkEnd(e, {0, 8, 183, 63, 20, 20});
+        std::fill(_dealt.begin(), _dealt.end(), false);
     }
 
     void scene(const TranscriptEntry& e) {
-        if (!_inHand || e.chair < 0 || e.chair >= kChairs) return;
-        if (_redealDue) givenUp();
+        if (!restoreToCheck(e, 20)) return;
         const Bytes& b = e.body;
         std::size_t at = 37;
-        if (u16(b, 20) != (_banker < 0 ? kNone : _banker)) problem(e, "the restored banker");
         for (int c = 0; c < kChairs; ++c) {
             if (at + 4 > b.size())
                 return problem(e, "the scene ends in chair " + std::to_string(c));
@@ -471,12 +536,7 @@ class ClassicFollower : public Follower {
             at += 4 + n;
             if (at >= b.size()) return problem(e, "the scene ends in chair " + std::to_string(c));
             at += 1 + b[at];
-            if (n != _hands[c].size())
-                problem(e, "chair " + std::to_string(c) + " restored with " + std::to_string(n) +
-                               " cards");
-            if (c == e.chair && sorted(hand) != sorted(_hands[c]))
-                problem(e,
-                        "the restored hand " + cardsText(hand) + " is not " + cardsText(_hands[c]));
+            checkRestoredHand(e, c, n, hand);
             if (c != e.chair &&
                 std::any_of(hand.begin(), hand.end(), [](int card) { return card != 54; }))
                 problem(e, "chair " + std::to_string(c) + "'s cards shown in a restore");
@@ -484,22 +544,14 @@ class ClassicFollower : public Follower {
         ++report.restores;
     }
 
-    bool _inHand = false;
-    bool _redealDue = false;
-    std::array<bool, kChairs> _dealt{};
     std::set<int> _seen;
-    std::array<std::vector<int>, kChairs> _hands;
     std::array<int, kChairs> _bids{-1, -1, -1};
     int _bidsMade = 0;
     int _nextBidder = -1;
     bool _biddingOver = false;
-    int _banker = -1;
     std::array<bool, kChairs> _doubleAnswered{};
     int _doubles = 0;
     bool _bankerStage = false;
-    bool _playing = false;
-    int _current = -1;
-    int _lastOut = -1;
     std::vector<int> _toBeat;
     std::array<std::vector<int>, kChairs> _answered;
 };
@@ -509,6 +561,8 @@ class ClassicFollower : public Follower {
 class RegionalFollower : public Follower {
   public:
     static constexpr int kChairs = 4;
+
+    RegionalFollower() : Follower(kChairs) {}
 
     void follow(const std::vector<TranscriptEntry>& entries) {
         compareSeats(entries, kChairs, {3, 19});
@@ -564,7 +618,7 @@ class RegionalFollower : public Follower {
         if (_inHand && !_redealDue) problem(e, "a new hand before the last one ended");
         _inHand = true;
         _redealDue = false;
-        _dealt.fill(false);
+        std::fill(_dealt.begin(), _dealt.end(), false);
         for (auto& hand : _hands) hand.clear();
         _calls.fill(-1);
         _callsMade = 0;
@@ -595,7 +649,7 @@ class RegionalFollower : public Follower {
         if (_dealt[chair]) problem(e, "chair " + std::to_string(chair) + " dealt twice");
         _dealt[chair] = true;
         _hands[chair] = cardsAt(e.body, 2, 25);
-        if (std::all_of(_dealt.begin(), _dealt.end(), [](bool d) { return d; })) {
+        if (allDealt()) {
             ++report.deals;
             if (_first < 0 || _first >= kChairs)
                 return problem(e, "the first chair " + std::to_string(_first));
@@ -606,18 +660,13 @@ class RegionalFollower : public Follower {
         }
     }
 
-    int highest() const {
-        int top = 0;
-        for (int c : _calls) top = std::max(top, c);
-        return top;
-    }
+    int highest() const { return highestOf(_calls); }
 
     void call(const TranscriptEntry& e) {
         const int value = e.body.empty() ? -1 : e.body[0];
         const int chair = u16(e.body, 2);
         const int next = u16(e.body, 4);
-        if (!std::all_of(_dealt.begin(), _dealt.end(), [](bool d) { return d; }))
-            problem(e, "calls before every chair was dealt");
+        if (!allDealt()) problem(e, "calls before every chair was dealt");
         if (chair == kNone) {
             if (next != _first) problem(e, "the calls open at chair " + std::to_string(next));
             _nextCaller = next;
@@ -639,9 +688,7 @@ class RegionalFollower : public Follower {
         if (_callsMade != kChairs || highest() == 0)
             return problem(e, "base cards before the calls ended");
         const int chair = u16(e.body, 10);
-        int expected = -1;
-        for (int c = 0; c < kChairs && expected < 0; ++c)
-            if (_calls[c] == highest()) expected = c;
+        const int expected = firstChairWith(_calls, highest());
         if (chair != expected)
             problem(e, "banker " + std::to_string(chair) + ", not " + std::to_string(expected));
         _banker = chair >= 0 && chair < kChairs ? chair : 0;
@@ -809,52 +856,12 @@ class RegionalFollower : public Follower {
     void end(const TranscriptEntry& e) {
         if (e.body.size() != 265)
             return problem(e, "a game end of " + std::to_string(e.body.size()) + " bytes");
-        if (!_playing) problem(e, "a game end before play");
-        int winner = -1;
-        for (int c = 0; c < kChairs; ++c)
-            if (_hands[c].empty()) winner = c;
-        if (winner < 0) problem(e, "a game end while every chair holds cards");
-        std::int64_t sum = 0;
-        std::array<std::int64_t, kChairs> changes{};
-        for (int c = 0; c < kChairs; ++c) {
-            changes[c] = i64(e.body, 201 + 16 * c);
-            sum += changes[c];
-            const int count = e.body[132 + c];
-            if (count != static_cast<int>(_hands[c].size()))
-                problem(e, "chair " + std::to_string(c) + " holds " +
-                               std::to_string(_hands[c].size()) + " cards, not " +
-                               std::to_string(count));
-            if (sorted(cardsAt(e.body, 33 * c, std::min(count, 33))) != sorted(_hands[c]))
-                problem(e, "chair " + std::to_string(c) + "'s remaining cards are not its hand");
-        }
-        if (sum != 0) problem(e, "the changes add up to " + std::to_string(sum));
-        if (winner >= 0 && _banker >= 0) {
-            const bool bankerWon = winner == _banker;
-            for (int c = 0; c < kChairs; ++c)
-                if ((changes[c] > 0) != ((c == _banker) == bankerWon))
-                    problem(e, "chair " + std::to_string(c) + "'s change " +
-                                   std::to_string(changes[c]));
-        }
-        ++report.finished;
-        _inHand = false;
-        _playing = false;
-    }
-
-    // Every chair bid or called 0 and no new deal followed at once: the hand was given up
-    // (no player was here to play it). The table holds no hand any more, and a scene of it
-    // must show none.
-    void givenUp() {
-        for (auto& hand : _hands) hand.clear();
-        _banker = -1;
-        _inHand = false;
-        _redealDue = false;
+        checkEnd(e, {201, 16, 132, 0, 33, 33});
     }
 
     void scene(const TranscriptEntry& e) {
-        if (!_inHand || e.chair < 0 || e.chair >= kChairs) return;
-        if (_redealDue) givenUp();
+        if (!restoreToCheck(e, 33)) return;
         const Bytes& b = e.body;
-        if (u16(b, 33) != (_banker < 0 ? kNone : _banker)) problem(e, "the restored banker");
         std::size_t at = 46;
         if (_optionPhase[e.chair] == 8) {
             const std::uint32_t n = u32(b, at);
@@ -868,32 +875,19 @@ class RegionalFollower : public Follower {
             const std::uint32_t k = u32(b, at + 13);
             const std::vector<int> hand = cardsAt(b, at + 17, k);
             at += 17 + k;
-            if (k != _hands[c].size())
-                problem(e, "chair " + std::to_string(c) + " restored with " + std::to_string(k) +
-                               " cards");
-            if (c == e.chair && sorted(hand) != sorted(_hands[c]))
-                problem(e,
-                        "the restored hand " + cardsText(hand) + " is not " + cardsText(_hands[c]));
+            checkRestoredHand(e, c, k, hand);
         }
         ++report.restores;
     }
 
-    bool _inHand = false;
-    bool _redealDue = false;
-    std::array<bool, kChairs> _dealt{};
-    std::array<std::vector<int>, kChairs> _hands;
     std::array<int, kChairs> _calls{-1, -1, -1, -1};
     int _callsMade = 0;
     int _nextCaller = -1;
     int _first = -1;
     int _ming = -1;
-    int _banker = -1;
     std::array<int, kChairs> _limits{};
     std::array<int, kChairs> _bombs{};
     std::vector<int> _reported;
-    bool _playing = false;
-    int _current = -1;
-    int _lastOut = -1;
     std::array<int, kChairs> _optionPhase{};
 };
 

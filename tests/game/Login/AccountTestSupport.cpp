@@ -7,6 +7,7 @@
 #include "engine/scene/SpriteBatchNode.h"
 #include "game/Login/AccountRequests.h"
 #include "game/Login/Tips.h"
+#include "game/Net/GlobalUserData.h"
 
 namespace account_test {
 
@@ -94,6 +95,16 @@ std::string tipText(const engine::Node* node) {
         if (auto* label = dynamic_cast<engine::Label*>(child)) return label->getString();
     }
     return "(no text)";
+}
+
+void forgetUser() {
+    GlobalUserData* user = GlobalUserData::Instance();
+    user->m_dwFaceID = 0;
+    user->m_lScore = 0;
+    user->m_dwUserID = 0;
+    for (std::string* text : {&user->m_strAccount, &user->m_strUserID, &user->m_strPassword,
+                              &user->m_strNewPassword, &user->m_strNickname, &user->m_strPhone})
+        text->clear();
 }
 
 }  // namespace account_test

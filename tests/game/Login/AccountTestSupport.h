@@ -1,7 +1,7 @@
 #pragma once
 // What the account tests share: a sender that records the account requests instead of
 // sending them (and can answer them later through their own callbacks), form bodies split
-// into their fields, and responses made in the test.
+// into their fields, responses made in the test, and the signed-in user forgotten after it.
 
 #include <memory>
 #include <string>
@@ -59,6 +59,10 @@ engine::RefPtr<engine::network::HttpResponse> failedTransfer();
 
 // Calls the request's own callback with the response, as the HTTP client would.
 void answer(const SentRequest& sent, engine::network::HttpResponse* response);
+
+// Forgets the signed-in user the test made: no id, face, score, account, password, nickname or
+// telephone number.
+void forgetUser();
 
 // The text of the node's boxed tip, "(no tip)" without one, "(ring)" for the loading ring.
 std::string tipText(const engine::Node* node);

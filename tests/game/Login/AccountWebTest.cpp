@@ -66,13 +66,7 @@ class AccountWebTest : public hall_test::HallTest {
         HttpClient::destroyInstance();
         if (server) server->stop();
         clearAccountInterface();
-        GlobalUserData* user = GlobalUserData::Instance();
-        user->m_dwFaceID = 0;
-        user->m_lScore = 0;
-        user->m_dwUserID = 0;
-        for (std::string* text : {&user->m_strAccount, &user->m_strUserID, &user->m_strPassword,
-                                  &user->m_strNewPassword, &user->m_strNickname, &user->m_strPhone})
-            text->clear();
+        account_test::forgetUser();
         HallTest::TearDown();
     }
 

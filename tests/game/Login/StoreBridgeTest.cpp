@@ -338,25 +338,6 @@ TEST_F(StoreBridgeTest, TheLocalVerificationDecidesBetweenCompletedAndFailed) {
     EXPECT_EQ(recorder.told.size(), 2u);
 }
 
-// The bytes of base64 text, line feeds skipped.
-std::string decodeBase64(const std::string& text) {
-    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string bytes;
-    unsigned bits = 0;
-    int held = 0;
-    for (const char c : text) {
-        const std::size_t value = alphabet.find(c);
-        if (value == std::string::npos) continue;
-        bits = (bits << 6) | static_cast<unsigned>(value);
-        held += 6;
-        if (held >= 8) {
-            held -= 8;
-            bytes += static_cast<char>((bits >> held) & 0xFF);
-        }
-    }
-    return bytes;
-}
-
 TEST(StoreReceipts, Base64IsWholeForEveryLengthAndLogNotesShowOnlyAPrefix) {
     const struct {
         std::string bytes;
@@ -374,7 +355,7 @@ TEST(StoreReceipts, Base64IsWholeForEveryLengthAndLogNotesShowOnlyAPrefix) {
         for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>(i * 7 + 3);
         const std::string encoded = receiptBase64(
             reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(length));
-        EXPECT_EQ(decodeBase64(encoded), bytes);
+        EXPECT_EQ(store_test::decodeBase64(encoded), bytes);
         ASSERT_FALSE(encoded.empty());
         EXPECT_EQ(encoded.back(), '\n');
         std::size_t line = 0;

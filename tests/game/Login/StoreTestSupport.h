@@ -33,6 +33,10 @@ constexpr std::uint32_t kUserId = 42;
 
 SystemSettings testSettings();
 
+// The bytes of base64 text, line feeds (and anything else outside the alphabet) skipped: the
+// receipts' own decoder, apart from the client's encoder and the account server's reader.
+std::string decodeBase64(const std::string& text);
+
 class StoreTest : public hall_test::HallTest {
   protected:
     void SetUp() override;

@@ -435,14 +435,7 @@ TEST_F(ClassicRoomTest, AGiftShowsItsTipForThreeSecondsAndAShortOneIsOnlyLogged)
 TEST_F(ClassicRoomTest, AReportAfterTheNumberIsUnboundSendsZerosAfterTheId) {
     seat();
     ASSERT_FALSE(HasFatalFailure());
-    game->setReportUserId(kOwnId);
-    GlobalUserData::Instance()->m_strPhone = "13800138000";
-    game->sendReportCheat();
-    EXPECT_EQ(RoomBody(68).u32(0, kOwnId).bytes(4, "13800138000").data(),
-              expectPacket(100, 18).body);
-    GlobalUserData::Instance()->m_strPhone.clear();
-    game->sendReportCheat();
-    EXPECT_EQ(RoomBody(68).u32(0, kOwnId).data(), expectPacket(100, 18).body);
+    expectReportsCarryTheBoundNumber(game, kOwnId, 18);
 }
 
 TEST_F(ClassicRoomTest, AServerCloseKeepsAShownTipBlocksTouchesAndReturnsToTheHall) {

@@ -52,6 +52,18 @@ const std::vector<int> kDealt(25, 9);
 
 class RegionalRoomTest : public RegionalSceneTest {
   protected:
+    // Starts with two rooms on the list, server 1 (the test's room) and server 7 (`named`),
+    // and takes the logon to the first; `refusal` then answers it.
+    void refuseTheFirstOfTwoRooms(LoopbackServer& named, const char* refusal) {
+        ASSERT_TRUE(named.isListening());
+        start({room(server->port(), 0, 1), room(named.port(), 0, 7)});
+        ASSERT_FALSE(HasFatalFailure());
+        peer = server->accept();
+        ASSERT_TRUE(peer);
+        ASSERT_TRUE(peer->receive());
+        serve(1, 101, logonError(4, refusal));
+    }
+
     KRAVO_GameLogic& logic = KRAVO_GameLogic::Instance();
 };
 
@@ -99,13 +111,8 @@ TEST_F(RegionalRoomTest, ARefusalNamingARegionalRoomLogsOnThereOrLeavesAfterTwoS
         SCOPED_TRACE(c.name);
         hallCount = 0;
         LoopbackServer named(settings);
-        ASSERT_TRUE(named.isListening());
-        start({room(server->port(), 0, 1), room(named.port(), 0, 7)});
+        refuseTheFirstOfTwoRooms(named, c.text);
         ASSERT_FALSE(HasFatalFailure());
-        peer = server->accept();
-        ASSERT_TRUE(peer);
-        ASSERT_TRUE(peer->receive());
-        serve(1, 101, logonError(4, c.text));
         const double refused = now();
         std::unique_ptr<servers::PeerConnection> second =
             named.accept(std::chrono::milliseconds(c.relogon ? 3000 : 100));
@@ -217,13 +224,8 @@ TEST_F(RegionalRoomTest, ARejectedCommandShowsItsTextAndTheHallFollowsOneSecondL
 
 TEST_F(RegionalRoomTest, ARejectionInARoomTheServerNamedStillLeavesForTheHall) {
     LoopbackServer named(settings);
-    ASSERT_TRUE(named.isListening());
-    start({room(server->port(), 0, 1), room(named.port(), 0, 7)});
+    refuseTheFirstOfTwoRooms(named, "218_7_您在另一个房间");
     ASSERT_FALSE(HasFatalFailure());
-    peer = server->accept();
-    ASSERT_TRUE(peer);
-    ASSERT_TRUE(peer->receive());
-    serve(1, 101, logonError(4, "218_7_您在另一个房间"));
     peer = named.accept();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(peer->receive());
@@ -391,14 +393,7 @@ TEST_F(RegionalRoomTest, TheGiftTipGoesAfterThreeSeconds) {
 TEST_F(RegionalRoomTest, AReportCarriesTheNumberBoundNowAndZerosOnceUnbound) {
     seat(7, kOwnChair);
     ASSERT_FALSE(HasFatalFailure());
-    game->setReportUserId(kOwnId);
-    GlobalUserData::Instance()->m_strPhone = "13800138000";
-    game->sendReportCheat();
-    EXPECT_EQ(RoomBody(68).u32(0, kOwnId).bytes(4, "13800138000").data(),
-              expectPacket(100, 16).body);
-    GlobalUserData::Instance()->m_strPhone.clear();
-    game->sendReportCheat();
-    EXPECT_EQ(RoomBody(68).u32(0, kOwnId).data(), expectPacket(100, 16).body);
+    expectReportsCarryTheBoundNumber(game, kOwnId, 16);
 }
 
 TEST_F(RegionalRoomTest, AChangeOfTableWaitsForTheHandToEnd) {

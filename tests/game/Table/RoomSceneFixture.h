@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -35,6 +36,7 @@
 #include "game/Net/PacketCipherSettings.h"
 #include "game/Table/GameRoomScene.h"
 #include "servers/LoopbackServer.h"
+#include "tests/support/LittleEndian.h"
 #include "tests/support/TableHarness.h"
 #include "tests/support/TestCipherSettings.h"
 
@@ -75,6 +77,10 @@ class RoomSceneTest : public TableHarness {
     servers::PeerPacket expectPacket(std::uint16_t main, std::uint16_t sub);
     // True when the scene sends nothing within a short wait.
     bool sendsNothing(std::chrono::milliseconds wait = std::chrono::milliseconds(200));
+    // The game's cheating report, sent as (100, `sub`): 68 bytes, the reported user's id, then
+    // the telephone number bound now, or zeros once it is unbound.
+    template <class Game>
+    void expectReportsCarryTheBoundNumber(Game* game, std::uint32_t reportedId, std::uint16_t sub);
 
     PacketCipherSettings settings;
     std::unique_ptr<servers::LoopbackServer> server;
@@ -211,6 +217,25 @@ inline servers::PeerPacket RoomSceneTest::expectPacket(std::uint16_t main, std::
     EXPECT_EQ(main, packet->mainCmd);
     EXPECT_EQ(sub, packet->subCmd);
     return *packet;
+}
+
+template <class Game>
+void RoomSceneTest::expectReportsCarryTheBoundNumber(Game* game, std::uint32_t reportedId,
+                                                     std::uint16_t sub) {
+    constexpr std::size_t kReportBytes = 68;
+    const std::string phone = "13800138000";
+    std::vector<std::uint8_t> unbound(kReportBytes, 0);
+    writeLe32(unbound.data(), reportedId);
+    std::vector<std::uint8_t> bound = unbound;
+    std::copy(phone.begin(), phone.end(), bound.begin() + 4);
+
+    game->setReportUserId(reportedId);
+    GlobalUserData::Instance()->m_strPhone = phone;
+    game->sendReportCheat();
+    EXPECT_EQ(bound, expectPacket(100, sub).body);
+    GlobalUserData::Instance()->m_strPhone.clear();
+    game->sendReportCheat();
+    EXPECT_EQ(unbound, expectPacket(100, sub).body);
 }
 
 inline bool RoomSceneTest::sendsNothing(std::chrono::milliseconds wait) {
