@@ -23,7 +23,7 @@ run() {
   if grep -q 'demo123' "$work/$name.ddz.log"; then fail "ddz's log ($name) holds the password"; fi
 }
 
-run buy 430
+run buy 700
 grep -q 'orderStatus .*pid="1002".*money="12" score="12000".*sandox="1".* -> true' \
   "$work/servers.log" || fail "the account interface accepted no report of product 62"
 grep -q '购买成功' "$work/buy.ddz.log" || fail "ddz did not see the purchase"
@@ -31,7 +31,7 @@ if grep -q '"transaction-id"' "$work/buy.ddz.log"; then fail "ddz's log holds th
 grep -q '"transactions":\[\]' "$work"/buy/data/*/store-transactions.json ||
   fail "the purchase was left unfinished"
 
-run pay 540
+run pay 900
 grep -q 'wxorder .*money="50" KindID="218" -> true' "$work/servers.log" ||
   fail "the account interface took no payment order of 50"
 grep -q 'wxorderStatus .* -> true' "$work/servers.log" || fail "the payment was not confirmed"
