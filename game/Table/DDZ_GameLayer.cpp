@@ -750,13 +750,11 @@ void DDZ_GameLayer::removeBoxTip(float) { removeChildByTag(kTipTag); }
 
 void DDZ_GameLayer::onReport() {
     m_pReportButton->setVisible(false);
-    const char* text =
-        GlobalUserData::Instance()->m_strPhone.empty() ? kNoPhoneReportText : kReportThanksText;
     if (m_pReportDialog) m_pReportDialog->removeFromParentAndCleanup(true);
     m_pReportDialog = DDZ_CAlertJuBaoZuoBi::create();
     if (!m_pReportDialog) return;
     addChild(m_pReportDialog, 0);
-    m_pReportDialog->setText(text, m_pScene);
+    m_pReportDialog->setText(ReportCheatDialog::messageForPlayer(), m_pScene);
 }
 
 void DDZ_GameLayer::hideDialogs(float) {

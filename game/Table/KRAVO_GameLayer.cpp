@@ -819,15 +819,11 @@ void KRAVO_GameLayer::onChangeTable() {
 
 void KRAVO_GameLayer::onReport() {
     m_pReportButton->setVisible(false);
-    char message[256] = {};
-    const char* text =
-        GlobalUserData::Instance()->m_strPhone.empty() ? kNoPhoneReportText : kReportThanksText;
-    std::snprintf(message, sizeof message, "%s", text);
     if (m_pReportDialog) m_pReportDialog->removeFromParentAndCleanup(true);
     m_pReportDialog = KRAVO_CAlertJuBaoZuoBi::create();
     if (!m_pReportDialog) return;
     addChild(m_pReportDialog, kReportDialogZOrder);
-    m_pReportDialog->setText(message, m_pScene);
+    m_pReportDialog->setText(ReportCheatDialog::messageForPlayer(), m_pScene);
 }
 
 void KRAVO_GameLayer::hideReportDialog(float) {
