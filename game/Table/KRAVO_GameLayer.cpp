@@ -170,17 +170,6 @@ std::string numberText(std::int64_t value) {
     return text;
 }
 
-void stopAndHide(ClockSprite* clock) {
-    clock->stop();
-    clock->setVisible(false);
-}
-
-void showAndStart(ClockSprite* clock, int seconds, bool offlineMark) {
-    clock->stop();
-    clock->setVisible(true);
-    clock->start(seconds, offlineMark, false);
-}
-
 // An empty node in place of art that is missing, so no pointer of the table is ever null.
 engine::Sprite* pictureOrEmpty(const char* file) {
     if (engine::Sprite* sprite = engine::Sprite::create(file)) return sprite;
@@ -704,14 +693,14 @@ void KRAVO_GameLayer::showCallValue(std::uint32_t chair, int value) {
 }
 
 void KRAVO_GameLayer::hideTurnClocks() {
-    for (ClockSprite* clock : m_pTurnClocks) stopAndHide(clock);
+    for (ClockSprite* clock : m_pTurnClocks) clock->stopAndHide();
 }
 
 void KRAVO_GameLayer::showClock(int chair, int seconds) {
     hideTurnClocks();
     if (chair < 0) return;
     const Seat seat = seatOf(static_cast<std::uint32_t>(chair));
-    if (seat != kNoSeat) showAndStart(m_pTurnClocks[seat], seconds, false);
+    if (seat != kNoSeat) m_pTurnClocks[seat]->restart(seconds);
 }
 
 // ---- Sound ----
@@ -1103,7 +1092,7 @@ void KRAVO_GameLayer::onPlayerTurn(std::uint32_t chair, int seconds) {
     if (seat == kNoSeat) return;
     if (seat != kOwnSeat) {
         m_pOutCardAreas[seat]->removeAllChildrenWithCleanup(true);
-        showAndStart(m_pTurnClocks[seat], seconds, false);
+        m_pTurnClocks[seat]->restart(seconds);
         m_pCallFlags[seat]->showFlag(CallFlagLayer::kNone);
         return;
     }
@@ -1117,7 +1106,7 @@ void KRAVO_GameLayer::onPlayerTurn(std::uint32_t chair, int seconds) {
         return;
     }
     schedule(playTimeoutSelector(), static_cast<float>(seconds) + kPlayTimeoutGrace);
-    showAndStart(m_pTurnClocks[kOwnSeat], seconds, false);
+    m_pTurnClocks[kOwnSeat]->restart(seconds);
     m_pCallFlags[kOwnSeat]->showFlag(CallFlagLayer::kNone);
     clearHints();
     m_pPassButton->setVisible(!ownLeads());
