@@ -63,6 +63,17 @@ void ClockSprite::start(int seconds, bool offlineMark, bool phoneMark) {
 
 void ClockSprite::stop() { unschedule(engine::scheduleSelector(&ClockSprite::tick)); }
 
+void ClockSprite::restart(int seconds) {
+    stop();
+    setVisible(true);
+    start(seconds, false, false);
+}
+
+void ClockSprite::stopAndHide() {
+    stop();
+    setVisible(false);
+}
+
 bool ClockSprite::isCounting() {
     return getScheduler()->isScheduled(engine::scheduleSelector(&ClockSprite::tick), this);
 }

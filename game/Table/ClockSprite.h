@@ -33,6 +33,10 @@ class ClockSprite : public engine::Layer {
     void start(int seconds, bool offlineMark, bool phoneMark);
     // Stops the count; the label keeps its last text.
     void stop();
+    // The turn clock's two moves: shown and counting down from seconds afresh, without a
+    // mark; or stopped and hidden.
+    void restart(int seconds);
+    void stopAndHide();
 
     int getSecondsLeft() const { return m_nSecondsLeft; }
     bool isNearEnd() const { return m_bNearEnd; }

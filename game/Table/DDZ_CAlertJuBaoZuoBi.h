@@ -1,13 +1,8 @@
 #pragma once
-// DDZ_CAlertJuBaoZuoBi: the report-cheating dialog of the classic table. A picture in the
-// upper middle of the window with the question "您确定要举报本局游戏有人作弊吗?", a second
-// line the table chooses (whether the player has bound a telephone number), a report button
-// and a cancel button. The table layer makes one per report (the next report replaces it) and
-// shows it with setText; either button hides it, and the report button also hands the report
-// to the classic scene (DDZ_GameScene::sendReportCheat).
-//
-// The dialog takes no touches of its own: the table beneath stays touchable, only its two
-// buttons react, and only to a touch that ends on them.
+// DDZ_CAlertJuBaoZuoBi: the report-cheating dialog of the classic table (ReportCheatDialog),
+// in the upper middle of the window. The table layer makes one per report (the next report
+// replaces it) and shows it with setText; the report button hands the report to the classic
+// scene (DDZ_GameScene::sendReportCheat).
 //
 // The scene the report goes to is process-wide (setText remembers it for every dialog); the
 // scene forgets itself there when it goes (forgetScene), so a dialog never reports to a scene
@@ -15,53 +10,31 @@
 //
 // Main thread only.
 
-#include "engine/scene/Layer.h"
-#include "engine/ui/Widget.h"
-
-namespace engine {
-class Label;
-class Sprite;
-}  // namespace engine
+#include "game/Table/ReportCheatDialog.h"
 
 class DDZ_GameScene;
 
-class DDZ_CAlertJuBaoZuoBi : public engine::Layer {
+class DDZ_CAlertJuBaoZuoBi : public ReportCheatDialog {
   public:
-    static constexpr const char* kQuestionText = "您确定要举报本局游戏有人作弊吗?";
-    // The background's tag, and where it sits above the window's centre.
-    static constexpr int kBackgroundTag = 9008;
+    // Where the background sits above the window's centre.
     static constexpr float kRaise = 100.0f;
 
     // Autoreleased; null when the dialog cannot be made.
     static DDZ_CAlertJuBaoZuoBi* create();
-    // Builds the hidden dialog. False only when the layer's own init fails.
-    bool init() override;
 
     // Remembers the scene the report goes to, shows the UTF-8 text as the second line and
     // shows the dialog.
     void setText(const char* text, DDZ_GameScene* scene);
-    void hide();
-
-    // The buttons' touch handlers: an ended touch hides the dialog; the report button's then
-    // sends the report through the remembered scene, when there is one.
-    void onReportTouch(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-    void onCancelTouch(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
     // The scene reports go to, and the scene's way of leaving: when `scene` is the one
     // remembered, it is forgotten.
     static DDZ_GameScene* rememberedScene();
     static void forgetScene(const DDZ_GameScene* scene);
 
-    engine::Sprite* getBackground() const { return m_pBackground; }
-    engine::Label* getMessageLabel() const { return m_pMessage; }
-    engine::Label* getQuestionLabel() const { return m_pQuestion; }
-
   protected:
-    DDZ_CAlertJuBaoZuoBi() = default;
+    DDZ_CAlertJuBaoZuoBi();
 
   private:
-    // Children (the node tree holds them).
-    engine::Sprite* m_pBackground = nullptr;
-    engine::Label* m_pMessage = nullptr;
-    engine::Label* m_pQuestion = nullptr;
+    void layOut(const engine::Size& size) override;
+    GameRoomScene* reportScene() const override;
 };

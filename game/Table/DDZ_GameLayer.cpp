@@ -146,17 +146,6 @@ std::string numberText(std::int64_t value) {
     return text;
 }
 
-void stopAndHide(ClockSprite* clock) {
-    clock->stop();
-    clock->setVisible(false);
-}
-
-void showAndStart(ClockSprite* clock, int seconds) {
-    clock->stop();
-    clock->setVisible(true);
-    clock->start(seconds, false, false);
-}
-
 }  // namespace
 
 constexpr int DDZ_GameLayer::kBoxTargets[];
@@ -665,7 +654,7 @@ void DDZ_GameLayer::onActionButtonTouch(engine::Ref* sender, TouchEventType type
                sender == m_pNoFanDaoButton) {
         const bool doubled = sender == m_pDaoButton || sender == m_pFanDaoButton;
         if (m_pScene) doubled ? m_pScene->sendDao() : m_pScene->sendNoDao();
-        stopAndHide(m_pTurnClocks[kOwnSeat]);
+        m_pTurnClocks[kOwnSeat]->stopAndHide();
         hideDaoPanel();
         unschedule(daoTimeoutSelector());
     }
@@ -750,13 +739,11 @@ void DDZ_GameLayer::removeBoxTip(float) { removeChildByTag(kTipTag); }
 
 void DDZ_GameLayer::onReport() {
     m_pReportButton->setVisible(false);
-    const char* text =
-        GlobalUserData::Instance()->m_strPhone.empty() ? kNoPhoneReportText : kReportThanksText;
     if (m_pReportDialog) m_pReportDialog->removeFromParentAndCleanup(true);
     m_pReportDialog = DDZ_CAlertJuBaoZuoBi::create();
     if (!m_pReportDialog) return;
     addChild(m_pReportDialog, 0);
-    m_pReportDialog->setText(text, m_pScene);
+    m_pReportDialog->setText(ReportCheatDialog::messageForPlayer(), m_pScene);
 }
 
 void DDZ_GameLayer::hideDialogs(float) {
@@ -767,7 +754,7 @@ void DDZ_GameLayer::hideDialogs(float) {
 // ---- The deal and the bidding ----
 
 void DDZ_GameLayer::hideTurnClocks() {
-    for (ClockSprite* clock : m_pTurnClocks) stopAndHide(clock);
+    for (ClockSprite* clock : m_pTurnClocks) clock->stopAndHide();
 }
 
 void DDZ_GameLayer::onSendCard(std::uint32_t ownChair, std::uint32_t) {
@@ -831,11 +818,11 @@ void DDZ_GameLayer::showCallScore(std::uint32_t chair) {
     hideTurnClocks();
     const Seat seat = seatOf(chair);
     if (seat == kLeftSeat || seat == kRightSeat) {
-        showAndStart(m_pTurnClocks[seat], kCallSeconds);
+        m_pTurnClocks[seat]->restart(kCallSeconds);
         return;
     }
     if (seat != kOwnSeat) return;
-    showAndStart(m_pTurnClocks[kOwnSeat], kCallSeconds);
+    m_pTurnClocks[kOwnSeat]->restart(kCallSeconds);
     schedule(callTimeoutSelector(), static_cast<float>(kCallSeconds));
     m_pCallButtons[1]->setVisible(true);
     m_pCallButtons[2]->setVisible(true);
@@ -872,7 +859,7 @@ void DDZ_GameLayer::onCallScoreTimeout(float) {
 void DDZ_GameLayer::showCallFlag(std::uint8_t bid, std::uint32_t chair, bool show) {
     const Seat seat = seatOf(chair);
     if (seat == kNoSeat) return;
-    stopAndHide(m_pTurnClocks[seat]);
+    m_pTurnClocks[seat]->stopAndHide();
     m_pCallFlags[seat]->showFlag(show ? bid : CallFlagLayer::kNone);
 }
 
@@ -924,7 +911,7 @@ void DDZ_GameLayer::showDaoButtons(std::uint32_t, bool active, bool bankerStage)
     const bool ownBanker = m_dwBankerChair == m_dwOwnChair;
     if (!bankerStage) {
         if (!ownBanker) {
-            showAndStart(m_pTurnClocks[kOwnSeat], kDaoSeconds);
+            m_pTurnClocks[kOwnSeat]->restart(kDaoSeconds);
             m_pDaoPanel->setVisible(true);
             m_pFanDaoPanel->setVisible(false);
             schedule(daoTimeoutSelector(), static_cast<float>(kDaoSeconds));
@@ -934,7 +921,7 @@ void DDZ_GameLayer::showDaoButtons(std::uint32_t, bool active, bool bankerStage)
         return;
     }
     if (ownBanker) {
-        showAndStart(m_pTurnClocks[kOwnSeat], kDaoSeconds);
+        m_pTurnClocks[kOwnSeat]->restart(kDaoSeconds);
         m_pDaoPanel->setVisible(false);
         m_pFanDaoPanel->setVisible(true);
         schedule(daoTimeoutSelector(), static_cast<float>(kDaoSeconds));
@@ -949,7 +936,7 @@ void DDZ_GameLayer::hideDaoPanel() {
 }
 
 void DDZ_GameLayer::onDaoTimeout(float) {
-    stopAndHide(m_pTurnClocks[kOwnSeat]);
+    m_pTurnClocks[kOwnSeat]->stopAndHide();
     hideDaoPanel();
     unschedule(daoTimeoutSelector());
     if (m_pScene) m_pScene->sendNoDao();
@@ -991,7 +978,7 @@ void DDZ_GameLayer::onPlayerTurn(std::uint32_t chair) {
     const Seat seat = seatOf(chair);
     if (seat == kLeftSeat || seat == kRightSeat) {
         m_pOutAreas[seat]->removeAllChildrenWithCleanup(true);
-        showAndStart(m_pTurnClocks[seat], kPlaySeconds);
+        m_pTurnClocks[seat]->restart(kPlaySeconds);
         m_pCallFlags[seat]->showFlag(CallFlagLayer::kNone);
         return;
     }
@@ -1008,7 +995,7 @@ void DDZ_GameLayer::onPlayerTurn(std::uint32_t chair) {
     const int seconds =
         m_nTimeoutCount >= kTimeoutsBeforeShortClock ? kShortPlaySeconds : kPlaySeconds;
     schedule(playTimeoutSelector(), static_cast<float>(seconds));
-    showAndStart(m_pTurnClocks[kOwnSeat], seconds);
+    m_pTurnClocks[kOwnSeat]->restart(seconds);
     m_pCallFlags[kOwnSeat]->showFlag(CallFlagLayer::kNone);
     hintState() = tagCardTypeInfo();
     m_pPassButton->setVisible(!ownLeads());

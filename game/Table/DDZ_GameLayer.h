@@ -41,6 +41,7 @@
 #include "game/Table/CardLayerDelegate.h"
 #include "game/Table/ClassicTableView.h"
 #include "game/Table/LeaveTable.h"
+#include "game/Table/ReportCheatDialog.h"
 
 namespace engine {
 class Label;
@@ -93,10 +94,8 @@ class DDZ_GameLayer : public ClassicTableView,
 
     static constexpr const char* kBoxTipText =
         "每天打满10局、25局、50局的时候可以领取一定额度的金豆奖励！";
-    static constexpr const char* kNoPhoneReportText =
-        "您还没有绑定手机,请尽快到“设置”里绑定手机以方便客服联系您！";
-    static constexpr const char* kReportThanksText =
-        "感谢您对我们游戏的支持，您的情况已经提交给在线GM进行关注！";
+    static constexpr const char* kNoPhoneReportText = ReportCheatDialog::kNoPhoneText;
+    static constexpr const char* kReportThanksText = ReportCheatDialog::kThanksText;
 
     // Sounds.
     static constexpr const char* kDealSound = "ddz_sound/allready.wav";

@@ -170,17 +170,6 @@ std::string numberText(std::int64_t value) {
     return text;
 }
 
-void stopAndHide(ClockSprite* clock) {
-    clock->stop();
-    clock->setVisible(false);
-}
-
-void showAndStart(ClockSprite* clock, int seconds, bool offlineMark) {
-    clock->stop();
-    clock->setVisible(true);
-    clock->start(seconds, offlineMark, false);
-}
-
 // An empty node in place of art that is missing, so no pointer of the table is ever null.
 engine::Sprite* pictureOrEmpty(const char* file) {
     if (engine::Sprite* sprite = engine::Sprite::create(file)) return sprite;
@@ -704,14 +693,14 @@ void KRAVO_GameLayer::showCallValue(std::uint32_t chair, int value) {
 }
 
 void KRAVO_GameLayer::hideTurnClocks() {
-    for (ClockSprite* clock : m_pTurnClocks) stopAndHide(clock);
+    for (ClockSprite* clock : m_pTurnClocks) clock->stopAndHide();
 }
 
 void KRAVO_GameLayer::showClock(int chair, int seconds) {
     hideTurnClocks();
     if (chair < 0) return;
     const Seat seat = seatOf(static_cast<std::uint32_t>(chair));
-    if (seat != kNoSeat) showAndStart(m_pTurnClocks[seat], seconds, false);
+    if (seat != kNoSeat) m_pTurnClocks[seat]->restart(seconds);
 }
 
 // ---- Sound ----
@@ -819,15 +808,11 @@ void KRAVO_GameLayer::onChangeTable() {
 
 void KRAVO_GameLayer::onReport() {
     m_pReportButton->setVisible(false);
-    char message[256] = {};
-    const char* text =
-        GlobalUserData::Instance()->m_strPhone.empty() ? kNoPhoneReportText : kReportThanksText;
-    std::snprintf(message, sizeof message, "%s", text);
     if (m_pReportDialog) m_pReportDialog->removeFromParentAndCleanup(true);
     m_pReportDialog = KRAVO_CAlertJuBaoZuoBi::create();
     if (!m_pReportDialog) return;
     addChild(m_pReportDialog, kReportDialogZOrder);
-    m_pReportDialog->setText(message, m_pScene);
+    m_pReportDialog->setText(ReportCheatDialog::messageForPlayer(), m_pScene);
 }
 
 void KRAVO_GameLayer::hideReportDialog(float) {
@@ -1107,7 +1092,7 @@ void KRAVO_GameLayer::onPlayerTurn(std::uint32_t chair, int seconds) {
     if (seat == kNoSeat) return;
     if (seat != kOwnSeat) {
         m_pOutCardAreas[seat]->removeAllChildrenWithCleanup(true);
-        showAndStart(m_pTurnClocks[seat], seconds, false);
+        m_pTurnClocks[seat]->restart(seconds);
         m_pCallFlags[seat]->showFlag(CallFlagLayer::kNone);
         return;
     }
@@ -1121,7 +1106,7 @@ void KRAVO_GameLayer::onPlayerTurn(std::uint32_t chair, int seconds) {
         return;
     }
     schedule(playTimeoutSelector(), static_cast<float>(seconds) + kPlayTimeoutGrace);
-    showAndStart(m_pTurnClocks[kOwnSeat], seconds, false);
+    m_pTurnClocks[kOwnSeat]->restart(seconds);
     m_pCallFlags[kOwnSeat]->showFlag(CallFlagLayer::kNone);
     clearHints();
     m_pPassButton->setVisible(!ownLeads());

@@ -45,6 +45,7 @@
 #include "game/Table/CardLayerDelegate.h"
 #include "game/Table/LeaveTable.h"
 #include "game/Table/RegionalTableView.h"
+#include "game/Table/ReportCheatDialog.h"
 
 namespace engine {
 class Label;
@@ -99,10 +100,8 @@ class KRAVO_GameLayer : public RegionalTableView,
 
     static constexpr const char* kBoxTipText =
         "每天打满10局、25局、50局的时候可以领取一定额度的金豆奖励！";
-    static constexpr const char* kNoPhoneReportText =
-        "您还没有绑定手机,请尽快到“设置”里绑定手机以方便客服联系您！";
-    static constexpr const char* kReportThanksText =
-        "感谢您对我们游戏的支持，您的情况已经提交给在线GM进行关注！";
+    static constexpr const char* kNoPhoneReportText = ReportCheatDialog::kNoPhoneText;
+    static constexpr const char* kReportThanksText = ReportCheatDialog::kThanksText;
     static constexpr const char* kClickSound = "ddz_sound/Audio_Out_Card.wav";
 
     // Autoreleased; null when the layer cannot be made.

@@ -17,11 +17,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
+#include "game/Net/GlobalUserData.h"
 #include "game/Rules/DDZ_GameLogic.h"
 #include "game/Table/CallFlagLayer.h"
 #include "game/Table/CardLayer.h"
 #include "game/Table/CardSprite.h"
 #include "game/Table/ClockSprite.h"
+#include "game/Table/DDZ_CAlertJuBaoZuoBi.h"
 #include "game/Table/DDZ_FaceLayer.h"
 #include "game/Table/DDZ_GameLayer.h"
 #include "game/Table/DDZ_OutCardArea.h"
@@ -722,3 +724,47 @@ TEST_F(DDZ_GameLayerTest, AGameDrawsEveryStepOnTheTable) {
 }
 
 }  // namespace
+
+TEST_F(DDZ_GameLayerTest, TheReportDialogStandsHighWithItsLinesAndButtonsInPlace) {
+    DDZ_CAlertJuBaoZuoBi* dialog = DDZ_CAlertJuBaoZuoBi::create();
+    ASSERT_NE(dialog, nullptr);
+    scene->addChild(dialog);
+    EXPECT_FALSE(dialog->isVisible());
+    engine::Sprite* background = dialog->getBackground();
+    EXPECT_EQ(engine::Vec2(480, 420), background->getPosition());
+    EXPECT_EQ(DDZ_CAlertJuBaoZuoBi::kBackgroundTag, background->getTag());
+    EXPECT_EQ(DDZ_CAlertJuBaoZuoBi::kQuestionText, dialog->getQuestionLabel()->getString());
+    const float middle = background->getContentSize().height / 2.0f;
+    EXPECT_EQ(engine::Vec2(50, middle + 28), dialog->getQuestionLabel()->getPosition());
+    EXPECT_EQ(engine::Vec2(50, middle - 32), dialog->getMessageLabel()->getPosition());
+    EXPECT_EQ(engine::Vec2(160, 50), dialog->getReportButton()->getPosition());
+    EXPECT_EQ(engine::Vec2(340, 50), dialog->getCancelButton()->getPosition());
+
+    // Without a remembered scene the report button only hides the dialog.
+    DDZ_CAlertJuBaoZuoBi::forgetScene(DDZ_CAlertJuBaoZuoBi::rememberedScene());
+    dialog->setText(nullptr, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ("", dialog->getMessageLabel()->getString());
+    dialog->onCancelTouch(nullptr, engine::ui::Widget::TouchEventType::MOVED);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->onReportTouch(nullptr, engine::ui::Widget::TouchEventType::ENDED);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(DDZ_GameLayerTest, TheReportMessageFollowsTheBoundTelephoneNumber) {
+    const struct {
+        const char* phone;
+        const char* message;
+    } cases[] = {
+        {"", DDZ_GameLayer::kNoPhoneReportText},
+        {"13800138000", DDZ_GameLayer::kReportThanksText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phone);
+        GlobalUserData::Instance()->m_strPhone = c.phone;
+        layer->onButtonTouch(layer->getReportButton(), engine::ui::Widget::TouchEventType::ENDED);
+        ASSERT_NE(layer->getReportDialog(), nullptr);
+        EXPECT_EQ(c.message, layer->getReportDialog()->getMessageLabel()->getString());
+    }
+    GlobalUserData::Instance()->m_strPhone.clear();
+}

@@ -79,6 +79,25 @@ TEST_F(TableWidgetsTest, AStoppedClockKeepsItsLastTextAndAHiddenOneCountsOn) {
     stopped->stop();  // stopping twice is harmless
 }
 
+TEST_F(TableWidgetsTest, ARestartedTurnClockShowsAndCountsAfreshWithoutMarks) {
+    ClockSprite* clock = addClock();
+    clock->start(10, true, false);
+    advance(3.5);
+    clock->stopAndHide();
+    EXPECT_FALSE(clock->isVisible());
+    EXPECT_FALSE(clock->isCounting());
+    clock->restart(15);
+    EXPECT_TRUE(clock->isVisible());
+    EXPECT_TRUE(clock->isCounting());
+    EXPECT_EQ(clock->getLabel()->getString(), "15");
+    EXPECT_FALSE(clock->getOfflineMark()->isVisible());
+    EXPECT_FALSE(clock->getPhoneMark()->isVisible());
+    advance(2.5);
+    clock->restart(15);
+    advance(1.5);
+    EXPECT_EQ(clock->getSecondsLeft(), 14) << "one count, not two piled up";
+}
+
 TEST_F(TableWidgetsTest, AClockStartedFromZeroStopsAtItsFirstTick) {
     ClockSprite* clock = addClock();
     clock->start(0, false, false);
