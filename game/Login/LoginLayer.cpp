@@ -83,7 +83,7 @@ bool assignMember(engine::RefPtr<T>& member, engine::Node* node, const char* nam
 // How a box of the layer's table looks and takes input.
 enum class BoxMode { Line, Digits };
 enum class BoxFont { Default, Size16, Arial16, Arial28 };
-struct BoxSpec {
+struct EditBoxPlace {
     engine::RefPtr<EditBox> LoginLayer::*box;
     engine::RefPtr<engine::Layer> LoginLayer::*panel;
     Size size;
@@ -435,7 +435,7 @@ void LoginLayer::buildEditBoxes() {
     const BoxMode digits = BoxMode::Digits;
     const BoxFont plain = BoxFont::Default;
     const BoxFont s16 = BoxFont::Size16;
-    const BoxSpec specs[] = {
+    const EditBoxPlace places[] = {
         {&L::_loginAccountBox,
          &L::_loginPanel,
          {360, 40},
@@ -602,26 +602,26 @@ void LoginLayer::buildEditBoxes() {
          plain,
          false},
     };
-    for (const BoxSpec& spec : specs) {
-        engine::Layer* panel = (this->*spec.panel).get();
+    for (const EditBoxPlace& place : places) {
+        engine::Layer* panel = (this->*place.panel).get();
         EditBox* box = EditBox::create(
-            spec.size, engine::ui::Scale9Sprite::createWithSpriteFrameName(kEditBackground),
+            place.size, engine::ui::Scale9Sprite::createWithSpriteFrameName(kEditBackground),
             nullptr, nullptr);
         if (box == nullptr || panel == nullptr) continue;
         box->setFontColor(kTextColour);
         box->setPlaceholderFontColor(kTextColour);
-        applyFont(box, spec.font);
+        applyFont(box, place.font);
         box->setAnchorPoint(Vec2(0.0f, 0.5f));
         box->setReturnType(EditBox::KeyboardReturnType::DONE);
         box->setDelegate(this);
-        box->setInputMode(spec.mode == BoxMode::Digits ? EditBox::InputMode::NUMERIC
-                                                       : EditBox::InputMode::SINGLE_LINE);
-        if (spec.hidden) box->setInputFlag(EditBox::InputFlag::PASSWORD);
-        box->setMaxLength(spec.maxLength);
-        box->setPlaceHolder(spec.placeholder);
-        box->setPosition(spec.position);
+        box->setInputMode(place.mode == BoxMode::Digits ? EditBox::InputMode::NUMERIC
+                                                        : EditBox::InputMode::SINGLE_LINE);
+        if (place.hidden) box->setInputFlag(EditBox::InputFlag::PASSWORD);
+        box->setMaxLength(place.maxLength);
+        box->setPlaceHolder(place.placeholder);
+        box->setPosition(place.position);
         panel->addChild(box);
-        this->*spec.box = box;
+        this->*place.box = box;
     }
 }
 
@@ -656,14 +656,14 @@ void LoginLayer::buildBindPanelParts() {
 }
 
 void LoginLayer::buildTabButtons() {
-    struct TabSpec {
+    struct TabPlace {
         engine::RefPtr<engine::ui::Button>* button;
         engine::Layer* panel;
         const char* normal;
         const char* selected;
         Vec2 position;
     };
-    const TabSpec specs[] = {
+    const TabPlace places[] = {
         {&_gameInfoTab[0], _gameInfo.get(), "tab_01.png", "tab_01_selected.png", {74, 460}},
         {&_gameInfoTab[1], _gameInfo.get(), "tab_02.png", "tab_02_selected.png", {74, 320}},
         {&_gameInfoTab[2], _gameInfo.get(), "tab_03.png", "tab_03_selected.png", {76, 180}},
@@ -673,18 +673,18 @@ void LoginLayer::buildTabButtons() {
         {&_yuanbaoTab[3], _yuanbaoPanel.get(), "ybbar_04.png", "ybbar_04_selected.png", {73, 100}},
     };
     using engine::ui::Widget;
-    for (const TabSpec& spec : specs) {
+    for (const TabPlace& place : places) {
         // The pressed and the disabled look are both the selected frame: a tab shows as
         // selected by being disabled.
         engine::ui::Button* button = engine::ui::Button::create(
-            spec.normal, spec.selected, spec.selected, Widget::TextureResType::PLIST);
+            place.normal, place.selected, place.selected, Widget::TextureResType::PLIST);
         if (button == nullptr) continue;
-        button->setPosition(spec.position);
+        button->setPosition(place.position);
         button->addTouchEventListener([this](engine::Ref* sender, Widget::TouchEventType type) {
             onNoticeTabTouch(sender, type);
         });
-        if (spec.panel) spec.panel->addChild(button);
-        *spec.button = button;
+        if (place.panel) place.panel->addChild(button);
+        *place.button = button;
     }
 }
 

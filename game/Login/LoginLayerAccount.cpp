@@ -165,24 +165,24 @@ std::string machineSerialText() {
 // ---- The code pictures -------------------------------------------------------------------------
 
 void LoginLayer::buildCodeImages() {
-    struct Spec {
+    struct ImagePlace {
         engine::RefPtr<NetImage>* image;
         engine::Layer* panel;
         Vec2 position;
         float scale;
     };
-    const Spec specs[] = {
+    const ImagePlace places[] = {
         {&_regCodeImage, _regPanel.get(), kRegCodePosition, 1.0f},
         {&_bindCodeImage, _bdMobilePanel.get(), kBindCodePosition, 1.0f},
         {&_resetCodeImage, _resetPwdPanel.get(), kResetCodePosition, kResetCodeScale},
     };
-    for (const Spec& spec : specs) {
-        *spec.image = engine::RefPtr<NetImage>::adopt(NetImage::create("", true));
-        NetImage* image = spec.image->get();
+    for (const ImagePlace& place : places) {
+        *place.image = engine::RefPtr<NetImage>::adopt(NetImage::create("", true));
+        NetImage* image = place.image->get();
         if (image == nullptr) continue;
-        image->setPosition(spec.position);
-        image->setScale(spec.scale);
-        if (spec.panel) spec.panel->addChild(image);
+        image->setPosition(place.position);
+        image->setScale(place.scale);
+        if (place.panel) place.panel->addChild(image);
     }
 }
 
