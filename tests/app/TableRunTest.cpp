@@ -1,7 +1,7 @@
 // `ddz --table` run as a user runs it, against a login server and rooms of both rule sets
-// started in the test: a signal mid-game ends the run in order, an autoplayed run the room
-// sends back to the hall gives up, and a table run holds one login session, closed after its
-// logon.
+// started in the test: a signal mid-game ends the run in order, an autoplayed run gives up when
+// the room sends it back to the hall or deals no hand, and a table run holds one login session,
+// closed after its logon.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "game/Login/SystemSettings.h"
 #include "servers/AccountBook.h"
 #include "servers/LoginServer.h"
+#include "servers/RoomScript.h"
 #include "servers/RoomServer.h"
 #include "tests/app/ProgramChild.h"
 #include "tests/support/ScratchDirectory.h"
@@ -32,8 +33,12 @@ constexpr std::int64_t kEnoughCoins = 50000;
 constexpr std::int64_t kTooFewCoins = 100;
 // The computer players think briefly, so that a game is under way soon.
 constexpr std::chrono::milliseconds kComputerDelay{50};
+// Well under the count at which the table passes a room over.
+constexpr std::uint32_t kListedUsers = 8;
 // Watchdogs, not measures: a sanitized child on a loaded machine is slow.
 constexpr std::chrono::minutes kSessionWait{2};
+// Longer than any run of the program here.
+constexpr std::chrono::minutes kSilentRoom{10};
 // Bounds the runs that should end by themselves long before it.
 constexpr const char* kFrameBound = "12000";
 
@@ -67,7 +72,7 @@ class TableRunTest : public ::testing::Test {
             entry.kind = classic ? servers::kClassicKind : servers::kRegionalKind;
             entry.serverId = options.serverId;
             entry.port = room->port();
-            entry.users = 8;
+            entry.users = kListedUsers;
             entry.name = classic ? "xsf classic" : "xsf regional";
             listed.push_back(entry);
             rooms.push_back(std::move(room));
@@ -141,6 +146,20 @@ TEST_F(TableRunTest, AutoplayGivesUpWhenTheRoomSendsThePlayerBackToTheHall) {
                   std::string::npos)
             << finished.err;
     }
+}
+
+TEST_F(TableRunTest, AutoplayGivesUpWhenNoHandIsDealt) {
+    startServers({"player1"}, kEnoughCoins);
+    ASSERT_FALSE(HasFatalFailure());
+    // The room takes the connection and never answers the logon.
+    rooms.front()->setScript({servers::RoomStep::awaitClose(kSilentRoom)});
+    const Finished finished = program_test::finish(startTable(
+        "player1", {"--headless", "--table", "classic", "--autoplay", "--frames", kFrameBound}));
+    EXPECT_EQ(finished.status, 1) << finished.out << finished.err;
+    EXPECT_NE(finished.err.find(
+                  "ddz: --autoplay reached no classic game: no hand was dealt within 3600 frames"),
+              std::string::npos)
+        << finished.err;
 }
 
 TEST_F(TableRunTest, ATableRunHoldsOneLoginSessionClosedAfterItsLogon) {
