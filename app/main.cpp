@@ -9,7 +9,8 @@
 //
 // Exit status: 0 when the run ended as asked (its frames drawn, or ended by a signal or the
 // window) and the capture, when asked for, was written; 1 when the program could not run or
-// write the capture; 2 for a mistake on the command line or in the input script.
+// write the capture, or an autoplayed run gave up; 2 for a mistake on the command line or in
+// the input script.
 
 #include <unistd.h>
 
@@ -150,35 +151,42 @@ bool picturePlacesUsable(const AppOptions& options) {
     return true;
 }
 
-// The lines logged while the application launches, kept to name why no view could be made.
-std::vector<std::string>& launchLines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-void keepLaunchLine(const char* text) {
-    std::string line = text;
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    launchLines().push_back(line);
-}
-
 // Launches the application; nothing on success, else the cause as the platform logged it (the
-// window system's own words first; empty when nothing was logged).
+// window system's own words first; empty when nothing was logged). The log goes to standard
+// output: while the application launches it goes into a scratch file as well, copied out after.
 std::optional<std::string> launch(AppController& controller, engine::EAGLView::SurfaceKind kind) {
-    launchLines().clear();
-    engine::setLogConsoleHook(&keepLaunchLine);
+    std::fflush(stdout);
+    FILE* scratch = std::tmpfile();
+    const int standardOutput = scratch ? dup(STDOUT_FILENO) : -1;
+    const bool kept = standardOutput >= 0 && dup2(fileno(scratch), STDOUT_FILENO) >= 0;
     const bool launched = controller.didFinishLaunching(kind);
-    engine::setLogConsoleHook(nullptr);
-    if (launched) return std::nullopt;
-    std::string cause;
-    for (const std::string& line : launchLines()) {
-        if (line.rfind("GLFW: ", 0) == 0 || line.rfind("EAGLView: ", 0) == 0) {
-            cause = line;
-            break;
-        }
+    std::string logged;
+    if (kept) {
+        std::fflush(stdout);
+        dup2(standardOutput, STDOUT_FILENO);
+        std::rewind(scratch);
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, scratch)) > 0)
+            logged.append(buffer, got);
+        std::fwrite(logged.data(), 1, logged.size(), stdout);
+        std::fflush(stdout);
     }
-    if (cause.empty() && !launchLines().empty()) cause = launchLines().front();
-    return cause;
+    if (standardOutput >= 0) close(standardOutput);
+    if (scratch) std::fclose(scratch);
+    if (launched) return std::nullopt;
+
+    std::string first;
+    std::size_t start = 0;
+    while (start < logged.size()) {
+        std::size_t end = logged.find('\n', start);
+        if (end == std::string::npos) end = logged.size();
+        const std::string line = logged.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind("GLFW: ", 0) == 0 || line.rfind("EAGLView: ", 0) == 0) return line;
+        if (first.empty()) first = line;
+    }
+    return first;
 }
 
 // What --table and --autoplay add to a run: the table layer the chosen game's scene builds,
