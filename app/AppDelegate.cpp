@@ -35,6 +35,11 @@ std::string& reporterId() {
     return id;
 }
 
+AppDelegate::SceneMaker& firstSceneMaker() {
+    static AppDelegate::SceneMaker maker;
+    return maker;
+}
+
 // Reads a stored volume (default 1), writes it back, flushes, and returns it.
 float storedVolume(const char* key) {
     engine::UserDefault* defaults = engine::UserDefault::getInstance();
@@ -50,6 +55,8 @@ AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::setReporterId(std::string id) { reporterId() = std::move(id); }
+
+void AppDelegate::setFirstSceneMaker(SceneMaker maker) { firstSceneMaker() = std::move(maker); }
 
 void AppDelegate::initGLContextAttrs() { engine::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8}); }
 
@@ -87,7 +94,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The hall enters each game through its door.
     DDZ_GameScene::installInHall();
     KRAVO_GameScene::installInHall();
-    director->runWithScene(IndexScene::scene(true, false));
+    engine::Scene* first = firstSceneMaker() ? firstSceneMaker()() : nullptr;
+    director->runWithScene(first ? first : IndexScene::scene(true, false));
     return true;
 }
 

@@ -9,13 +9,19 @@
 // stored music and effect volumes written back and handed to the sound facade; the crash
 // reporter started (once per process); the shared card, clock, loading and light textures and
 // their sprite sheets preloaded; the HTTP client's cookie file on; "soundon" setting both
-// engine volumes to 1 or 0 for this run (the stored volumes stay); the hall's first scene.
+// engine volumes to 1 or 0 for this run (the stored volumes stay); the hall's first scene, or
+// the one a run asked for in its place (a table reached without the hall).
 //
 // Main thread only.
 
+#include <functional>
 #include <string>
 
 #include "engine/app/Application.h"
+
+namespace engine {
+class Scene;
+}
 
 class AppDelegate : private engine::Application {
   public:
@@ -37,4 +43,10 @@ class AppDelegate : private engine::Application {
 
     // The crash reporter's identifier, from the settings file; empty without one.
     static void setReporterId(std::string reporterId);
+
+    // Makes the first scene in place of the hall's (nullptr: the hall's again). The hall's
+    // scene signs in as it is made, so a run that starts elsewhere must not make it at all.
+    // A maker that gives nothing leaves the hall's scene first.
+    using SceneMaker = std::function<engine::Scene*()>;
+    static void setFirstSceneMaker(SceneMaker maker);
 };

@@ -1,5 +1,6 @@
 #include "app/AppOptions.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +30,12 @@ std::string quoted(const std::string& text) {
     return out + "'";
 }
 
+// One line, the usage on the same line where the arguments went astray.
 AppOptionsResult mistake(const std::string& message, bool withUsage) {
-    std::fprintf(stderr, "ddz: %s\n", message.c_str());
-    if (withUsage) std::fprintf(stderr, "usage: ddz %s\n", kAppUsage);
+    if (withUsage)
+        std::fprintf(stderr, "ddz: %s; usage: ddz %s\n", message.c_str(), kAppUsage);
+    else
+        std::fprintf(stderr, "ddz: %s\n", message.c_str());
     AppOptionsResult result;
     result.exitStatus = kMistake;
     return result;
@@ -48,6 +52,15 @@ bool readFrames(const std::string& text, unsigned long& frames) {
     if (errno != 0 || value < 1 || value > AppOptions::kMaxFrames) return false;
     frames = value;
     return true;
+}
+
+// Whether the name ends in ".png", in any case: the capture is always PNG data.
+bool namesPng(const std::string& name) {
+    constexpr std::size_t kSuffix = 4;
+    if (name.size() <= kSuffix) return false;
+    std::string suffix = name.substr(name.size() - kSuffix);
+    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return suffix == ".png";
 }
 
 }  // namespace
@@ -85,6 +98,10 @@ AppOptionsResult parseAppOptions(int argc, char** argv) {
             }
         } else if (arg == "--capture" || arg == "--input-script") {
             if (value.empty()) return mistake(arg + " takes a file name, not ''", false);
+            if (arg == "--capture" && !namesPng(value))
+                return mistake(
+                    "--capture writes PNG: its file name ends in .png, not " + quoted(value),
+                    false);
             (arg == "--capture" ? options.capture : options.inputScript) = value;
         } else if (arg == "--signal-first-frame") {
             options.signalFirstFrame = true;

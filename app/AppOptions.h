@@ -9,7 +9,8 @@
 // Without either the environment decides (DDZ_WINDOW, else a window when a display exists).
 // --frames ends the run after N presented frames (1 to a million; a headless run draws 120
 // without it, a windowed one runs until its window closes). --capture writes the last frame
-// as a PNG. --input-script plays a script of taps, typing, keys and alert presses (see
+// as a PNG (a name that does not end in .png is a mistake; a missing directory refuses the run
+// before it starts). --input-script plays a script of taps, typing, keys and alert presses (see
 // InputScript.h). --signal-first-frame prints "first-frame" once the first frame of the hall
 // is presented (for the start-up benchmark).
 //
@@ -24,8 +25,9 @@
 // directory, made when missing: classic deal.png, banker.png, midplay.png, end.png; regional
 // deal.png, basecards.png, openhand.png, midplay.png, end.png.
 //
-// A mistake is one line on standard error naming the option (with the usage line where the
-// arguments went astray) and exit status 2; --help prints the usage line and exits 0.
+// A mistake is one line on standard error naming the option (with the usage on that line
+// where the arguments went astray) and exit status 2; --help prints the usage line and exits
+// 0.
 
 #include <string>
 

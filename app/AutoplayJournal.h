@@ -2,7 +2,9 @@
 // AutoplayJournal: the game log and the picture requests the autoplay tables share
 // (AutoplayTable, AutoplayRegionalTable). Each line of the log goes to standard output as
 // "game: <line>" at once and is kept; a picture is asked for by its step name through the
-// request the program sets.
+// request the program sets: as a rule of the frame drawn next, which shows the step; for a step
+// whose moment the table has already passed (the deal, when the banker is known before the
+// hand has slid in), of the frame on the screen, drawn before the event that passed it.
 //
 // Main thread only.
 
@@ -13,14 +15,25 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/ActionManager.h"
+#include "game/Table/CardLayer.h"
+
 class AutoplayJournal {
   public:
     // The step names of the pictures are the table's ("deal", "midplay", "end", ...).
     using CaptureRequest = std::function<void(const std::string& step)>;
 
+    // The picture of the frame drawn next.
     void setCaptureRequest(CaptureRequest request) { m_Capture = std::move(request); }
+    // The picture of the frame on the screen now; without it such a step goes to the first
+    // request.
+    void setShownFrameCaptureRequest(CaptureRequest request) {
+        m_CaptureShown = std::move(request);
+    }
     // The game log's lines so far (also printed).
     const std::vector<std::string>& getLog() const { return m_Log; }
+    // Whether a hand has been dealt to the player.
+    bool hasDealt() const { return m_bDealt; }
 
     // Card ids as the log shows them ("3 10 K joker JOKER"; "?" for no card, "-" for none).
     static std::string cardsText(const std::vector<int>& cards) {
@@ -54,8 +67,27 @@ class AutoplayJournal {
     void capture(const std::string& step) {
         if (m_Capture) m_Capture(step);
     }
+    void captureShownFrame(const std::string& step) {
+        if (m_CaptureShown)
+            m_CaptureShown(step);
+        else
+            capture(step);
+    }
+    void noteDeal() { m_bDealt = true; }
+
+    // Whether every card of the hand has slid into its place.
+    static bool handInPlace(const CardLayer* hand) {
+        if (!hand) return true;
+        for (const CardSprite* card : hand->getCards()) {
+            const engine::ActionManager* actions = card->getActionManager();
+            if (actions && actions->getNumberOfRunningActionsInTarget(card) > 0) return false;
+        }
+        return true;
+    }
 
   private:
     CaptureRequest m_Capture;
+    CaptureRequest m_CaptureShown;
     std::vector<std::string> m_Log;
+    bool m_bDealt = false;
 };

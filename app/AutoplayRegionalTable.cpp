@@ -47,18 +47,26 @@ void AutoplayRegionalTable::onSendCard(std::uint32_t ownChair) {
     m_bDealCaptured = false;
     m_bShownCaptured = false;
     m_bReportLogged = false;
+    noteDeal();
     if (ownChair < static_cast<std::uint32_t>(KRAVO_GameLogic::GAME_PLAYER))
         log("deal to " + chairText(ownChair) + ": " + cardsText(rules().m_PlayerCard[ownChair]) +
             "; face up " + cardsText({rules().m_MingCard}) + " at " +
             chairText(rules().m_FirstPlayer));
-    scheduleOnce(engine::scheduleSelector(&AutoplayRegionalTable::captureDeal), kDealPictureDelay);
+    schedule(engine::scheduleSelector(&AutoplayRegionalTable::watchDeal));
 }
 
-void AutoplayRegionalTable::captureDeal(float) {
-    unschedule(engine::scheduleSelector(&AutoplayRegionalTable::captureDeal));
+void AutoplayRegionalTable::watchDeal(float) {
+    if (handInPlace(getCardLayer())) captureDeal();
+}
+
+void AutoplayRegionalTable::captureDeal() {
+    unschedule(engine::scheduleSelector(&AutoplayRegionalTable::watchDeal));
     if (m_bDealCaptured) return;
     m_bDealCaptured = true;
-    capture("deal");
+    // The frame on the screen was drawn before this frame's events: with the hand in place it
+    // shows the deal as it lies, and when the calls have passed the deal it is the last
+    // picture of the deal there is.
+    captureShownFrame("deal");
 }
 
 void AutoplayRegionalTable::onCallTurn(std::uint32_t chair) {
@@ -84,7 +92,7 @@ void AutoplayRegionalTable::showBaseCards() {
     log("banker " + chairText(static_cast<std::uint32_t>(state.m_Banker)) + " with a call of " +
         std::to_string(state.m_CallScore[state.m_Banker]) + ", base cards " +
         cardsText(std::vector<int>(std::begin(state.m_BaseCard), std::end(state.m_BaseCard))));
-    captureDeal(0.0f);  // quick calls come before the deal's picture is due
+    captureDeal();  // quick calls come before the hand has slid in
     capture("basecards");
 }
 

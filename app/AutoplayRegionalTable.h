@@ -25,8 +25,6 @@ class AutoplayRegionalTable : public KRAVO_GameLayer, public AutoplayJournal {
     static constexpr int kMidPlayCount = 8;
     // The seconds after the end of the hand before it is over (the results show).
     static constexpr float kEndDelay = 1.5f;
-    // The seconds after the deal before its picture (the cards have slid in).
-    static constexpr float kDealPictureDelay = 3.0f;
 
     // The step names of its pictures (AutoplayJournal::capture): "deal", "basecards", "openhand",
     // "midplay", "end".
@@ -57,7 +55,8 @@ class AutoplayRegionalTable : public KRAVO_GameLayer, public AutoplayJournal {
     void pressReport(float delta);
     void pressNoFight(float delta);
     void pressHintAndPlay(float delta);
-    void captureDeal(float delta);
+    void watchDeal(float delta);
+    void captureDeal();
     void finishHand(float delta);
 
     int m_nPlays = 0;

@@ -47,16 +47,24 @@ void AutoplayTable::onSendCard(std::uint32_t ownChair, std::uint32_t chair) {
     m_bGameOver = false;
     m_bDealCaptured = false;
     std::fill(std::begin(m_DaoLogged), std::end(m_DaoLogged), 0);
+    noteDeal();
     if (ownChair < 3)
         log("deal to " + chairText(ownChair) + ": " + cardsText(rules().m_HandCardList[ownChair]));
-    scheduleOnce(engine::scheduleSelector(&AutoplayTable::captureDeal), 2.0f);
+    schedule(engine::scheduleSelector(&AutoplayTable::watchDeal));
 }
 
-void AutoplayTable::captureDeal(float) {
-    unschedule(engine::scheduleSelector(&AutoplayTable::captureDeal));
+void AutoplayTable::watchDeal(float) {
+    if (handInPlace(getCardLayer())) captureDeal();
+}
+
+void AutoplayTable::captureDeal() {
+    unschedule(engine::scheduleSelector(&AutoplayTable::watchDeal));
     if (m_bDealCaptured) return;
     m_bDealCaptured = true;
-    capture("deal");
+    // The frame on the screen was drawn before this frame's events: with the hand in place it
+    // shows the deal as it lies, and when the bidding has passed the deal it is the last
+    // picture of the deal there is.
+    captureShownFrame("deal");
 }
 
 void AutoplayTable::showCallScore(std::uint32_t chair) {
@@ -86,7 +94,7 @@ void AutoplayTable::onBankerDecided() {
         std::to_string(state.m_Banker < 3 ? state.m_CallScore[state.m_Banker] : 0) +
         ", base cards " +
         cardsText({state.m_BaseCard[0], state.m_BaseCard[1], state.m_BaseCard[2]}));
-    captureDeal(0.0f);  // a quick bidding comes before the deal's picture is due
+    captureDeal();  // a quick bidding comes before the hand has slid in
     capture("banker");
 }
 

@@ -4,8 +4,9 @@
 // lowest live bid), never doubles, and on its turn presses hint and then play (the hint
 // passes when nothing beats). Each step of the game goes to the game log (standard output):
 // the deal, the bids, the banker and base cards, the doubling answers, every play and pass,
-// and the score changes. It asks for a picture at the deal, the banker, the middle of play
-// and the end, and says when the game is over.
+// and the score changes. It asks for a picture at the deal (once the hand has slid in, or of
+// the frame on the screen when the banker is known first), the banker, the middle of play and
+// the end, and says when the game is over.
 //
 // Main thread only.
 
@@ -49,7 +50,8 @@ class AutoplayTable : public DDZ_GameLayer, public AutoplayJournal {
     void pressBid(float delta);
     void pressNoDouble(float delta);
     void pressHintAndPlay(float delta);
-    void captureDeal(float delta);
+    void watchDeal(float delta);
+    void captureDeal();
     void finishGame(float delta);
 
     std::uint8_t m_DaoLogged[3] = {};

@@ -9,7 +9,10 @@
 //
 // Exit status: 0 when the run ended as asked (its frames drawn, or ended by a signal or the
 // window) and the capture, when asked for, was written; 1 when the program could not run or
-// write the capture; 2 for a mistake on the command line or in the input script.
+// write the capture, or an autoplayed run gave up; 2 for a mistake on the command line or in
+// the input script.
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/NotificationCenter.h"
 #include "engine/core/RefPtr.h"
 #include "engine/log/Log.h"
 #include "engine/platform/linux/ApplicationState.h"
@@ -77,6 +81,17 @@ std::optional<SystemSettings> installSettings() {
         engine::log("ddz: no usable settings file: the hall shows but cannot sign in");
         return settings;
     }
+    // Without its certificate every account request would fail later, one by one: the file is
+    // refused now. The line names the member, never the path it holds.
+    std::error_code ignored;
+    if (!settings->accountCaFile.empty() &&
+        (!std::filesystem::is_regular_file(settings->accountCaFile, ignored) ||
+         access(settings->accountCaFile.c_str(), R_OK) != 0)) {
+        engine::log(
+            "ddz: no usable settings file: \"account.ca_file\" names no readable file; the hall "
+            "shows but cannot sign in");
+        return std::nullopt;
+    }
     installPacketCipherSettings(settings->cipher);
     installSystemSettings(*settings);
     installAccountInterface(settings->accountEndpoint, settings->accountCaFile);
@@ -113,33 +128,103 @@ std::optional<std::vector<tagGameServer>> signInForTableRooms(
     return std::move(rooms);
 }
 
+// Refuses a run whose pictures could not be written, before it starts: the directory of
+// --capture must exist, and --capture-dir is made when missing. One line on standard error.
+bool picturePlacesUsable(const AppOptions& options) {
+    std::error_code failed;
+    if (!options.capture.empty()) {
+        const std::filesystem::path parent = std::filesystem::path(options.capture).parent_path();
+        if (!parent.empty() && !std::filesystem::is_directory(parent, failed)) {
+            std::fprintf(stderr, "ddz: cannot write %s: no directory %s\n", options.capture.c_str(),
+                         parent.c_str());
+            return false;
+        }
+    }
+    if (!options.captureDir.empty()) {
+        std::filesystem::create_directories(options.captureDir, failed);
+        if (!std::filesystem::is_directory(options.captureDir, failed)) {
+            std::fprintf(stderr, "ddz: cannot write into %s: %s\n", options.captureDir.c_str(),
+                         failed ? failed.message().c_str() : "not a directory");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Launches the application; nothing on success, else the cause as the platform logged it (the
+// window system's own words first; empty when nothing was logged). The log goes to standard
+// output: while the application launches it goes into a scratch file as well, copied out after.
+std::optional<std::string> launch(AppController& controller, engine::EAGLView::SurfaceKind kind) {
+    std::fflush(stdout);
+    FILE* scratch = std::tmpfile();
+    const int standardOutput = scratch ? dup(STDOUT_FILENO) : -1;
+    const bool kept = standardOutput >= 0 && dup2(fileno(scratch), STDOUT_FILENO) >= 0;
+    const bool launched = controller.didFinishLaunching(kind);
+    std::string logged;
+    if (kept) {
+        std::fflush(stdout);
+        dup2(standardOutput, STDOUT_FILENO);
+        std::rewind(scratch);
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, scratch)) > 0)
+            logged.append(buffer, got);
+        std::fwrite(logged.data(), 1, logged.size(), stdout);
+        std::fflush(stdout);
+    }
+    if (standardOutput >= 0) close(standardOutput);
+    if (scratch) std::fclose(scratch);
+    if (launched) return std::nullopt;
+
+    std::string first;
+    std::size_t start = 0;
+    while (start < logged.size()) {
+        std::size_t end = logged.find('\n', start);
+        if (end == std::string::npos) end = logged.size();
+        const std::string line = logged.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind("GLFW: ", 0) == 0 || line.rfind("EAGLView: ", 0) == 0) return line;
+        if (first.empty()) first = line;
+    }
+    return first;
+}
+
 // What --table and --autoplay add to a run: the table layer the chosen game's scene builds,
-// the pictures its steps ask for, and whether its game is over.
+// the pictures its steps ask for, whether its game is over, and why an autoplayed run gives up.
 class TableRun {
   public:
     explicit TableRun(const AppOptions& options) : _options(options) {
         if (options.table.empty()) return;
+        // The director's end takes the scenes and the dispatcher their labels reach for: the
+        // table goes before them, whoever ends the director (a signal, the window, the run).
+        _endObserver = engine::NotificationCenter::getInstance().addObserver(
+            engine::kApplicationWillTerminate, this,
+            [this](const engine::Notification&) { forgetTable(); });
         if (!options.autoplay) return;
         auto request = [this](const std::string& step) { _pending.push_back(step); };
+        auto shown = [this](const std::string& step) { _written = writePicture(step) && _written; };
         if (options.table == "regional") {
-            KRAVO_GameScene::setTableMaker([this, request]() -> RegionalTableView* {
+            KRAVO_GameScene::setTableMaker([this, request, shown]() -> RegionalTableView* {
                 AutoplayRegionalTable* table = AutoplayRegionalTable::create();
                 if (!table) return nullptr;
                 table->setCaptureRequest(request);
+                table->setShownFrameCaptureRequest(shown);
                 _regional = table;
                 return table;
             });
             return;
         }
-        DDZ_GameScene::setTableMaker([this, request]() -> ClassicTableView* {
+        DDZ_GameScene::setTableMaker([this, request, shown]() -> ClassicTableView* {
             AutoplayTable* table = AutoplayTable::create();
             if (!table) return nullptr;
             table->setCaptureRequest(request);
+            table->setShownFrameCaptureRequest(shown);
             _table = table;
             return table;
         });
     }
     ~TableRun() {
+        engine::NotificationCenter::getInstance().removeObserver(_endObserver);
         DDZ_GameScene::setTableMaker(nullptr);
         KRAVO_GameScene::setTableMaker(nullptr);
     }
@@ -149,43 +234,65 @@ class TableRun {
     bool gameOver() const {
         return (_table && _table->isGameOver()) || (_regional && _regional->isGameOver());
     }
-    // An autoplayed run that has reached no table after this many frames gives up.
+
+    // An autoplayed run in which no hand has been dealt after this many frames gives up.
     static constexpr unsigned long kTableWaitFrames = 3600;
-    bool gaveUp(unsigned long presented) const {
-        return _options.autoplay && !_table && !_regional && presented >= kTableWaitFrames;
+    // Why an autoplayed run gives up after the frames presented so far; empty while it plays
+    // on. Called once a frame: it watches the table layer leave its scene.
+    std::string givingUp(unsigned long presented) {
+        if (!_options.autoplay) return {};
+        const engine::Node* layer = _table ? static_cast<const engine::Node*>(_table.get())
+                                           : static_cast<const engine::Node*>(_regional.get());
+        const AutoplayJournal* journal =
+            _table ? static_cast<const AutoplayJournal*>(_table.get()) : _regional.get();
+        if (layer && layer->isRunning()) _tableRan = true;
+        // The scene goes back to the hall when the room refuses the player (too few coins,
+        // every room full, a refused logon) or the connection ends: nothing brings it back.
+        if (_tableRan && layer && !layer->isRunning() && !gameOver())
+            return "the room sent the player back to the hall";
+        if ((!journal || !journal->hasDealt()) && presented >= kTableWaitFrames)
+            return "no hand was dealt within " + std::to_string(kTableWaitFrames) + " frames";
+        return {};
     }
+    // The surface the pictures are read from, once the view exists.
+    void setSurface(engine::EAGLView* surface) { _surface = surface; }
+
     // Lets the table go before the director ends.
     void forgetTable() {
         _table = nullptr;
         _regional = nullptr;
     }
 
-    // Writes the pictures asked for since the last frame (the frame just presented shows them).
-    bool writePictures(engine::EAGLView& surface) {
-        bool written = true;
-        for (const std::string& step : _pending) {
-            if (_options.captureDir.empty()) continue;
-            std::error_code made;
-            std::filesystem::create_directories(_options.captureDir, made);
-            const std::string path = _options.captureDir + "/" + step + ".png";
-            std::string error;
-            if (captureFrame(surface, path, error)) {
-                std::printf("game: picture %s\n", path.c_str());
-            } else {
-                std::fprintf(stderr, "ddz: cannot write %s: %s\n", path.c_str(), error.c_str());
-                written = false;
-            }
-        }
+    // Writes the pictures asked for since the last frame (the frame just presented shows them);
+    // false when one of these or of the pictures taken at once could not be written.
+    bool writePictures() {
+        for (const std::string& step : _pending) _written = writePicture(step) && _written;
         _pending.clear();
-        return written;
+        return _written;
     }
 
   private:
+    bool writePicture(const std::string& step) {
+        if (_options.captureDir.empty() || !_surface) return true;
+        const std::string path = _options.captureDir + "/" + step + ".png";
+        std::string error;
+        if (!captureFrame(*_surface, path, error)) {
+            std::fprintf(stderr, "ddz: cannot write %s: %s\n", path.c_str(), error.c_str());
+            return false;
+        }
+        std::printf("game: picture %s\n", path.c_str());
+        return true;
+    }
+
     const AppOptions& _options;
+    engine::EAGLView* _surface = nullptr;
+    engine::NotificationCenter::ObserverId _endObserver = 0;
     // Retained: they may outlive their scenes.
     engine::RefPtr<AutoplayTable> _table;
     engine::RefPtr<AutoplayRegionalTable> _regional;
+    bool _tableRan = false;
     std::vector<std::string> _pending;
+    bool _written = true;
 };
 
 }  // namespace
@@ -201,6 +308,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ddz: %s\n", error.c_str());
         return 2;
     }
+    if (!picturePlacesUsable(options)) return 1;
 
     const std::optional<SystemSettings> settings = installSettings();
     std::optional<std::vector<tagGameServer>> tableRooms;
@@ -216,9 +324,22 @@ int main(int argc, char** argv) {
     loop.setTimeMode(windowed ? engine::RunLoop::TimeMode::Real
                               : engine::RunLoop::TimeMode::Virtual);
 
+    TableRun tableRun(options);
+    // A table run starts at the table: the hall's scene would sign in a second time beneath it
+    // and never close that session.
+    if (tableRooms) {
+        AppDelegate::setFirstSceneMaker([&options, &tableRooms]() -> engine::Scene* {
+            return options.table == "regional"
+                       ? KRAVO_GameScene::scene("1", "", "", kTableScoreLimit, *tableRooms)
+                       : DDZ_GameScene::scene("1", "", "", kTableScoreLimit, *tableRooms);
+        });
+    }
     AppController controller;
-    if (!controller.didFinishLaunching(kind)) {
-        std::fprintf(stderr, "ddz: no GL view could be made (OpenGL ES 2.0 through EGL)\n");
+    const std::optional<std::string> launchFailure = launch(controller, kind);
+    AppDelegate::setFirstSceneMaker(nullptr);
+    if (launchFailure) {
+        std::fprintf(stderr, "ddz: no GL view could be made (OpenGL ES 2.0 through EGL)%s%s\n",
+                     launchFailure->empty() ? "" : ": ", launchFailure->c_str());
         return 1;
     }
     engine::ApplicationState::setActive(true);
@@ -226,16 +347,9 @@ int main(int argc, char** argv) {
     // Kept past the director's end, so that the last frame can still be read back and so that
     // an early end does not take the view away under the run loop's last steps.
     const engine::RefPtr<engine::GLViewImpl> view(controller.view());
-    TableRun tableRun(options);
-    if (tableRooms) {
-        engine::Scene* table =
-            options.table == "regional"
-                ? KRAVO_GameScene::scene("1", "", "", kTableScoreLimit, *tableRooms)
-                : DDZ_GameScene::scene("1", "", "", kTableScoreLimit, *tableRooms);
-        if (table) engine::Director::getInstance()->replaceScene(table);
-    }
-
     engine::EAGLView& surface = *view->getEAGLView();
+    tableRun.setSurface(&surface);
+
     // An autoplayed game ends the run itself; headless it draws as many frames as it takes.
     const unsigned long headlessDefault =
         options.autoplay ? AppOptions::kMaxFrames : AppOptions::kDefaultHeadlessFrames;
@@ -243,10 +357,11 @@ int main(int argc, char** argv) {
         options.frames != 0 ? options.frames : (windowed ? 0 : headlessDefault);
     bool picturesWritten = true;
     bool signalled = false;
+    std::string givenUp;
     while (!loop.isStopRequested() && (limit == 0 || surface.presentedFrames() < limit) &&
-           !tableRun.gameOver() && !tableRun.gaveUp(surface.presentedFrames())) {
+           !tableRun.gameOver() && givenUp.empty()) {
         loop.step();
-        picturesWritten = tableRun.writePictures(surface) && picturesWritten;
+        picturesWritten = tableRun.writePictures();
         const unsigned long presented = surface.presentedFrames();
         if (options.signalFirstFrame && !signalled && presented > 0) {
             std::printf("first-frame\n");
@@ -254,10 +369,12 @@ int main(int argc, char** argv) {
             signalled = true;
         }
         script.runDue(presented, view.get());
+        if (!loop.isStopRequested()) givenUp = tableRun.givingUp(presented);
     }
     const bool endedEarly = loop.isStopRequested();
-    const bool noTable = tableRun.gaveUp(surface.presentedFrames());
-    if (noTable) std::fprintf(stderr, "ddz: --autoplay reached no classic table\n");
+    if (!givenUp.empty())
+        std::fprintf(stderr, "ddz: --autoplay reached no %s game: %s\n", options.table.c_str(),
+                     givenUp.c_str());
     const unsigned long drawn = surface.presentedFrames();
 
     bool captured = true;
@@ -280,5 +397,5 @@ int main(int argc, char** argv) {
     std::printf("ddz: %lu frames %s%s%s\n", drawn, windowed ? "in a window" : "headless",
                 captured && !options.capture.empty() ? ", wrote " : "",
                 captured ? options.capture.c_str() : "");
-    return captured && picturesWritten && !noTable ? 0 : 1;
+    return captured && picturesWritten && givenUp.empty() ? 0 : 1;
 }

@@ -29,12 +29,12 @@ TEST(AppOptions, ReadsEachOption) {
     EXPECT_EQ(none.options.surface, AppOptions::Surface::FromEnvironment);
     EXPECT_EQ(none.options.frames, 0u);
 
-    const AppOptionsResult all = parse({"--headless", "--frames", "1000000", "--capture", "a.png",
+    const AppOptionsResult all = parse({"--headless", "--frames", "1000000", "--capture", "a.PNG",
                                         "--input-script", "s.txt", "--signal-first-frame"});
     ASSERT_TRUE(all.run);
     EXPECT_EQ(all.options.surface, AppOptions::Surface::Headless);
     EXPECT_EQ(all.options.frames, 1000000u);
-    EXPECT_EQ(all.options.capture, "a.png");
+    EXPECT_EQ(all.options.capture, "a.PNG");
     EXPECT_EQ(all.options.inputScript, "s.txt");
     EXPECT_TRUE(all.options.signalFirstFrame);
     EXPECT_EQ(parse({"--window", "--window"}).options.surface, AppOptions::Surface::Window);
@@ -70,6 +70,9 @@ TEST(AppOptions, AMistakeIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--frames", "1e3"}, "--frames"},
         {{"--frames"}, "--frames needs a value"},
         {{"--capture", ""}, "--capture takes a file name"},
+        {{"--capture", "last.jpg"},
+         "--capture writes PNG: its file name ends in .png, not 'last.jpg'"},
+        {{"--capture", ".png"}, "--capture writes PNG"},
         {{"--input-script"}, "--input-script needs a value"},
         {{"--headless", "--window"}, "--headless and --window exclude each other"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
@@ -88,6 +91,7 @@ TEST(AppOptions, AMistakeIsOneLineNamingTheOptionAndStatusTwo) {
         EXPECT_EQ(result.exitStatus, 2);
         EXPECT_EQ(errors.rfind("ddz: ", 0), 0u) << errors;
         EXPECT_NE(errors.find(row.named), std::string::npos) << errors;
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
     }
 }
 

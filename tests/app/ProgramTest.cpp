@@ -1,21 +1,14 @@
 // The program `ddz` run as a user runs it: headless frames with a capture whose read-back finds
 // the sign-in panel's two boxes, an input script pressing the shop item, SIGTERM ending it in
-// order, and mistakes on its command line and in its script.
+// order, the settings file's refusals, mistakes on its command line and in its script, and a
+// window that cannot open.
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,103 +17,19 @@
 #include "engine/renderer/Image.h"
 #include "game/Login/SystemSettings.h"
 #include "game/Net/PacketCipherSettings.h"
+#include "tests/app/ProgramChild.h"
 #include "tests/support/EngineContext.h"
 #include "tests/support/ScratchDirectory.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr int kHeight = 640;
 
-struct Child {
-    pid_t pid = -1;
-    int out = -1;  // its standard output
-    int err = -1;  // its standard error
-};
-
-// Starts ddz with the arguments, its per-user directories in the scratch directory, headless,
-// without sound.
-Child start(const test_support::ScratchDirectory& scratch, const std::vector<std::string>& args,
-            const std::string& settingsFile = "") {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string variable = *entry;
-        for (const char* dropped : {"XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME=",
-                                    "DDZ_WINDOW=", "DDZ_RESOURCES=", "DDZ_SETTINGS="}) {
-            if (variable.rfind(dropped, 0) == 0) goto skip;
-        }
-        environment.push_back(variable);
-    skip:;
-    }
-    environment.push_back("XDG_DATA_HOME=" + scratch.path("data"));
-    environment.push_back("XDG_CONFIG_HOME=" + scratch.path("config"));
-    environment.push_back("XDG_CACHE_HOME=" + scratch.path("cache"));
-    environment.push_back("DDZ_WINDOW=0");
-    environment.push_back("ALSOFT_DRIVERS=null");
-    // A settings file of the test's own, or one that does not exist.
-    environment.push_back("DDZ_SETTINGS=" +
-                          (settingsFile.empty() ? scratch.path("no-settings.json") : settingsFile));
-    std::vector<char*> envp;
-    for (std::string& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> owned = {DDZ_PROGRAM};
-    owned.insert(owned.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : owned) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    int err[2];
-    Child child;
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return child;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        child.pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    child.out = out[0];
-    child.err = err[0];
-    return child;
-}
-
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(got));
-    close(fd);
-    return text;
-}
-
-struct Finished {
-    int status = -1;  // the exit status, or -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
-
-Finished finish(Child child) {
-    Finished finished;
-    finished.out = readAll(child.out);
-    finished.err = readAll(child.err);
-    int status = 0;
-    if (child.pid > 0 && waitpid(child.pid, &status, 0) == child.pid && WIFEXITED(status)) {
-        finished.status = WEXITSTATUS(status);
-    }
-    return finished;
-}
-
-Finished run(const test_support::ScratchDirectory& scratch, const std::vector<std::string>& args,
-             const std::string& settingsFile = "") {
-    return finish(start(scratch, args, settingsFile));
-}
+using program_test::Child;
+using program_test::finish;
+using program_test::Finished;
+using program_test::run;
+using program_test::start;
 
 // The scrambler's send table as the settings file writes it: 512 hex digits.
 std::string sendTableHex(const PacketCipherSettings& cipher) {
@@ -213,13 +122,7 @@ TEST_F(ProgramTest, SigtermEndsTheProgramInOrderWithTheSettingsFlushed) {
     Child child = start(scratch, {"--headless", "--frames", "1000000", "--signal-first-frame"});
     ASSERT_GT(child.pid, 0);
     std::string out;
-    char buffer[256];
-    ssize_t got = 0;
-    while (out.find("first-frame\n") == std::string::npos &&
-           (got = read(child.out, buffer, sizeof buffer)) > 0) {
-        out.append(buffer, static_cast<size_t>(got));
-    }
-    ASSERT_NE(out.find("first-frame"), std::string::npos) << out;
+    ASSERT_TRUE(program_test::readUntil(child, "first-frame\n", out)) << out;
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);
     const Finished finished = finish(child);
     EXPECT_EQ(finished.status, 0) << finished.out << finished.err;
@@ -255,6 +158,16 @@ TEST_F(ProgramTest, ReadsTheSettingsFileAtStartAndRunsWithoutSignInWhenItIsRefus
     EXPECT_EQ(finished.status, 0) << finished.out << finished.err;
     EXPECT_NE(finished.out.find("no usable settings file"), std::string::npos) << finished.out;
     EXPECT_EQ((finished.out + finished.err).find(sendTableHex(settings.cipher)), std::string::npos);
+
+    // A certificate file that is not there: refused at start, the member named, not its value.
+    settings.accountCaFile = "certs/missing-authority.der";
+    const std::string uncertified = scratch.path("uncertified.json");
+    ASSERT_TRUE(writeSystemSettings(uncertified, settings));
+    finished = run(scratch, {"--headless", "--frames", "2"}, uncertified);
+    EXPECT_EQ(finished.status, 0) << finished.out << finished.err;
+    EXPECT_NE(finished.out.find("no usable settings file: \"account.ca_file\""), std::string::npos)
+        << finished.out;
+    EXPECT_EQ((finished.out + finished.err).find("missing-authority"), std::string::npos);
 }
 
 TEST_F(ProgramTest, MistakesOnTheCommandLineAndInTheScriptEndWithStatusTwo) {
@@ -272,10 +185,35 @@ TEST_F(ProgramTest, MistakesOnTheCommandLineAndInTheScriptEndWithStatusTwo) {
     EXPECT_EQ(finished.status, 2);
     EXPECT_NE(finished.err.find("missing.txt"), std::string::npos) << finished.err;
 
+    // Each mistake is one line, the usage on it where the arguments went astray.
+    finished = run(scratch, {"--headless", "--fullscreen"});
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_EQ(finished.err.rfind("ddz: unknown option '--fullscreen'; usage: ddz ", 0), 0u)
+        << finished.err;
+    EXPECT_EQ(finished.err.find('\n'), finished.err.size() - 1) << finished.err;
+
+    // The capture is PNG data, so its name says so.
+    finished = run(scratch, {"--headless", "--frames", "2", "--capture", scratch.path("x.jpg")});
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_NE(finished.err.find("--capture writes PNG"), std::string::npos) << finished.err;
+    EXPECT_FALSE(scratch.exists("x.jpg"));
+
+    // A capture that could not be written refuses the run before it starts.
     finished = run(scratch,
                    {"--headless", "--frames", "2", "--capture", scratch.path("no/such/dir/x.png")});
     EXPECT_EQ(finished.status, 1);
     EXPECT_NE(finished.err.find("cannot write"), std::string::npos) << finished.err;
+    EXPECT_EQ(finished.out.find("frames headless"), std::string::npos) << finished.out;
+}
+
+TEST_F(ProgramTest, AWindowThatCannotBeOpenedNamesTheCauseInItsErrorLine) {
+    // A display no server answers on.
+    const Finished finished =
+        run(scratch, {"--window", "--frames", "2"}, "", {"DISPLAY=:65000", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(finished.status, 1) << finished.out << finished.err;
+    const std::string line = "ddz: no GL view could be made (OpenGL ES 2.0 through EGL): ";
+    ASSERT_EQ(finished.err.rfind(line, 0), 0u) << finished.err;
+    EXPECT_NE(finished.err.find(":65000", line.size()), std::string::npos) << finished.err;
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// The pictures of an autoplayed classic game against a scripted room: the deal's picture is of
+// a frame drawn before the banker is shown, however quickly the bidding ends, and it waits for
+// the hand to slide in when the bidding leaves it the time.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/AutoplayTable.h"
+#include "engine/app/Director.h"
+#include "tests/game/Table/ClassicSceneFixture.h"
+
+namespace {
+
+using test_support::ClassicSceneTest;
+using test_support::RoomBody;
+using test_support::RoomUser;
+using test_support::userCome;
+using test_support::userStatus;
+
+constexpr std::uint16_t kOwn = 1;
+constexpr std::uint16_t kRight = 2;
+constexpr std::uint16_t kLeft = 0;
+// More than the hand takes to slide in.
+constexpr int kSlideFrames = 150;
+
+class TablePicturesTest : public ClassicSceneTest {
+  protected:
+    // A picture asked for: its step and the frame it shows (the frame being made, or for a
+    // picture of the screen as it is, the one made before it).
+    struct Picture {
+        std::string step;
+        unsigned int frame = 0;
+        bool handInPlace = false;
+    };
+
+    void SetUp() override {
+        ClassicSceneTest::SetUp();
+        if (HasFatalFailure()) return;
+        DDZ_GameScene::setTableMaker([this]() -> ClassicTableView* {
+            autoplay = AutoplayTable::create();
+            autoplay->setCaptureRequest([this](const std::string& step) { note(step, 0); });
+            autoplay->setShownFrameCaptureRequest(
+                [this](const std::string& step) { note(step, 1); });
+            return autoplay;
+        });
+        startAndAccept();
+        if (HasFatalFailure()) return;
+        RoomUser own;
+        own.id = kOwnId;
+        serve({{1, 100, RoomBody(4)}, {2, 100, userCome(own)}, {1, 102, {}}});
+        expectPacket(2, 5);
+        RoomUser right;
+        right.id = kRightId;
+        right.table = 5;
+        right.chair = kRight;
+        right.status = 2;
+        RoomUser left = right;
+        left.id = kLeftId;
+        left.chair = kLeft;
+        serve({{2, 101, userStatus(kOwnId, 5, kOwn, 2)},
+               {2, 100, userCome(right)},
+               {2, 100, userCome(left)}});
+        expectPacket(101, 1);
+    }
+
+    void note(const std::string& step, unsigned int framesBack) {
+        Picture picture;
+        picture.step = step;
+        picture.frame = engine::Director::getInstance()->getTotalFrames() - framesBack;
+        picture.handInPlace = true;
+        for (const CardSprite* card : autoplay->getCardLayer()->getCards())
+            picture.handInPlace =
+                picture.handInPlace &&
+                card->getActionManager()->getNumberOfRunningActionsInTarget(card) == 0;
+        pictures.push_back(picture);
+    }
+
+    void deal() {
+        RoomBody body(22);
+        for (std::uint8_t i = 0; i < 17; ++i) body.u8(4 + i, i);
+        serve(100, 4, body);
+        expectPacket(100, 4);
+    }
+
+    // The right player bids 3 and is the banker.
+    void bankerKnown() {
+        serve({{100, 6, RoomBody(4).u8(0, 3).u16(2, kRight)},
+               {100, 7, RoomBody(8).u8(0, 50).u8(1, 51).u8(2, 52).u8(4, 1).u16(6, kRight)}});
+    }
+
+    const Picture* picture(const std::string& step) const {
+        const auto found = std::find_if(pictures.begin(), pictures.end(),
+                                        [&](const Picture& p) { return p.step == step; });
+        return found == pictures.end() ? nullptr : &*found;
+    }
+
+    AutoplayTable* autoplay = nullptr;
+    std::vector<Picture> pictures;
+};
+
+TEST_F(TablePicturesTest, TheDealIsPicturedBeforeAQuickBankerIsShown) {
+    ASSERT_FALSE(HasFatalFailure());
+    deal();
+    bankerKnown();
+    const Picture* dealt = picture("deal");
+    const Picture* banker = picture("banker");
+    ASSERT_NE(dealt, nullptr);
+    ASSERT_NE(banker, nullptr);
+    EXPECT_LT(dealt->frame, banker->frame) << "the same picture twice";
+    EXPECT_EQ(pictures.front().step, "deal");
+}
+
+TEST_F(TablePicturesTest, TheDealIsPicturedOnceTheHandHasSlidIn) {
+    ASSERT_FALSE(HasFatalFailure());
+    deal();
+    for (int frame = 0; frame < kSlideFrames && !picture("deal"); ++frame) advanceFrames(1);
+    const Picture* dealt = picture("deal");
+    ASSERT_NE(dealt, nullptr);
+    EXPECT_TRUE(dealt->handInPlace);
+    bankerKnown();
+    ASSERT_NE(picture("banker"), nullptr);
+    EXPECT_EQ(pictures.size(), 2u);
+}
+
+}  // namespace
