@@ -318,7 +318,12 @@ void DDZ_GameScene::onReportState(const std::uint8_t* body, std::size_t size) {
 void DDZ_GameScene::onSceneRecord(const std::uint8_t* body, std::size_t size) {
     answerSceneRecord(classic::CLIENT_CODE, classic::CMD_CS_GETJUBAOBAOXIANG);
     const std::optional<classic::tagSceneRestore> restore = classic::readSceneRestore(body, size);
-    if (!restore) return;
+    if (!restore) {
+        // Nothing of a refused record is applied, but a seat between games still gets its
+        // ready and change-table buttons, or the table would wait for nothing.
+        static_cast<void>(ownUserPlays(classic::GAME_PLAYER));
+        return;
+    }
 
     DDZ_GameLogic& logic = DDZ_GameLogic::Instance();
     m_lBaseScore = restore->lBaseScore;
