@@ -878,6 +878,9 @@ void KRAVO_GameLayer::onSendCard(std::uint32_t ownChair) {
     m_pReadyButton->setVisible(false);
     m_bShowsRemaining.fill(false);
     hideTurnClocks();
+    // A deal opens a new round of calls (after four passes the room deals again without a
+    // new start): the marks of the last round are gone with it.
+    for (CallFlagLayer* flag : m_pCallFlags) flag->showFlag(CallFlagLayer::kNone);
     m_pCardLayer->removeAllChildrenWithCleanup(true);
     m_pCardLayer->setCards({});
     if (!isChair(static_cast<std::int32_t>(ownChair))) return;
@@ -905,6 +908,8 @@ void KRAVO_GameLayer::onCallTurn(std::uint32_t chair) {
     if (seatOf(chair) != kOwnSeat) return;
     schedule(callTimeoutSelector(), kCallTimeout);
     prepareCallButtons();
+    // The own mark stands where the call buttons do: the answer being asked replaces it.
+    m_pCallFlags[kOwnSeat]->showFlag(CallFlagLayer::kNone);
     m_pCallPanel->setVisible(true);
 }
 

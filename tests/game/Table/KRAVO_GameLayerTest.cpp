@@ -432,6 +432,22 @@ TEST_F(KRAVO_GameLayerTest, TheCallPanelOffersWhatTheHighestCallLeaves) {
     EXPECT_FALSE(table->getTurnClock(Layer::kOwnSeat)->isVisible());
 }
 
+TEST_F(KRAVO_GameLayerTest, ADealClearsTheLastRoundsMarksAndTheOwnCallTurnTheOwnMark) {
+    // Four passes: the room deals again and the marks of that round must not stay.
+    for (std::uint32_t chair : {kOwn, kRight, kTop, kLeft}) table->showCallFlag(chair, 0);
+    logic.m_PlayerCard[kOwn].assign(25, 3);
+    table->onSendCard(kOwn);
+    for (int seat = 0; seat < Layer::kSeatCount; ++seat)
+        EXPECT_EQ(-1, table->getCallFlag(static_cast<Layer::Seat>(seat))->shownFlag()) << seat;
+
+    // The own mark stands where the call buttons do: asked again, the player sees the buttons.
+    table->showCallFlag(kOwn, 0);
+    table->showCallFlag(kRight, 1);
+    table->onCallTurn(kOwn);
+    EXPECT_EQ(-1, table->getCallFlag(Layer::kOwnSeat)->shownFlag());
+    EXPECT_EQ(1, table->getCallFlag(Layer::kRightSeat)->shownFlag());
+}
+
 // ---- The play ----
 
 TEST_F(KRAVO_GameLayerTest, ThePlayButtonIsLiveExactlyForAPlayTheRulesAllow) {

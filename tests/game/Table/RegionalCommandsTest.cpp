@@ -306,6 +306,16 @@ TEST_F(RegionalCommandsTest, ACallCancelsTheCallClockAndANewRoundClearsTheDoneFl
     EXPECT_EQ(kTopChair, logic.m_CurrentPlayer);
 }
 
+TEST_F(RegionalCommandsTest, ADealAfterFourPassesStartsItsCallsAfresh) {
+    ASSERT_FALSE(HasFatalFailure());
+    dealHand(kOwnChair);
+    callAround(kOwnChair, {0, 0, 0, 0});
+    ASSERT_EQ(0, game->getPlayStatus());
+    // The room deals again without a new start: the last round's passes are not this one's.
+    dealHand(kRightChair);
+    EXPECT_EQ(std::vector<int>(4, 255), std::vector<int>(logic.m_CallScore, logic.m_CallScore + 4));
+}
+
 // ---- Base cards, open hand, report ----
 
 TEST_F(RegionalCommandsTest, TheBaseCardsGoToTheBankerAndAreAcknowledgedAtOnce) {
