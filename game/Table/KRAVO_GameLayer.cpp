@@ -237,8 +237,15 @@ bool KRAVO_GameLayer::init() {
 
     m_bCanPlay = false;
     engine::UserDefault* settings = engine::UserDefault::getInstance();
+    // "soundon" is shared with the classic table and applying the choice writes it back, so
+    // the choice must agree with it: sound off is silence whatever the stored voice; sound on
+    // with no voice chosen yet (or silence chosen here before the sound was switched on again
+    // elsewhere) is the man's voice, so a visit here never mutes the other game by itself.
     m_SoundSetFlag = settings->getIntegerForKey(kSoundSetFlagKey, kSoundSilent);
-    if (!settings->getBoolForKey(kSoundOnKey, true)) m_SoundSetFlag = kSoundSilent;
+    if (!settings->getBoolForKey(kSoundOnKey, true))
+        m_SoundSetFlag = kSoundSilent;
+    else if (m_SoundSetFlag == kSoundSilent)
+        m_SoundSetFlag = kSoundMan;
     applySoundSetting();
     return true;
 }

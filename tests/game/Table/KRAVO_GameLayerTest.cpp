@@ -189,6 +189,36 @@ TEST_F(KRAVO_GameLayerTest, AFreshTableStandsItsSeatsAndShowsOnlyTheStoredSoundC
     EXPECT_FALSE(silent->getSoundButton(2)->isVisible());
 }
 
+TEST_F(KRAVO_GameLayerTest, AVisitWithoutAChosenVoiceLeavesTheSharedSoundOn) {
+    // "soundon" is the classic table's switch too: a player who never touched a sound button
+    // (nothing stored), or who chose silence here and switched the sound on since, keeps it.
+    engine::UserDefault* settings = engine::UserDefault::getInstance();
+    struct Case {
+        const char* name;
+        bool flagStored;
+        int storedFlag;
+        bool soundStored;
+    };
+    const Case cases[] = {
+        {"nothing stored", false, 0, false},
+        {"silence chosen, sound switched on since", true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->deleteValueForKey("soundSetFlag");
+        settings->deleteValueForKey("soundon");
+        if (c.flagStored) settings->setIntegerForKey("soundSetFlag", c.storedFlag);
+        if (c.soundStored) settings->setBoolForKey("soundon", true);
+        sound::SimpleAudioEngine::getInstance()->setEffectsVolume(0.0f);
+        Layer* visited = makeTable();
+        ASSERT_NE(visited, nullptr);
+        EXPECT_EQ(1, visited->getSoundSetFlag());
+        EXPECT_TRUE(visited->getSoundButton(2)->isVisible());
+        EXPECT_TRUE(settings->getBoolForKey("soundon", false));
+        EXPECT_FLOAT_EQ(1.0f, sound::SimpleAudioEngine::getInstance()->getEffectsVolume());
+    }
+}
+
 TEST_F(KRAVO_GameLayerTest, ATableBuildsWithAMissingFrameAndLeavesNoNodeNull) {
     engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName("button_bd.png");
     engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName("tandabtn0.png");
