@@ -106,6 +106,9 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     void backToHall(float delta = 0.0f);
     // The player confirmed leaving the table.
     void exitGame();
+    // Forgets that the game option went out, so the next seat asks for it again (the tables
+    // do this as they change tables).
+    void clearGameOptionSent() { m_bOptionSent = false; }
     void sendChangeTable();
 
     // ---- Requests to the room (sent only while connected) ----
@@ -126,6 +129,7 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
 
     // ---- State the table layer and tests read ----
     bool isConnected() const { return m_bConnected; }
+    bool isGameOptionSent() const { return m_bOptionSent; }
     tagRoomUserInfo* findUser(std::uint32_t userId) const;
     const std::map<std::uint32_t, std::unique_ptr<tagRoomUserInfo>>& getUsers() const {
         return m_UserList;

@@ -810,7 +810,12 @@ void KRAVO_GameLayer::onChangeTable() {
     for (Seat seat : {kLeftSeat, kRightSeat, kTopSeat}) fillSeat(seat, nullptr);
     for (KRAVO_FaceLayer* face : m_pFaces) face->getScoreChange()->setVisible(false);
     m_pChangeTableButton->setVisible(false);
-    if (m_pScene) m_pScene->sendChangeTable();
+    // The report offered after the last hand belongs to the table being left.
+    hideReportDialog(0.0f);
+    if (m_pScene) {
+        m_pScene->clearGameOptionSent();
+        m_pScene->sendChangeTable();
+    }
 }
 
 void KRAVO_GameLayer::onReport() {
@@ -818,7 +823,7 @@ void KRAVO_GameLayer::onReport() {
     if (m_pReportDialog) m_pReportDialog->removeFromParentAndCleanup(true);
     m_pReportDialog = KRAVO_CAlertJuBaoZuoBi::create();
     if (!m_pReportDialog) return;
-    addChild(m_pReportDialog, kReportDialogZOrder);
+    addChild(m_pReportDialog, ReportCheatDialog::kZOrder);
     m_pReportDialog->setText(ReportCheatDialog::messageForPlayer(), m_pScene);
 }
 

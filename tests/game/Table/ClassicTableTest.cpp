@@ -388,6 +388,24 @@ TEST_F(ClassicTableTest, TheTreasureBoxClaimsAtTenGamesAndTipsBefore) {
     ASSERT_NE(game->getChildByTag(kTipTag), nullptr);
 }
 
+TEST_F(ClassicTableTest, ChangingTablesTakesTheLastGamesReportAndOptionAlong) {
+    ASSERT_FALSE(HasFatalFailure());
+    serve(100, 19, RoomBody(2).u8(0, 1).u8(1, 0));
+    dealAndDecide(kLeftChair, 1);
+    serve(100, 12, RoomBody(192));
+    ASSERT_TRUE(layer->getReportButton()->isVisible());
+    tapButton(layer->getReportButton());
+    ASSERT_NE(layer->getReportDialog(), nullptr);
+    EXPECT_TRUE(layer->getReportDialog()->isVisible());
+    EXPECT_TRUE(game->isGameOptionSent());
+
+    tapButton(layer->getChangeTableButton());
+    expectPacket(2, 5);
+    EXPECT_FALSE(layer->getReportButton()->isVisible()) << "no report of the last table";
+    EXPECT_FALSE(layer->getReportDialog()->isVisible());
+    EXPECT_FALSE(game->isGameOptionSent()) << "the new table is asked for its option";
+}
+
 TEST_F(ClassicTableTest, LeavingAsksDuringAGameAndStandsUpOutsideOne) {
     ASSERT_FALSE(HasFatalFailure());
     GlobalUserData::Instance()->m_dwStatus = 5;

@@ -863,7 +863,7 @@ TEST_F(KRAVO_GameLayerTest, TheReportDialogStandsInTheMiddleAndWithoutASceneOnly
     EXPECT_FALSE(table->getReportButton()->isVisible());
     KRAVO_CAlertJuBaoZuoBi* first = table->getReportDialog();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(10, first->getLocalZOrder());
+    EXPECT_EQ(ReportCheatDialog::kZOrder, first->getLocalZOrder()) << "over the seats and menu";
     EXPECT_TRUE(first->isVisible());
     table->onGameEnd(regional::tagGameEndInfo{}, false);
     touch(table->getReportButton());
@@ -923,6 +923,32 @@ TEST_F(KRAVO_GameLayerTest, TheReportButtonFollowsTheReportableSelection) {
     advance(21.1);
     EXPECT_FALSE(table->getBaoDaoPanel()->isVisible());
     EXPECT_TRUE(selected().empty());
+}
+
+TEST_F(KRAVO_GameLayerTest, ChangingTablesTakesTheLastHandsReportAlong) {
+    logic.m_JuBaoEnable = 1;
+    regional::tagGameEndInfo end;
+    for (std::uint32_t chair : {kLeft, kTop, kRight}) {
+        for (std::uint8_t i = 0; i < 12; ++i) end.cbCardData[chair][i] = i;
+        end.cbCardCount[chair] = 12;
+    }
+    table->onGameEnd(end, false);
+    ASSERT_TRUE(table->getReportButton()->isVisible());
+    touch(table->getReportButton());
+    advance(0.2);
+    EXPECT_FALSE(writeFrame("regional-report").empty());
+    ASSERT_NE(table->getReportDialog(), nullptr);
+    EXPECT_TRUE(table->getReportDialog()->isVisible());
+    // Above every card, panel, clock and menu of the table.
+    EXPECT_GT(table->getReportDialog()->getLocalZOrder(), table->getMenuPanel()->getLocalZOrder());
+    EXPECT_GT(table->getReportDialog()->getLocalZOrder(),
+              table->getFace(Layer::kRightSeat)->getLocalZOrder());
+
+    touch(table->getChangeTableButton());
+    EXPECT_FALSE(table->getReportButton()->isVisible());
+    EXPECT_FALSE(table->getReportDialog()->isVisible());
+    advance(9.0);
+    EXPECT_FALSE(table->getReportButton()->isVisible());
 }
 
 TEST_F(KRAVO_GameLayerTest, TheAnswerPanelsCloseAtTheirTimeOuts) {
