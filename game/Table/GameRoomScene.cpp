@@ -369,7 +369,20 @@ void GameRoomScene::onLogonFailed(const char* text, int stop) {
     }
     // A refusal that names no room of this game: logging on again would reach the room that
     // refused (the index is back at its first room), so the visit ends with the text.
-    showTipAndLeave(text);
+    showTipAndLeave(otherGameRefusalTip(text).c_str());
+}
+
+std::string GameRoomScene::otherGameRefusalTip(const std::string& text) const {
+    if (m_wInRoomKind == 0) return text;
+    // The refusal begins with the room the user plays in ("211_1"), which tells the player
+    // nothing: the words after it are shown, or, when the room sent none, the tip for a room
+    // the player cannot join from here.
+    const std::size_t kindEnd = text.find('_');
+    const std::size_t serverEnd =
+        kindEnd == std::string::npos ? kindEnd : text.find('_', kindEnd + 1);
+    const std::string words =
+        serverEnd == std::string::npos ? std::string() : text.substr(serverEnd + 1);
+    return words.empty() ? m_Traits.otherRoomText : words;
 }
 
 void GameRoomScene::update(float) {

@@ -240,6 +240,8 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     void onFrameCommand(std::uint16_t sub, const std::uint8_t* body, std::size_t size);
     void onGameMessage(const std::uint8_t* body, std::size_t size);
     void onGiftScore(const std::uint8_t* body, std::size_t size);
+    // What the tip of a refusal naming a room of another game shows (see onLogonFailed).
+    std::string otherGameRefusalTip(const std::string& text) const;
     void removeFromTables(std::uint32_t userId);
 
     unsigned m_nGameInitCount = 0;
