@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kTableSheet = "ui/DDZ.plist";
 constexpr const char* kTableTexture = "ui/DDZ.png";
+// Only the classic loading screen carries the logo.
+constexpr const char* kLoadingLogo = "ui/logo.png";
 // The bid that makes a farmer's doubling panel appear even when not the banker.
 constexpr std::uint8_t kTopBid = 3;
 // Acted flags of a restored chair: 0 not yet, 255 none (neither shows a bid mark).
@@ -56,7 +58,7 @@ void DDZ_GameScene::installInHall() {
 DDZ_GameScene::DDZ_GameScene()
     : GameRoomScene(RuleSetTraits{room::RuleSet::Classic, GameSceneFactory::kClassicKind, kFullRoom,
                                   kOtherRoomText, kBackToHallSeconds, kTableSheet, kTableTexture,
-                                  classic::CMD_CS_JUBAO}) {}
+                                  classic::CMD_CS_JUBAO, kLoadingLogo, false}) {}
 
 DDZ_GameScene::~DDZ_GameScene() {
     // A report dialog of this scene's table must not report to it once it is gone.

@@ -38,7 +38,6 @@ constexpr const char* kLoadingText = "正在载入，请稍候...";
 constexpr const char* kLoadingFont = "Helvetica-Bold";
 constexpr float kLoadingFontSize = 24.0f;
 constexpr float kLoadingTextY = 120.0f;
-constexpr const char* kLogo = "ui/logo.png";
 constexpr const char* kSpinnerSheet = "ui/loading.plist";
 constexpr const char* kSpinnerTexture = "ui/loading.pvr.ecz";
 constexpr const char* kSpinnerFirstFrame = "loading0001.png";
@@ -179,10 +178,12 @@ void GameRoomScene::buildLoadingLayer() {
         text->setPosition(engine::Vec2(window.width * 0.5f, kLoadingTextY));
         m_pLoadingLayer->addChild(text);
     }
-    if (engine::Sprite* logo = engine::Sprite::create(kLogo)) {
-        logo->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        logo->setPosition(engine::Vec2(window.width * 0.5f, window.height));
-        m_pLoadingLayer->addChild(logo);
+    if (m_Traits.loadingLogo) {
+        if (engine::Sprite* logo = engine::Sprite::create(m_Traits.loadingLogo)) {
+            logo->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+            logo->setPosition(engine::Vec2(window.width * 0.5f, window.height));
+            m_pLoadingLayer->addChild(logo);
+        }
     }
 
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
@@ -351,6 +352,8 @@ void GameRoomScene::RealLogin() {
 
 void GameRoomScene::onLogonFailed(const char* text, int stop) {
     engine::log("%s", text);
+    // A new attempt schedules the pump again (RealLogin).
+    if (m_Traits.stopsPumpOnFailure) unscheduleUpdate();
     if (stop >= 1) {
         showTipAndLeave(text);
         return;

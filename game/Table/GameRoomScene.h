@@ -160,6 +160,8 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
         const char* tableSheet;     // the table's sprite sheet
         const char* tableTexture;   // and its texture
         std::uint16_t reportSub;    // the cheating report's command (main 100)
+        const char* loadingLogo;    // the logo over the loading screen; null: none
+        bool stopsPumpOnFailure;    // a failed logon stops the per-frame pump first
     };
 
     explicit GameRoomScene(const RuleSetTraits& traits);

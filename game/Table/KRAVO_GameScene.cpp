@@ -125,7 +125,7 @@ void KRAVO_GameScene::installInHall() {
 KRAVO_GameScene::KRAVO_GameScene()
     : GameRoomScene(RuleSetTraits{room::RuleSet::Regional, GameSceneFactory::kRegionalKind,
                                   kFullRoom, kOtherRoomText, kOtherRoomSeconds, kTableSheet,
-                                  kTableTexture, regional::CMD_CS_JUBAO}),
+                                  kTableTexture, regional::CMD_CS_JUBAO, nullptr, true}),
       m_VoiceRandom(std::random_device{}()) {}
 
 KRAVO_GameScene::~KRAVO_GameScene() {

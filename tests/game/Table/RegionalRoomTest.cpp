@@ -146,6 +146,13 @@ TEST_F(RegionalRoomTest, ARefusalNamingARegionalRoomLogsOnThereOrLeavesAfterTwoS
     }
 }
 
+TEST_F(RegionalRoomTest, TheLoadingScreenHasNoLogo) {
+    start({room(server->port(), 0, 1)});
+    ASSERT_FALSE(HasFatalFailure());
+    // The background, the text and the spinner's batch.
+    EXPECT_EQ(3u, game->getLoadingLayer()->getChildrenCount());
+}
+
 TEST_F(RegionalRoomTest, ARejectedCommandShowsItsTextAndTheHallFollowsOneSecondLater) {
     using Step = std::function<void()>;
     auto phase = [this](int value) {
