@@ -735,6 +735,43 @@ TEST_F(RegionalCommandsTest, ARestoredHandResumesItsPhase) {
     EXPECT_EQ(kLeftChair, logic.m_FirstPlayer);
 }
 
+TEST_F(RegionalCommandsTest, ARestoreAnswersTheOwnStepOnlyWhenTheOwnChairOwesIt) {
+    ASSERT_FALSE(HasFatalFailure());
+    serve(2, 101, userStatus(kOwnId, 7, kOwnChair, 5));
+    struct Case {
+        const char* name;
+        int phase;
+        std::uint8_t ownDone;
+        std::uint16_t banker;
+        std::uint16_t sends;  // 0: nothing besides (101,5) and (100,19)
+        std::vector<std::uint8_t> body;
+    };
+    const std::vector<Case> cases = {
+        {"dealt, not acknowledged", 1, 0, kRightChair, 2, RoomBody(2).u16(0, kOwnChair)},
+        {"dealt, acknowledged", 1, 1, kRightChair, 0, {}},
+        {"base cards, not acknowledged", 3, 0, kRightChair, 4, RoomBody(2).u16(0, kOwnChair)},
+        {"base cards, acknowledged", 3, 1, kRightChair, 0, {}},
+        {"open hand over, own banker", 5, 0, kOwnChair, 6, {}},
+        {"open hand over, another banker", 5, 0, kRightChair, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPhase(c.phase);
+        RegionalRestore restore;
+        restore.banker = c.banker;
+        restore.current = kTopChair;
+        for (auto& chair : restore.chairs) chair.hand = {5, 6};
+        restore.chairs[kOwnChair].done = c.ownDone;
+        serve(101, 101, regionalRestore(restore));
+        expectPacket(101, 5);
+        expectPacket(100, 19);
+        if (c.sends != 0) {
+            EXPECT_EQ(c.body, expectPacket(100, c.sends).body);
+        }
+        EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50)));
+    }
+}
+
 TEST_F(RegionalCommandsTest, RestoresWithCountsPastTheirBoundsOrBodiesCutShortAreDropped) {
     ASSERT_FALSE(HasFatalFailure());
     serve(2, 101, userStatus(kOwnId, 7, kOwnChair, 5));
