@@ -14,7 +14,7 @@ using fuzzing::require;
 
 constexpr fuzzing::TableBounds kTable{classic::GAME_PLAYER, classic::MAX_COUNT};
 
-void checkRestore(const classic::tagSceneRestore& restore, std::size_t size) {
+void checkRestore(const classic::tagSceneRestore& restore) {
     for (std::uint8_t card : restore.cbBaseCard) require(card <= classic::HIDDEN_CARD);
     require(kTable.chairOrNone(restore.wBanker) && kTable.chairOrNone(restore.wLastOutPlayer) &&
             kTable.chairOrNone(restore.wCurrentPlayer));
@@ -29,8 +29,8 @@ void checkRestore(const classic::tagSceneRestore& restore, std::size_t size) {
                 kTable.chairOrNone(play.wSecondChair));
         read += 5 + play.cards.size();
     }
-    // Everything read lay inside the body.
-    require(read <= size);
+    // Everything read lay inside the body's zero-filled copy.
+    require(read <= classic::SCENE_COPY_SIZE);
 }
 
 }  // namespace
@@ -80,8 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             classic::readGetJuBaoBaoXiang(body, length);
             break;
         case 10:
-            if (auto restore = classic::readSceneRestore(body, length))
-                checkRestore(*restore, length);
+            if (auto restore = classic::readSceneRestore(body, length)) checkRestore(*restore);
             break;
         default:
             classic::checkSizeOnly(static_cast<std::uint16_t>(length % 20), length);

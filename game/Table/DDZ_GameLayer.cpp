@@ -672,7 +672,13 @@ void DDZ_GameLayer::onChangeTable() {
     setLeftUser(nullptr);
     resetTable(true, false);
     m_pChangeTableButton->setVisible(false);
-    if (m_pScene) m_pScene->sendChangeTable();
+    // The report offered after the last game belongs to the table being left.
+    unschedule(engine::scheduleSelector(&DDZ_GameLayer::hideDialogs));
+    hideDialogs(0.0f);
+    if (m_pScene) {
+        m_pScene->clearGameOptionSent();
+        m_pScene->sendChangeTable();
+    }
 }
 
 void DDZ_GameLayer::switchSound(bool on) {
@@ -742,7 +748,7 @@ void DDZ_GameLayer::onReport() {
     if (m_pReportDialog) m_pReportDialog->removeFromParentAndCleanup(true);
     m_pReportDialog = DDZ_CAlertJuBaoZuoBi::create();
     if (!m_pReportDialog) return;
-    addChild(m_pReportDialog, 0);
+    addChild(m_pReportDialog, ReportCheatDialog::kZOrder);
     m_pReportDialog->setText(ReportCheatDialog::messageForPlayer(), m_pScene);
 }
 

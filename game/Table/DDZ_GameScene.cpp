@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kTableSheet = "ui/DDZ.plist";
 constexpr const char* kTableTexture = "ui/DDZ.png";
+// Only the classic loading screen carries the logo.
+constexpr const char* kLoadingLogo = "ui/logo.png";
 // The bid that makes a farmer's doubling panel appear even when not the banker.
 constexpr std::uint8_t kTopBid = 3;
 // Acted flags of a restored chair: 0 not yet, 255 none (neither shows a bid mark).
@@ -56,7 +58,7 @@ void DDZ_GameScene::installInHall() {
 DDZ_GameScene::DDZ_GameScene()
     : GameRoomScene(RuleSetTraits{room::RuleSet::Classic, GameSceneFactory::kClassicKind, kFullRoom,
                                   kOtherRoomText, kBackToHallSeconds, kTableSheet, kTableTexture,
-                                  classic::CMD_CS_JUBAO}) {}
+                                  classic::CMD_CS_JUBAO, kLoadingLogo, false}) {}
 
 DDZ_GameScene::~DDZ_GameScene() {
     // A report dialog of this scene's table must not report to it once it is gone.
@@ -318,7 +320,12 @@ void DDZ_GameScene::onReportState(const std::uint8_t* body, std::size_t size) {
 void DDZ_GameScene::onSceneRecord(const std::uint8_t* body, std::size_t size) {
     answerSceneRecord(classic::CLIENT_CODE, classic::CMD_CS_GETJUBAOBAOXIANG);
     const std::optional<classic::tagSceneRestore> restore = classic::readSceneRestore(body, size);
-    if (!restore) return;
+    if (!restore) {
+        // Nothing of a refused record is applied, but a seat between games still gets its
+        // ready and change-table buttons, or the table would wait for nothing.
+        static_cast<void>(ownUserPlays(classic::GAME_PLAYER));
+        return;
+    }
 
     DDZ_GameLogic& logic = DDZ_GameLogic::Instance();
     m_lBaseScore = restore->lBaseScore;

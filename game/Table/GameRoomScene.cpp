@@ -38,7 +38,6 @@ constexpr const char* kLoadingText = "正在载入，请稍候...";
 constexpr const char* kLoadingFont = "Helvetica-Bold";
 constexpr float kLoadingFontSize = 24.0f;
 constexpr float kLoadingTextY = 120.0f;
-constexpr const char* kLogo = "ui/logo.png";
 constexpr const char* kSpinnerSheet = "ui/loading.plist";
 constexpr const char* kSpinnerTexture = "ui/loading.pvr.ecz";
 constexpr const char* kSpinnerFirstFrame = "loading0001.png";
@@ -179,10 +178,12 @@ void GameRoomScene::buildLoadingLayer() {
         text->setPosition(engine::Vec2(window.width * 0.5f, kLoadingTextY));
         m_pLoadingLayer->addChild(text);
     }
-    if (engine::Sprite* logo = engine::Sprite::create(kLogo)) {
-        logo->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        logo->setPosition(engine::Vec2(window.width * 0.5f, window.height));
-        m_pLoadingLayer->addChild(logo);
+    if (m_Traits.loadingLogo) {
+        if (engine::Sprite* logo = engine::Sprite::create(m_Traits.loadingLogo)) {
+            logo->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+            logo->setPosition(engine::Vec2(window.width * 0.5f, window.height));
+            m_pLoadingLayer->addChild(logo);
+        }
     }
 
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
@@ -351,6 +352,8 @@ void GameRoomScene::RealLogin() {
 
 void GameRoomScene::onLogonFailed(const char* text, int stop) {
     engine::log("%s", text);
+    // A new attempt schedules the pump again (RealLogin).
+    if (m_Traits.stopsPumpOnFailure) unscheduleUpdate();
     if (stop >= 1) {
         showTipAndLeave(text);
         return;
@@ -369,7 +372,20 @@ void GameRoomScene::onLogonFailed(const char* text, int stop) {
     }
     // A refusal that names no room of this game: logging on again would reach the room that
     // refused (the index is back at its first room), so the visit ends with the text.
-    showTipAndLeave(text);
+    showTipAndLeave(otherGameRefusalTip(text).c_str());
+}
+
+std::string GameRoomScene::otherGameRefusalTip(const std::string& text) const {
+    if (m_wInRoomKind == 0) return text;
+    // The refusal begins with the room the user plays in ("211_1"), which tells the player
+    // nothing: the words after it are shown, or, when the room sent none, the tip for a room
+    // the player cannot join from here.
+    const std::size_t kindEnd = text.find('_');
+    const std::size_t serverEnd =
+        kindEnd == std::string::npos ? kindEnd : text.find('_', kindEnd + 1);
+    const std::string words =
+        serverEnd == std::string::npos ? std::string() : text.substr(serverEnd + 1);
+    return words.empty() ? m_Traits.otherRoomText : words;
 }
 
 void GameRoomScene::update(float) {

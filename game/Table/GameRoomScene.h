@@ -106,6 +106,9 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     void backToHall(float delta = 0.0f);
     // The player confirmed leaving the table.
     void exitGame();
+    // Forgets that the game option went out, so the next seat asks for it again (the tables
+    // do this as they change tables).
+    void clearGameOptionSent() { m_bOptionSent = false; }
     void sendChangeTable();
 
     // ---- Requests to the room (sent only while connected) ----
@@ -126,6 +129,7 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
 
     // ---- State the table layer and tests read ----
     bool isConnected() const { return m_bConnected; }
+    bool isGameOptionSent() const { return m_bOptionSent; }
     tagRoomUserInfo* findUser(std::uint32_t userId) const;
     const std::map<std::uint32_t, std::unique_ptr<tagRoomUserInfo>>& getUsers() const {
         return m_UserList;
@@ -156,6 +160,8 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
         const char* tableSheet;     // the table's sprite sheet
         const char* tableTexture;   // and its texture
         std::uint16_t reportSub;    // the cheating report's command (main 100)
+        const char* loadingLogo;    // the logo over the loading screen; null: none
+        bool stopsPumpOnFailure;    // a failed logon stops the per-frame pump first
     };
 
     explicit GameRoomScene(const RuleSetTraits& traits);
@@ -236,6 +242,8 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     void onFrameCommand(std::uint16_t sub, const std::uint8_t* body, std::size_t size);
     void onGameMessage(const std::uint8_t* body, std::size_t size);
     void onGiftScore(const std::uint8_t* body, std::size_t size);
+    // What the tip of a refusal naming a room of another game shows (see onLogonFailed).
+    std::string otherGameRefusalTip(const std::string& text) const;
     void removeFromTables(std::uint32_t userId);
 
     unsigned m_nGameInitCount = 0;

@@ -237,8 +237,15 @@ bool KRAVO_GameLayer::init() {
 
     m_bCanPlay = false;
     engine::UserDefault* settings = engine::UserDefault::getInstance();
+    // "soundon" is shared with the classic table and applying the choice writes it back, so
+    // the choice must agree with it: sound off is silence whatever the stored voice; sound on
+    // with no voice chosen yet (or silence chosen here before the sound was switched on again
+    // elsewhere) is the man's voice, so a visit here never mutes the other game by itself.
     m_SoundSetFlag = settings->getIntegerForKey(kSoundSetFlagKey, kSoundSilent);
-    if (!settings->getBoolForKey(kSoundOnKey, true)) m_SoundSetFlag = kSoundSilent;
+    if (!settings->getBoolForKey(kSoundOnKey, true))
+        m_SoundSetFlag = kSoundSilent;
+    else if (m_SoundSetFlag == kSoundSilent)
+        m_SoundSetFlag = kSoundMan;
     applySoundSetting();
     return true;
 }
@@ -803,7 +810,12 @@ void KRAVO_GameLayer::onChangeTable() {
     for (Seat seat : {kLeftSeat, kRightSeat, kTopSeat}) fillSeat(seat, nullptr);
     for (KRAVO_FaceLayer* face : m_pFaces) face->getScoreChange()->setVisible(false);
     m_pChangeTableButton->setVisible(false);
-    if (m_pScene) m_pScene->sendChangeTable();
+    // The report offered after the last hand belongs to the table being left.
+    hideReportDialog(0.0f);
+    if (m_pScene) {
+        m_pScene->clearGameOptionSent();
+        m_pScene->sendChangeTable();
+    }
 }
 
 void KRAVO_GameLayer::onReport() {
@@ -811,7 +823,7 @@ void KRAVO_GameLayer::onReport() {
     if (m_pReportDialog) m_pReportDialog->removeFromParentAndCleanup(true);
     m_pReportDialog = KRAVO_CAlertJuBaoZuoBi::create();
     if (!m_pReportDialog) return;
-    addChild(m_pReportDialog, kReportDialogZOrder);
+    addChild(m_pReportDialog, ReportCheatDialog::kZOrder);
     m_pReportDialog->setText(ReportCheatDialog::messageForPlayer(), m_pScene);
 }
 
@@ -878,6 +890,9 @@ void KRAVO_GameLayer::onSendCard(std::uint32_t ownChair) {
     m_pReadyButton->setVisible(false);
     m_bShowsRemaining.fill(false);
     hideTurnClocks();
+    // A deal opens a new round of calls (after four passes the room deals again without a
+    // new start): the marks of the last round are gone with it.
+    for (CallFlagLayer* flag : m_pCallFlags) flag->showFlag(CallFlagLayer::kNone);
     m_pCardLayer->removeAllChildrenWithCleanup(true);
     m_pCardLayer->setCards({});
     if (!isChair(static_cast<std::int32_t>(ownChair))) return;
@@ -905,6 +920,8 @@ void KRAVO_GameLayer::onCallTurn(std::uint32_t chair) {
     if (seatOf(chair) != kOwnSeat) return;
     schedule(callTimeoutSelector(), kCallTimeout);
     prepareCallButtons();
+    // The own mark stands where the call buttons do: the answer being asked replaces it.
+    m_pCallFlags[kOwnSeat]->showFlag(CallFlagLayer::kNone);
     m_pCallPanel->setVisible(true);
 }
 

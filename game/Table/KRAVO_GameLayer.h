@@ -95,7 +95,6 @@ class KRAVO_GameLayer : public RegionalTableView,
     // The banker's hand once the base cards are in it.
     static constexpr int kBankerCardCount = 33;
     // Z orders.
-    static constexpr int kReportDialogZOrder = 10;
     static constexpr int kLeaveDialogZOrder = 100;
 
     static constexpr const char* kBoxTipText =

@@ -125,7 +125,7 @@ void KRAVO_GameScene::installInHall() {
 KRAVO_GameScene::KRAVO_GameScene()
     : GameRoomScene(RuleSetTraits{room::RuleSet::Regional, GameSceneFactory::kRegionalKind,
                                   kFullRoom, kOtherRoomText, kOtherRoomSeconds, kTableSheet,
-                                  kTableTexture, regional::CMD_CS_JUBAO}),
+                                  kTableTexture, regional::CMD_CS_JUBAO, nullptr, true}),
       m_VoiceRandom(std::random_device{}()) {}
 
 KRAVO_GameScene::~KRAVO_GameScene() {
@@ -325,6 +325,8 @@ void KRAVO_GameScene::onSendCard(const std::uint8_t* body, std::size_t size) {
 
     m_pGameLayer->hideReadyMarks();
     std::fill(std::begin(logic.m_ChairDone), std::end(logic.m_ChairDone), 0);
+    // The calls of a round that ended in four passes are not calls of this deal's round.
+    std::fill(std::begin(logic.m_CallScore), std::end(logic.m_CallScore), kNoCall);
     m_pGameLayer->onSendCard(m_dwChairID);
     m_pGameLayer->setBaseScore(m_lBaseScore);
     m_pGameLayer->updateCardCounts(true);

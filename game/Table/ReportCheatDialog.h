@@ -34,6 +34,9 @@ class ReportCheatDialog : public engine::Layer {
         "感谢您对我们游戏的支持，您的情况已经提交给在线GM进行关注！";
     // The background's tag.
     static constexpr int kBackgroundTag = 9008;
+    // Where a table adds the dialog: over every card, panel, clock and menu of either table,
+    // under the leave confirmation (100) and the classic help page.
+    static constexpr int kZOrder = 60;
 
     // The second line for the signed-in player: by whether a telephone number is bound.
     static const char* messageForPlayer();

@@ -222,20 +222,22 @@ Canvas tableClassic(const Studio& st, const Params&, int w, int h) {
             c, text, label,
             {right - static_cast<float>(m.inkX1 - m.inkX0) - 2, y - 12, right, y + 12});
     };
-    drawCoin(c, 150, y, 12);
+    // The coin stands clear of the caption's first character.
+    drawCoin(c, 136, y, 12);
     rightAligned("金豆", 196);
     rightAligned("底分", 730);
     rightAligned("倍数", 905);
     return c;
 }
 
-// The regional table: a felt table filling the screen in a wooden frame, with a plate for
-// the base score at the top right (its label stands at (814, 583)).
+// The regional table: a felt table filling the screen in a thin wooden frame, with a plate
+// for the base score at the top right (its label stands at (814, 583)). The side seats' panels
+// stand at x 12 and reach x 945: the frame stays outside them.
 Canvas tableRegional(const Studio& st, const Params&, int w, int h) {
     Canvas c(w, h);
     c.fill(rectangle(0, 0, fw(w), fw(h)), latticePaint(solid(rgb(0x3B1F14)), 40, 0.06f));
-    Shape rim = roundedRect(6, 6, fw(w) - 12, fw(h) - 12, 60);
-    Shape felt = roundedRect(22, 22, fw(w) - 44, fw(h) - 44, 48);
+    Shape rim = roundedRect(1, 1, fw(w) - 2, fw(h) - 2, 44);
+    Shape felt = roundedRect(9, 9, fw(w) - 18, fw(h) - 18, 38);
     c.fill(rim, verticalGradient(rgb(0xA0672E), rgb(0x5D3512), 0, fw(h)));
     c.fill(felt, feltPaint(radialGradient(rgb(0x3A9A5E), rgb(0x15502F),
                                           {fw(w) * 0.5f, fw(h) * 0.45f}, fw(w) * 0.62f)));

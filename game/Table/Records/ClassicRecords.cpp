@@ -30,7 +30,6 @@ bool chairOrNone(const char* record, const char* field, std::uint16_t value) {
     return records::chairOrNone(record, field, value, GAME_PLAYER);
 }
 
-using records::logRestoreCut;
 using records::Step;
 
 // A count byte and that many cards, at most MAX_COUNT.
@@ -163,8 +162,13 @@ std::optional<tagGameEndInfo> readGameEnd(const std::uint8_t* bytes, std::size_t
         end.lScore[c] = reader.i64At(8 * c);
         end.cbCardCount[c] = reader.u8At(GAME_END_COUNTS + c);
         reader.copyAt(GAME_END_CARDS + MAX_COUNT * c, end.cbCardData[c], MAX_COUNT);
-        if (!records::countInRange("tagGameEndInfo", "count", end.cbCardCount[c], MAX_COUNT))
-            return std::nullopt;
+        if (end.cbCardCount[c] > MAX_COUNT) {
+            engine::log("tagGameEndInfo: count %u above %u, clamped",
+                        static_cast<unsigned>(end.cbCardCount[c]),
+                        static_cast<unsigned>(MAX_COUNT));
+            end.cbCardCount[c] = static_cast<std::uint8_t>(MAX_COUNT);
+            end.raw[GAME_END_COUNTS + c] = static_cast<std::uint8_t>(MAX_COUNT);
+        }
     }
     return end;
 }
@@ -178,11 +182,9 @@ CMD_SC_GetJuBaoBaoXiang readGetJuBaoBaoXiang(const std::uint8_t* bytes, std::siz
 }
 
 std::optional<tagSceneRestore> readSceneRestore(const std::uint8_t* bytes, std::size_t size) {
-    RecordReader reader(bytes, size);
-    if (reader.size() < RESTORE_CHAIRS) {
-        logRestoreCut(reader.size(), "the head");
-        return std::nullopt;
-    }
+    std::vector<std::uint8_t> copy(SCENE_COPY_SIZE, 0);
+    if (bytes) std::copy(bytes, bytes + std::min(size, SCENE_COPY_SIZE), copy.begin());
+    RecordReader reader(copy.data(), copy.size());
     tagSceneRestore restore;
     restore.lBaseScore = reader.i64At(0);
     for (int i = 0; i < BASE_CARD_COUNT; ++i)

@@ -125,8 +125,9 @@ struct CMD_SC_PassCard {
 std::optional<CMD_SC_PassCard> readPassCard(const std::uint8_t* bytes, std::size_t size);
 
 // CMD_SC_GAME_END, 192 bytes: i64 score change of chairs 0..2 at 0, 8, 16; chair c's remaining
-// cards at 63 + 20 × c; their counts at 183..185 (each at most 20). Another size is logged and
-// the first 192 bytes read, zero past the body.
+// cards at 63 + 20 × c; their counts at 183..185. Another size is logged and the first 192
+// bytes read, zero past the body. A count above the 20 slots is logged and clamped to 20 (in
+// the raw copy too), so the game still ends.
 constexpr std::size_t GAME_END_SIZE = 192;
 struct tagGameEndInfo {
     std::array<std::uint8_t, GAME_END_SIZE> raw{};  // kept whole by the rule engine
@@ -150,7 +151,11 @@ CMD_SC_GetJuBaoBaoXiang readGetJuBaoBaoXiang(const std::uint8_t* bytes, std::siz
 // current chair at 26; from 37 per chair: u8 acted, u8 bid, u8 double choice, u8 n, n cards
 // (the hand), u8 m, m cards (the last play); then i32 k and k play records {u16 chair, u16 a
 // second chair, u8 count, count cards}. The chairs may be NONE; n, m and the counts are at
-// most 20; a negative k means no records. Refused when the body ends inside any of it.
+// most 20; a negative k means no records. The room sends only what a seat needs (an idle
+// seat's record may stop after the base score), so the body is read from a 4096-byte
+// zero-filled copy: what it does not carry reads as zero. Refused when the walk runs past
+// that copy.
+constexpr std::size_t SCENE_COPY_SIZE = 4096;
 struct tagChairRestore {
     std::uint8_t cbActed = 0;
     std::uint8_t cbBid = 0;

@@ -217,6 +217,18 @@ TEST_F(ClassicCommandsTest, AShortGameEndIsLoggedAndTakenWithZerosAfterIt) {
     EXPECT_EQ(1u, table->callsOf("onGameEnd 0").size());
 }
 
+TEST_F(ClassicCommandsTest, AGameEndCountingMoreThanTwentyCardsStillEndsTheGame) {
+    ASSERT_FALSE(HasFatalFailure());
+    dealHand();
+    StandardOutputCapture output;
+    serve(100, 12, RoomBody(192).i64(0, -20).i64(8, 40).u8(183, 2).u8(185, 200));
+    EXPECT_NE(std::string::npos, output.text().find("tagGameEndInfo: count 200 above 20, clamped"));
+    EXPECT_EQ(1u, table->callsOf("onGameEnd 0").size());
+    EXPECT_EQ(20, logic.m_GameEndInfo[185]);
+    EXPECT_EQ(2, logic.m_GameEndInfo[183]);
+    EXPECT_EQ(40, logic.m_GameEndInfo[8]);
+}
+
 TEST_F(ClassicCommandsTest, ARestoredGameResumesItsPhase) {
     ASSERT_FALSE(HasFatalFailure());
     serve(2, 101, userStatus(kOwnId, 5, kOwnChair, 5));

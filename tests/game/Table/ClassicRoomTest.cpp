@@ -335,9 +335,10 @@ TEST_F(ClassicRoomTest, RecordsWithNumbersOutsideTheRoomAreLoggedAndDropped) {
     noPlays.count = -1;
     Restore tooManyPlays;
     tooManyPlays.plays = {{0, 0, {1}}, {1, 1, {2}}, {2, 2, {3}}};
-    tooManyPlays.count = 200;
+    tooManyPlays.count = 2000;
     std::vector<std::uint8_t> cutInChairOne = sceneRecord(Restore{});
     cutInChairOne.resize(37 + 5 + 2);
+    const std::vector<std::uint8_t> idleEightBytes = RoomBody(8).i64(0, 30);
 
     RoomUser farTable;
     farTable.id = 4001;
@@ -354,9 +355,11 @@ TEST_F(ClassicRoomTest, RecordsWithNumbersOutsideTheRoomAreLoggedAndDropped) {
         {"bid of chair 3", 100, 6, RoomBody(4).u8(0, 2).u16(2, 3), "chair 3 out of range"},
         {"play of 21 cards", 100, 10, RoomBody(34).u8(20, 21).u16(22, 2), "count 21 above 20"},
         {"restore with a hand of 25", 101, 101, sceneRecord(longHand), "hand count 25 above 20"},
-        {"restore with 200 plays and 3 sent", 101, 101, sceneRecord(tooManyPlays),
-         "ends inside play record 3"},
-        {"restore cut in chair 1", 101, 101, cutInChairOne, "ends inside chair 1"},
+        {"restore with 2000 plays and 3 sent", 101, 101, sceneRecord(tooManyPlays),
+         "4096 bytes ends inside play record"},
+        // What a restore does not carry reads as zeros.
+        {"restore cut in chair 1", 101, 101, cutInChairOne, ""},
+        {"idle restore of 8 bytes", 101, 101, idleEightBytes, ""},
         {"restore with a negative count", 101, 101, sceneRecord(noPlays), ""},
     };
     for (const Case& c : cases) {
@@ -372,10 +375,10 @@ TEST_F(ClassicRoomTest, RecordsWithNumbersOutsideTheRoomAreLoggedAndDropped) {
             EXPECT_TRUE(contains(output.text(), c.line)) << output.text();
             EXPECT_TRUE(table->callsOf("showCallFlag").empty());
             EXPECT_TRUE(table->callsOf("onOutCard").empty());
-            EXPECT_TRUE(table->callsOf("showReadyButtons").empty());
-        } else {
-            EXPECT_EQ(1u, table->callsOf("showReadyButtons").size());
         }
+        // The own seat is between games: any scene record, even a refused one, gives it
+        // its buttons, or the table would wait for nothing.
+        EXPECT_EQ(c.main == 101 ? 1u : 0u, table->callsOf("showReadyButtons").size());
     }
     EXPECT_EQ(nullptr, game->findUser(4001));
     EXPECT_EQ(2, game->findUser(kRightId)->cbUserStatus);

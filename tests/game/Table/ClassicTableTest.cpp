@@ -388,6 +388,42 @@ TEST_F(ClassicTableTest, TheTreasureBoxClaimsAtTenGamesAndTipsBefore) {
     ASSERT_NE(game->getChildByTag(kTipTag), nullptr);
 }
 
+TEST_F(ClassicTableTest, OnlyAGameWithAnOwnScoreChangeCountsTowardsTheBox) {
+    ASSERT_FALSE(HasFatalFailure());
+    serve(100, 19, RoomBody(2).u8(0, 0).u8(1, 1));
+    const struct {
+        std::int64_t change;
+        std::uint32_t plays;
+    } games[] = {{0, 4}, {-30, 5}};
+    for (const auto& g : games) {
+        SCOPED_TRACE(g.change);
+        dealAndDecide(kLeftChair, 1);
+        serve(100, 12, RoomBody(192).i64(8 * kOwnChair, g.change).i64(8 * kLeftChair, 30));
+        EXPECT_EQ(g.plays, game->findUser(kOwnId)->dwPlayCount);
+        EXPECT_EQ(layer->getBoxLabel()->getString(), std::to_string(g.plays) + "/10");
+        tapButton(layer->getReadyButton());
+        expectPacket(101, 2);
+    }
+}
+
+TEST_F(ClassicTableTest, ChangingTablesTakesTheLastGamesReportAndOptionAlong) {
+    ASSERT_FALSE(HasFatalFailure());
+    serve(100, 19, RoomBody(2).u8(0, 1).u8(1, 0));
+    dealAndDecide(kLeftChair, 1);
+    serve(100, 12, RoomBody(192));
+    ASSERT_TRUE(layer->getReportButton()->isVisible());
+    tapButton(layer->getReportButton());
+    ASSERT_NE(layer->getReportDialog(), nullptr);
+    EXPECT_TRUE(layer->getReportDialog()->isVisible());
+    EXPECT_TRUE(game->isGameOptionSent());
+
+    tapButton(layer->getChangeTableButton());
+    expectPacket(2, 5);
+    EXPECT_FALSE(layer->getReportButton()->isVisible()) << "no report of the last table";
+    EXPECT_FALSE(layer->getReportDialog()->isVisible());
+    EXPECT_FALSE(game->isGameOptionSent()) << "the new table is asked for its option";
+}
+
 TEST_F(ClassicTableTest, LeavingAsksDuringAGameAndStandsUpOutsideOne) {
     ASSERT_FALSE(HasFatalFailure());
     GlobalUserData::Instance()->m_dwStatus = 5;

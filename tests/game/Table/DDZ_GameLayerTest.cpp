@@ -718,9 +718,18 @@ TEST_F(DDZ_GameLayerTest, AGameDrawsEveryStepOnTheTable) {
     endRecord(kLeft, 1200, {2, 40, 53, 15});
     endRecord(kOwn, 1200, {});
     endRecord(kRight, -2400, {0, 1, 2, 12, 13, 14, 26, 27});
+    rules.m_TreasureBox[0] = 1;
     layer->onGameEnd(false);
     advance(1.0);
     EXPECT_FALSE(writeFrame("classic-end").empty());
+    // The report dialog stands over the opponents' remaining cards.
+    layer->onButtonTouch(layer->getReportButton(), engine::ui::Widget::TouchEventType::ENDED);
+    ASSERT_NE(layer->getReportDialog(), nullptr);
+    for (Seat seat : {Seat::kOwnSeat, Seat::kRightSeat, Seat::kLeftSeat})
+        EXPECT_GT(layer->getReportDialog()->getLocalZOrder(),
+                  layer->getOutCardArea(seat)->getLocalZOrder());
+    advance(0.2);
+    EXPECT_FALSE(writeFrame("classic-report").empty());
 }
 
 }  // namespace

@@ -189,6 +189,36 @@ TEST_F(KRAVO_GameLayerTest, AFreshTableStandsItsSeatsAndShowsOnlyTheStoredSoundC
     EXPECT_FALSE(silent->getSoundButton(2)->isVisible());
 }
 
+TEST_F(KRAVO_GameLayerTest, AVisitWithoutAChosenVoiceLeavesTheSharedSoundOn) {
+    // "soundon" is the classic table's switch too: a player who never touched a sound button
+    // (nothing stored), or who chose silence here and switched the sound on since, keeps it.
+    engine::UserDefault* settings = engine::UserDefault::getInstance();
+    struct Case {
+        const char* name;
+        bool flagStored;
+        int storedFlag;
+        bool soundStored;
+    };
+    const Case cases[] = {
+        {"nothing stored", false, 0, false},
+        {"silence chosen, sound switched on since", true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->deleteValueForKey("soundSetFlag");
+        settings->deleteValueForKey("soundon");
+        if (c.flagStored) settings->setIntegerForKey("soundSetFlag", c.storedFlag);
+        if (c.soundStored) settings->setBoolForKey("soundon", true);
+        sound::SimpleAudioEngine::getInstance()->setEffectsVolume(0.0f);
+        Layer* visited = makeTable();
+        ASSERT_NE(visited, nullptr);
+        EXPECT_EQ(1, visited->getSoundSetFlag());
+        EXPECT_TRUE(visited->getSoundButton(2)->isVisible());
+        EXPECT_TRUE(settings->getBoolForKey("soundon", false));
+        EXPECT_FLOAT_EQ(1.0f, sound::SimpleAudioEngine::getInstance()->getEffectsVolume());
+    }
+}
+
 TEST_F(KRAVO_GameLayerTest, ATableBuildsWithAMissingFrameAndLeavesNoNodeNull) {
     engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName("button_bd.png");
     engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName("tandabtn0.png");
@@ -430,6 +460,22 @@ TEST_F(KRAVO_GameLayerTest, TheCallPanelOffersWhatTheHighestCallLeaves) {
     EXPECT_FALSE(table->getCallPanel()->isVisible());
     EXPECT_TRUE(table->getTurnClock(Layer::kRightSeat)->isVisible());
     EXPECT_FALSE(table->getTurnClock(Layer::kOwnSeat)->isVisible());
+}
+
+TEST_F(KRAVO_GameLayerTest, ADealClearsTheLastRoundsMarksAndTheOwnCallTurnTheOwnMark) {
+    // Four passes: the room deals again and the marks of that round must not stay.
+    for (std::uint32_t chair : {kOwn, kRight, kTop, kLeft}) table->showCallFlag(chair, 0);
+    logic.m_PlayerCard[kOwn].assign(25, 3);
+    table->onSendCard(kOwn);
+    for (int seat = 0; seat < Layer::kSeatCount; ++seat)
+        EXPECT_EQ(-1, table->getCallFlag(static_cast<Layer::Seat>(seat))->shownFlag()) << seat;
+
+    // The own mark stands where the call buttons do: asked again, the player sees the buttons.
+    table->showCallFlag(kOwn, 0);
+    table->showCallFlag(kRight, 1);
+    table->onCallTurn(kOwn);
+    EXPECT_EQ(-1, table->getCallFlag(Layer::kOwnSeat)->shownFlag());
+    EXPECT_EQ(1, table->getCallFlag(Layer::kRightSeat)->shownFlag());
 }
 
 // ---- The play ----
@@ -817,7 +863,7 @@ TEST_F(KRAVO_GameLayerTest, TheReportDialogStandsInTheMiddleAndWithoutASceneOnly
     EXPECT_FALSE(table->getReportButton()->isVisible());
     KRAVO_CAlertJuBaoZuoBi* first = table->getReportDialog();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(10, first->getLocalZOrder());
+    EXPECT_EQ(ReportCheatDialog::kZOrder, first->getLocalZOrder()) << "over the seats and menu";
     EXPECT_TRUE(first->isVisible());
     table->onGameEnd(regional::tagGameEndInfo{}, false);
     touch(table->getReportButton());
@@ -877,6 +923,32 @@ TEST_F(KRAVO_GameLayerTest, TheReportButtonFollowsTheReportableSelection) {
     advance(21.1);
     EXPECT_FALSE(table->getBaoDaoPanel()->isVisible());
     EXPECT_TRUE(selected().empty());
+}
+
+TEST_F(KRAVO_GameLayerTest, ChangingTablesTakesTheLastHandsReportAlong) {
+    logic.m_JuBaoEnable = 1;
+    regional::tagGameEndInfo end;
+    for (std::uint32_t chair : {kLeft, kTop, kRight}) {
+        for (std::uint8_t i = 0; i < 12; ++i) end.cbCardData[chair][i] = i;
+        end.cbCardCount[chair] = 12;
+    }
+    table->onGameEnd(end, false);
+    ASSERT_TRUE(table->getReportButton()->isVisible());
+    touch(table->getReportButton());
+    advance(0.2);
+    EXPECT_FALSE(writeFrame("regional-report").empty());
+    ASSERT_NE(table->getReportDialog(), nullptr);
+    EXPECT_TRUE(table->getReportDialog()->isVisible());
+    // Above every card, panel, clock and menu of the table.
+    EXPECT_GT(table->getReportDialog()->getLocalZOrder(), table->getMenuPanel()->getLocalZOrder());
+    EXPECT_GT(table->getReportDialog()->getLocalZOrder(),
+              table->getFace(Layer::kRightSeat)->getLocalZOrder());
+
+    touch(table->getChangeTableButton());
+    EXPECT_FALSE(table->getReportButton()->isVisible());
+    EXPECT_FALSE(table->getReportDialog()->isVisible());
+    advance(9.0);
+    EXPECT_FALSE(table->getReportButton()->isVisible());
 }
 
 TEST_F(KRAVO_GameLayerTest, TheAnswerPanelsCloseAtTheirTimeOuts) {

@@ -306,6 +306,16 @@ TEST_F(RegionalCommandsTest, ACallCancelsTheCallClockAndANewRoundClearsTheDoneFl
     EXPECT_EQ(kTopChair, logic.m_CurrentPlayer);
 }
 
+TEST_F(RegionalCommandsTest, ADealAfterFourPassesStartsItsCallsAfresh) {
+    ASSERT_FALSE(HasFatalFailure());
+    dealHand(kOwnChair);
+    callAround(kOwnChair, {0, 0, 0, 0});
+    ASSERT_EQ(0, game->getPlayStatus());
+    // The room deals again without a new start: the last round's passes are not this one's.
+    dealHand(kRightChair);
+    EXPECT_EQ(std::vector<int>(4, 255), std::vector<int>(logic.m_CallScore, logic.m_CallScore + 4));
+}
+
 // ---- Base cards, open hand, report ----
 
 TEST_F(RegionalCommandsTest, TheBaseCardsGoToTheBankerAndAreAcknowledgedAtOnce) {
@@ -723,6 +733,43 @@ TEST_F(RegionalCommandsTest, ARestoredHandResumesItsPhase) {
     EXPECT_EQ(1, logic.m_BombCount[kRightChair]);
     EXPECT_EQ(255, logic.m_BombLimit[kRightChair]);
     EXPECT_EQ(kLeftChair, logic.m_FirstPlayer);
+}
+
+TEST_F(RegionalCommandsTest, ARestoreAnswersTheOwnStepOnlyWhenTheOwnChairOwesIt) {
+    ASSERT_FALSE(HasFatalFailure());
+    serve(2, 101, userStatus(kOwnId, 7, kOwnChair, 5));
+    struct Case {
+        const char* name;
+        int phase;
+        std::uint8_t ownDone;
+        std::uint16_t banker;
+        std::uint16_t sends;  // 0: nothing besides (101,5) and (100,19)
+        std::vector<std::uint8_t> body;
+    };
+    const std::vector<Case> cases = {
+        {"dealt, not acknowledged", 1, 0, kRightChair, 2, RoomBody(2).u16(0, kOwnChair)},
+        {"dealt, acknowledged", 1, 1, kRightChair, 0, {}},
+        {"base cards, not acknowledged", 3, 0, kRightChair, 4, RoomBody(2).u16(0, kOwnChair)},
+        {"base cards, acknowledged", 3, 1, kRightChair, 0, {}},
+        {"open hand over, own banker", 5, 0, kOwnChair, 6, {}},
+        {"open hand over, another banker", 5, 0, kRightChair, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPhase(c.phase);
+        RegionalRestore restore;
+        restore.banker = c.banker;
+        restore.current = kTopChair;
+        for (auto& chair : restore.chairs) chair.hand = {5, 6};
+        restore.chairs[kOwnChair].done = c.ownDone;
+        serve(101, 101, regionalRestore(restore));
+        expectPacket(101, 5);
+        expectPacket(100, 19);
+        if (c.sends != 0) {
+            EXPECT_EQ(c.body, expectPacket(100, c.sends).body);
+        }
+        EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50)));
+    }
 }
 
 TEST_F(RegionalCommandsTest, RestoresWithCountsPastTheirBoundsOrBodiesCutShortAreDropped) {

@@ -105,7 +105,11 @@ TEST_F(RegionalRoomTest, ARefusalNamingARegionalRoomLogsOnThereOrLeavesAfterTwoS
         {"a listed regional room", "218_7_您在另一个房间", true, "", 0.0},
         {"an unlisted regional room", "218_9_您在另一个房间", false,
          "您已经在其他场的斗地主房间，您不能再进当前级别的斗地主房间！", 2.0},
-        {"a classic room", "211_7_您在另一个房间", false, "211_7_您在另一个房间", 1.0},
+        // A room of the other game: its words without the room's number, or, when it sent
+        // none (a player who left a classic hand still running), the other-room tip.
+        {"a classic room", "211_7_您在另一个房间", false, "您在另一个房间", 1.0},
+        {"a classic room with no words", "211_1", false,
+         "您已经在其他场的斗地主房间，您不能再进当前级别的斗地主房间！", 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +144,13 @@ TEST_F(RegionalRoomTest, ARefusalNamingARegionalRoomLogsOnThereOrLeavesAfterTwoS
         game = nullptr;
         advanceFrames(2);
     }
+}
+
+TEST_F(RegionalRoomTest, TheLoadingScreenHasNoLogo) {
+    start({room(server->port(), 0, 1)});
+    ASSERT_FALSE(HasFatalFailure());
+    // The background, the text and the spinner's batch.
+    EXPECT_EQ(3u, game->getLoadingLayer()->getChildrenCount());
 }
 
 TEST_F(RegionalRoomTest, ARejectedCommandShowsItsTextAndTheHallFollowsOneSecondLater) {

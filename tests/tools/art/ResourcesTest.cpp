@@ -401,8 +401,12 @@ TEST_F(ResourcesTest, DialogPicturesHoldTheirLabelsAndButtons) {
     const Case cases[] = {
         {"ui/bg/alertbg.png", 180 + 400, 100},
         {"ui/bg/outgame.png", 2 * (100 + 75), 2 * (320 - 220 + 30)},
-        {"ui/bg/ddz_jubao_bg.png", 500, 250},
-        {"ui/bg/kravo_jubao_bg.png", 500, 250},
+        // The classic message's two lines, centred 32 below the middle, clear the buttons
+        // (58 high at y 50).
+        {"ui/bg/ddz_jubao_bg.png", 500, 2 * (32 + 30 + 50 + 29 + 4)},
+        // The regional message's box (the picture's width less 80, 40 high) holds either
+        // message on one line, clear of the question above it.
+        {"ui/bg/kravo_jubao_bg.png", 80 + 32 * 24, 250},
     };
     for (const Case& c : cases) {
         Texture2D* t = textures()->addImage(c.file);

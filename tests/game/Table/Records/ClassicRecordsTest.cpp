@@ -195,7 +195,7 @@ TEST(ClassicRecords, PlaysAndPassesHoldTheirChairsAndCounts) {
                 ElementsAre("CMD_SC_PASS_CARD: last-out chair 3 out of range, record dropped"));
 }
 
-TEST(ClassicRecords, GameEndReadsScoresAndRemainingCardsAndRefusesCountsAbove20) {
+TEST(ClassicRecords, GameEndReadsScoresAndRemainingCardsAndClampsCountsAbove20) {
     WireBytes end(192);
     end.i64(0, -200).i64(8, 100).i64(16, 100);
     end.u8(63 + 20, 41).u8(63 + 20 + 19, 42).u8(63 + 40, 43);
@@ -220,9 +220,16 @@ TEST(ClassicRecords, GameEndReadsScoresAndRemainingCardsAndRefusesCountsAbove20)
     EXPECT_EQ(shortEnd->raw[191], 0);
     EXPECT_EQ(shortEnd->cbCardCount[2], 1);
 
+    // A count above the 20 slots still ends the game: clamped, in the raw copy too.
     const WireBytes tooMany = WireBytes(end).u8(185, 21);
-    EXPECT_THAT(linesLoggedBy([&] { EXPECT_FALSE(classic::readGameEnd(tooMany.data(), 192)); }),
-                ElementsAre("tagGameEndInfo: count 21 above 20, record dropped"));
+    std::optional<classic::tagGameEndInfo> clamped;
+    EXPECT_THAT(linesLoggedBy([&] { clamped = classic::readGameEnd(tooMany.data(), 192); }),
+                ElementsAre("tagGameEndInfo: count 21 above 20, clamped"));
+    ASSERT_TRUE(clamped);
+    EXPECT_EQ(clamped->cbCardCount[2], 20);
+    EXPECT_EQ(clamped->raw[185], 20);
+    EXPECT_EQ(clamped->cbCardData[2][0], 43);
+    EXPECT_EQ(clamped->lScore[1], 100);
 }
 
 TEST(ClassicRecords, SizeOnlyCommandsLogTheirOwnLines) {
@@ -288,24 +295,46 @@ TEST(ClassicRecords, RestoreReadsTheHeadTheChairsAndThePlays) {
     EXPECT_EQ(restore->plays[1].cards, (std::vector<std::uint8_t>{10, 23}));
 }
 
-TEST(ClassicRecords, RestoreCutAnywhereIsRefusedWithOneLine) {
+TEST(ClassicRecords, RestoreShorterThanItsLayoutReadsZerosPastTheBody) {
+    // An idle seat's record may stop after the base score.
+    std::vector<std::string> lines;
+    const auto idle = restoreOf(WireBytes(8).i64(0, 40), &lines);
+    EXPECT_THAT(lines, IsEmpty());
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(idle->lBaseScore, 40);
+    EXPECT_EQ(idle->wBanker, 0);
+    EXPECT_TRUE(idle->chairs[2].hand.empty());
+    EXPECT_TRUE(idle->plays.empty());
+
+    // A cut anywhere reads the rest as zeros: counts of zero, chair 0.
     const WireBytes whole = sceneRestore();
-    // Where each cut lands: the head, a chair's block, the play count or a play record.
-    const std::size_t chairEnds[] = {37 + 8, 37 + 8 + 10, 37 + 8 + 10 + 8};
     for (std::size_t size = 0; size < whole.size(); ++size) {
+        const auto cut = restoreOf(whole.cut(size), &lines);
+        EXPECT_THAT(lines, IsEmpty()) << size;
+        ASSERT_TRUE(cut) << size;
+        EXPECT_EQ(cut->lBaseScore, size >= 1 ? 50 : 0) << size;  // 50 is its first byte
+        EXPECT_LE(cut->plays.size(), 2u) << size;
+    }
+    const auto inChairOne = restoreOf(whole.cut(37 + 8 + 6));
+    ASSERT_TRUE(inChairOne);
+    EXPECT_EQ(inChairOne->chairs[1].hand, (std::vector<std::uint8_t>{4, 5, 0, 0}));
+    EXPECT_TRUE(inChairOne->chairs[2].hand.empty());
+}
+
+TEST(ClassicRecords, RestoreIsReadNoFurtherThanItsFirst4096Bytes) {
+    // Head and chairs of zeros end at 52; a count of 1000 empty records (5 bytes each) runs
+    // past 4096 inside record (4096 - 56) / 5 = 808, whether or not the body is longer.
+    for (const std::size_t size : {std::size_t{56}, std::size_t{6000}}) {
         std::vector<std::string> lines;
-        EXPECT_FALSE(restoreOf(whole.cut(size), &lines)) << size;
-        std::string where = "the head";
-        if (size >= 37) where = "chair 0";
-        if (size >= chairEnds[0]) where = "chair 1";
-        if (size >= chairEnds[1]) where = "chair 2";
-        if (size >= chairEnds[2]) where = "the play count";
-        if (size >= chairEnds[2] + 4) where = "play record 0";
-        if (size >= chairEnds[2] + 4 + 6) where = "play record 1";
-        EXPECT_THAT(lines, ElementsAre("SUB_GF_SCENE: the body of " + std::to_string(size) +
-                                       " bytes ends inside " + where + ", record dropped"))
+        EXPECT_FALSE(restoreOf(WireBytes(size).u32(52, 1000), &lines)) << size;
+        EXPECT_THAT(lines, ElementsAre("SUB_GF_SCENE: the body of 4096 bytes ends inside play "
+                                       "record 808, record dropped"))
             << size;
     }
+    // 808 records still fit.
+    const auto fits = restoreOf(WireBytes(56).u32(52, 808));
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->plays.size(), 808u);
 }
 
 TEST(ClassicRecords, RestoreCountsAreBoundedAndANegativePlayCountIsNone) {
@@ -330,9 +359,6 @@ TEST(ClassicRecords, RestoreCountsAreBoundedAndANegativePlayCountIsNone) {
          "SUB_GF_SCENE: hand count 25 above 20, record dropped"},
         {"a last play of 21", WireBytes(whole).u8(37 + 8 + 3 + 1 + 4, 21) /* chair 1's m */,
          "SUB_GF_SCENE: played count 21 above 20, record dropped"},
-        {"200 records, 2 in the body", WireBytes(whole).u32(playCount, 200),
-         "SUB_GF_SCENE: the body of " + std::to_string(whole.size()) +
-             " bytes ends inside play record 2, record dropped"},
         {"a record of 21 cards", WireBytes(whole).u8(playCount + 4 + 4, 21),
          "SUB_GF_SCENE: record count 21 above 20, record dropped"},
         {"a record by chair 3", WireBytes(whole).u16(playCount + 4, 3),
