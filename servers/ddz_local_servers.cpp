@@ -8,8 +8,9 @@
 //     ddz-local-servers --settings-out FILE [--demo-account NAME] [--demo-password TEXT]
 //                       [--demo-codes] [--seed N] [--computer-delay MS]
 //
-// --seed chooses the rooms' decks (default 1); --computer-delay how long the computer players
-// think, in milliseconds (0 to 60000, default 700).
+// Every deal comes from the system's random source unless --seed N asks for a repeatable run
+// (the same decks, first chairs and seats for the same N); --computer-delay how long the
+// computer players think, in milliseconds (0 to 60000, default 700).
 //
 // The demo account exists only in this process's memory and is reachable only over the
 // loopback interface; its password is printed so that a person can sign in with it. The
@@ -61,7 +62,7 @@ struct Options {
     std::string demoAccount = kDemoAccount;
     std::string demoPassword = kDemoPassword;
     bool demoCodes = false;
-    std::string seed = "1";
+    std::string seed;  // empty: the system's random source
     std::string computerDelay = "700";
 };
 
@@ -107,7 +108,7 @@ int readOptions(int argc, char** argv, Options* options) {
         std::fprintf(stderr, "%s: --settings-out FILE is required\n%s\n", kProgram, kUsage);
         return 2;
     }
-    if (!numberOf(options->seed, 0xFFFFFFFFUL)) {
+    if (!options->seed.empty() && !numberOf(options->seed, 0xFFFFFFFFUL)) {
         std::fprintf(stderr, "%s: --seed needs a whole number below 2^32\n%s\n", kProgram, kUsage);
         return 2;
     }
@@ -187,7 +188,9 @@ int main(int argc, char** argv) {
 
     servers::RoomRegistry registry;
     servers::RoomServer::Options room;
-    room.seed = static_cast<std::uint32_t>(*numberOf(options.seed, 0xFFFFFFFFUL));
+    room.seed = std::nullopt;
+    if (!options.seed.empty())
+        room.seed = static_cast<std::uint32_t>(*numberOf(options.seed, 0xFFFFFFFFUL));
     room.computerDelay =
         std::chrono::milliseconds(*numberOf(options.computerDelay, kMaxComputerDelay));
     room.registry = &registry;
