@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -167,6 +168,16 @@ int main(int argc, char** argv) {
     Options options;
     const int read = readOptions(argc, argv, &options);
     if (read != 0) return read == 1 ? 0 : 2;
+    // The settings file and the account interface's authority go there; without it the first
+    // server to write would fail with a message about itself rather than about the directory.
+    const std::string directory = directoryOf(options.settingsOut);
+    struct stat folder {};
+    if (stat(directory.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        std::fprintf(stderr,
+                     "%s: the settings file's directory \"%s\" does not exist (mkdir -p %s)\n",
+                     kProgram, directory.c_str(), directory.c_str());
+        return 1;
+    }
     if (!catchStopSignals()) {
         std::fprintf(stderr, "%s: cannot catch SIGTERM and SIGINT: %s\n", kProgram,
                      std::strerror(errno));
@@ -204,8 +215,8 @@ int main(int argc, char** argv) {
 
     servers::LocalServers local;
     local.add(std::make_unique<servers::LoginService>(accounts));
-    local.add(std::make_unique<servers::AccountService>(accounts, directoryOf(options.settingsOut),
-                                                        options.demoCodes, printSms));
+    local.add(std::make_unique<servers::AccountService>(accounts, directory, options.demoCodes,
+                                                        printSms));
     auto classicRoom = std::make_unique<servers::RoomService>(accounts, classic);
     auto regionalRoom = std::make_unique<servers::RoomService>(accounts, regional);
     const servers::RoomService* rooms[] = {classicRoom.get(), regionalRoom.get()};
