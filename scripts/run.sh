@@ -1,43 +1,60 @@
 #!/usr/bin/env bash
-# Runs the game: scripts/run.sh [--servers-only] [--settings FILE] [ddz options...]
+# Runs the game: scripts/run.sh [--servers-only] [--settings FILE] [--check-only] [ddz options...]
 #
-# Builds the release build (build/release, as scripts/bench.sh does), makes a private run
-# directory (run/, mode 0700; $DDZ_RUN_DIR moves it), starts the local servers
-# (ddz-local-servers, when the build has them) with a fresh settings file for both ends, and
-# runs `ddz` against them:
+# Checks its arguments and ddz's options first, then builds the release build (build/release,
+# as scripts/bench.sh does; $DDZ_JOBS jobs, else one per CPU; a first run builds it whole, which
+# takes minutes), makes a private run directory (run/, mode 0700; $DDZ_RUN_DIR moves it), starts
+# the local servers (ddz-local-servers, when the build has them) with a fresh settings file for
+# both ends, and runs `ddz` against them:
 # in a window where there is a display, the hall where you sign in (the demo account is printed)
-# and play. Where there is no display and no ddz option is given, one classic game plays itself
-# headless: ddz signs in with the demo account, enters a classic room with two computer players,
-# prints the game's log and writes its pictures into the run directory's pictures/. With other
-# ddz options and no display, ddz runs headless for 600 frames with the last frame captured into
-# the run directory. Everything it started is stopped by its PID when it ends, however it ends.
+# and play; closing the window or Ctrl-C ends the run. Where there is no display, or only one
+# nobody sees (xvfb-run's), and no ddz option is given, one classic game plays itself headless
+# and ends the run: ddz signs in with the demo account, enters a classic room with two computer
+# players, prints the game's log and writes its pictures into the run directory's pictures/.
+# With other ddz options and no display, ddz runs headless for 600 frames (or the --frames you
+# give) with the last frame captured into the run directory (or the --capture you give). Where
+# no sound device is found, OpenAL Soft's silent output is used. Everything it started is
+# stopped by its PID when it ends, however it ends.
 #
-#   --servers-only   start the servers (and write the settings) and wait for Ctrl-C
+#   --servers-only   start the servers (and write the settings) and wait for Ctrl-C; takes no
+#                    ddz options
 #   --settings FILE  use this settings file instead of a fresh one (no servers are started)
+#   --check-only     check the arguments, say what the run would do, and stop (nothing is
+#                    installed, built or started)
 #   --help           this text
 # Every other argument goes to ddz (--window, --headless, --frames N, --capture FILE.png,
 # --input-script FILE, --table classic|regional, --autoplay, --capture-dir DIR; see the
 # README). An autoplayed game (--autoplay) ends the run itself: headless it is given no frame
-# limit.
+# limit. A mistake in the arguments is one line and exit status 2.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${DDZ_BUILD_DIR:-$root/build}/release
 run_dir=${DDZ_RUN_DIR:-$root/run}
+# ddz's own bounds and defaults (app/AppOptions.h), and this script's headless run.
+max_frames=1000000
+ddz_headless_frames=120
+run_frames=600
 
 usage() { sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "${BASH_SOURCE[0]}"; }
+mistake() {
+  echo "run.sh: $1" >&2
+  exit 2
+}
 
 servers_only=0
+check_only=0
 settings=""
 ddz_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --servers-only) servers_only=1 ;;
+    --check-only) check_only=1 ;;
     --settings)
-      if [ $# -lt 2 ]; then echo "run.sh: --settings needs a file" >&2; exit 2; fi
+      if [ $# -lt 2 ]; then mistake "--settings needs a file"; fi
       settings=$2
       shift
-      if [ ! -f "$settings" ]; then echo "run.sh: no settings file $settings" >&2; exit 2; fi
+      if [ ! -f "$settings" ]; then mistake "no settings file $settings"; fi
       settings=$(cd "$(dirname "$settings")" && pwd)/$(basename "$settings")
       ;;
     --help|-h) usage; exit 0 ;;
@@ -46,6 +63,150 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+jobs=${DDZ_JOBS:-$(nproc)}
+if ! [[ "$jobs" =~ ^[1-9][0-9]{0,3}$ ]]; then
+  mistake "DDZ_JOBS takes a whole number of build jobs, not '$jobs'"
+fi
+
+# ddz's options, read as ddz reads them (ddz checks them again), before anything is installed,
+# built or started. Sets: surface (""/--headless/--window), autoplay, frames, capture.
+surface=""
+autoplay=0
+table=""
+frames=""
+capture=""
+capture_dir=""
+check_ddz_args() {
+  local arg value
+  while [ $# -gt 0 ]; do
+    arg=$1
+    shift
+    case "$arg" in
+      --frames|--capture|--input-script|--table|--capture-dir)
+        if [ $# -eq 0 ]; then mistake "ddz's $arg needs a value"; fi
+        value=$1
+        shift
+        ;;
+    esac
+    case "$arg" in
+      --headless|--window)
+        if [ -n "$surface" ] && [ "$surface" != "$arg" ]; then
+          mistake "ddz's --headless and --window exclude each other"
+        fi
+        surface=$arg
+        ;;
+      --frames)
+        if ! [[ "$value" =~ ^[0-9]{1,7}$ ]] || [ "$((10#$value))" -lt 1 ] ||
+          [ "$((10#$value))" -gt "$max_frames" ]; then
+          mistake "ddz's --frames takes a whole number from 1 to $max_frames, not '$value'"
+        fi
+        frames=$((10#$value))
+        ;;
+      --capture)
+        if [ -z "$value" ]; then mistake "ddz's --capture takes a file name, not ''"; fi
+        capture=$value
+        ;;
+      --input-script)
+        if [ ! -f "$value" ]; then mistake "ddz's --input-script: no file '$value'"; fi
+        ;;
+      --table)
+        if [ "$value" != classic ] && [ "$value" != regional ]; then
+          mistake "ddz's --table takes classic or regional, not '$value'"
+        fi
+        table=$value
+        ;;
+      --capture-dir)
+        if [ -z "$value" ]; then mistake "ddz's --capture-dir takes a directory, not ''"; fi
+        capture_dir=$value
+        ;;
+      --autoplay) autoplay=1 ;;
+      --signal-first-frame) ;;
+      -*) mistake "unknown option '$arg' (see scripts/run.sh --help)" ;;
+      *) mistake "unexpected argument '$arg' (see scripts/run.sh --help)" ;;
+    esac
+  done
+  if [ -z "$table" ] && [ "$autoplay" -eq 1 ]; then mistake "ddz's --autoplay needs --table"; fi
+  if [ -z "$table" ] && [ -n "$capture_dir" ]; then
+    mistake "ddz's --capture-dir needs --table"
+  fi
+}
+check_ddz_args "${ddz_args[@]}"
+
+if [ "$servers_only" -eq 1 ] && [ ${#ddz_args[@]} -gt 0 ]; then
+  mistake "--servers-only runs no ddz, so its options (${ddz_args[*]}) would be ignored"
+fi
+if [ "$servers_only" -eq 1 ] && [ -n "$settings" ]; then
+  mistake "--servers-only starts the servers and --settings FILE runs without them: give one"
+fi
+
+# A display a person sees. xvfb-run's is not one: a window there can be neither seen nor
+# closed, and its run would never end.
+display_note="no display"
+display_seen=0
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  display_seen=1
+  case "${XAUTHORITY:-}" in
+    */xvfb-run.*/*)
+      display_seen=0
+      display_note="xvfb-run's display, which nobody sees"
+      ;;
+  esac
+fi
+
+# What the run will be, told before it starts.
+pictures=$run_dir/pictures
+if [ -n "$surface" ]; then
+  mode=as-given
+  if [ "$surface" = --window ]; then
+    plan="ddz opens a window (--window)"
+    if [ -n "$frames" ]; then plan+=" for $frames frames"; else plan+="; closing it ends the run"; fi
+  elif [ "$autoplay" -eq 1 ]; then
+    plan="ddz runs headless (--headless) until the autoplayed game is over"
+  else
+    plan="ddz runs headless (--headless) for ${frames:-$ddz_headless_frames} frames"
+  fi
+elif [ "$display_seen" -eq 1 ]; then
+  mode=window
+  plan="ddz opens a window"
+  if [ -n "$frames" ]; then plan+=" for $frames frames"; else plan+="; closing it or Ctrl-C ends the run"; fi
+elif [ "$autoplay" -eq 1 ]; then
+  mode=headless-autoplay
+  plan="$display_note: the autoplayed game runs headless and ends the run"
+elif [ ${#ddz_args[@]} -eq 0 ] && [ -z "$settings" ]; then
+  mode=headless-game
+  plan="$display_note: one classic game plays itself headless and ends the run; its pictures go"
+  plan+=" to $pictures"
+else
+  mode=headless-frames
+  plan="$display_note: ddz runs headless for ${frames:-$run_frames} frames; the last frame goes"
+  plan+=" to ${capture:-$run_dir/hall.png}"
+fi
+if [ "$servers_only" -eq 1 ]; then plan="the servers run until Ctrl-C"; fi
+
+if [ "$check_only" -eq 1 ]; then
+  echo "run.sh: $plan"
+  exit 0
+fi
+
+# Nobody hears a headless run, nor one without a sound device: OpenAL Soft's silent output
+# spares it the search for a device and ALSA's complaints about devices that are not there.
+sound_device() {
+  compgen -G '/dev/snd/pcmC*' >/dev/null && return 0
+  [ -n "${PULSE_SERVER:-}" ] && return 0
+  [ -n "${XDG_RUNTIME_DIR:-}" ] &&
+    { [ -S "$XDG_RUNTIME_DIR/pulse/native" ] || [ -S "$XDG_RUNTIME_DIR/pipewire-0" ]; } &&
+    return 0
+  return 1
+}
+if [ "$mode" != window ] && [ "$surface" != --window ] || ! sound_device; then
+  export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+fi
+
+ddz=$build/app/ddz
+if [ ! -x "$ddz" ]; then
+  echo "run.sh: a first run builds $build with $jobs jobs: about 3 minutes on an idle 8-core" \
+       "machine, about 45 on two loaded cores"
+fi
 bash "$root/scripts/install-deps.sh"
 # The release preset's build, which scripts/test.sh and scripts/bench.sh use too; only the
 # program and the servers are built here.
@@ -56,7 +217,7 @@ build_targets=$(cmake --build "$build" --target help)
 if grep -q '^ddz-local-servers:' <<<"$build_targets"; then
   targets+=(ddz-local-servers)
 fi
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 mkdir -p "$run_dir"
 chmod 700 "$run_dir"
@@ -104,6 +265,11 @@ if [ -z "$settings" ] && [ -x "$servers" ]; then
 elif [ -z "$settings" ]; then
   echo "run.sh: this build has no local servers yet: ddz runs without a settings file, so the" \
        "hall shows but cannot sign in"
+  if [ "$mode" = headless-game ]; then
+    mode=headless-frames
+    plan="$display_note: ddz runs headless for $run_frames frames; the last frame goes to"
+    plan+=" $run_dir/hall.png"
+  fi
 fi
 
 if [ "$servers_only" -eq 1 ]; then
@@ -114,39 +280,29 @@ if [ "$servers_only" -eq 1 ]; then
 fi
 
 if [ -n "$settings" ]; then export DDZ_SETTINGS=$settings; fi
-ddz=$build/app/ddz
-# A surface asked for on the command line is ddz's to take; otherwise the display decides.
-surface_given=0
-autoplay=0
-for arg in "${ddz_args[@]}"; do
-  case "$arg" in
-    --window|--headless) surface_given=1 ;;
-    --autoplay) autoplay=1 ;;
-  esac
-done
+echo "run.sh: $plan"
 status=0
-if [ "$surface_given" -eq 1 ]; then
-  headless=0
-  for arg in "${ddz_args[@]}"; do [ "$arg" = --headless ] && headless=1; done
-  if [ "$headless" -eq 1 ]; then export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}; fi
-  "$ddz" "${ddz_args[@]}" || status=$?
-elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  "$ddz" --window "${ddz_args[@]}" || status=$?
-elif [ "$autoplay" -eq 1 ]; then
-  echo "run.sh: no display: the autoplayed game runs headless"
-  ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$ddz" --headless "${ddz_args[@]}" || status=$?
-elif [ ${#ddz_args[@]} -eq 0 ] && [ ${#pids[@]} -gt 0 ]; then
-  pictures=$run_dir/pictures
-  mkdir -p "$pictures"
-  echo "run.sh: no display: one classic game plays itself headless; its pictures go to $pictures"
-  ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} \
+case "$mode" in
+  as-given)
+    "$ddz" "${ddz_args[@]}" || status=$?
+    ;;
+  window)
+    "$ddz" --window "${ddz_args[@]}" || status=$?
+    ;;
+  headless-autoplay)
+    "$ddz" --headless "${ddz_args[@]}" || status=$?
+    ;;
+  headless-game)
+    mkdir -p "$pictures"
     "$ddz" --headless --table classic --autoplay --capture-dir "$pictures" || status=$?
-  if [ "$status" -eq 0 ]; then ls "$pictures"/*.png; fi
-else
-  echo "run.sh: no display: ddz runs headless for 600 frames; the last frame goes to" \
-       "$run_dir/hall.png"
-  # Nobody hears a headless run: OpenAL Soft's silent output spares it the search for a device.
-  ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} \
-    "$ddz" --headless --frames 600 --capture "$run_dir/hall.png" "${ddz_args[@]}" || status=$?
-fi
+    if [ "$status" -eq 0 ]; then ls "$pictures"/*.png; fi
+    ;;
+  headless-frames)
+    defaults=()
+    if [ -z "$frames" ]; then defaults+=(--frames "$run_frames"); fi
+    if [ -z "$capture" ]; then defaults+=(--capture "$run_dir/hall.png"); fi
+    "$ddz" --headless "${defaults[@]}" "${ddz_args[@]}" ||
+      status=$?
+    ;;
+esac
 exit "$status"

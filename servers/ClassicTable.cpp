@@ -143,10 +143,18 @@ void ClassicTable::packet(int chair, std::uint16_t subCmd, const std::vector<std
             onDouble(chair, body);
             return;
         case kCsOutCard:
-            onPlay(chair, body);
-            return;
         case kCsPassCard:
-            onPass(chair, body);
+            // A client hosting its turns answers the turn the last play named before it reads
+            // the game end; between hands that answer is stale, not a broken rule.
+            if (_phase == kPhaseFree) {
+                engine::log("room table %d: dropped a play of chair %d between hands", _table,
+                            chair);
+                return;
+            }
+            if (subCmd == kCsOutCard)
+                onPlay(chair, body);
+            else
+                onPass(chair, body);
             return;
         default:
             engine::log("room table %d: dropped the unknown game command %u of chair %d", _table,
@@ -235,10 +243,12 @@ void ClassicTable::onPlay(int chair, const std::vector<std::uint8_t>& body) {
     if (type.type == DDZ_CardType::CardTypeBomb) ++_bombs;
     _trick[chair] = play.cards;
     _lastOut = chair;
+    // The last play names the next chair too: a client opens that chair's turn after every
+    // play, and the game end that follows closes it.
     const int next = (chair + 1) % kChairs;
     const bool last = _hands[chair].empty();
-    _trickPlays.push_back({wire(chair), last ? kNone : wire(next), play.cards});
-    broadcast(kScOutCard, outCardBody(play.cards, wire(chair), last ? kNone : wire(next)));
+    _trickPlays.push_back({wire(chair), wire(next), play.cards});
+    broadcast(kScOutCard, outCardBody(play.cards, wire(chair), wire(next)));
     if (last)
         endHand(chair);
     else

@@ -35,7 +35,8 @@ void GameTable::startHand() {
 }
 
 std::vector<int> GameTable::deck(int decks) {
-    _random = SeededRandom(handSeed(_settings.seed, _table, _deals++));
+    const int deal = _host.nextDeal(_table);
+    _random = SeededRandom(_settings.seed ? handSeed(*_settings.seed, _table, deal) : systemSeed());
     return shuffledDeck(_random, decks);
 }
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ namespace servers {
 
 // What a table must know of the room's settings.
 struct TableSettings {
-    std::uint32_t seed = 1;
+    // Deals follow from the seed, the table and the deal's number; without a seed every deal is
+    // drawn from the system's random source.
+    std::optional<std::uint32_t> seed = 1;
     std::int64_t baseScore = 10;
     std::chrono::milliseconds computerDelay{700};  // a computer player thinks this long
     std::chrono::milliseconds silentDelay{30000};  // a connected player who does not act
@@ -58,6 +61,10 @@ class TableHost {
                                 const std::vector<std::uint8_t>& body) = 0;
     // A hand begins: the seats' users become playing.
     virtual void handStarted(int table) = 0;
+    // The number of the table's next deal. The room counts the deals of each table for as long
+    // as it runs, past the games it ends and starts there, so that a seeded room never deals a
+    // player who sits down again the hand it was dealt before.
+    virtual int nextDeal(int table) = 0;
     // A hand ended with these changes (one per chair, zero-sum): scores, statuses, readiness.
     virtual void handEnded(int table, const std::vector<std::int64_t>& changes) = 0;
     // The seat's client broke the rules: its connection closes with one log line.
@@ -104,7 +111,7 @@ class GameTable {
     // Deals a new hand: cards from deck(), the first records sent, the first waits begun.
     virtual void deal() = 0;
     // The shuffled cards of the next deal of this table (`decks` decks); _random is seeded for
-    // that deal, so that the same seed, table and deal always play the same hand.
+    // that deal, so that the same seed, table and deal number always play the same hand.
     std::vector<int> deck(int decks);
 
     // Waits for the chair to act; when the seat's delay runs out, `standIn` acts for it.
@@ -164,7 +171,6 @@ class GameTable {
 
     std::vector<Wait> _waits;
     std::vector<bool> _ready;
-    int _deals = 0;
 };
 
 }  // namespace servers

@@ -30,7 +30,8 @@ RoomFloor::RoomFloor(RoomLink& link, AccountBook& accounts, const Settings& sett
     : _link(link),
       _accounts(accounts),
       _settings(settings),
-      _seating(std::uint64_t{settings.table.seed} ^ kSeatingSalt),
+      _seating(settings.table.seed ? std::uint64_t{*settings.table.seed} ^ kSeatingSalt
+                                   : systemSeed()),
       _tables(kTableCount) {}
 
 RoomFloor::~RoomFloor() {
@@ -449,6 +450,8 @@ void RoomFloor::handStarted(int table) {
     }
     for (std::uint32_t id : seats.seats) tellStatus(table, _users[id]);
 }
+
+int RoomFloor::nextDeal(int table) { return _tables[table].deals++; }
 
 void RoomFloor::handEnded(int table, const std::vector<std::int64_t>& changes) {
     Table& seats = _tables[table];

@@ -38,7 +38,7 @@ class RoomFloor : public TableHost {
         RuleSet rules = RuleSet::Classic;
         std::uint16_t serverId = 1;
         TableSettings table;
-        int playerChair = -1;  // the chair a player sits on; -1: chosen by the seed
+        int playerChair = -1;  // the chair a player sits on; -1: chosen by the seed (or at random)
         bool reportSwitch = true;
         bool boxSwitch = true;
         // How long a refused client may take to close before the room closes it.
@@ -77,6 +77,7 @@ class RoomFloor : public TableHost {
     void noteSeatAnswer(int table, int chair, std::uint16_t subCmd,
                         const std::vector<std::uint8_t>& body) override;
     void handStarted(int table) override;
+    int nextDeal(int table) override;
     void handEnded(int table, const std::vector<std::int64_t>& changes) override;
     void rejectSeat(int table, int chair, const std::string& why) override;
     TimerQueue& timers() override { return _link.timers(); }
@@ -102,6 +103,7 @@ class RoomFloor : public TableHost {
         std::vector<std::uint32_t> seats;  // user ids; 0 for an empty chair
         std::unique_ptr<GameTable> game;
         std::vector<TimerQueue::Id> readyTimers;  // computer players getting ready
+        int deals = 0;  // dealt here since the room started; never reset with the game
     };
 
     // Requests.

@@ -43,7 +43,8 @@ class RoomServer {
     struct Options {
         RuleSet rules = RuleSet::Classic;
         std::uint16_t serverId = 1;
-        std::uint32_t seed = 1;       // decks, first chairs and seats
+        // Decks, first chairs and seats; none: drawn from the system's random source.
+        std::optional<std::uint32_t> seed = 1;
         std::int64_t baseScore = 10;  // the tables' base score
         int playerChair = -1;         // the chair a player sits on; -1: chosen by the seed
         std::chrono::milliseconds computerDelay{700};  // computer players think this long

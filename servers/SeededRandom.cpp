@@ -1,5 +1,6 @@
 #include "servers/SeededRandom.h"
 
+#include <random>
 #include <utility>
 
 namespace servers {
@@ -28,6 +29,11 @@ std::uint64_t handSeed(std::uint32_t seed, int table, int hand) {
     SeededRandom mixer((std::uint64_t{seed} << 32) ^ (static_cast<std::uint64_t>(table) << 16) ^
                        static_cast<std::uint64_t>(hand));
     return mixer.next();
+}
+
+std::uint64_t systemSeed() {
+    std::random_device source;
+    return (std::uint64_t{source()} << 32) ^ std::uint64_t{source()};
 }
 
 std::vector<int> shuffledDeck(SeededRandom& random, int decks) {

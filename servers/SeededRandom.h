@@ -23,6 +23,9 @@ class SeededRandom {
 // The seed of one hand of one table: the same (seed, table, hand) always gives the same one.
 std::uint64_t handSeed(std::uint32_t seed, int table, int hand);
 
+// A seed drawn from the system's random source, for a room run without a seed.
+std::uint64_t systemSeed();
+
 // Card ids 0 to 53, each `decks` times, shuffled.
 std::vector<int> shuffledDeck(SeededRandom& random, int decks);
 

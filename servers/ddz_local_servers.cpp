@@ -8,8 +8,9 @@
 //     ddz-local-servers --settings-out FILE [--demo-account NAME] [--demo-password TEXT]
 //                       [--demo-codes] [--seed N] [--computer-delay MS]
 //
-// --seed chooses the rooms' decks (default 1); --computer-delay how long the computer players
-// think, in milliseconds (0 to 60000, default 700).
+// Every deal comes from the system's random source unless --seed N asks for a repeatable run
+// (the same decks, first chairs and seats for the same N); --computer-delay how long the
+// computer players think, in milliseconds (0 to 60000, default 700).
 //
 // The demo account exists only in this process's memory and is reachable only over the
 // loopback interface; its password is printed so that a person can sign in with it. The
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,7 +63,7 @@ struct Options {
     std::string demoAccount = kDemoAccount;
     std::string demoPassword = kDemoPassword;
     bool demoCodes = false;
-    std::string seed = "1";
+    std::string seed;  // empty: the system's random source
     std::string computerDelay = "700";
 };
 
@@ -107,7 +109,7 @@ int readOptions(int argc, char** argv, Options* options) {
         std::fprintf(stderr, "%s: --settings-out FILE is required\n%s\n", kProgram, kUsage);
         return 2;
     }
-    if (!numberOf(options->seed, 0xFFFFFFFFUL)) {
+    if (!options->seed.empty() && !numberOf(options->seed, 0xFFFFFFFFUL)) {
         std::fprintf(stderr, "%s: --seed needs a whole number below 2^32\n%s\n", kProgram, kUsage);
         return 2;
     }
@@ -166,6 +168,16 @@ int main(int argc, char** argv) {
     Options options;
     const int read = readOptions(argc, argv, &options);
     if (read != 0) return read == 1 ? 0 : 2;
+    // The settings file and the account interface's authority go there; without it the first
+    // server to write would fail with a message about itself rather than about the directory.
+    const std::string directory = directoryOf(options.settingsOut);
+    struct stat folder {};
+    if (stat(directory.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        std::fprintf(stderr,
+                     "%s: the settings file's directory \"%s\" does not exist (mkdir -p %s)\n",
+                     kProgram, directory.c_str(), directory.c_str());
+        return 1;
+    }
     if (!catchStopSignals()) {
         std::fprintf(stderr, "%s: cannot catch SIGTERM and SIGINT: %s\n", kProgram,
                      std::strerror(errno));
@@ -187,7 +199,9 @@ int main(int argc, char** argv) {
 
     servers::RoomRegistry registry;
     servers::RoomServer::Options room;
-    room.seed = static_cast<std::uint32_t>(*numberOf(options.seed, 0xFFFFFFFFUL));
+    room.seed = std::nullopt;
+    if (!options.seed.empty())
+        room.seed = static_cast<std::uint32_t>(*numberOf(options.seed, 0xFFFFFFFFUL));
     room.computerDelay =
         std::chrono::milliseconds(*numberOf(options.computerDelay, kMaxComputerDelay));
     room.registry = &registry;
@@ -201,8 +215,8 @@ int main(int argc, char** argv) {
 
     servers::LocalServers local;
     local.add(std::make_unique<servers::LoginService>(accounts));
-    local.add(std::make_unique<servers::AccountService>(accounts, directoryOf(options.settingsOut),
-                                                        options.demoCodes, printSms));
+    local.add(std::make_unique<servers::AccountService>(accounts, directory, options.demoCodes,
+                                                        printSms));
     auto classicRoom = std::make_unique<servers::RoomService>(accounts, classic);
     auto regionalRoom = std::make_unique<servers::RoomService>(accounts, regional);
     const servers::RoomService* rooms[] = {classicRoom.get(), regionalRoom.get()};

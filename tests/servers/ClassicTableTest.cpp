@@ -75,6 +75,36 @@ TEST(ClassicTable, HandsOfComputerPlayersAndAStandInEndCleanAndZeroSum) {
     }
 }
 
+// A client opens the turn of the chair that every play names, the hand's last play too; a
+// client that hosts its turns may answer that turn before it reads the game end. The last play
+// names the chair after the one that went out, and an answer that comes between hands is
+// dropped, not taken as a broken rule.
+TEST(ClassicTable, TheLastPlayNamesTheNextChairAndALateAnswerIsDropped) {
+    FakeTableHost host(kChairs);
+    host.kinds[0] = Kind::Online;
+    TableSettings settings = quickSettings(5);
+    settings.silentDelay = std::chrono::milliseconds(0);
+    ClassicTable table(host, 0, settings);
+    readyAll(table);
+    ASSERT_TRUE(host.driveUntil([&] { return host.ended.size() == 1; }));
+
+    const Bytes last = host.lastSent(0, classic::kScOutCard);
+    ASSERT_EQ(34u, last.size());
+    const int winner = test_support::readLe16(&last[22]);
+    const int named = test_support::readLe16(&last[32]);
+    EXPECT_EQ((winner + 1) % kChairs, named) << "the last play names the next chair";
+
+    const std::size_t sent = sentCount(host);
+    const std::vector<int> held = table.snapshot().hands[static_cast<std::size_t>(named)];
+    host.kinds.assign(kChairs, Kind::Online);
+    if (!held.empty())
+        host.fromClient(table, named, classic::kCsOutCard, playBody({held.back()}, c(named)));
+    host.fromClient(table, named, classic::kCsPassCard, passBody(c(named)));
+    EXPECT_TRUE(host.rejections.empty()) << host.rejections.front();
+    EXPECT_EQ(sent, sentCount(host)) << "nothing answers a late play";
+    EXPECT_EQ(0, table.phase());
+}
+
 TEST(ClassicTable, StartsOnceEveryChairIsReadyAndAPlayerSits) {
     FakeTableHost host(kChairs);
     ClassicTable table(host, 0, quickSettings(3));

@@ -39,6 +39,7 @@ class FakeTableHost : public servers::TableHost {
         write(servers::TranscriptEntry::Direction::FromClient, chair, subCmd, body, true);
     }
     void handStarted(int table) override { ++started; }
+    int nextDeal(int table) override { return deals++; }
     void handEnded(int table, const std::vector<std::int64_t>& changes) override {
         ended.push_back(changes);
         if (onHandEnded) onHandEnded();
@@ -111,6 +112,7 @@ class FakeTableHost : public servers::TableHost {
     std::vector<SeatKind> kinds;
     std::vector<servers::TranscriptEntry> transcript;
     int started = 0;
+    int deals = 0;  // the tables' deals so far, counted as a room counts them
     std::vector<std::vector<std::int64_t>> ended;
     std::vector<std::string> rejections;
     std::function<void()> onHandEnded;

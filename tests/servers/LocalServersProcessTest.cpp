@@ -34,7 +34,7 @@ using std::chrono::milliseconds;
 constexpr milliseconds kStartLimit{15000};
 constexpr milliseconds kExitLimit{10000};
 
-// One run of the program with its standard output on a pipe.
+// One run of the program with its standard output and error on a pipe.
 class LocalServersProcess {
   public:
     explicit LocalServersProcess(const std::vector<std::string>& arguments) {
@@ -48,6 +48,7 @@ class LocalServersProcess {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, output[1], 2);
         if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(output[1]);
@@ -166,6 +167,24 @@ TEST(LocalServersProcess, MistakesEndWithStatusTwoAndWriteNothing) {
         ASSERT_TRUE(process.started());
         EXPECT_EQ(2, process.waitForExit());
         EXPECT_FALSE(scratch.exists("s.json"));
+    }
+}
+
+// A fresh clone has no run/ yet: the one line says which directory to make, before any server
+// starts.
+TEST(LocalServersProcess, AMissingSettingsDirectoryIsNamedAndEndsWithStatusOne) {
+    test_support::ScratchDirectory scratch;
+    // Nothing at the directory's place, and a file there.
+    const std::string absent = scratch.path("run");
+    const std::string file = scratch.write("file.json", "{}");
+    for (const std::string& missing : {absent, file}) {
+        SCOPED_TRACE(missing);
+        LocalServersProcess process({"--settings-out", missing + "/settings.json"});
+        ASSERT_TRUE(process.started());
+        EXPECT_TRUE(process.waitForLine("\"" + missing + "\" does not exist", kExitLimit))
+            << process.text();
+        EXPECT_EQ(1, process.waitForExit());
+        EXPECT_EQ(std::string::npos, process.text().find("ports")) << process.text();
     }
 }
 

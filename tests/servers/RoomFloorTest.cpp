@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,5 +151,70 @@ TEST(RoomFloor, APlayerBackAfterItsHandWasGivenUpLogsOnAfresh) {
             EXPECT_TRUE(link.closed.empty());
         }
         EXPECT_TRUE(givenUp) << "no seed gave a hand up";
+    }
+}
+
+// A player's table is set up afresh whenever it sits down. Its deals go on from the ones
+// dealt there before: a player who stands up and sits down again at the same table is dealt
+// new cards, a seeded room deals the same sequence on every run, and a room without a seed
+// deals from the system's random source.
+TEST(RoomFloor, APlayerWhoSitsDownAgainIsDealtNewCards) {
+    constexpr std::uint32_t kConnection = 1;
+    constexpr int kSittings = 3;
+    for (const RuleSet rules : {RuleSet::Classic, RuleSet::Regional}) {
+        SCOPED_TRACE(rules == RuleSet::Classic ? "classic" : "regional");
+        // The player's hand at each sitting's first deal; each hand is played for it at once.
+        auto handsDealt = [&](std::optional<std::uint32_t> seed) {
+            AccountBook accounts;
+            Account player;
+            player.account = "player";
+            player.userId = kPlayerId;
+            player.nickname = "玩家一";
+            player.coins = kPlayerCoins;
+            EXPECT_EQ(AccountBook::AddResult::Added, accounts.add(player, kPlayerPassword));
+            FakeRoomLink link;
+            RoomFloor::Settings settings;
+            settings.rules = rules;
+            settings.playerChair = 0;
+            settings.table.seed = seed;
+            settings.table.computerDelay = std::chrono::milliseconds(0);
+            settings.table.silentDelay = std::chrono::milliseconds(0);
+            RoomFloor floor(link, accounts, settings);
+            floor.packet(kConnection, room::kLogonMain, room::kLogonUserIdSub,
+                         roomLogonBody(kPlayerId, kPlayerPassword));
+            std::vector<std::vector<int>> hands;
+            for (int sitting = 0; sitting < kSittings; ++sitting) {
+                floor.packet(kConnection, room::kUserMain, room::kSitDownSub, sitDownBody(0xFFFF));
+                floor.packet(kConnection, room::kFrameMain, room::kUserReadySub, {});
+                const std::optional<TableSnapshot> dealt = floor.snapshotOf(kPlayerId);
+                if (!dealt || dealt->phase == 0) {
+                    ADD_FAILURE() << "no deal at sitting " << sitting;
+                    return hands;
+                }
+                EXPECT_EQ(0, dealt->table) << "the same table every time";
+                std::vector<int> hand = dealt->hands[0];
+                std::sort(hand.begin(), hand.end());
+                hands.push_back(hand);
+                EXPECT_TRUE(
+                    link.driveUntil([&] { return floor.snapshotOf(kPlayerId)->phase == 0; }));
+                floor.packet(kConnection, room::kUserMain, room::kStandUpSub, {});
+                EXPECT_FALSE(floor.snapshotOf(kPlayerId)) << "stood up";
+            }
+            return hands;
+        };
+
+        const std::vector<std::vector<int>> seeded = handsDealt(7);
+        ASSERT_EQ(static_cast<std::size_t>(kSittings), seeded.size());
+        for (int a = 0; a < kSittings; ++a)
+            for (int b = a + 1; b < kSittings; ++b)
+                EXPECT_NE(seeded[a], seeded[b]) << "sittings " << a << " and " << b;
+        EXPECT_EQ(seeded, handsDealt(7)) << "a seed repeats its deals";
+
+        const std::vector<std::vector<int>> unseeded = handsDealt(std::nullopt);
+        const std::vector<std::vector<int>> again = handsDealt(std::nullopt);
+        ASSERT_FALSE(unseeded.empty());
+        ASSERT_FALSE(again.empty());
+        EXPECT_NE(unseeded[0], again[0]) << "rooms without a seed deal differently";
+        EXPECT_NE(unseeded[0], unseeded[1]);
     }
 }

@@ -494,7 +494,7 @@ class ClassicFollower : public Follower {
         _lastOut = chair;
         _toBeat = cards;
         ++report.plays;
-        const int expected = _hands[chair].empty() ? kNone : (chair + 1) % kChairs;
+        const int expected = (chair + 1) % kChairs;
         if (next != expected)
             problem(e, "next chair " + std::to_string(next) + ", not " + std::to_string(expected));
         _current = expected;

@@ -26,6 +26,7 @@
 #include "servers/RoomServer.h"
 #include "tests/game/Table/ClassicSceneFixture.h"
 #include "tests/game/Table/WholeGameRoom.h"
+#include "tests/support/StandardOutputCapture.h"
 #include "tests/support/TableChecker.h"
 
 namespace {
@@ -144,7 +145,10 @@ TEST_F(ClassicWholeGameTest, TwoHandsInARowByTouchesKeepTheRules) {
     startRoom();
     ASSERT_FALSE(HasFatalFailure());
     start({ClassicSceneTest::room(room->port())});
+    test_support::StandardOutputCapture log;
     ASSERT_TRUE(playUntil([&] { return endsSeen() == 2; })) << "two hands did not end";
+    // Every play names the next chair's turn, the last play of a hand too.
+    EXPECT_EQ(std::string::npos, log.text().find("出牌椅子号错误")) << "a turn named no seat";
     EXPECT_GT(buttonsPressed, 3);
     EXPECT_EQ(hallCount, 0);
     const int tableNumber = static_cast<int>(game->getOwnTable());
