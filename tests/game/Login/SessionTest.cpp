@@ -75,7 +75,7 @@ TEST_F(SessionTest, AnAcceptedLogonFillsTheRecordShowsTheMainPanelAndEndsWithThe
     EXPECT_TRUE(onLayer("mainPanel"));
     EXPECT_FALSE(onLayer("loginPanel"));
     EXPECT_EQ(tip(), "(no tip)");
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
     advanceFrames(2);
     EXPECT_FALSE(hall->isConnected());
     EXPECT_TRUE(onLayer("mainPanel"));
@@ -115,7 +115,7 @@ TEST_F(SessionTest, ARefusalShowsTheServersTextForTwoSecondsOverTheSignInPanel) 
         deliver();
         expectSignInPanel();
         // The client's close comes while the text shows; the text keeps its whole time.
-        EXPECT_TRUE(peer->waitForClientClose());
+        EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
         expectTipFor(c.text, 2.0);
         EXPECT_FALSE(hall->isConnected());
         EXPECT_EQ(GlobalUserData::Instance()->m_strNickname, "");
@@ -128,7 +128,7 @@ TEST_F(SessionTest, AShortLogonReplyTouchesNothingAndEndsTheSession) {
     ASSERT_TRUE(accept());
     send(kLogonMain, kLogonSuccessSub, std::vector<std::uint8_t>(19, 0x41));
     deliver();
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
     advanceFrames(2);
     const GlobalUserData* user = GlobalUserData::Instance();
     EXPECT_EQ(user->m_dwUserID, 0u);
@@ -172,7 +172,7 @@ TEST_F(SessionTest, AServerThatGoesOrFallsSilentBeforeAnsweringGivesTheSignInPan
             advance(c.wait - 0.5);
             EXPECT_EQ(tip(), "(ring)");
             advance(0.55);
-            EXPECT_TRUE(peer->waitForClientClose());
+            EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
         } else {
             deliverClose();
         }
@@ -237,7 +237,7 @@ TEST_F(SessionTest, MisSizedRecordsAreLoggedStrayMainsIgnoredAndAnUnknownLogonSu
     EXPECT_TRUE(hall->isConnected());
     send(kLogonMain, 103, std::vector<std::uint8_t>(4));
     deliver();
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
     const std::string text = log.text();
     for (const char* line :
          {"__Err tagGameType size=40 len=39", "__Err tagGameProcess size=96 len=97",
@@ -286,7 +286,7 @@ TEST_F(SessionTest, AHallReplacedInTheMiddleOfASessionClosesItAndHearsNothingMor
     advanceFrames(2);
     EXPECT_EQ(runningHall(), nullptr);
     hall = nullptr;
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
     peer->send(kLogonMain, kLogonSuccessSub, logonSuccessBody(reply()));
     advanceFrames(3);
     EXPECT_EQ(GlobalUserData::Instance()->m_strNickname, "");
@@ -306,7 +306,7 @@ TEST_F(SessionTest, TheLogNeverHoldsThePasswordItsDigestOrTheMachineSerial) {
     EXPECT_EQ(request.serialPieces[1], 0x789ABCDu);
     EXPECT_EQ(request.serialPieces[2], 0xEF01234u);
     serveSuccess(reply(), everyRoom());
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
     advanceFrames(2);
 
     tagMachineID id;
