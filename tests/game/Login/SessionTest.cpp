@@ -1,16 +1,19 @@
 // The login-server session as the hall runs it, against a login server played by the test:
-// an accepted logon and what it fills in, the gift, refusals, malformed and stray replies,
-// servers that go away or fall silent before answering, the room lists, a hall replaced in
-// the middle of a session, and what the log never holds.
+// the choice of one of the three login servers, an accepted logon and what it fills in, the
+// gift, refusals, malformed and stray replies, servers that go away or fall silent before
+// answering, the room lists, a hall replaced in the middle of a session, and what the log never
+// holds.
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "engine/app/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteBatchNode.h"
+#include "game/Login/InstalledSettings.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Login/linux/Native_natv.h"
 #include "game/Net/GlobalUserData.h"
@@ -25,6 +28,8 @@ using hall_test::SignInTest;
 using namespace servers;
 
 constexpr const char* kNoNetwork = "无法连接网络，请稍后再试...";
+// A loopback address where nothing listens: a connection to it is refused at once.
+constexpr const char* kNobodyHost = "127.0.0.3";
 
 class SessionTest : public SignInTest {
   protected:
@@ -37,6 +42,14 @@ class SessionTest : public SignInTest {
         EXPECT_FALSE(hall->loadingBatch()->isVisible());
     }
 
+    // The login servers: the test's at `index`, nobody at the two others.
+    static void onlyServerAt(int index) {
+        SystemSettings settings = *installedSystemSettings();
+        settings.loginHosts.fill(kNobodyHost);
+        settings.loginHosts.at(static_cast<std::size_t>(index)) = "127.0.0.1";
+        installSystemSettings(settings);
+    }
+
     // A tip that shows now, still shows just before `seconds` and is gone just after.
     void expectTipFor(const std::string& text, double seconds) {
         EXPECT_EQ(tip(), text);
@@ -46,6 +59,55 @@ class SessionTest : public SignInTest {
         EXPECT_EQ(tip(), "(no tip)");
     }
 };
+
+// The default choice over many seconds: every server takes about a third of the sessions, and
+// the sessions of one second go to one server.
+TEST(LoginHostChoice, TheDefaultSpreadsTheSecondsOverAllThreeServers) {
+    constexpr std::time_t kFirstSecond = 1767225600;  // 2026-01-01 00:00:00 UTC
+    constexpr int kSeconds = 900;
+    int sessions[SystemSettings::kLoginHostCount] = {};
+    for (std::time_t second = kFirstSecond; second < kFirstSecond + kSeconds; ++second) {
+        const int host = LoginLayer::hostForTime(second);
+        ASSERT_GE(host, 0);
+        ASSERT_LT(host, SystemSettings::kLoginHostCount);
+        ++sessions[host];
+        EXPECT_EQ(host, LoginLayer::hostForTime(second)) << "two sessions of second " << second;
+    }
+    for (int host = 0; host < SystemSettings::kLoginHostCount; ++host)
+        EXPECT_GT(sessions[host], kSeconds / 4) << "server " << host << " of " << kSeconds;
+}
+
+// The session connects to the server the choice names, the third as well as the others, and
+// with the default choice to the one of the second it starts in.
+TEST_F(SessionTest, TheSessionConnectsToTheChosenServer) {
+    for (int index = 0; index < SystemSettings::kLoginHostCount; ++index) {
+        SCOPED_TRACE("server " + std::to_string(index));
+        onlyServerAt(index);
+        LoginLayer::setHostChooser([index] { return index; });
+        forgetUser();  // else the new hall signs in again by itself
+        runHall();
+        signIn();
+        // The connection is made within the frame that handles the button.
+        ASSERT_TRUE(hall->isConnected());
+        ASSERT_TRUE(accept());
+        EXPECT_EQ(readLogonRequest(*logon).account, kAccount);
+    }
+
+    LoginLayer::setHostChooser(nullptr);
+    for (bool oneSecond = false; !oneSecond;) {
+        const std::time_t second = std::time(nullptr);
+        onlyServerAt(LoginLayer::hostForTime(second));
+        forgetUser();
+        runHall();
+        signIn();
+        // A session that started in the next second may have chosen another server: again.
+        oneSecond = std::time(nullptr) == second;
+        if (!oneSecond && hall->isConnected()) ASSERT_TRUE(accept());
+    }
+    ASSERT_TRUE(hall->isConnected());
+    ASSERT_TRUE(accept());
+    EXPECT_EQ(readLogonRequest(*logon).account, kAccount);
+}
 
 TEST_F(SessionTest, AnAcceptedLogonFillsTheRecordShowsTheMainPanelAndEndsWithTheClientsClose) {
     runHall();
