@@ -64,8 +64,15 @@ std::unique_ptr<engine::ES2Renderer>& surface() {
 
 bool startEngine(const std::string& home) {
     setenv("EGL_PLATFORM", "surfaceless", 0);
-    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        setenv(variable, (home + "/" + variable).c_str(), 1);
+    // The directories exist, as on a user's machine: Mesa keeps its shader cache in the cache
+    // directory and, without one, says so on every start and compiles every shader afresh.
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const std::string directory = home + "/" + variable;
+        std::error_code failed;
+        std::filesystem::create_directories(directory, failed);
+        if (failed) return false;
+        setenv(variable, directory.c_str(), 1);
+    }
     if (!surface()) {
         surface() = engine::ES2Renderer::create(engine::ES2Renderer::kDepth24Stencil8,
                                                 engine::ES2Renderer::kColorRGBA8);

@@ -32,6 +32,7 @@
 // Main thread only; the connection's receive thread never calls into the layer.
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -118,11 +119,14 @@ class LoginLayer : public engine::Layer,
     // the credential store and deleted.
     static constexpr const char* kLegacyPasswordKey = "password";
 
-    // Picks the login server of a session: 0, 1 or 2. The default seeds the standard generator
-    // with the time in whole seconds and takes its next value modulo 3.
+    // Picks the login server of a session: 0, 1 or 2. The default is hostForTime() of the
+    // current time.
     using HostChooser = std::function<int()>;
     // Replaces the choice (tests); null restores the default.
     static void setHostChooser(HostChooser chooser);
+    // The default choice at a time in whole seconds: the standard generator seeded with it,
+    // its next value modulo 3. Two sessions within one second go to the same server.
+    static int hostForTime(std::time_t seconds);
 
     // A new autoreleased layer, or null. Made by the scene file's node loader.
     static LoginLayer* create();

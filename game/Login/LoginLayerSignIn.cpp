@@ -62,9 +62,7 @@ LoginLayer::HostChooser& hostChooser() {
 
 int chooseHost() {
     if (hostChooser()) return hostChooser()();
-    // Two sign-ins within one second therefore go to the same server.
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    return std::rand() % kLoginHostCount;
+    return LoginLayer::hostForTime(std::time(nullptr));
 }
 
 engine::UserDefault* settings() { return engine::UserDefault::getInstance(); }
@@ -72,6 +70,11 @@ engine::UserDefault* settings() { return engine::UserDefault::getInstance(); }
 }  // namespace
 
 void LoginLayer::setHostChooser(HostChooser chooser) { hostChooser() = std::move(chooser); }
+
+int LoginLayer::hostForTime(std::time_t seconds) {
+    std::srand(static_cast<unsigned>(seconds));
+    return std::rand() % kLoginHostCount;
+}
 
 // ---- Start -------------------------------------------------------------------------------------
 

@@ -1,15 +1,19 @@
 #pragma once
 // The table demo's driver of the run loop, shared by its games: frames run until a number of
-// them were presented or a condition holds (each wait bounded on the wall clock), a finger
-// swiped across the view, and the frame written as a PNG. Also where the demo finds its art.
+// them were presented or a condition holds (each wait bounded on the wall clock by the
+// watchdog only), a finger swiped across the view, and the frame written as a PNG. Also where
+// the demo finds its art, and how it holds the game it shows (RunningGame).
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
 
+#include "engine/app/Director.h"
+#include "engine/core/RefPtr.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/RunLoop.h"
+#include "engine/scene/Scene.h"
 #include "tools/DemoPicture.h"
 
 namespace tabledemo {
@@ -17,14 +21,43 @@ namespace tabledemo {
 constexpr const char* kProgram = "table_demo";
 constexpr float kDesignWidth = 960.0f;
 constexpr float kDesignHeight = 640.0f;
-// How long the demo waits (wall clock) for the room at each stage.
-constexpr std::chrono::seconds kStageWait{15};
+// How long the demo and its rooms wait (wall clock) for each other at each step before they
+// give up: a watchdog against a hang, generous enough for a sanitized build on a loaded
+// machine, never the measure of a step.
+constexpr std::chrono::minutes kWatchdog{3};
 
 // $DDZ_RESOURCES, else the build's resources.
 std::string resourcesDirectory();
 // The art as the application's start-up has it: the resources on the search path and the
 // sheets it preloads. False (said on standard error) when the card art is missing.
 bool loadTableArt();
+
+// The game layer the demo shows, read only while its scene is the one that runs. A room that
+// closes the connection sends the scene back to the hall, which replaces it; the demo then
+// stops reading the game. The scene is retained until release() (before the director ends),
+// so that this check never reads freed memory.
+template <class Game>
+class RunningGame {
+  public:
+    void hold(engine::Scene* scene, Game* game) {
+        _scene = scene;
+        _game = game;
+    }
+    // The game, or null once another scene runs in place of its scene (before the first frame
+    // no scene runs yet).
+    Game* get() const {
+        const engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+        return _scene && (running == nullptr || running == _scene.get()) ? _game : nullptr;
+    }
+    void release() {
+        _scene = nullptr;
+        _game = nullptr;
+    }
+
+  private:
+    engine::RefPtr<engine::Scene> _scene;
+    Game* _game = nullptr;  // a child of _scene
+};
 
 class Runner {
   public:
@@ -40,7 +73,7 @@ class Runner {
     // Runs frames until the room reaches the stage (or fails, or the wait ends).
     template <typename Room>
     bool until(const Room& room, typename Room::Stage stage) {
-        const auto deadline = std::chrono::steady_clock::now() + kStageWait;
+        const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
         while (room.stage() != stage) {
             if (room.stage() == Room::Stage::Failed || std::chrono::steady_clock::now() > deadline)
                 return false;
@@ -54,7 +87,7 @@ class Runner {
     // Runs frames until `done` holds (or the wait ends).
     template <typename Done>
     bool whileNot(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + kStageWait;
+        const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             frames(1);

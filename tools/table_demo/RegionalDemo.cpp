@@ -102,7 +102,7 @@ class RegionalRoom {
 
     // The client's connection, made while the scene was built.
     bool accept() {
-        _peer = _server.accept();
+        _peer = _server.accept(kWatchdog);
         if (!_peer) fail("the client did not connect");
         return _peer != nullptr;
     }
@@ -118,7 +118,7 @@ class RegionalRoom {
     // The client's next packet must be (main, sub).
     bool expect(std::uint16_t main, std::uint16_t sub) {
         if (failed()) return false;
-        std::optional<servers::PeerPacket> packet = _peer->receive();
+        std::optional<servers::PeerPacket> packet = _peer->receive(kWatchdog);
         if (!packet) {
             fail("the client sent nothing where (" + std::to_string(main) + "," +
                  std::to_string(sub) + ") was due");
@@ -160,7 +160,10 @@ class RegionalDemo : public tools::DemoApplication {
         : tools::DemoApplication(kProgram, window, kDesignWidth, kDesignHeight),
           _roomPort(roomPort) {}
 
-    KRAVO_GameScene* game() const { return _game; }
+    // The game while its scene runs; null once the hall has replaced it.
+    KRAVO_GameScene* game() const { return _game.get(); }
+    // Lets the scene go; before the director ends.
+    void releaseGame() { _game.release(); }
 
   protected:
     bool start(engine::Director* director) override {
@@ -173,22 +176,25 @@ class RegionalDemo : public tools::DemoApplication {
         std::snprintf(room.szServerName, sizeof room.szServerName, "jsf demo");
         engine::Scene* scene = KRAVO_GameScene::scene("1", "", "", 600, {room});
         if (!scene) return false;
+        KRAVO_GameScene* game = nullptr;
         for (engine::Node* child : scene->getChildren())
-            if (auto* layer = dynamic_cast<KRAVO_GameScene*>(child)) _game = layer;
+            if (auto* layer = dynamic_cast<KRAVO_GameScene*>(child)) game = layer;
+        if (!game) return false;
+        _game.hold(scene, game);
         director->runWithScene(scene);
-        return _game != nullptr;
+        return true;
     }
 
   private:
     std::uint16_t _roomPort;
-    KRAVO_GameScene* _game = nullptr;  // the running scene's layer
+    RunningGame<KRAVO_GameScene> _game;
 };
 
 // The demo's script, one packet of the room at a time.
 class Script {
   public:
-    Script(RegionalRoom& room, Runner& run, KRAVO_GameScene* game)
-        : _room(room), _run(run), _game(game) {}
+    Script(RegionalRoom& room, Runner& run, const RegionalDemo& application)
+        : _room(room), _run(run), _application(application) {}
 
     // Sends a packet and runs frames until the scene has handled it.
     bool serve(std::uint16_t main, std::uint16_t sub, const std::vector<std::uint8_t>& body = {}) {
@@ -196,8 +202,9 @@ class Script {
         const std::size_t waiting = queued();
         if (!_room.send(main, sub, body)) return false;
         // The packet reaches the scene's queue on the wall clock.
-        const auto deadline = std::chrono::steady_clock::now() + kStageWait;
+        const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
         while (queued() <= waiting) {
+            if (!_application.game()) return wentBack();
             if (std::chrono::steady_clock::now() > deadline) {
                 _room.fail(_room.transcript().back() + " did not reach the scene");
                 return false;
@@ -213,8 +220,10 @@ class Script {
             }
             _run.frames(1);
         }
+        const KRAVO_GameScene* game = _application.game();
+        if (!game) return wentBack();
         if (main == room::MDM_GF_GAME)
-            _room.annotate("  playStatus " + std::to_string(_game->getPlayStatus()));
+            _room.annotate("  playStatus " + std::to_string(game->getPlayStatus()));
         return true;
     }
 
@@ -223,11 +232,20 @@ class Script {
     }
 
   private:
-    std::size_t queued() const { return _game->getSocket()->queueStats().packets; }
+    bool wentBack() {
+        _room.fail("the scene went back to the hall after " + _room.transcript().back());
+        return false;
+    }
+
+    // The packets waiting in the scene's socket; none once the scene has gone.
+    std::size_t queued() const {
+        const KRAVO_GameScene* game = _application.game();
+        return game ? game->getSocket()->queueStats().packets : 0;
+    }
 
     RegionalRoom& _room;
     Runner& _run;
-    KRAVO_GameScene* _game;
+    const RegionalDemo& _application;
 };
 
 bool seatPlayer(RegionalRoom& room, Script& script) {
@@ -358,9 +376,11 @@ int runRegional(bool window, const std::string& outDir) {
     engine::RunLoop& loop = engine::RunLoop::getMain();
     loop.setTimeMode(window ? engine::RunLoop::TimeMode::Real : engine::RunLoop::TimeMode::Virtual);
     Runner run(application.view());
+    // Kept past a return to the hall: the scene is retained until releaseGame(), and the
+    // script stops at the first packet after the scene has gone.
     KRAVO_GameScene* game = application.game();
     game->seedVoices(1);
-    Script script(room, run, game);
+    Script script(room, run, application);
     std::vector<std::string> faults;
     bool written = true;
     auto save = [&](const char* name) { written = run.save(outDir + "/" + name) && written; };
@@ -399,6 +419,7 @@ int runRegional(bool window, const std::string& outDir) {
     if (room.failed()) faults.push_back("the room: " + room.failure());
     const int phase = game->getPlayStatus();
 
+    application.releaseGame();
     engine::Director::getInstance()->end();
     while (!loop.isStopRequested()) loop.step();
     application.releaseView();

@@ -1,4 +1,5 @@
 #include "tools/table_demo/ScriptedRoom.h"
+#include "tools/table_demo/DemoRunner.h"
 #include "tools/table_demo/WireBody.h"
 
 #include <chrono>
@@ -15,7 +16,6 @@ constexpr std::uint32_t kLeftId = 1003;
 constexpr std::uint16_t kTable = 3;
 constexpr std::uint16_t kChair = 1;
 constexpr std::uint16_t kNone = 65535;
-constexpr std::chrono::seconds kReleaseWait{30};
 
 // A user arriving, with a GBK nickname and the day's counts.
 std::vector<std::uint8_t> userCome(std::uint32_t id, std::uint16_t table, std::uint16_t chair,
@@ -47,7 +47,8 @@ const std::vector<std::uint8_t>& ScriptedRoom::dealtHand() {
     return hand;
 }
 
-ScriptedRoom::ScriptedRoom(const PacketCipherSettings& settings) : _server(settings) {}
+ScriptedRoom::ScriptedRoom(const PacketCipherSettings& settings, Script script)
+    : _server(settings), _script(script) {}
 
 ScriptedRoom::~ScriptedRoom() {
     release();
@@ -90,7 +91,7 @@ void ScriptedRoom::fail(const std::string& why) {
 
 bool ScriptedRoom::expect(servers::PeerConnection& peer, std::uint16_t main, std::uint16_t sub) {
     for (;;) {
-        std::optional<servers::PeerPacket> packet = peer.receive();
+        std::optional<servers::PeerPacket> packet = peer.receive(kWatchdog);
         if (!packet) {
             fail("the client sent nothing where (" + std::to_string(main) + "," +
                  std::to_string(sub) + ") was due");
@@ -126,7 +127,7 @@ bool ScriptedRoom::send(servers::PeerConnection& peer, std::uint16_t main, std::
 }
 
 void ScriptedRoom::run() {
-    std::unique_ptr<servers::PeerConnection> peer = _server.accept();
+    std::unique_ptr<servers::PeerConnection> peer = _server.accept(kWatchdog);
     if (!peer) {
         fail("the client did not connect");
         return;
@@ -135,6 +136,12 @@ void ScriptedRoom::run() {
     const std::string own = "\xCD\xE6\xBC\xD2";    // 玩家 in GBK
     const std::string right = "\xD3\xD2\xBC\xD2";  // 右家
     const std::string left = "\xD7\xF3\xBC\xD2";   // 左家
+    if (_script == Script::CloseAfterLogon) {
+        if (!expect(p, 1, 3)) return;
+        p.close();
+        setStage(Stage::Closed);
+        return;
+    }
     const bool seated =
         expect(p, 1, 3) && send(p, 1, 100, WireBody(4).bytes()) &&
         send(p, 2, 100, userCome(kPlayerId, kNone, kNone, 1, own)) && send(p, 1, 102, {}) &&
@@ -155,13 +162,13 @@ void ScriptedRoom::run() {
 
     {
         std::unique_lock<std::mutex> lock(_mutex);
-        _released.wait_for(lock, kReleaseWait, [this] { return _release; });
+        _released.wait_for(lock, kWatchdog, [this] { return _release; });
     }
     if (!send(p, 101, 100, WireBody(2).bytes()) ||
         !send(p, 2, 101, userStatus(kPlayerId, kNone, kNone, 1)))
         return;
     setStage(Stage::StoodUp);
-    p.waitForClientClose(std::chrono::seconds(30));
+    p.waitForClientClose(kWatchdog);
 }
 
 }  // namespace tabledemo

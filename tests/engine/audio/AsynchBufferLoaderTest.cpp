@@ -14,6 +14,7 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/NotificationCenter.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/StateWait.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(AsynchBufferLoader, LoadsOffTheMainThreadAndTellsTheMainThreadWhenDone) {
                                                  onMainThread = engine::isMainThread();
                                              });
     engine.loadBuffersAsynchronously(requests);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + test_support::kWatchdog;
     int mainLoads = 0;
     while (!complete && std::chrono::steady_clock::now() < deadline) {
         // The main thread loads and plays meanwhile.

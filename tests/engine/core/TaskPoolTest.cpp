@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "tests/support/StateWait.h"
+
 namespace {
 
 using engine::TaskPool;
@@ -42,7 +44,7 @@ TEST(TaskPool, RunsTasksThenTheirCallbacksWithTheirParameter) {
         },
         &param);
     auto result = delivered.get_future();
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(result.wait_for(test_support::kWatchdog), std::future_status::ready);
     EXPECT_EQ(result.get(), &param);
     TaskPool::destroyInstance();
 }

@@ -3,6 +3,7 @@
 #include "tests/support/EngineContext.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/StateWait.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ class DownloaderTest : public test_support::EngineTest {
     }
 
     bool runUntil(Downloader& downloader, size_t completed,
-                  std::chrono::seconds timeout = std::chrono::seconds(20)) {
+                  std::chrono::seconds timeout = test_support::kWatchdog) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (completions.size() < completed) {
             if (std::chrono::steady_clock::now() > deadline) return false;

@@ -9,6 +9,7 @@
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 #include "tests/support/EngineContext.h"
+#include "tests/support/StateWait.h"
 
 #include <chrono>
 #include <functional>
@@ -53,7 +54,7 @@ class HttpClientTest : public test_support::EngineTest {
     }
 
     static bool pumpUntil(const std::function<bool()>& done,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+                          std::chrono::milliseconds timeout = test_support::kWatchdog) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;

@@ -24,6 +24,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Sprite.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/StateWait.h"
 #include "tests/support/gl/PixelImage.h"
 #include "tests/support/gl/RenderTestSupport.h"
 
@@ -76,9 +77,10 @@ class TextureCacheTest : public test_support::RendererGLTest {
         std::fclose(file);
     }
 
-    // Runs scheduler ticks until `done` holds or two seconds pass.
+    // Runs scheduler ticks until `done` holds (the loader's thread in real time, the wall clock
+    // only a watchdog).
     bool pumpUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto deadline = std::chrono::steady_clock::now() + test_support::kWatchdog;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
@@ -321,7 +323,7 @@ TEST_F(TextureCacheTest, DirectorsCacheIsCollectedByTheDirectorsScheduler) {
     ASSERT_NE(cache, nullptr);
     Texture2D* loaded = nullptr;
     cache->addImageAsync("ui/card.png", [&](Texture2D* t) { loaded = t; });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + test_support::kWatchdog;
     while (loaded == nullptr && std::chrono::steady_clock::now() < deadline) {
         director->getScheduler()->update(1.0f / 60);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -3,6 +3,12 @@
 // through the code picture, its session cookie and the SMS code; each request's own time-out;
 // replies the server spoils; and a hall replaced while a reply and a picture are on their
 // way.
+//
+// The replies come in real time while the test plays the main thread, so each test waits on
+// what it needs (a picture shown, a tip, a log line), the wall clock only a watchdog. Only the
+// test of the time-outs sends with the hall's own; the others give every request the watchdog
+// as its time-out, so a handshake that a loaded machine makes slow is not taken for a server
+// that does not answer.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +39,7 @@
 #include "tests/game/Login/AccountTestSupport.h"
 #include "tests/game/Login/HallTest.h"
 #include "tests/support/StandardOutputCapture.h"
+#include "tests/support/StateWait.h"
 
 namespace {
 
@@ -42,8 +49,27 @@ using engine::network::HttpResponse;
 using servers::AccountScriptedReply;
 using Behaviour = servers::AccountScriptedReply::Behaviour;
 
-constexpr std::chrono::seconds kWaitLimit{20};
+using test_support::kWatchdog;
+using test_support::waitFor;
+
 constexpr const char* kPhone = "13800138000";
+// The wall-clock pause of each turn of the main thread while a reply is on its way.
+constexpr std::chrono::milliseconds kTurnPause{5};
+
+// The hall's requests through the process's HTTP client, as the hall sends them, with the
+// watchdog as their time-out.
+void sendWithTheWatchdogAsTimeOut(engine::network::HttpRequest* request, int /*timeoutSeconds*/,
+                                  bool immediate) {
+    HttpClient* client = HttpClient::getInstance();
+    client->setSSLVerification(accountCaFile());
+    client->setTimeoutForConnect(
+        static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(kWatchdog).count()));
+    if (immediate) {
+        client->sendImmediate(request);
+    } else {
+        client->send(request);
+    }
+}
 
 class AccountWebTest : public hall_test::HallTest {
   protected:
@@ -56,6 +82,7 @@ class AccountWebTest : public hall_test::HallTest {
         server = std::make_unique<servers::AccountServer>(book, options);
         ASSERT_TRUE(server->start());
         installAccountInterface(server->endpoint(), server->caFile());
+        setAccountSender(sendWithTheWatchdogAsTimeOut);
         HttpClient::getInstance()->enableCookies(scratch.path("cookies.txt").c_str());
         hall = runHall();
         ASSERT_NE(hall, nullptr);
@@ -64,6 +91,7 @@ class AccountWebTest : public hall_test::HallTest {
     void TearDown() override {
         // The client first: its threads end before the server goes.
         HttpClient::destroyInstance();
+        setAccountSender({});
         if (server) server->stop();
         clearAccountInterface();
         account_test::forgetUser();
@@ -71,16 +99,13 @@ class AccountWebTest : public hall_test::HallTest {
     }
 
     // Plays the main thread until `done`, a sixtieth of a second of the game's clock a turn.
-    static bool pumpUntil(const std::function<bool()>& done,
-                          std::chrono::milliseconds limit = kWaitLimit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+    static ::testing::AssertionResult pumpUntil(const std::string& what,
+                                                const std::function<bool()>& done) {
+        return waitFor(what, done, [] {
             engine::Director::getInstance()->getScheduler()->update(1.0f / 60);
             engine::MainThreadQueue::getInstance().runPending();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+            std::this_thread::sleep_for(kTurnPause);
+        });
     }
 
     engine::ui::EditBox* box(int index) const { return hall->editBoxes().at(index); }
@@ -110,15 +135,17 @@ enum {
 TEST_F(AccountWebTest, RegistersThroughTheCodePictureItsSessionAndTheSmsCode) {
     hall->onRegClicked(nullptr);
     NetImage* picture = hall->regCodeImage();
-    ASSERT_TRUE(pumpUntil([&] { return picture->shownNode() != nullptr; }));
+    ASSERT_TRUE(
+        pumpUntil("the code picture shown", [&] { return picture->shownNode() != nullptr; }));
     const std::string captcha = server->lastCaptcha();
     ASSERT_EQ(captcha.size(), 4u);
 
     box(kRegPhone)->setText(kPhone);
     box(kRegImageCode)->setText(captcha.c_str());
     press(&LoginLayer::onCloseRegClicked, LoginLayer::kRequestRegistrationCode);
-    ASSERT_TRUE(pumpUntil([&] { return server->lastSmsCode(kPhone).has_value(); }));
-    ASSERT_TRUE(pumpUntil([&] { return tipText(hall) != "(no tip)"; }));
+    ASSERT_TRUE(pumpUntil("the server's SMS code",
+                          [&] { return server->lastSmsCode(kPhone).has_value(); }));
+    ASSERT_TRUE(pumpUntil("the SMS request's tip", [&] { return tipText(hall) != "(no tip)"; }));
     const std::string sms = *server->lastSmsCode(kPhone);
 
     box(kRegAccount)->setText("player01");
@@ -127,8 +154,9 @@ TEST_F(AccountWebTest, RegistersThroughTheCodePictureItsSessionAndTheSmsCode) {
     box(kRegPasswordAgain)->setText("secret&01");
     box(kRegSmsCode)->setText(sms.c_str());
     press(&LoginLayer::onRegOKClicked, 31);
-    ASSERT_TRUE(pumpUntil([&] { return hall->boundNode("regPanel")->getParent() == nullptr; }))
-        << tipText(hall);
+    ASSERT_TRUE(pumpUntil("the registration panel closed", [&] {
+        return hall->boundNode("regPanel")->getParent() == nullptr;
+    })) << tipText(hall);
 
     const std::optional<servers::Account> account = book.find("player01");
     ASSERT_TRUE(account);
@@ -174,11 +202,12 @@ TEST_F(AccountWebTest, EachRequestKeepsTheTimeOutItWasSentWith) {
     };
     // The report waits 3.5 s within its 15 s; the registration queued behind it has 3 s of
     // its own, whatever the report was sent with.
+    setAccountSender({});
     requestOrderStatus(record(status), server->endpoint(), 1001, 42, 6, 60000, 1, true, "tx",
                        "receipt");
     requestReg(record(registration), server->endpoint(), "player02", "二", "secret02", 0, 0, "",
                "");
-    ASSERT_TRUE(pumpUntil([&] { return status->called && registration->called; }));
+    ASSERT_TRUE(pumpUntil("both replies", [&] { return status->called && registration->called; }));
     EXPECT_TRUE(status->succeed);
     EXPECT_FALSE(registration->succeed);
 }
@@ -203,7 +232,8 @@ TEST_F(AccountWebTest, SpoiledRepliesShowTheirTipWithOneLogLine) {
         ::removeTip(hall);
         test_support::StandardOutputCapture log;
         press(&LoginLayer::onRegOKClicked, 32);
-        ASSERT_TRUE(pumpUntil([&] { return tipShows(c.tip); })) << tipText(hall);
+        ASSERT_TRUE(pumpUntil(std::string("the tip ") + c.tip, [&] { return tipShows(c.tip); }))
+            << tipText(hall);
         int hallLines = 0;
         for (const std::string& line : log.lines()) {
             if (line.rfind("LoginLayer:", 0) == 0) ++hallLines;
@@ -238,7 +268,7 @@ TEST_F(AccountWebTest, RepliesThatComeAfterTheHallIsGoneAreDropped) {
     test_support::runSceneNow(engine::Scene::create());
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
     hall = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(pumpUntil("both late replies dropped", [&] {
         const std::string text = log.text();
         return text.find("LoginLayer: an account reply arrived after the hall was gone") !=
                    std::string::npos &&

@@ -19,6 +19,11 @@
 
 namespace {
 
+// A machine without a session bus must not make the sign-in wait for D-Bus's own time-out of
+// 25 s. The bound lies well below that and far above what any machine, however loaded, takes
+// to find that there is no bus.
+constexpr std::chrono::seconds kNoBusBound{10};
+
 // Sets an environment variable for the life of the object, then puts the old value back.
 class ScopedVariable {
   public:
@@ -74,7 +79,8 @@ TEST(CredentialStore, WithoutASessionBusTheSharedStoreLastsForTheProcessOnly) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(connectSecretServiceCredentialStore(), nullptr);
     CredentialStore* store = CredentialStore::shared();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kNoBusBound)
+        << "the store waited for the session bus";
     ASSERT_NE(store, nullptr);
     EXPECT_STREQ(store->backendName(), "this run only");
     EXPECT_EQ(CredentialStore::shared(), store);  // chosen once

@@ -1,16 +1,19 @@
 // The login-server session as the hall runs it, against a login server played by the test:
-// an accepted logon and what it fills in, the gift, refusals, malformed and stray replies,
-// servers that go away or fall silent before answering, the room lists, a hall replaced in
-// the middle of a session, and what the log never holds.
+// the choice of one of the three login servers, an accepted logon and what it fills in, the
+// gift, refusals, malformed and stray replies, servers that go away or fall silent before
+// answering, the room lists, a hall replaced in the middle of a session, and what the log never
+// holds.
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "engine/app/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteBatchNode.h"
+#include "game/Login/InstalledSettings.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Login/linux/Native_natv.h"
 #include "game/Net/GlobalUserData.h"
@@ -25,6 +28,8 @@ using hall_test::SignInTest;
 using namespace servers;
 
 constexpr const char* kNoNetwork = "无法连接网络，请稍后再试...";
+// A loopback address where nothing listens: a connection to it is refused at once.
+constexpr const char* kNobodyHost = "127.0.0.3";
 
 class SessionTest : public SignInTest {
   protected:
@@ -37,6 +42,14 @@ class SessionTest : public SignInTest {
         EXPECT_FALSE(hall->loadingBatch()->isVisible());
     }
 
+    // The login servers: the test's at `index`, nobody at the two others.
+    static void onlyServerAt(int index) {
+        SystemSettings settings = *installedSystemSettings();
+        settings.loginHosts.fill(kNobodyHost);
+        settings.loginHosts.at(static_cast<std::size_t>(index)) = "127.0.0.1";
+        installSystemSettings(settings);
+    }
+
     // A tip that shows now, still shows just before `seconds` and is gone just after.
     void expectTipFor(const std::string& text, double seconds) {
         EXPECT_EQ(tip(), text);
@@ -46,6 +59,55 @@ class SessionTest : public SignInTest {
         EXPECT_EQ(tip(), "(no tip)");
     }
 };
+
+// The default choice over many seconds: every server takes about a third of the sessions, and
+// the sessions of one second go to one server.
+TEST(LoginHostChoice, TheDefaultSpreadsTheSecondsOverAllThreeServers) {
+    constexpr std::time_t kFirstSecond = 1767225600;  // 2026-01-01 00:00:00 UTC
+    constexpr int kSeconds = 900;
+    int sessions[SystemSettings::kLoginHostCount] = {};
+    for (std::time_t second = kFirstSecond; second < kFirstSecond + kSeconds; ++second) {
+        const int host = LoginLayer::hostForTime(second);
+        ASSERT_GE(host, 0);
+        ASSERT_LT(host, SystemSettings::kLoginHostCount);
+        ++sessions[host];
+        EXPECT_EQ(host, LoginLayer::hostForTime(second)) << "two sessions of second " << second;
+    }
+    for (int host = 0; host < SystemSettings::kLoginHostCount; ++host)
+        EXPECT_GT(sessions[host], kSeconds / 4) << "server " << host << " of " << kSeconds;
+}
+
+// The session connects to the server the choice names, the third as well as the others, and
+// with the default choice to the one of the second it starts in.
+TEST_F(SessionTest, TheSessionConnectsToTheChosenServer) {
+    for (int index = 0; index < SystemSettings::kLoginHostCount; ++index) {
+        SCOPED_TRACE("server " + std::to_string(index));
+        onlyServerAt(index);
+        LoginLayer::setHostChooser([index] { return index; });
+        forgetUser();  // else the new hall signs in again by itself
+        runHall();
+        signIn();
+        // The connection is made within the frame that handles the button.
+        ASSERT_TRUE(hall->isConnected());
+        ASSERT_TRUE(accept());
+        EXPECT_EQ(readLogonRequest(*logon).account, kAccount);
+    }
+
+    LoginLayer::setHostChooser(nullptr);
+    for (bool oneSecond = false; !oneSecond;) {
+        const std::time_t second = std::time(nullptr);
+        onlyServerAt(LoginLayer::hostForTime(second));
+        forgetUser();
+        runHall();
+        signIn();
+        // A session that started in the next second may have chosen another server: again.
+        oneSecond = std::time(nullptr) == second;
+        if (!oneSecond && hall->isConnected()) ASSERT_TRUE(accept());
+    }
+    ASSERT_TRUE(hall->isConnected());
+    ASSERT_TRUE(accept());
+    EXPECT_EQ(readLogonRequest(*logon).account, kAccount);
+}
 
 TEST_F(SessionTest, AnAcceptedLogonFillsTheRecordShowsTheMainPanelAndEndsWithTheClientsClose) {
     runHall();
@@ -75,7 +137,7 @@ TEST_F(SessionTest, AnAcceptedLogonFillsTheRecordShowsTheMainPanelAndEndsWithThe
     EXPECT_TRUE(onLayer("mainPanel"));
     EXPECT_FALSE(onLayer("loginPanel"));
     EXPECT_EQ(tip(), "(no tip)");
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
     advanceFrames(2);
     EXPECT_FALSE(hall->isConnected());
     EXPECT_TRUE(onLayer("mainPanel"));
@@ -115,7 +177,7 @@ TEST_F(SessionTest, ARefusalShowsTheServersTextForTwoSecondsOverTheSignInPanel) 
         deliver();
         expectSignInPanel();
         // The client's close comes while the text shows; the text keeps its whole time.
-        EXPECT_TRUE(peer->waitForClientClose());
+        EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
         expectTipFor(c.text, 2.0);
         EXPECT_FALSE(hall->isConnected());
         EXPECT_EQ(GlobalUserData::Instance()->m_strNickname, "");
@@ -128,7 +190,7 @@ TEST_F(SessionTest, AShortLogonReplyTouchesNothingAndEndsTheSession) {
     ASSERT_TRUE(accept());
     send(kLogonMain, kLogonSuccessSub, std::vector<std::uint8_t>(19, 0x41));
     deliver();
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
     advanceFrames(2);
     const GlobalUserData* user = GlobalUserData::Instance();
     EXPECT_EQ(user->m_dwUserID, 0u);
@@ -172,7 +234,7 @@ TEST_F(SessionTest, AServerThatGoesOrFallsSilentBeforeAnsweringGivesTheSignInPan
             advance(c.wait - 0.5);
             EXPECT_EQ(tip(), "(ring)");
             advance(0.55);
-            EXPECT_TRUE(peer->waitForClientClose());
+            EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
         } else {
             deliverClose();
         }
@@ -237,7 +299,7 @@ TEST_F(SessionTest, MisSizedRecordsAreLoggedStrayMainsIgnoredAndAnUnknownLogonSu
     EXPECT_TRUE(hall->isConnected());
     send(kLogonMain, 103, std::vector<std::uint8_t>(4));
     deliver();
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
     const std::string text = log.text();
     for (const char* line :
          {"__Err tagGameType size=40 len=39", "__Err tagGameProcess size=96 len=97",
@@ -286,7 +348,7 @@ TEST_F(SessionTest, AHallReplacedInTheMiddleOfASessionClosesItAndHearsNothingMor
     advanceFrames(2);
     EXPECT_EQ(runningHall(), nullptr);
     hall = nullptr;
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
     peer->send(kLogonMain, kLogonSuccessSub, logonSuccessBody(reply()));
     advanceFrames(3);
     EXPECT_EQ(GlobalUserData::Instance()->m_strNickname, "");
@@ -306,7 +368,7 @@ TEST_F(SessionTest, TheLogNeverHoldsThePasswordItsDigestOrTheMachineSerial) {
     EXPECT_EQ(request.serialPieces[1], 0x789ABCDu);
     EXPECT_EQ(request.serialPieces[2], 0xEF01234u);
     serveSuccess(reply(), everyRoom());
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
     advanceFrames(2);
 
     tagMachineID id;

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "engine/app/Director.h"
 #include "engine/core/UserDefault.h"
@@ -15,6 +14,7 @@
 #include "game/Login/linux/Native_natv.h"
 #include "game/Net/GlobalUserData.h"
 #include "game/Net/PacketCipherSettings.h"
+#include "tests/support/StateWait.h"
 #include "tests/support/TestCipherSettings.h"
 
 namespace hall_test {
@@ -138,7 +138,7 @@ void SignInTest::signIn(const std::string& account, const std::string& password)
 bool SignInTest::accept(std::chrono::milliseconds wait) {
     peer = server->accept(wait);
     if (!peer) return false;
-    logon = peer->receive();
+    logon = peer->receive(test_support::kWatchdog);
     EXPECT_TRUE(logon.has_value()) << "the hall sent no logon";
     return true;
 }
@@ -151,11 +151,9 @@ void SignInTest::send(std::uint16_t main, std::uint16_t sub,
 
 void SignInTest::deliver(std::size_t packets) {
     ASSERT_NE(hall, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (hall->socket()->queueStats().packets < packets) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the packets did not arrive";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(test_support::waitFor(
+        std::to_string(packets) + " packets of the server in the hall's socket",
+        [&] { return hall->socket()->queueStats().packets >= packets; }));
     advanceFrames(1);
 }
 
@@ -183,11 +181,8 @@ void SignInTest::serveSuccess(const servers::LogonSuccess& success,
 
 void SignInTest::deliverClose() {
     ASSERT_NE(hall, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (hall->socket()->queueStats().packets < 1) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the close did not come";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(test_support::waitFor("the close notice in the hall's socket",
+                                      [&] { return hall->socket()->queueStats().packets >= 1; }));
     advanceFrames(1);
 }
 

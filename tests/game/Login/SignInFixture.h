@@ -11,8 +11,9 @@
 // user's settings live in a scratch directory; the game scenes' doors record their calls.
 //
 // Virtual time moves only when a test advances frames; packets travel in real time.
-// deliver() waits on the wall clock (a few seconds at most) until the hall's socket has queued
-// what the server sent, then runs one frame, so every packet is handled in a known frame.
+// deliver() waits, without running frames, until the hall's socket has queued what the server
+// sent (the wall clock only a watchdog), then runs one frame, so every packet is handled in a
+// known frame whatever the machine's speed.
 
 #include <chrono>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "servers/LoginRecords.h"
 #include "servers/LoopbackServer.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/StateWait.h"
 #include "tests/support/TableHarness.h"
 
 class LoginLayer;
@@ -73,8 +75,10 @@ class SignInTest : public test_support::TableHarness {
     static void forgetUser();
     // Types into the sign-in boxes and presses the sign-in button (a tap).
     void signIn(const std::string& account = kAccount, const std::string& password = kPassword);
-    // Accepts the hall's connection (false after `wait` without one) and reads its logon.
-    bool accept(std::chrono::milliseconds wait = std::chrono::milliseconds(2000));
+    // Accepts the hall's connection and reads its logon; false after `wait` without one. The
+    // hall connects within the frame that starts its session, so a test that expects no
+    // connection gives a short wait, and one that expects a connection the watchdog.
+    bool accept(std::chrono::milliseconds wait = test_support::kWatchdog);
     // Sends one packet on the accepted connection.
     void send(std::uint16_t main, std::uint16_t sub, const std::vector<std::uint8_t>& body = {});
     // Waits until the hall's socket holds `packets` packets, then runs one frame.

@@ -102,13 +102,13 @@ TEST_F(SignInFlowTest, AHallStartsFromTheSettingsAndTheUserRecord) {
         EXPECT_EQ(hall->loadingBatch()->isVisible(), c.session != Session::Never);
         switch (c.session) {
             case Session::Now:
-                EXPECT_TRUE(accept(std::chrono::milliseconds(500)));
+                EXPECT_TRUE(accept());
                 break;
             case Session::AfterTwoSeconds:
                 advance(1.9);
                 EXPECT_FALSE(accept(std::chrono::milliseconds(100)));
                 advance(0.2);
-                EXPECT_TRUE(accept(std::chrono::milliseconds(500)));
+                EXPECT_TRUE(accept());
                 break;
             case Session::Never:
                 advance(2.5);

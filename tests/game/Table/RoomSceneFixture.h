@@ -5,8 +5,9 @@
 // ClassicSceneTest and RegionalSceneTest derive from it with their scene and recording table.
 //
 // Virtual time moves only when a test advances frames; packets travel in real time. deliver()
-// waits (on the wall clock, at most a few seconds) until the scene's socket has queued what
-// the server sent, then runs one frame, so every packet is handled in a known frame.
+// waits, without running frames, until the scene's socket has queued what the server sent
+// (the wall clock only a watchdog), then runs one frame, so every packet is handled in a known
+// frame whatever the machine's speed.
 //
 // Header only: the scene fixtures' sources are compiled into more than one test program.
 
@@ -22,7 +23,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -37,6 +37,7 @@
 #include "game/Table/GameRoomScene.h"
 #include "servers/LoopbackServer.h"
 #include "tests/support/LittleEndian.h"
+#include "tests/support/StateWait.h"
 #include "tests/support/TableHarness.h"
 #include "tests/support/TestCipherSettings.h"
 
@@ -70,10 +71,13 @@ class RoomSceneTest : public TableHarness {
     void acceptLogon();
     // Waits until the scene's socket holds `packets` packets, then runs one frame.
     void deliver(std::size_t packets = 1);
+    // Waits until the scene's socket has queued the notice of the server's close, then runs
+    // one frame.
+    void deliverClose();
     // Sends the packets and delivers them.
     void serve(const Packets& packets);
     void serve(std::uint16_t main, std::uint16_t sub, const std::vector<std::uint8_t>& body = {});
-    // The next packet the scene sent; fails the test when none comes.
+    // The next packet the scene sent; fails the test when none comes (within the watchdog).
     servers::PeerPacket expectPacket(std::uint16_t main, std::uint16_t sub);
     // True when the scene sends nothing within a short wait.
     bool sendsNothing(std::chrono::milliseconds wait = std::chrono::milliseconds(200));
@@ -180,9 +184,9 @@ inline void RoomSceneTest::runScene(engine::Scene* made) {
 }
 
 inline void RoomSceneTest::acceptLogon() {
-    peer = server->accept();
+    peer = server->accept(kWatchdog);
     ASSERT_TRUE(peer);
-    logon = peer->receive();
+    logon = peer->receive(kWatchdog);
     ASSERT_TRUE(logon);
     ASSERT_EQ(1, logon->mainCmd);
     ASSERT_EQ(3, logon->subCmd);
@@ -191,11 +195,16 @@ inline void RoomSceneTest::acceptLogon() {
 inline void RoomSceneTest::deliver(std::size_t packets) {
     GameRoomScene* running = roomScene();
     ASSERT_NE(running, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (running->getSocket()->queueStats().packets < packets) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the packets did not arrive";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(waitFor(std::to_string(packets) + " packets of the room in the scene's socket",
+                        [&] { return running->getSocket()->queueStats().packets >= packets; }));
+    advanceFrames(1);
+}
+
+inline void RoomSceneTest::deliverClose() {
+    GameRoomScene* running = roomScene();
+    ASSERT_NE(running, nullptr);
+    ASSERT_TRUE(waitFor("the close notice in the scene's socket",
+                        [&] { return running->getSocket()->queueStats().packets >= 1; }));
     advanceFrames(1);
 }
 
@@ -211,7 +220,7 @@ inline void RoomSceneTest::serve(std::uint16_t main, std::uint16_t sub,
 }
 
 inline servers::PeerPacket RoomSceneTest::expectPacket(std::uint16_t main, std::uint16_t sub) {
-    std::optional<servers::PeerPacket> packet = peer->receive();
+    std::optional<servers::PeerPacket> packet = peer->receive(kWatchdog);
     EXPECT_TRUE(packet) << "no packet (" << main << "," << sub << ")";
     if (!packet) return {};
     EXPECT_EQ(main, packet->mainCmd);

@@ -1,6 +1,8 @@
 #include "tests/support/gl/GLTestContext.h"
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "engine/core/Configuration.h"
 #include "engine/gl/GLStateCache.h"
@@ -13,12 +15,40 @@ namespace {
 constexpr int kMaxPendingGLErrors = 5;
 constexpr GLuint kAllStencilBits = ~0u;
 
+constexpr const char* kCacheVariable = "XDG_CACHE_HOME";
+
+std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void setVariable(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+        setenv(name, value->c_str(), 1);
+    } else {
+        unsetenv(name);
+    }
+}
+
+// The cache directory the program started with, read before any test points the variable at
+// a scratch directory of its own.
+const std::optional<std::string> startingCacheHome = variable(kCacheVariable);
+
 engine::ES2Renderer* sharedRenderer() {
     static std::unique_ptr<engine::ES2Renderer> renderer = [] {
         // Tests run without a display; keep EGL off any window system it might find.
         setenv("EGL_PLATFORM", "surfaceless", 0);
-        return engine::ES2Renderer::create(engine::ES2Renderer::kDepth24Stencil8,
-                                           engine::ES2Renderer::kColorRGBA8);
+        // Mesa takes the directory of its shader cache when the context is made and keeps it
+        // for the context's life, which is the program's: the scratch directory of the test
+        // that happens to make the context is gone when that test ends, and every shader
+        // compiled afterwards would fail to be cached, with a line each. The context takes the
+        // cache directory the program started with.
+        const std::optional<std::string> testsCacheHome = variable(kCacheVariable);
+        setVariable(kCacheVariable, startingCacheHome);
+        std::unique_ptr<engine::ES2Renderer> made = engine::ES2Renderer::create(
+            engine::ES2Renderer::kDepth24Stencil8, engine::ES2Renderer::kColorRGBA8);
+        setVariable(kCacheVariable, testsCacheHome);
+        return made;
     }();
     return renderer.get();
 }

@@ -22,6 +22,7 @@
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/TextInputLinux.h"
 #include "tests/support/EngineContext.h"
+#include "tests/support/StateWait.h"
 #include "tests/support/gl/FrameCapture.h"
 #include "tests/support/gl/TouchRecorder.h"
 
@@ -30,7 +31,7 @@ namespace {
 using engine::EAGLView;
 using engine::GLViewImpl;
 
-constexpr auto kPollTimeout = std::chrono::seconds(5);
+constexpr auto kPollTimeout = test_support::kWatchdog;
 constexpr const char* kTitle = "window test";
 
 // The top-level window called `title`, or 0.
