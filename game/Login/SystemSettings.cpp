@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/core/JsonDepth.h"
 #include "engine/log/Log.h"
 
 namespace {
@@ -300,6 +301,11 @@ std::optional<SystemSettings> readSystemSettingsFile(const std::string& path) {
 
 std::optional<SystemSettings> parseSystemSettings(const std::string& text,
                                                   const std::string& source) {
+    if (!engine::jsonNestsWithin(text.data(), text.size())) {
+        engine::log("settings: refused %s: nested deeper than %zu levels", source.c_str(),
+                    engine::kMaxJsonNesting);
+        return std::nullopt;
+    }
     rapidjson::Document document;
     document.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
     if (document.HasParseError()) {

@@ -12,6 +12,7 @@
 
 #include "engine/app/Director.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Scheduler.h"
 #include "engine/log/Log.h"
 #include "game/Login/InstalledSettings.h"
@@ -340,8 +341,10 @@ void FakeStore::load() {
     std::fclose(file);
 
     rapidjson::Document document;
-    if (!tooLarge) document.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
-    const bool readable = !tooLarge && !document.HasParseError() && document.IsObject() &&
+    // A text nested too deep for the parser's stack is damage like any other.
+    const bool parsed = !tooLarge && engine::jsonNestsWithin(text.data(), text.size());
+    if (parsed) document.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    const bool readable = parsed && !document.HasParseError() && document.IsObject() &&
                           document.HasMember("transactions") && document["transactions"].IsArray();
     if (!readable) {
         const std::string aside = _queuePath + ".unreadable";

@@ -205,6 +205,9 @@ TEST(SystemSettings, EachBrokenRuleRefusesTheFileWithOneLineNamingNoSecret) {
          }),
          "must be https"},
         {"larger than the cap", tooLarge, "larger than 65536 bytes"},
+        // Deep enough to run a recursive parser off a sanitized build's stack.
+        {"nested too deep", std::string(kMaxSystemSettingsBytes - 1, '['),
+         "nested deeper than 64 levels"},
     };
 
     const std::vector<std::string> secrets = secretsOf(sampleSettings().cipher);
