@@ -1,5 +1,6 @@
 #include "engine/core/UserDefault.h"
 
+#include <sys/stat.h>
 #include <tinyxml2.h>
 #include <algorithm>
 #include <charconv>
@@ -135,7 +136,15 @@ void UserDefault::initXmlFilePath() {
 // The settings file
 
 void UserDefault::load() {
-    if (!FileUtils::getInstance()->isFileExist(_storePath)) return;
+    if (!FileUtils::getInstance()->isFileExist(_storePath)) {
+        // Only a regular file holds settings; a named pipe or a directory in its place is
+        // named once, never opened, and the next flush puts a file there.
+        struct stat status {};
+        if (stat(_storePath.c_str(), &status) == 0)
+            log("User defaults: %s is not a regular file; starting from empty settings",
+                _storePath.c_str());
+        return;
+    }
     const Data bytes = FileUtils::getInstance()->getDataFromFile(_storePath);
     // Read as bytes so that a damaged file can be kept whole; parsed up to its first NUL.
     std::string fileText;

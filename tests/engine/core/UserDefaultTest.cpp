@@ -176,6 +176,22 @@ TEST_F(UserDefaultTest, DeleteRemovesTheKeyAndFlushes) {
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("kept"), 2);
 }
 
+// A named pipe (or anything but a regular file) where the settings file belongs is never
+// opened, so it cannot hold the start; it is named once, and the next flush puts the settings
+// file in its place.
+TEST_F(UserDefaultTest, ANamedPipeInPlaceOfTheSettingsFileIsNamedAndReplaced) {
+    ASSERT_EQ(mkfifo(storePath().c_str(), 0600), 0);
+    UserDefault* defaults = UserDefault::getInstance();
+    EXPECT_TRUE(logged("User defaults: " + storePath() +
+                       " is not a regular file; starting from empty settings"))
+        << g_log->text();
+    EXPECT_EQ(logLines().size(), 1u) << g_log->text();
+    defaults->setIntegerForKey("level", 3);
+    defaults->flush();
+    EXPECT_TRUE(std::filesystem::is_regular_file(storePath()));
+    EXPECT_EQ(restart()->getIntegerForKey("level"), 3);
+}
+
 TEST_F(UserDefaultTest, ADamagedSettingsFileStartsEmptyWithAMessage) {
     scratch->write(storePath().substr(scratch->path().size()), "<defaults><integer key=\"a\">1");
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("a", 7), 7);

@@ -17,7 +17,9 @@
 #include "game/Login/StoreReceipts.h"
 #include "game/Login/linux/Store_natv.h"
 #include "tests/game/Login/StoreTestSupport.h"
+#include "tests/support/ScratchDirectory.h"
 #include "tests/support/StandardOutputCapture.h"
+#include "tests/support/WithinSeconds.h"
 
 namespace {
 
@@ -280,6 +282,22 @@ TEST_F(StoreBridgeTest, AnUnreadableFileIsSetAsideNotOverwritten) {
     store = installStore();
     ASSERT_EQ(store->unfinished().size(), 1u);
     EXPECT_EQ(store->unfinished()[0].receipt, "r");
+}
+
+// A named pipe in the file's place (no writer will ever come) must not hold the start: it is
+// set aside like any other file that cannot be read.
+TEST(FakeStoreFile, ANamedPipeInItsPlaceIsSetAsideWithoutWaiting) {
+    test_support::ScratchDirectory scratch;
+    const std::string path = scratch.path(FakeStore::kQueueFileName);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    test_support::expectWithinSeconds(test_support::kWatchdogSeconds, [&] {
+        const FakeStore store(path, [] { return std::vector<std::string>(); });
+        return store.unfinished().empty();
+    });
+    struct stat st {};
+    ASSERT_EQ(stat((path + ".unreadable").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_NE(stat(path.c_str(), &st), 0);
 }
 
 TEST_F(StoreBridgeTest, TheLocalVerificationDecidesBetweenCompletedAndFailed) {
