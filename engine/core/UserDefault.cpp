@@ -225,34 +225,8 @@ void UserDefault::flush() {
     for (const auto* item : sorted) {
         const std::string& key = item->first;
         const Entry& entry = item->second;
-        const char* element = kDataElement;
         std::string text;
-        if (entry.isBytes) {
-            text = hexText(entry.bytes);
-        } else {
-            switch (entry.value.getType()) {
-                case Value::Type::BOOLEAN:
-                    element = kBoolElement;
-                    text = entry.value.asBool() ? "true" : "false";
-                    break;
-                case Value::Type::INTEGER:
-                    element = kIntegerElement;
-                    text = numberText(entry.value.asInt());
-                    break;
-                case Value::Type::FLOAT:
-                    element = kFloatElement;
-                    text = numberText(entry.value.asFloat());
-                    break;
-                case Value::Type::DOUBLE:
-                    element = kDoubleElement;
-                    text = numberText(entry.value.asDouble());
-                    break;
-                default:
-                    element = kStringElement;
-                    text = entry.value.asString();
-                    break;
-            }
-        }
+        const char* element = written(entry, &text);
         out += "\t<";
         out += element;
         out += " key=\"";
@@ -271,6 +245,30 @@ void UserDefault::flush() {
     }
 }
 
+const char* UserDefault::written(const Entry& entry, std::string* text) {
+    if (entry.isBytes) {
+        *text = hexText(entry.bytes);
+        return kDataElement;
+    }
+    switch (entry.value.getType()) {
+        case Value::Type::BOOLEAN:
+            *text = entry.value.asBool() ? "true" : "false";
+            return kBoolElement;
+        case Value::Type::INTEGER:
+            *text = numberText(entry.value.asInt());
+            return kIntegerElement;
+        case Value::Type::FLOAT:
+            *text = numberText(entry.value.asFloat());
+            return kFloatElement;
+        case Value::Type::DOUBLE:
+            *text = numberText(entry.value.asDouble());
+            return kDoubleElement;
+        default:
+            *text = entry.value.asString();
+            return kStringElement;
+    }
+}
+
 const UserDefault::Entry* UserDefault::find(const char* key) const {
     if (!key) return nullptr;
     auto found = _entries.find(key);
@@ -280,6 +278,14 @@ const UserDefault::Entry* UserDefault::find(const char* key) const {
 void UserDefault::store(const char* key, Entry entry) {
     if (!key) return;
     deleteNodeByKey(key);
+    // Storing what is already there leaves nothing to flush: a caller that stores the same
+    // value on every event (a login server repeating its reply) must not rewrite the file.
+    if (const Entry* current = find(key)) {
+        std::string currentText;
+        std::string newText;
+        if (written(*current, &currentText) == written(entry, &newText) && currentText == newText)
+            return;
+    }
     _entries[key] = std::move(entry);
     _dirty = true;
 }
