@@ -17,6 +17,7 @@
 
 #include "engine/core/MallocBuffer.h"
 #include "engine/core/PropertyList.h"
+#include "engine/core/RegularFile.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -37,19 +38,15 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 // Freed unless released to the caller.
 using Block = MallocBuffer<unsigned char>;
 
-// A stream over the regular file at path, or null. The file is opened without waiting, so
-// a named pipe with no writer cannot hold the caller, and its type is taken from the open
-// descriptor, so it cannot change between the test and the read.
-FilePtr openRegularFile(const std::string& path, const char* mode) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// A stream over the regular file at path, or null. Anything else found there (a named pipe,
+// which would hold a plain open for ever, a directory, a device) is refused with one line
+// naming it; a missing file is no news.
+FilePtr openRegularStream(const std::string& path, const char* mode) {
+    RegularFileStatus status = RegularFileStatus::Unreadable;
+    const int fd = openRegularFile(path, &status);
+    if (status == RegularFileStatus::NotRegular)
+        log("FileUtils: %s is not a regular file; not read", path.c_str());
     if (fd < 0) return nullptr;
-    struct stat st;
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return nullptr;
-    }
     FILE* file = fdopen(fd, mode);
     if (!file) close(fd);
     return FilePtr(file);
@@ -258,7 +255,7 @@ Data FileUtils::getContents(const std::string& filename, bool asText) {
 
     const std::string fullPath = getSuitableFOpen(fullPathForFilename(filename));
     if (fullPath.empty() || !isInsideItsDirectory(fullPath)) return result;
-    FilePtr file = openRegularFile(fullPath, asText ? "rt" : "rb");
+    FilePtr file = openRegularStream(fullPath, asText ? "rt" : "rb");
     if (!file) return result;
 
     long size = streamSize(file.get());
@@ -294,7 +291,7 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
 
     const std::string fullPath = getSuitableFOpen(fullPathForFilename(filename));
     if (fullPath.empty() || !isInsideItsDirectory(fullPath)) return nullptr;
-    FilePtr file = openRegularFile(fullPath, mode);
+    FilePtr file = openRegularStream(fullPath, mode);
     if (!file) return nullptr;
 
     long fileSize = streamSize(file.get());

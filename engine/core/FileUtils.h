@@ -11,7 +11,8 @@
 // result of every path operation.
 //
 // Only regular files count as files: a directory, a device or a named pipe is neither found
-// nor read (opening a pipe would wait for a writer forever).
+// nor read (opening a pipe would wait for a writer forever); a read that meets one names it in
+// the log.
 //
 // The platform subclass decides where relative candidates live and whether they exist
 // (engine/platform/linux/FileUtilsLinux.h), which paths stay inside the directories it

@@ -1,5 +1,6 @@
 #include "engine/core/UserDefault.h"
 
+#include <sys/stat.h>
 #include <tinyxml2.h>
 #include <algorithm>
 #include <charconv>
@@ -135,7 +136,15 @@ void UserDefault::initXmlFilePath() {
 // The settings file
 
 void UserDefault::load() {
-    if (!FileUtils::getInstance()->isFileExist(_storePath)) return;
+    if (!FileUtils::getInstance()->isFileExist(_storePath)) {
+        // Only a regular file holds settings; a named pipe or a directory in its place is
+        // named once, never opened, and the next flush puts a file there.
+        struct stat status {};
+        if (stat(_storePath.c_str(), &status) == 0)
+            log("User defaults: %s is not a regular file; starting from empty settings",
+                _storePath.c_str());
+        return;
+    }
     const Data bytes = FileUtils::getInstance()->getDataFromFile(_storePath);
     // Read as bytes so that a damaged file can be kept whole; parsed up to its first NUL.
     std::string fileText;
@@ -216,34 +225,8 @@ void UserDefault::flush() {
     for (const auto* item : sorted) {
         const std::string& key = item->first;
         const Entry& entry = item->second;
-        const char* element = kDataElement;
         std::string text;
-        if (entry.isBytes) {
-            text = hexText(entry.bytes);
-        } else {
-            switch (entry.value.getType()) {
-                case Value::Type::BOOLEAN:
-                    element = kBoolElement;
-                    text = entry.value.asBool() ? "true" : "false";
-                    break;
-                case Value::Type::INTEGER:
-                    element = kIntegerElement;
-                    text = numberText(entry.value.asInt());
-                    break;
-                case Value::Type::FLOAT:
-                    element = kFloatElement;
-                    text = numberText(entry.value.asFloat());
-                    break;
-                case Value::Type::DOUBLE:
-                    element = kDoubleElement;
-                    text = numberText(entry.value.asDouble());
-                    break;
-                default:
-                    element = kStringElement;
-                    text = entry.value.asString();
-                    break;
-            }
-        }
+        const char* element = written(entry, &text);
         out += "\t<";
         out += element;
         out += " key=\"";
@@ -262,6 +245,30 @@ void UserDefault::flush() {
     }
 }
 
+const char* UserDefault::written(const Entry& entry, std::string* text) {
+    if (entry.isBytes) {
+        *text = hexText(entry.bytes);
+        return kDataElement;
+    }
+    switch (entry.value.getType()) {
+        case Value::Type::BOOLEAN:
+            *text = entry.value.asBool() ? "true" : "false";
+            return kBoolElement;
+        case Value::Type::INTEGER:
+            *text = numberText(entry.value.asInt());
+            return kIntegerElement;
+        case Value::Type::FLOAT:
+            *text = numberText(entry.value.asFloat());
+            return kFloatElement;
+        case Value::Type::DOUBLE:
+            *text = numberText(entry.value.asDouble());
+            return kDoubleElement;
+        default:
+            *text = entry.value.asString();
+            return kStringElement;
+    }
+}
+
 const UserDefault::Entry* UserDefault::find(const char* key) const {
     if (!key) return nullptr;
     auto found = _entries.find(key);
@@ -271,6 +278,14 @@ const UserDefault::Entry* UserDefault::find(const char* key) const {
 void UserDefault::store(const char* key, Entry entry) {
     if (!key) return;
     deleteNodeByKey(key);
+    // Storing what is already there leaves nothing to flush: a caller that stores the same
+    // value on every event (a login server repeating its reply) must not rewrite the file.
+    if (const Entry* current = find(key)) {
+        std::string currentText;
+        std::string newText;
+        if (written(*current, &currentText) == written(entry, &newText) && currentText == newText)
+            return;
+    }
     _entries[key] = std::move(entry);
     _dirty = true;
 }

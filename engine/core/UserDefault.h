@@ -96,6 +96,9 @@ class UserDefault {
     template <typename T, typename Parse, typename Store>
     bool migrate(const char* key, T* result, Parse parse, Store store);
 
+    // The element an entry is written as in the settings file, its text in *text; two entries
+    // written alike are the same setting (so 0 and -0 differ).
+    static const char* written(const Entry& entry, std::string* text);
     const Entry* find(const char* key) const;
     void store(const char* key, Entry entry);
     void load();

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "engine/core/JsonDepth.h"
+
 const std::string* AccountReplyFields::infoMember(const std::string& name) const {
     if (!infoObject) return nullptr;
     const auto found = infoObject->find(name);
@@ -11,7 +13,7 @@ const std::string* AccountReplyFields::infoMember(const std::string& name) const
 }
 
 std::optional<AccountReplyFields> parseAccountReply(const char* data, std::size_t size) {
-    if (data == nullptr) return std::nullopt;
+    if (data == nullptr || !engine::jsonNestsWithin(data, size)) return std::nullopt;
     rapidjson::Document document;
     document.Parse<rapidjson::kParseValidateEncodingFlag>(data, size);
     if (document.HasParseError() || !document.IsObject()) return std::nullopt;

@@ -5,7 +5,8 @@
 // success). Each member is kept only when it has its type, so the hall can tell a reply that
 // lacks what it reads from one that carries it.
 //
-// Engine-free (RapidJSON and the standard library); safe on any thread.
+// Engine-free (RapidJSON, the standard library and core's header-only depth count); safe on
+// any thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,5 +27,6 @@ struct AccountReplyFields {
     const std::string* infoMember(const std::string& name) const;
 };
 
-// Nothing when the bytes are not one JSON object of valid UTF-8 whose "action" is a string.
+// Nothing when the bytes are not one JSON object of valid UTF-8 whose "action" is a string, or
+// nest deeper than engine::kMaxJsonNesting levels.
 std::optional<AccountReplyFields> parseAccountReply(const char* data, std::size_t size);

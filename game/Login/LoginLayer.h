@@ -445,6 +445,9 @@ class LoginLayer : public engine::Layer,
     bool _connected = false;
     // A logon was sent and no reply of main command 1 has come: a close now is a failure.
     bool _awaitingLogonReply = false;
+    // This session's accepted logon has stored the sign-in: a server that repeats the reply
+    // stores nothing more (each store can reach the disk).
+    bool _signInRemembered = false;
     // The tip on the layer is the sign-in's loading ring.
     bool _ringShown = false;
     RoomLists _roomLists;

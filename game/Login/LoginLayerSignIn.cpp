@@ -291,6 +291,7 @@ void LoginLayer::connectLoginServer() {
     engine::log("连接成功！！！");
     _connected = true;
     _awaitingLogonReply = true;
+    _signInRemembered = false;
     // A server that never answers would otherwise leave the loading screen up for good: the
     // connection's own silence rule only starts once something has arrived.
     const auto timeout = static_cast<engine::ScheduleSelector>(&LoginLayer::onLogonTimeout);
@@ -388,7 +389,10 @@ void LoginLayer::onLogonAccepted(void* body, int bodySize) {
     }
     unschedule(static_cast<engine::ScheduleSelector>(&LoginLayer::removeTip));
     removeTip(0.0f);
-    rememberSignIn();
+    if (!_signInRemembered) {
+        rememberSignIn();
+        _signInRemembered = true;
+    }
     for (const LogonReplyItem& item : reply.items) applyLogonItem(item);
 
     _faceId = reply.faceId;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/core/JsonDepth.h"
 #include "engine/log/Log.h"
 
 namespace {
@@ -185,9 +186,11 @@ std::string directoryOf(const std::string& path) {
 
 std::string systemError() { return std::strerror(errno); }
 
-// Reads the whole file, at most kMaxSystemSettingsBytes; empty `why` on success.
+// Reads the whole file, at most kMaxSystemSettingsBytes; empty `why` on success. The open
+// does not wait: $DDZ_SETTINGS naming a named pipe would otherwise hold the start for ever
+// before the type check below could refuse it.
 std::string readWholeFile(const std::string& path, std::string* text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return "cannot open it: " + systemError();
     std::string why;
     struct stat status {};
@@ -300,6 +303,11 @@ std::optional<SystemSettings> readSystemSettingsFile(const std::string& path) {
 
 std::optional<SystemSettings> parseSystemSettings(const std::string& text,
                                                   const std::string& source) {
+    if (!engine::jsonNestsWithin(text.data(), text.size())) {
+        engine::log("settings: refused %s: nested deeper than %zu levels", source.c_str(),
+                    engine::kMaxJsonNesting);
+        return std::nullopt;
+    }
     rapidjson::Document document;
     document.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
     if (document.HasParseError()) {

@@ -22,7 +22,8 @@
 // that names the file and the member, never a value: the scrambler's values are secrets of
 // the operator and nothing here writes them to the log.
 //
-// Engine-free: the standard library, RapidJSON, the log and the scrambler's settings type.
+// Engine-free: the standard library, RapidJSON, the log, core's header-only count of JSON
+// nesting and the scrambler's settings type.
 // Every function is safe to call from any thread.
 
 #include <array>

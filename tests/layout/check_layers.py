@@ -26,9 +26,9 @@ The game and the programs around it:
   its record readers in game/Table/Records, nor game/Net, so that a misreading on one side of
   the protocol shows). The one exception is the settings file of the system,
   game/Login/SystemSettings.h, which both ends read and the local servers write.
-- game/Login/SystemSettings.{h,cpp} includes nothing of the project but the log and
-  game/Net/PacketCipherSettings.h, so that the servers and the tools take no more than the
-  settings with it.
+- game/Login/SystemSettings.{h,cpp} includes nothing of the project but the log,
+  game/Net/PacketCipherSettings.h and core's header-only JSON depth count, so that the
+  servers and the tools take no more than the settings with it.
 - app/ (the program) alone includes the platform layer and the game together; it never
   includes servers/, tools/ or tests/.
 - tools/ (asset tools and demos) may use the engine with its platform layer, game/Rules,
@@ -77,7 +77,7 @@ GAME_ALLOWED = {LOG, "engine/core/ByteOrder.h", "engine/core/ThreadSafety.h"}
 # outside the hall may include its header.
 SETTINGS = "game/Login/SystemSettings.h"
 SETTINGS_SOURCES = (SETTINGS, "game/Login/SystemSettings.cpp")
-SETTINGS_ALLOWED = {LOG, "game/Net/PacketCipherSettings.h", SETTINGS}
+SETTINGS_ALLOWED = {LOG, "game/Net/PacketCipherSettings.h", "engine/core/JsonDepth.h", SETTINGS}
 
 # The directories read, and the top-level directories a project include may name.
 WALKED = ("engine", "game", "servers", "app", "tools")

@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
+#include "engine/core/RegularFile.h"
 #include "engine/log/Log.h"
 #include "engine/platform/linux/EscapedText.h"
 
@@ -104,21 +104,24 @@ PlatformProfile PlatformProfile::fromEnvironment() {
 
 bool PlatformProfile::applyFile(const std::string& path) {
     const std::string shownPath = escapeForLog(path);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        log("PlatformProfile: cannot read \"%s\"; the profile keeps its values", shownPath.c_str());
+    // Read without waiting, so a named pipe in $DDZ_PROFILE cannot hold the start.
+    const RegularFileContents file = readRegularFile(path, kMaxFileBytes);
+    if (file.status == RegularFileStatus::NotRegular) {
+        log("PlatformProfile: \"%s\" is not a regular file; the profile keeps its values",
+            shownPath.c_str());
         return false;
     }
-    // One byte past the cap tells a file that is too large (or endless, like a device).
-    std::string text(kMaxFileBytes + 1, '\0');
-    file.read(&text[0], static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(file.gcount()));
-    if (text.size() > kMaxFileBytes) {
+    if (file.status == RegularFileStatus::TooLarge) {
         log("PlatformProfile: \"%s\" is larger than %zu bytes, not a profile; the profile keeps "
             "its values",
             shownPath.c_str(), kMaxFileBytes);
         return false;
     }
+    if (!file.read()) {
+        log("PlatformProfile: cannot read \"%s\"; the profile keeps its values", shownPath.c_str());
+        return false;
+    }
+    const std::string& text = file.bytes;
     std::istringstream lines(text);
     std::string line;
     int lineNumber = 0;

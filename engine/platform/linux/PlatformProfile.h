@@ -20,8 +20,9 @@
 // not parse gets one log line and leaves the value before it in force. So does a screen or a
 // scale that would make the screen longer than kMaxScreenPixels pixels: whichever of the two
 // comes second is refused, and the view is made at the size before it. A file larger than
-// kMaxFileBytes is not a profile: it is refused whole, with one log line. Outside text in log
-// lines (paths, keys, values) is escaped, so a damaged file cannot reach the terminal.
+// kMaxFileBytes, or anything but a regular file (opened without waiting, so a named pipe cannot
+// hold the start), is not a profile: it is refused whole, with one log line. Outside text in
+// log lines (paths, keys, values) is escaped, so a damaged file cannot reach the terminal.
 //
 // Main thread only.
 

@@ -12,6 +12,8 @@
 
 #include "engine/app/Director.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/JsonDepth.h"
+#include "engine/core/RegularFile.h"
 #include "engine/core/Scheduler.h"
 #include "engine/log/Log.h"
 #include "game/Login/InstalledSettings.h"
@@ -25,7 +27,7 @@ constexpr const char* kConfirmTitle = "App Store（沙盒）";
 constexpr const char* kConfirmCancel = "取消";
 constexpr const char* kConfirmBuy = "购买";
 // A queue file larger than this is not one of ours.
-constexpr long kMaxQueueFileBytes = 4 * 1024 * 1024;
+constexpr std::size_t kMaxQueueFileBytes = 4 * 1024 * 1024;
 
 // The alert's listener outlives any one store: it forwards to the store that asked, and to
 // nobody once that store is gone.
@@ -324,24 +326,16 @@ std::string FakeStore::newTransactionIdentifier() {
 
 void FakeStore::load() {
     if (_queuePath.empty()) return;
-    std::FILE* file = std::fopen(_queuePath.c_str(), "rb");
-    if (file == nullptr) return;
-    std::string text;
-    char buffer[4096];
-    std::size_t got = 0;
-    bool tooLarge = false;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-        if (static_cast<long>(text.size()) > kMaxQueueFileBytes) {
-            tooLarge = true;
-            break;
-        }
-    }
-    std::fclose(file);
-
+    // Read without waiting: a named pipe in the file's place must not hold the start.
+    const engine::RegularFileContents file =
+        engine::readRegularFile(_queuePath, kMaxQueueFileBytes);
+    if (file.status == engine::RegularFileStatus::Missing) return;
+    const std::string& text = file.bytes;
     rapidjson::Document document;
-    if (!tooLarge) document.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
-    const bool readable = !tooLarge && !document.HasParseError() && document.IsObject() &&
+    // A text nested too deep for the parser's stack is damage like any other.
+    if (file.read() && engine::jsonNestsWithin(text.data(), text.size()))
+        document.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    const bool readable = !document.HasParseError() && document.IsObject() &&
                           document.HasMember("transactions") && document["transactions"].IsArray();
     if (!readable) {
         const std::string aside = _queuePath + ".unreadable";

@@ -15,8 +15,9 @@
 // Like a device's payment queue, it keeps every purchased, failed or restored transaction
 // until the application finishes it, in a file of the writable directory (replaced in one
 // step, mode 0600), and reports those again whenever an observer is set, in this run or the
-// next. A file that cannot be read is set aside (renamed with ".unreadable") with one log
-// line, never overwritten.
+// next. A file that cannot be read (anything but a regular file, damaged or over-deep JSON) is
+// set aside (renamed with ".unreadable") with one log line, never overwritten; it is opened
+// without waiting, so a named pipe in its place cannot hold the start.
 //
 // Reports reach the observer on a later tick of the director's scheduler, never inside the
 // call that caused them. Main thread only.

@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/__Array.h"
 #include "engine/core/__String.h"
@@ -335,6 +336,11 @@ void Store_natv::verifyTransactionReceipt(
 
 int Store_natv::verifyStatusOfReply(const std::string& reply,
                                     const StoreBackendTransaction& transaction) {
+    if (!engine::jsonNestsWithin(reply.data(), reply.size())) {
+        engine::log("Store_natv: the receipt verification's reply nests deeper than %zu levels",
+                    engine::kMaxJsonNesting);
+        return StorePaymentTransaction::kVerifyNotJson;
+    }
     rapidjson::Document document;
     document.Parse(reply.data(), reply.size());
     if (document.HasParseError() || !document.IsObject()) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 #include <cstdlib>
@@ -14,6 +13,8 @@
 
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/StandardOutputCapture.h"
+#include "tests/support/WithinSeconds.h"
 
 namespace {
 
@@ -339,28 +340,12 @@ TEST_F(FileUtilsTest, WritableDirectoryIsPrivateAndCreatedOnFirstUse) {
               scratch.path("config/") + FileUtilsLinux::kApplicationName + "/");
 }
 
-// Runs the checks in a child process that an alarm ends, so a read that blocks fails the test
-// instead of hanging it.
-template <typename Checks>
-void expectWithinSeconds(unsigned seconds, Checks checks) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        alarm(seconds);
-        _exit(checks() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_FALSE(WIFSIGNALED(status)) << "a read blocked";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a read found the pipe";
-}
-
 TEST_F(FileUtilsTest, ANamedPipeIsNoFileAndNeverHoldsTheReader) {
     const std::string pipe = scratch.path("res/ui/pipe.png");
     std::filesystem::create_directories(scratch.path("res/ui"));
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    constexpr unsigned kGenerousSeconds = 20;
-    expectWithinSeconds(kGenerousSeconds, [&] {
+    test_support::StandardOutputCapture log;
+    test_support::expectWithinSeconds(test_support::kWatchdogSeconds, [&] {
         bool ok = files->fullPathForFilename("pipe.png").empty() &&
                   files->fullPathForFilename("ui/pipe.png").empty();
         for (const std::string& name : {std::string("pipe.png"), pipe}) {
@@ -376,6 +361,10 @@ TEST_F(FileUtilsTest, ANamedPipeIsNoFileAndNeverHoldsTheReader) {
         free(entry);
         return ok;
     });
+    // A read by its full path names what it refused.
+    EXPECT_NE(log.text().find("FileUtils: " + pipe + " is not a regular file; not read"),
+              std::string::npos)
+        << log.text();
 }
 
 TEST_F(FileUtilsTest, LinksStayingInsideTheResourceRootWorkAndLinksLeadingOutAreRefused) {

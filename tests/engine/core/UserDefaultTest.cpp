@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +175,74 @@ TEST_F(UserDefaultTest, DeleteRemovesTheKeyAndFlushes) {
     EXPECT_EQ(scratch->read(storePath().substr(scratch->path().size())).find("gone"),
               std::string::npos);
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("kept"), 2);
+}
+
+// Each flush that has something to write replaces the file with a new one (a new inode); a
+// setter given the value already stored leaves nothing to write. Values count as the same
+// only when the file would hold the same text, so 0 and -0 differ.
+TEST_F(UserDefaultTest, StoringTheStoredValueAgainWritesNothing) {
+    const auto fileIdentity = [] {
+        struct stat st {};
+        EXPECT_EQ(stat(storePath().c_str(), &st), 0);
+        return st.st_ino;
+    };
+    UserDefault* defaults = UserDefault::getInstance();
+    struct Case {
+        const char* what;
+        std::function<void()> first;
+        std::function<void()> again;
+        std::function<void()> changed;
+    };
+    const std::vector<Case> cases = {
+        {"bool", [&] { defaults->setBoolForKey("k", true); },
+         [&] { defaults->setBoolForKey("k", true); }, [&] { defaults->setBoolForKey("k", false); }},
+        {"integer", [&] { defaults->setIntegerForKey("k", 5); },
+         [&] { defaults->setIntegerForKey("k", 5); }, [&] { defaults->setIntegerForKey("k", 6); }},
+        {"float", [&] { defaults->setFloatForKey("k", 0.0f); },
+         [&] { defaults->setFloatForKey("k", 0.0f); },
+         [&] { defaults->setFloatForKey("k", -0.0f); }},
+        {"double", [&] { defaults->setDoubleForKey("k", 0.5); },
+         [&] { defaults->setDoubleForKey("k", 0.5); },
+         [&] { defaults->setDoubleForKey("k", 0.25); }},
+        {"string", [&] { defaults->setStringForKey("k", "bob"); },
+         [&] { defaults->setStringForKey("k", "bob"); },
+         [&] { defaults->setStringForKey("k", "bobby"); }},
+        {"string after integer", [&] { defaults->setIntegerForKey("k", 5); },
+         [&] { defaults->setIntegerForKey("k", 5); }, [&] { defaults->setStringForKey("k", "5"); }},
+        {"data", [&] { defaults->setDataForKey("k", bytes("ab")); },
+         [&] { defaults->setDataForKey("k", bytes("ab")); },
+         [&] { defaults->setDataForKey("k", bytes("ac")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.first();
+        defaults->flush();
+        const auto written = fileIdentity();
+        for (int i = 0; i < 3; ++i) {
+            c.again();
+            defaults->flush();
+        }
+        EXPECT_EQ(fileIdentity(), written) << "the same value was written again";
+        c.changed();
+        defaults->flush();
+        EXPECT_NE(fileIdentity(), written) << "a changed value was not written";
+    }
+}
+
+// A named pipe (or anything but a regular file) where the settings file belongs is never
+// opened, so it cannot hold the start; it is named once, and the next flush puts the settings
+// file in its place.
+TEST_F(UserDefaultTest, ANamedPipeInPlaceOfTheSettingsFileIsNamedAndReplaced) {
+    ASSERT_EQ(mkfifo(storePath().c_str(), 0600), 0);
+    UserDefault* defaults = UserDefault::getInstance();
+    EXPECT_TRUE(logged("User defaults: " + storePath() +
+                       " is not a regular file; starting from empty settings"))
+        << g_log->text();
+    EXPECT_EQ(logLines().size(), 1u) << g_log->text();
+    defaults->setIntegerForKey("level", 3);
+    defaults->flush();
+    EXPECT_TRUE(std::filesystem::is_regular_file(storePath()));
+    EXPECT_EQ(restart()->getIntegerForKey("level"), 3);
 }
 
 TEST_F(UserDefaultTest, ADamagedSettingsFileStartsEmptyWithAMessage) {

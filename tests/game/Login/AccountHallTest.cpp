@@ -737,7 +737,7 @@ TEST_F(AccountHallTest, ARegistrationSignsTheNewAccountIn) {
 }
 
 TEST_F(AccountHallTest, RepliesThatCannotBeReadShowTheLoginFailureForThreeSeconds) {
-    const char* cases[] = {
+    const std::string cases[] = {
         "not json",
         R"({"action":"unknown","result":true,"info":"x"})",
         R"({"action":"changeavatar","result":"true","info":"x"})",
@@ -751,10 +751,15 @@ TEST_F(AccountHallTest, RepliesThatCannotBeReadShowTheLoginFailureForThreeSecond
         R"({"action":"bindingmb","result":true,"info":"ok"})",
         R"({"action":"bindingmb","result":true,"info":"ok","coin":"500"})",
         R"(["action","reg"])",
+        // Two megabytes of opening brackets, deep enough to run a recursive parser off the
+        // stack, and a reply whose "info" nests past the readers' limit.
+        std::string(2 * 1000 * 1000, '['),
+        R"({"action":"changeavatar","result":true,"info":)" + std::string(65, '[') +
+            std::string(65, ']') + "}",
     };
     GlobalUserData* user = GlobalUserData::Instance();
-    for (const char* json : cases) {
-        SCOPED_TRACE(json);
+    for (const std::string& json : cases) {
+        SCOPED_TRACE(json.substr(0, 80));
         clearTip();
         const std::string passwordBefore = user->m_strPassword;
         test_support::StandardOutputCapture log;

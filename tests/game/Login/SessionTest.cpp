@@ -5,12 +5,19 @@
 // holds.
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/app/Director.h"
+#include "engine/core/UserDefault.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "game/Login/InstalledSettings.h"
@@ -30,6 +37,45 @@ using namespace servers;
 constexpr const char* kNoNetwork = "无法连接网络，请稍后再试...";
 // A loopback address where nothing listens: a connection to it is refused at once.
 constexpr const char* kNobodyHost = "127.0.0.3";
+
+// Counts the files renamed into a directory under one name: every atomic write (a new file
+// renamed over the old one) ends with such a rename.
+class RenamesInto {
+  public:
+    RenamesInto(const std::string& directory, std::string name)
+        : _fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), _name(std::move(name)) {
+        EXPECT_GE(_fd, 0);
+        // The kernel merges an event into an identical one still unread; the creation of each
+        // write's temporary file (a name of its own) comes between two renames, so none merge.
+        EXPECT_GE(inotify_add_watch(_fd, directory.c_str(), IN_CREATE | IN_MOVED_TO), 0)
+            << directory;
+    }
+    ~RenamesInto() {
+        if (_fd >= 0) close(_fd);
+    }
+    RenamesInto(const RenamesInto&) = delete;
+    RenamesInto& operator=(const RenamesInto&) = delete;
+
+    // The renames seen since the watch began.
+    int count() {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = read(_fd, buffer, sizeof buffer);
+            if (got <= 0) break;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_MOVED_TO) && event->len > 0 && _name == event->name) ++_count;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return _count;
+    }
+
+  private:
+    int _fd;
+    std::string _name;
+    int _count = 0;
+};
 
 class SessionTest : public SignInTest {
   protected:
@@ -352,6 +398,45 @@ TEST_F(SessionTest, AHallReplacedInTheMiddleOfASessionClosesItAndHearsNothingMor
     peer->send(kLogonMain, kLogonSuccessSub, logonSuccessBody(reply()));
     advanceFrames(3);
     EXPECT_EQ(GlobalUserData::Instance()->m_strNickname, "");
+}
+
+// A login server that repeats the accepted logon must not reach the disk with each copy: the
+// sign-in is stored (user settings and credential store) once per session, and the frame that
+// handles the flood stays short.
+TEST_F(SessionTest, AFloodOfAcceptedLogonsStoresTheSignInOnceAndKeepsTheFrameShort) {
+    constexpr std::size_t kFlood = 500;
+    // The write counts are the verdict; the frame's wall time is only a watchdog, generous for
+    // a sanitized build on a loaded machine (the flood once wrote to the disk with each reply:
+    // 43 s for one frame of the build as shipped).
+    constexpr auto kLongestFrame = std::chrono::seconds(30);
+    runHall();
+    signIn();
+    ASSERT_TRUE(accept());
+    const std::string settingsFile = engine::UserDefault::getInstance()->getStoreFilePath();
+    ASSERT_FALSE(settingsFile.empty());
+    const std::size_t slash = settingsFile.rfind('/');
+    RenamesInto writes(settingsFile.substr(0, slash), settingsFile.substr(slash + 1));
+
+    const std::vector<std::uint8_t> body = logonSuccessBody(reply());
+    for (std::size_t i = 0; i < kFlood; ++i) send(kLogonMain, kLogonSuccessSub, body);
+    const auto arrival = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (hall->socket()->queueStats().packets < kFlood) {
+        ASSERT_LT(std::chrono::steady_clock::now(), arrival) << "the flood did not arrive";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto frameStart = std::chrono::steady_clock::now();
+    advanceFrames(1);
+    const auto frame = std::chrono::steady_clock::now() - frameStart;
+    EXPECT_EQ(hall->socket()->queueStats().packets, 0u) << "the frame left replies unhandled";
+
+    EXPECT_EQ(writes.count(), 1) << "the user's settings were written more than once";
+    EXPECT_EQ(std::count(store->calls.begin(), store->calls.end(), "set bob"), 1);
+    EXPECT_LT(frame, kLongestFrame)
+        << "the frame that handled the flood took "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(frame).count() << " ms";
+    EXPECT_TRUE(onLayer("mainPanel"));
+    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey(LoginLayer::kUsernameKey),
+              kAccount);
 }
 
 TEST_F(SessionTest, TheLogNeverHoldsThePasswordItsDigestOrTheMachineSerial) {

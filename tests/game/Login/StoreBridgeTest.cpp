@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,9 @@
 #include "game/Login/StoreReceipts.h"
 #include "game/Login/linux/Store_natv.h"
 #include "tests/game/Login/StoreTestSupport.h"
+#include "tests/support/ScratchDirectory.h"
+#include "tests/support/StandardOutputCapture.h"
+#include "tests/support/WithinSeconds.h"
 
 namespace {
 
@@ -252,14 +255,25 @@ TEST_F(StoreBridgeTest,
 }
 
 TEST_F(StoreBridgeTest, AnUnreadableFileIsSetAsideNotOverwritten) {
-    {
-        std::ofstream out(queuePath());
-        out << "{\"transactions\": [not json";
+    // Nested deep enough to run a recursive parser off the stack (two megabytes).
+    const std::string deep(2 * 1000 * 1000, '[');
+    for (const std::string& damaged : {std::string("{\"transactions\": [not json"), deep}) {
+        SCOPED_TRACE(damaged.substr(0, 40));
+        scratch.write("/store-transactions.json", damaged);
+        std::remove(scratch.path("/store-transactions.json.unreadable").c_str());
+        test_support::StandardOutputCapture log;
+        store = installStore();
+        EXPECT_TRUE(store->unfinished().empty());
+        EXPECT_FALSE(scratch.exists("/store-transactions.json"));
+        EXPECT_TRUE(scratch.exists("/store-transactions.json.unreadable"));
+        EXPECT_TRUE(scratch.read("/store-transactions.json.unreadable") == damaged)
+            << "the damaged file was not kept whole";
+        EXPECT_NE(log.text().find("FakeStore: the unfinished transactions' file cannot be read; "
+                                  "set aside as " +
+                                  queuePath() + ".unreadable"),
+                  std::string::npos)
+            << log.text();
     }
-    store = installStore();
-    EXPECT_TRUE(store->unfinished().empty());
-    EXPECT_TRUE(scratch.exists("/store-transactions.json.unreadable"));
-    EXPECT_EQ(scratch.read("/store-transactions.json.unreadable"), "{\"transactions\": [not json");
 
     // An entry without its identifiers is skipped; the rest is read.
     scratch.write("/store-transactions.json",
@@ -270,6 +284,22 @@ TEST_F(StoreBridgeTest, AnUnreadableFileIsSetAsideNotOverwritten) {
     EXPECT_EQ(store->unfinished()[0].receipt, "r");
 }
 
+// A named pipe in the file's place (no writer will ever come) must not hold the start: it is
+// set aside like any other file that cannot be read.
+TEST(FakeStoreFile, ANamedPipeInItsPlaceIsSetAsideWithoutWaiting) {
+    test_support::ScratchDirectory scratch;
+    const std::string path = scratch.path(FakeStore::kQueueFileName);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    test_support::expectWithinSeconds(test_support::kWatchdogSeconds, [&] {
+        const FakeStore store(path, [] { return std::vector<std::string>(); });
+        return store.unfinished().empty();
+    });
+    struct stat st {};
+    ASSERT_EQ(stat((path + ".unreadable").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_NE(stat(path.c_str(), &st), 0);
+}
+
 TEST_F(StoreBridgeTest, TheLocalVerificationDecidesBetweenCompletedAndFailed) {
     const StoreBackendTransaction paid = [] {
         StoreBackendTransaction t;
@@ -277,6 +307,7 @@ TEST_F(StoreBridgeTest, TheLocalVerificationDecidesBetweenCompletedAndFailed) {
         t.productIdentifier = "test.coins62";
         return t;
     }();
+    const std::string nestedReply(1000 * 1000, '[');
     const struct {
         const char* reply;
         int status;
@@ -295,6 +326,8 @@ TEST_F(StoreBridgeTest, TheLocalVerificationDecidesBetweenCompletedAndFailed) {
         {R"({"status":"21002"})", 21002},
         {"<html>busy</html>", -2},
         {"", -2},
+        // A million opening brackets would run a recursive parser off the stack.
+        {nestedReply.c_str(), -2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);

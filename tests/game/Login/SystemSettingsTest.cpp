@@ -15,6 +15,7 @@
 #include "tests/support/ScratchDirectory.h"
 #include "tests/support/StandardOutputCapture.h"
 #include "tests/support/TestCipherSettings.h"
+#include "tests/support/WithinSeconds.h"
 
 using test_support::ScratchDirectory;
 using test_support::StandardOutputCapture;
@@ -205,6 +206,9 @@ TEST(SystemSettings, EachBrokenRuleRefusesTheFileWithOneLineNamingNoSecret) {
          }),
          "must be https"},
         {"larger than the cap", tooLarge, "larger than 65536 bytes"},
+        // Deep enough to run a recursive parser off a sanitized build's stack.
+        {"nested too deep", std::string(kMaxSystemSettingsBytes - 1, '['),
+         "nested deeper than 64 levels"},
     };
 
     const std::vector<std::string> secrets = secretsOf(sampleSettings().cipher);
@@ -240,6 +244,19 @@ TEST(SystemSettings, MissingFileOrDirectoryIsRefusedWithOneLine) {
         ASSERT_EQ(1u, lines.size());
         EXPECT_NE(std::string::npos, lines[0].find(reason)) << lines[0];
     }
+}
+
+// $DDZ_SETTINGS naming a named pipe must not hold the start until a writer comes.
+TEST(SystemSettings, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+    ScratchDirectory scratch;
+    const std::string pipe = scratch.path("settings.json");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    StandardOutputCapture capture;
+    test_support::expectWithinSeconds(test_support::kWatchdogSeconds,
+                                      [&] { return !readSystemSettingsFile(pipe); });
+    const std::vector<std::string> lines = capture.lines();
+    ASSERT_EQ(1u, lines.size()) << capture.text();
+    EXPECT_NE(std::string::npos, lines[0].find(pipe + ": not a regular file")) << lines[0];
 }
 
 TEST(SystemSettings, AccountEndpointIsHttpsOrHttpToTheLoopbackHostOnly) {

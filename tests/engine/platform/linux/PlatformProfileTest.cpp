@@ -1,6 +1,7 @@
 #include "engine/platform/linux/PlatformProfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/ScratchDirectory.h"
 #include "tests/support/StandardOutputCapture.h"
+#include "tests/support/WithinSeconds.h"
 
 namespace {
 
@@ -169,22 +172,43 @@ TEST(PlatformProfile, FileLinesApplyAndBadLinesAreSkipped) {
 }
 
 // A file past the size cap is not a profile, however it starts: refused whole, without
-// reading on (an endless device such as /dev/zero included).
+// reading on.
 TEST(PlatformProfile, AFileLargerThanAProfileIsRefusedWhole) {
     const std::string padding(PlatformProfile::kMaxFileBytes, '#');
     const auto large = writeProfileFile("profile_large.txt", "scale = 2\n" + padding + "\n");
     const auto fits = writeProfileFile(
         "profile_fits.txt", "scale = 2\n" + padding.substr(0, padding.size() - 20) + "\n");
-    for (const std::string& path : {large, std::string("/dev/zero")}) {
+    {
         PlatformProfile profile;
         test_support::StandardOutputCapture capture;
-        EXPECT_FALSE(profile.applyFile(path)) << path;
-        EXPECT_EQ(profile.contentScale(), 1.0f) << path;
-        EXPECT_NE(capture.text().find("larger than 65536 bytes"), std::string::npos) << path;
+        EXPECT_FALSE(profile.applyFile(large));
+        EXPECT_EQ(profile.contentScale(), 1.0f);
+        EXPECT_NE(capture.text().find("larger than 65536 bytes"), std::string::npos);
     }
     PlatformProfile profile;
     EXPECT_TRUE(profile.applyFile(fits));
     EXPECT_EQ(profile.contentScale(), 2.0f);
+}
+
+// $DDZ_PROFILE naming anything but a regular file is refused with one line naming it, without
+// waiting: a named pipe with no writer would otherwise hold the start for ever, and an endless
+// device would be read on.
+TEST(PlatformProfile, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    test_support::ScratchDirectory scratch;
+    const std::string pipe = scratch.path("profile.pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, std::string("/dev/zero"), scratch.path()}) {
+        SCOPED_TRACE(path);
+        test_support::StandardOutputCapture capture;
+        test_support::expectWithinSeconds(test_support::kWatchdogSeconds, [&] {
+            PlatformProfile profile;
+            return !profile.applyFile(path) && profile.contentScale() == 1.0f;
+        });
+        const std::vector<std::string> lines = capture.lines();
+        ASSERT_EQ(lines.size(), 1u) << capture.text();
+        EXPECT_EQ(lines[0], "PlatformProfile: \"" + path +
+                                "\" is not a regular file; the profile keeps its values\n");
+    }
 }
 
 // What a damaged file holds reaches the log escaped: no control byte gets to the terminal.
