@@ -9,7 +9,11 @@
 //
 // Exit status: 0 when the run ended as asked (its frames drawn, or ended by a signal or the
 // window) and the capture, when asked for, was written; 1 when the program could not run or
-// write the capture; 2 for a mistake on the command line or in the input script.
+// write the capture, or when the input script did not run to its end (a wait whose text did not
+// come, or the run's last frame before the script's last step); 2 for a mistake on the command
+// line or in the input script, found before the run starts. With an input script the run ends
+// a second (InputScript::kTailFrames) after the script's last step, or at --frames, whichever
+// comes first: --frames is then the watchdog.
 
 #include <cstdio>
 #include <cstdlib>
@@ -195,9 +199,18 @@ int main(int argc, char** argv) {
     if (!parsed.run) return parsed.exitStatus;
     const AppOptions& options = parsed.options;
 
+    const engine::EAGLView::SurfaceKind kind = surfaceKind(options.surface);
+    const bool windowed = kind == engine::EAGLView::SurfaceKind::Window;
+    // An autoplayed game ends the run itself; headless it draws as many frames as it takes.
+    const unsigned long headlessDefault =
+        options.autoplay ? AppOptions::kMaxFrames : AppOptions::kDefaultHeadlessFrames;
+    const unsigned long limit =
+        options.frames != 0 ? options.frames : (windowed ? 0 : headlessDefault);
+
     InputScript script;
     std::string error;
-    if (!options.inputScript.empty() && !script.load(options.inputScript, error)) {
+    if (!options.inputScript.empty() &&
+        (!script.load(options.inputScript, error) || !script.fitsIn(limit, error))) {
         std::fprintf(stderr, "ddz: %s\n", error.c_str());
         return 2;
     }
@@ -210,8 +223,6 @@ int main(int argc, char** argv) {
     }
     ShutdownSignals::install();
     engine::Application::setVersion(LoginLayer::kVersion);
-    const engine::EAGLView::SurfaceKind kind = surfaceKind(options.surface);
-    const bool windowed = kind == engine::EAGLView::SurfaceKind::Window;
     engine::RunLoop& loop = engine::RunLoop::getMain();
     loop.setTimeMode(windowed ? engine::RunLoop::TimeMode::Real
                               : engine::RunLoop::TimeMode::Virtual);
@@ -236,15 +247,11 @@ int main(int argc, char** argv) {
     }
 
     engine::EAGLView& surface = *view->getEAGLView();
-    // An autoplayed game ends the run itself; headless it draws as many frames as it takes.
-    const unsigned long headlessDefault =
-        options.autoplay ? AppOptions::kMaxFrames : AppOptions::kDefaultHeadlessFrames;
-    const unsigned long limit =
-        options.frames != 0 ? options.frames : (windowed ? 0 : headlessDefault);
     bool picturesWritten = true;
     bool signalled = false;
     while (!loop.isStopRequested() && (limit == 0 || surface.presentedFrames() < limit) &&
-           !tableRun.gameOver() && !tableRun.gaveUp(surface.presentedFrames())) {
+           !tableRun.gameOver() && !tableRun.gaveUp(surface.presentedFrames()) &&
+           !script.endsRun(surface.presentedFrames())) {
         loop.step();
         picturesWritten = tableRun.writePictures(surface) && picturesWritten;
         const unsigned long presented = surface.presentedFrames();
@@ -259,6 +266,8 @@ int main(int argc, char** argv) {
     const bool noTable = tableRun.gaveUp(surface.presentedFrames());
     if (noTable) std::fprintf(stderr, "ddz: --autoplay reached no classic table\n");
     const unsigned long drawn = surface.presentedFrames();
+    const std::string scriptFailure = endedEarly ? std::string() : script.failure(drawn);
+    if (!scriptFailure.empty()) std::fprintf(stderr, "ddz: %s\n", scriptFailure.c_str());
 
     bool captured = true;
     if (!options.capture.empty()) {
@@ -280,5 +289,5 @@ int main(int argc, char** argv) {
     std::printf("ddz: %lu frames %s%s%s\n", drawn, windowed ? "in a window" : "headless",
                 captured && !options.capture.empty() ? ", wrote " : "",
                 captured ? options.capture.c_str() : "");
-    return captured && picturesWritten && !noTable ? 0 : 1;
+    return captured && picturesWritten && !noTable && scriptFailure.empty() ? 0 : 1;
 }
