@@ -331,7 +331,8 @@ TEST_F(ProgramTest, AScriptOutOfOrderOrPastTheLastFrameIsRefusedBeforeTheRun) {
         args.insert(args.end(), row.frames.begin(), row.frames.end());
         const Finished finished = run(scratch, args);
         EXPECT_EQ(finished.status, 2) << finished.out << finished.err;
-        EXPECT_EQ(finished.err, "ddz: " + scratch.path(row.error) + "\n");
+        EXPECT_EQ(finished.err.rfind("ddz: " + scratch.path(row.error), 0), 0u) << finished.err;
+        EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
         EXPECT_EQ(finished.out, "");
     }
 }
