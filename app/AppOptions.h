@@ -10,9 +10,10 @@
 // --frames ends the run after N presented frames (1 to a million; a headless run draws 120
 // without it, a windowed one runs until its window closes). --capture writes the last frame
 // as a PNG (a name that does not end in .png is a mistake; a missing directory refuses the run
-// before it starts). --input-script plays a script of taps, typing, keys and alert presses (see
-// InputScript.h). --signal-first-frame prints "first-frame" once the first frame of the hall
-// is presented (for the start-up benchmark).
+// before it starts). --input-script plays a script of taps, typing, keys, alert presses and
+// waits for texts on the screen (see InputScript.h); the run then ends a second after the
+// script's last step, --frames being its watchdog. --signal-first-frame prints "first-frame"
+// once the first frame of the hall is presented (for the start-up benchmark).
 //
 // --table classic (or regional) signs in on the settings' login server with the account of
 // $DDZ_TABLE_ACCOUNT and $DDZ_TABLE_PASSWORD (scripts/run.sh gives the local servers' demo

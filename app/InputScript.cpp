@@ -1,23 +1,34 @@
 #include "app/InputScript.h"
 
 #include <GLFW/glfw3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <sstream>
+#include <utility>
 
+#include "engine/app/Director.h"
 #include "engine/log/Log.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/TextInputLinux.h"
+#include "engine/renderer/text/LabelProtocol.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/ProtectedNode.h"
+#include "engine/scene/Scene.h"
 #include "game/Login/linux/Native_natv.h"
 
 namespace {
 
-constexpr std::streamsize kMaxScriptBytes = 1 << 20;
+constexpr size_t kMaxScriptBytes = 1 << 20;
 constexpr unsigned long kMaxFrame = 1000000;
+// Steps of one run, includes counted: a script including a script many times over stays
+// within what a run can use.
+constexpr size_t kMaxSteps = 100000;
 // The one touch a script's taps are.
 constexpr intptr_t kScriptTouchId = 1;
 
@@ -77,11 +88,152 @@ bool codePoints(const std::string& text, std::vector<unsigned int>& points) {
     return true;
 }
 
+bool isUtf8Text(const std::string& text) {
+    std::vector<unsigned int> points;
+    return !text.empty() && codePoints(text, points);
+}
+
+// What follows the first space of the words' stream, to the end of the line.
+std::string restOfLine(std::istringstream& words) {
+    std::string rest;
+    std::getline(words, rest);
+    if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    return rest;
+}
+
+std::string withoutTrailingBlanks(std::string text) {
+    const size_t end = text.find_last_not_of(" \t");
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
+// A descriptor closed when its holder goes.
+struct Descriptor {
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    ~Descriptor() {
+        if (fd >= 0) close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
+
+// What a script file holds, and which file it is (device and inode, to see an include come
+// back); false with `why` when it is not a regular file of at most kMaxScriptBytes. It is
+// opened without waiting, so that a named pipe cannot hold the program before its first frame,
+// and its type is taken from the open descriptor.
+bool readScriptFile(const std::string& path, std::string& text, std::pair<dev_t, ino_t>& identity,
+                    std::string& why) {
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat st;
+    if (file.fd < 0 || fstat(file.fd, &st) != 0) {
+        why = "cannot read the input script " + path;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = "the input script " + path + " is not a regular file";
+        return false;
+    }
+    identity = {st.st_dev, st.st_ino};
+    text.assign(kMaxScriptBytes + 1, '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = read(file.fd, &text[got], text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = "cannot read the input script " + path;
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    if (got > kMaxScriptBytes) {
+        why = "the input script " + path + " is over 1 MiB";
+        return false;
+    }
+    text.resize(got);
+    return true;
+}
+
+// The directory part of a script's name, ending in '/', or "" for a name without one.
+std::string directoryOf(const std::string& name) {
+    const size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// Whether a visible node under `node` (itself included) is a label holding the text.
+bool showsText(const engine::Node* node, const std::string& text) {
+    if (node == nullptr || !node->isVisible() || node->getDisplayedOpacity() == 0) return false;
+    if (const auto* label = dynamic_cast<const engine::LabelProtocol*>(node)) {
+        if (label->getString().find(text) != std::string::npos) return true;
+    }
+    for (const engine::Node* child : node->getChildren()) {
+        if (showsText(child, text)) return true;
+    }
+    if (const auto* host = dynamic_cast<const engine::ProtectedNode*>(node)) {
+        for (const engine::Node* child : host->getProtectedChildren()) {
+            if (showsText(child, text)) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+// The state of one reading: the files being read (to refuse an include that comes back), and
+// when the last step read runs.
+struct InputScript::Reading {
+    std::vector<std::pair<dev_t, ino_t>> files;
+    // The frame the last step read runs at the earliest.
+    unsigned long earliest = 0;
+    // Whether a wait came before: absolute frames no longer say when a step runs.
+    bool afterWait = false;
+};
 
 bool InputScript::parse(const std::string& text, const std::string& name, std::string& error) {
     _steps.clear();
     _next = 0;
+    _anchor = 0;
+    _failure.clear();
+    Reading reading;
+    _loaded = parseInto(reading, text, name, error);
+    if (!_loaded) _steps.clear();
+    return _loaded;
+}
+
+bool InputScript::load(const std::string& path, std::string& error) {
+    _steps.clear();
+    _next = 0;
+    _anchor = 0;
+    _failure.clear();
+    Reading reading;
+    _loaded = loadInto(reading, path, "", error);
+    if (!_loaded) _steps.clear();
+    return _loaded;
+}
+
+bool InputScript::loadInto(Reading& reading, const std::string& path, const std::string& includedAt,
+                           std::string& error) {
+    std::string text;
+    std::pair<dev_t, ino_t> identity;
+    if (!readScriptFile(path, text, identity, error)) {
+        error = includedAt + error;
+        return false;
+    }
+    for (const auto& open : reading.files) {
+        if (open == identity) {
+            error = includedAt + "the input script " + path + " includes itself (an include cycle)";
+            return false;
+        }
+    }
+    reading.files.push_back(identity);
+    const bool parsed = parseInto(reading, text, path, error);
+    reading.files.pop_back();
+    return parsed;
+}
+
+bool InputScript::parseInto(Reading& reading, const std::string& text, const std::string& name,
+                            std::string& error) {
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -90,20 +242,53 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
+        const std::string where = name + ":" + std::to_string(number) + ": ";
         const auto fail = [&](const std::string& why) {
-            error = name + ":" + std::to_string(number) + ": " + why;
-            _steps.clear();
+            error = where + why;
             return false;
         };
         std::istringstream words(line.substr(start));
-        std::string frameWord, verb;
-        words >> frameWord >> verb;
-        InputStep step;
-        step.line = number;
-        if (!readWhole(frameWord, kMaxFrame, step.frame) || step.frame == 0) {
-            return fail("a step starts with its frame, a whole number from 1 to 1000000");
+        std::string when, verb;
+        words >> when;
+        if (when == "include") {
+            const std::string file = withoutTrailingBlanks(restOfLine(words));
+            if (file.empty()) return fail("include takes the file of a script");
+            if (reading.files.size() >= static_cast<size_t>(kMaxIncludeDepth)) {
+                return fail("includes nest deeper than " + std::to_string(kMaxIncludeDepth) +
+                            " scripts");
+            }
+            const std::string path = file.front() == '/' ? file : directoryOf(name) + file;
+            if (!loadInto(reading, path, where, error)) return false;
+            continue;
         }
-        std::string rest;
+        words >> verb;
+        InputStep step;
+        step.file = name;
+        step.line = number;
+        step.relative = !when.empty() && when.front() == '+';
+        if (step.relative) {
+            if (!readWhole(when.substr(1), kMaxFrame, step.frame)) {
+                return fail("+ takes the frames after the step before, a whole number from 0 to " +
+                            std::to_string(kMaxFrame));
+            }
+            step.earliest = reading.earliest + step.frame;
+        } else {
+            if (!readWhole(when, kMaxFrame, step.frame) || step.frame == 0) {
+                return fail("a step starts with its frame, a whole number from 1 to " +
+                            std::to_string(kMaxFrame) + ", or +N");
+            }
+            if (reading.afterWait) {
+                return fail(
+                    "after a wait, steps are placed with +N (frames after the step "
+                    "before), not at frame " +
+                    when);
+            }
+            if (step.frame < reading.earliest) {
+                return fail("frame " + when + " comes before the step before it (frame " +
+                            std::to_string(reading.earliest) + "): steps are written in order");
+            }
+            step.earliest = step.frame;
+        }
         if (verb == "tap") {
             std::string x, y, extra;
             words >> x >> y >> extra;
@@ -113,13 +298,24 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
             }
         } else if (verb == "type") {
             step.kind = InputStep::Kind::Type;
-            std::getline(words, rest);
-            if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
-            std::vector<unsigned int> points;
-            if (rest.empty() || !codePoints(rest, points)) {
-                return fail("type takes the text to type (UTF-8)");
+            step.text = restOfLine(words);
+            if (!isUtf8Text(step.text)) return fail("type takes the text to type (UTF-8)");
+        } else if (verb == "type-env") {
+            step.kind = InputStep::Kind::Type;
+            words >> step.variable;
+            const std::string fallback = restOfLine(words);
+            if (step.variable.empty()) {
+                return fail("type-env takes the name of an environment variable");
             }
-            step.text = rest;
+            const char* value = std::getenv(step.variable.c_str());
+            step.text = value != nullptr && *value != '\0' ? value : fallback;
+            // The value is never shown: it may be a password.
+            if (step.text.empty()) {
+                return fail("type-env: " + step.variable + " is not set and no default is given");
+            }
+            if (!isUtf8Text(step.text)) {
+                return fail("type-env: the value of " + step.variable + " is not UTF-8 text");
+            }
         } else if (verb == "key") {
             std::string key, extra;
             words >> key >> extra;
@@ -134,39 +330,100 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
             }
             step.kind = InputStep::Kind::Alert;
             step.button = static_cast<int>(button);
+        } else if (verb == "wait") {
+            std::string frames;
+            words >> frames;
+            step.kind = InputStep::Kind::Wait;
+            step.text = withoutTrailingBlanks(restOfLine(words));
+            if (!readWhole(frames, kMaxFrame, step.bound) || step.bound == 0 ||
+                !isUtf8Text(step.text)) {
+                return fail("wait takes the most frames it waits, a whole number from 1 to " +
+                            std::to_string(kMaxFrame) + ", and the text it waits for");
+            }
+            reading.afterWait = true;
         } else {
-            return fail("unknown step " + verb + " (tap, type, key or alert)");
+            return fail("unknown step " + verb + " (tap, type, type-env, key, alert or wait)");
         }
-        _steps.push_back(step);
+        if (_steps.size() >= kMaxSteps) {
+            return fail("more than " + std::to_string(kMaxSteps) + " steps");
+        }
+        reading.earliest = step.earliest;
+        _steps.push_back(std::move(step));
     }
-    std::stable_sort(_steps.begin(), _steps.end(),
-                     [](const InputStep& a, const InputStep& b) { return a.frame < b.frame; });
     return true;
 }
 
-bool InputScript::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the input script " + path;
-        return false;
+bool InputScript::fitsIn(unsigned long lastFrame, std::string& error) const {
+    if (lastFrame == 0) return true;
+    for (const InputStep& step : _steps) {
+        if (step.earliest > lastFrame) {
+            error = step.file + ":" + std::to_string(step.line) + ": this step runs at frame " +
+                    std::to_string(step.earliest) + (step.relative ? " at the earliest" : "") +
+                    ", after the run's last frame " + std::to_string(lastFrame) + " (--frames)";
+            return false;
+        }
     }
-    std::string text(static_cast<size_t>(kMaxScriptBytes) + 1, '\0');
-    in.read(&text[0], kMaxScriptBytes + 1);
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > static_cast<size_t>(kMaxScriptBytes)) {
-        error = "the input script " + path + " is over 1 MiB";
-        return false;
-    }
-    return parse(text, path, error);
+    return true;
 }
 
-unsigned long InputScript::lastFrame() const { return _steps.empty() ? 0 : _steps.back().frame; }
+unsigned long InputScript::lastFrame() const { return _steps.empty() ? 0 : _steps.back().earliest; }
+
+unsigned long InputScript::dueFrame() const {
+    const InputStep& step = _steps[_next];
+    return step.relative ? _anchor + step.frame : step.frame;
+}
 
 void InputScript::runDue(unsigned long presentedFrames, engine::GLViewImpl* view) {
-    while (_next < _steps.size() && _steps[_next].frame <= presentedFrames) {
-        perform(_steps[_next], view);
+    while (_failure.empty() && !finished() && dueFrame() <= presentedFrames) {
+        const InputStep& step = _steps[_next];
+        if (step.kind == InputStep::Kind::Wait) {
+            if (!isShown(step.text)) {
+                const unsigned long due = dueFrame();
+                if (presentedFrames - due >= step.bound) {
+                    _failure = step.file + ":" + std::to_string(step.line) + ": \"" + step.text +
+                               "\" was not shown within " + std::to_string(step.bound) +
+                               " frames (frames " + std::to_string(due) + " to " +
+                               std::to_string(presentedFrames) + ")";
+                }
+                return;
+            }
+        } else {
+            perform(step, view);
+        }
+        _anchor = presentedFrames;
         ++_next;
     }
+}
+
+bool InputScript::endsRun(unsigned long presentedFrames) const {
+    if (!_loaded) return false;
+    return !_failure.empty() || (finished() && presentedFrames >= _anchor + kTailFrames);
+}
+
+std::string InputScript::failure(unsigned long presentedFrames) const {
+    if (!_loaded || !_failure.empty() || finished()) return _failure;
+    const InputStep& step = _steps[_next];
+    std::string failure = step.file + ":" + std::to_string(step.line) +
+                          ": the run ended at frame " + std::to_string(presentedFrames) + " ";
+    if (step.kind == InputStep::Kind::Wait && dueFrame() <= presentedFrames) {
+        return failure + "while waiting for \"" + step.text + "\"";
+    }
+    return failure + "before this step ran";
+}
+
+bool InputScript::isShown(const std::string& text) {
+    if (text.empty()) return false;
+    if (const Native_natv* native = Native_natv::instanceIfAny()) {
+        const Native_natv::Alert* alert = native->alert();
+        if (alert != nullptr && alert->shown &&
+            (alert->title.find(text) != std::string::npos ||
+             alert->message.find(text) != std::string::npos)) {
+            return true;
+        }
+    }
+    const engine::Director* director = engine::Director::getInstance();
+    return showsText(director->getRunningScene(), text) ||
+           showsText(director->getNotificationNode(), text);
 }
 
 void InputScript::perform(const InputStep& step, engine::GLViewImpl* view) {
@@ -198,11 +455,13 @@ void InputScript::perform(const InputStep& step, engine::GLViewImpl* view) {
         case InputStep::Kind::Alert: {
             Native_natv* native = Native_natv::sharedInstance();
             if (native->alert() == nullptr || !native->alert()->shown) {
-                engine::log("ddz: input script line %d: no alert is up", step.line);
+                engine::log("ddz: %s:%d: no alert is up", step.file.c_str(), step.line);
                 return;
             }
             native->alertViewClickedButtonAtIndex(step.button);
             break;
         }
+        case InputStep::Kind::Wait:
+            break;
     }
 }

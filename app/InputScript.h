@@ -1,16 +1,39 @@
 #pragma once
 // A script of player input for a `ddz` run, one step a line:
 //
-//     <frame> tap <x> <y>       a finger down and up at (x, y), design points (origin bottom
+//     <when> tap <x> <y>        a finger down and up at (x, y), design points (origin bottom
 //                               left, the 960 × 640 surface)
-//     <frame> type <text>       the text typed, character by character (UTF-8, to the end of
+//     <when> type <text>        the text typed, character by character (UTF-8, to the end of
 //                               the line)
-//     <frame> key return        the Return key
-//     <frame> alert <button>    the native alert's button pressed (0 is the first)
+//     <when> type-env <NAME> [<default>]
+//                               the value of the environment variable NAME typed (the default,
+//                               to the end of the line, when NAME is unset or empty); the value
+//                               is read when the script is loaded and never written anywhere,
+//                               so a password can come from the environment instead of a file
+//     <when> key return         the Return key
+//     <when> alert <button>     the native alert's button pressed (0 is the first)
+//     <when> wait <frames> <text>
+//                               holds the script until the text (to the end of the line) is on
+//                               the screen: in a visible label of the running scene or of the
+//                               native overlay (alerts, web views' addresses), or in the native
+//                               alert; the run fails when it is not there within <frames> frames
+//     include <file>            the steps of another script, at this place (a relative name is
+//                               taken from this script's directory)
 //
-// A step runs after <frame> frames have been presented (1 is after the first frame); steps
-// of one frame run in their order. Blank lines and lines starting with '#' are skipped. A line
-// that is none of these is refused with its file and line number.
+// <when> is a frame, a whole number: the step runs once that many frames have been presented
+// (1 is after the first frame); or +N: N frames after the step before it ran, or after the
+// wait before it saw its text (+0: at once). Steps run in the order they are written, so an
+// absolute frame before the step before it is refused; after a wait, the moment a step runs is
+// only known relative to it, so there every step is placed with +N. Blank lines and lines
+// starting with '#' are skipped.
+//
+// A script that cannot run as written is refused before the run, with one line naming the file
+// and line ("<file>:<line>: <why>"): a line that is none of the above, a script that is not a
+// regular file (a named pipe or a device is never opened for reading, so it cannot hold the
+// program), an include that comes back to a script including it or that nests deeper than
+// kMaxIncludeDepth, a variable that is neither set nor given a default, and (fitsIn) a step that
+// could only run after the run's last frame. At run time a wait whose text does not come, or a
+// run that ends before the script does, fails the run with one such line (failure()).
 //
 // Main thread only.
 
@@ -23,35 +46,79 @@ class GLViewImpl;
 }
 
 struct InputStep {
-    enum class Kind { Tap, Type, KeyReturn, Alert };
+    enum class Kind { Tap, Type, KeyReturn, Alert, Wait };
+    // When the step runs: after `frame` presented frames, or `frame` frames after the step
+    // before it when `relative`.
     unsigned long frame = 0;
+    bool relative = false;
+    // The frame the step runs at when nothing before it waits longer than it must: its frame
+    // when no wait comes before it.
+    unsigned long earliest = 0;
     Kind kind = Kind::Tap;
     float x = 0.0f;
     float y = 0.0f;
+    // The text typed, or waited for.
     std::string text;
+    // The variable a typed text came from, for messages ("" for text written in the script).
+    std::string variable;
     int button = 0;
-    int line = 0;  // in the script, for messages
+    // How many frames a wait holds at most.
+    unsigned long bound = 0;
+    // Where the step is written, for messages.
+    std::string file;
+    int line = 0;
 };
 
 class InputScript {
   public:
-    // Reads the script's text; false with `error` ("<name>:<line>: <why>") on the first bad line.
+    // How deep includes nest: a script, what it includes, and so on.
+    static constexpr int kMaxIncludeDepth = 8;
+    // The frames a run goes on after the script's last step (a second of the game's clock),
+    // so that what the step brought is drawn before the run ends.
+    static constexpr unsigned long kTailFrames = 60;
+
+    // Reads the script's text; false with `error` ("<name>:<line>: <why>") on the first bad
+    // line. Includes are taken from the directory of `name`.
     bool parse(const std::string& text, const std::string& name, std::string& error);
     // Reads the file; false with `error` when it cannot be read or parsed.
     bool load(const std::string& path, std::string& error);
+    // False with `error` naming the first step that cannot run before frame `lastFrame` (the
+    // run's last frame; 0 for a run without one).
+    bool fitsIn(unsigned long lastFrame, std::string& error) const;
 
     const std::vector<InputStep>& steps() const { return _steps; }
     bool finished() const { return _next >= _steps.size(); }
-    // The frame of the last step (0 for an empty script).
+    // The frame the last step runs at the earliest (0 for an empty script).
     unsigned long lastFrame() const;
 
-    // Runs every step due once `presentedFrames` frames are shown, on the view.
+    // Runs every step due once `presentedFrames` frames are shown, on the view; a wait holds
+    // the steps after it until its text is shown, or fails the script when its frames are out.
     void runDue(unsigned long presentedFrames, engine::GLViewImpl* view);
+    // Whether the run should end: the script failed, or it finished kTailFrames ago. Never for
+    // a script that was not loaded.
+    bool endsRun(unsigned long presentedFrames) const;
+    // Why the script did not run to its end ("<file>:<line>: <why>"), once the run is over
+    // after `presentedFrames` frames; empty when it did.
+    std::string failure(unsigned long presentedFrames) const;
 
-    // One step on the view (what runDue does for each).
+    // One step on the view (what runDue does for each step but a wait).
     static void perform(const InputStep& step, engine::GLViewImpl* view);
+    // Whether the text is on the screen, as a wait looks for it.
+    static bool isShown(const std::string& text);
 
   private:
+    struct Reading;
+    bool parseInto(Reading& reading, const std::string& text, const std::string& name,
+                   std::string& error);
+    bool loadInto(Reading& reading, const std::string& path, const std::string& includedAt,
+                  std::string& error);
+    // The frame the next step is due at.
+    unsigned long dueFrame() const;
+
     std::vector<InputStep> _steps;
+    bool _loaded = false;
     std::size_t _next = 0;
+    // The frame the step before the next one ran at (a wait: saw its text).
+    unsigned long _anchor = 0;
+    std::string _failure;
 };

@@ -9,8 +9,11 @@
 //
 // Exit status: 0 when the run ended as asked (its frames drawn, or ended by a signal or the
 // window) and the capture, when asked for, was written; 1 when the program could not run or
-// write the capture, or an autoplayed run gave up; 2 for a mistake on the command line or in
-// the input script.
+// write the capture, an autoplayed run gave up, or the input script did not run to its end (a
+// wait whose text did not come, or the run's last frame before the script's last step); 2 for a
+// mistake on the command line or in the input script, found before the run starts. With an
+// input script the run ends a second (InputScript::kTailFrames) after the script's last step,
+// or at --frames, whichever comes first: --frames is then the watchdog.
 
 #include <unistd.h>
 
@@ -302,9 +305,18 @@ int main(int argc, char** argv) {
     if (!parsed.run) return parsed.exitStatus;
     const AppOptions& options = parsed.options;
 
+    const engine::EAGLView::SurfaceKind kind = surfaceKind(options.surface);
+    const bool windowed = kind == engine::EAGLView::SurfaceKind::Window;
+    // An autoplayed game ends the run itself; headless it draws as many frames as it takes.
+    const unsigned long headlessDefault =
+        options.autoplay ? AppOptions::kMaxFrames : AppOptions::kDefaultHeadlessFrames;
+    const unsigned long limit =
+        options.frames != 0 ? options.frames : (windowed ? 0 : headlessDefault);
+
     InputScript script;
     std::string error;
-    if (!options.inputScript.empty() && !script.load(options.inputScript, error)) {
+    if (!options.inputScript.empty() &&
+        (!script.load(options.inputScript, error) || !script.fitsIn(limit, error))) {
         std::fprintf(stderr, "ddz: %s\n", error.c_str());
         return 2;
     }
@@ -318,8 +330,6 @@ int main(int argc, char** argv) {
     }
     ShutdownSignals::install();
     engine::Application::setVersion(LoginLayer::kVersion);
-    const engine::EAGLView::SurfaceKind kind = surfaceKind(options.surface);
-    const bool windowed = kind == engine::EAGLView::SurfaceKind::Window;
     engine::RunLoop& loop = engine::RunLoop::getMain();
     loop.setTimeMode(windowed ? engine::RunLoop::TimeMode::Real
                               : engine::RunLoop::TimeMode::Virtual);
@@ -349,17 +359,11 @@ int main(int argc, char** argv) {
     const engine::RefPtr<engine::GLViewImpl> view(controller.view());
     engine::EAGLView& surface = *view->getEAGLView();
     tableRun.setSurface(&surface);
-
-    // An autoplayed game ends the run itself; headless it draws as many frames as it takes.
-    const unsigned long headlessDefault =
-        options.autoplay ? AppOptions::kMaxFrames : AppOptions::kDefaultHeadlessFrames;
-    const unsigned long limit =
-        options.frames != 0 ? options.frames : (windowed ? 0 : headlessDefault);
     bool picturesWritten = true;
     bool signalled = false;
     std::string givenUp;
     while (!loop.isStopRequested() && (limit == 0 || surface.presentedFrames() < limit) &&
-           !tableRun.gameOver() && givenUp.empty()) {
+           !tableRun.gameOver() && givenUp.empty() && !script.endsRun(surface.presentedFrames())) {
         loop.step();
         picturesWritten = tableRun.writePictures();
         const unsigned long presented = surface.presentedFrames();
@@ -376,6 +380,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ddz: --autoplay reached no %s game: %s\n", options.table.c_str(),
                      givenUp.c_str());
     const unsigned long drawn = surface.presentedFrames();
+    const std::string scriptFailure = endedEarly ? std::string() : script.failure(drawn);
+    if (!scriptFailure.empty()) std::fprintf(stderr, "ddz: %s\n", scriptFailure.c_str());
 
     bool captured = true;
     if (!options.capture.empty()) {
@@ -397,5 +403,5 @@ int main(int argc, char** argv) {
     std::printf("ddz: %lu frames %s%s%s\n", drawn, windowed ? "in a window" : "headless",
                 captured && !options.capture.empty() ? ", wrote " : "",
                 captured ? options.capture.c_str() : "");
-    return captured && picturesWritten && givenUp.empty() ? 0 : 1;
+    return captured && picturesWritten && givenUp.empty() && scriptFailure.empty() ? 0 : 1;
 }

@@ -241,7 +241,8 @@ if [ -z "$settings" ] && [ -x "$servers" ]; then
   settings=$run_dir/settings.json
   rm -f "$settings"
   # Line by line, so that the log shows the demo account as soon as it is printed.
-  # A fresh password for the demo account each run; ddz's --table signs in with it.
+  # A fresh password for the demo account each run; ddz's --table signs in with it, and the
+  # input scripts' type-env steps type it (tools/scripts): it is in no file and no log.
   export DDZ_TABLE_ACCOUNT=demo01
   DDZ_TABLE_PASSWORD=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
   export DDZ_TABLE_PASSWORD

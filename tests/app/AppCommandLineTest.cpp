@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -95,21 +96,27 @@ TEST(AppOptions, AMistakeIsOneLineNamingTheOptionAndStatusTwo) {
     }
 }
 
-TEST(InputScript, ReadsEveryKindOfStepInFrameOrder) {
+TEST(InputScript, ReadsEveryKindOfStepInTheOrderWritten) {
+    setenv("DDZ_TEST_SCRIPT_PASSWORD", "s3cret 密", 1);
+    unsetenv("DDZ_TEST_SCRIPT_UNSET");
     InputScript script;
     std::string error;
     ASSERT_TRUE(
         script.parse("# sign in\n"
                      "\n"
-                     "12 tap 700.5 417\n"
                      "3 type demo01\n"
+                     "12 tap 700.5 417\n"
                      "12 type 密码 with spaces \n"
                      "  14 key return\r\n"
-                     "20 alert 1\n",
+                     "+2 type-env DDZ_TEST_SCRIPT_PASSWORD\n"
+                     "+0 type-env DDZ_TEST_SCRIPT_UNSET demo 123\n"
+                     "20 alert 1\n"
+                     "+5 wait 600 购买成功！ \n"
+                     "+10 tap 1 2\n",
                      "sign-in.txt", error))
         << error;
     const std::vector<InputStep>& steps = script.steps();
-    ASSERT_EQ(steps.size(), 5u);
+    ASSERT_EQ(steps.size(), 9u);
     EXPECT_EQ(steps[0].kind, InputStep::Kind::Type);
     EXPECT_EQ(steps[0].frame, 3u);
     EXPECT_EQ(steps[0].text, "demo01");
@@ -119,9 +126,25 @@ TEST(InputScript, ReadsEveryKindOfStepInFrameOrder) {
     EXPECT_EQ(steps[2].text, "密码 with spaces ");
     EXPECT_EQ(steps[2].frame, 12u);
     EXPECT_EQ(steps[3].kind, InputStep::Kind::KeyReturn);
-    EXPECT_EQ(steps[4].kind, InputStep::Kind::Alert);
-    EXPECT_EQ(steps[4].button, 1);
-    EXPECT_EQ(script.lastFrame(), 20u);
+    EXPECT_EQ(steps[3].line, 6);
+    // The environment's value, else the default to the end of the line.
+    EXPECT_EQ(steps[4].kind, InputStep::Kind::Type);
+    EXPECT_EQ(steps[4].text, "s3cret 密");
+    EXPECT_EQ(steps[4].variable, "DDZ_TEST_SCRIPT_PASSWORD");
+    EXPECT_TRUE(steps[4].relative);
+    EXPECT_EQ(steps[4].earliest, 16u);
+    EXPECT_EQ(steps[5].text, "demo 123");
+    EXPECT_EQ(steps[6].kind, InputStep::Kind::Alert);
+    EXPECT_EQ(steps[6].button, 1);
+    EXPECT_EQ(steps[7].kind, InputStep::Kind::Wait);
+    EXPECT_EQ(steps[7].bound, 600u);
+    EXPECT_EQ(steps[7].text, "购买成功！");
+    EXPECT_EQ(steps[7].earliest, 25u);
+    EXPECT_EQ(steps[8].file, "sign-in.txt");
+    EXPECT_EQ(steps[8].line, 11);
+    // After a wait, the earliest: the wait seeing its text at once.
+    EXPECT_EQ(script.lastFrame(), 35u);
+    unsetenv("DDZ_TEST_SCRIPT_PASSWORD");
 }
 
 TEST(InputScript, RefusesABadLineNamingItsFileAndNumber) {
@@ -142,7 +165,17 @@ TEST(InputScript, RefusesABadLineNamingItsFileAndNumber) {
         {"5 alert", "alert takes the button"},
         {"5 alert -1", "alert takes the button"},
         {"5 swipe 1 2", "unknown step swipe"},
+        {"+ tap 1 2", "+ takes the frames"},
+        {"+-1 tap 1 2", "+ takes the frames"},
+        {"+1x tap 1 2", "+ takes the frames"},
+        {"5 wait 0 text", "wait takes the most frames"},
+        {"5 wait 60", "wait takes the most frames"},
+        {"5 wait many text", "wait takes the most frames"},
+        {"5 type-env", "type-env takes the name"},
+        {"5 type-env DDZ_TEST_SCRIPT_UNSET", "DDZ_TEST_SCRIPT_UNSET is not set"},
+        {"include", "include takes the file"},
     };
+    unsetenv("DDZ_TEST_SCRIPT_UNSET");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.line);
         InputScript script;

@@ -216,4 +216,63 @@ TEST_F(ProgramTest, AWindowThatCannotBeOpenedNamesTheCauseInItsErrorLine) {
     EXPECT_NE(finished.err.find(":65000", line.size()), std::string::npos) << finished.err;
 }
 
+TEST_F(ProgramTest, AScriptEndsTheRunASecondAfterItsLastStepOrFailsItWhenAWaitRunsOut) {
+    // The shop item before sign-in shows "请先登陆" at once; the run then lasts one more second
+    // of frames, far inside its watchdog.
+    scratch.write("tip.txt", "10 tap 60 585\n+0 wait 30 请先登陆\n");
+    const std::string png = scratch.path("tip.png");
+    Finished finished = run(scratch, {"--headless", "--frames", "100000", "--input-script",
+                                      scratch.path("tip.txt"), "--capture", png});
+    ASSERT_EQ(finished.status, 0) << finished.out << finished.err;
+    EXPECT_NE(finished.out.find("ddz: 70 frames headless"), std::string::npos) << finished.out;
+    Capture capture;
+    ASSERT_TRUE(load(png, capture));
+    EXPECT_LT(capture.at(480, 320)[0], 90) << "the tip is in the last frame";
+
+    scratch.write("late.txt", "10 tap 60 585\n+0 wait 30 购买成功！\n+5 tap 1 1\n");
+    finished = run(scratch, {"--headless", "--frames", "100000", "--input-script",
+                             scratch.path("late.txt"), "--capture", png});
+    EXPECT_EQ(finished.status, 1) << finished.out << finished.err;
+    EXPECT_NE(finished.err.find("late.txt:2: \"购买成功！\" was not shown within 30 frames"),
+              std::string::npos)
+        << finished.err;
+    EXPECT_NE(finished.out.find("ddz: 40 frames headless"), std::string::npos) << finished.out;
+
+    // The watchdog's frames end before the script does.
+    finished =
+        run(scratch, {"--headless", "--frames", "25", "--input-script", scratch.path("late.txt")});
+    EXPECT_EQ(finished.status, 1) << finished.out << finished.err;
+    EXPECT_NE(finished.err.find("late.txt:2: the run ended at frame 25 while waiting for"),
+              std::string::npos)
+        << finished.err;
+}
+
+TEST_F(ProgramTest, AScriptOutOfOrderOrPastTheLastFrameIsRefusedBeforeTheRun) {
+    const struct {
+        const char* script;
+        std::vector<std::string> frames;
+        const char* error;
+    } rows[] = {
+        {"10 tap 1 1\n5 tap 1 1\n", {}, "s.txt:2: frame 5 comes before the step before it"},
+        {"10 tap 1 1\n121 tap 1 1\n",
+         {},
+         "s.txt:2: this step runs at frame 121, after the run's "
+         "last frame 120"},
+        {"10 tap 1 1\n+0 wait 99 x\n+50 tap 1 1\n",
+         {"--frames", "50"},
+         "s.txt:3: this step runs at frame 60 at the earliest, after the run's last frame 50"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.script);
+        scratch.write("s.txt", row.script);
+        std::vector<std::string> args = {"--headless", "--input-script", scratch.path("s.txt")};
+        args.insert(args.end(), row.frames.begin(), row.frames.end());
+        const Finished finished = run(scratch, args);
+        EXPECT_EQ(finished.status, 2) << finished.out << finished.err;
+        EXPECT_EQ(finished.err.rfind("ddz: " + scratch.path(row.error), 0), 0u) << finished.err;
+        EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
+        EXPECT_EQ(finished.out, "");
+    }
+}
+
 }  // namespace

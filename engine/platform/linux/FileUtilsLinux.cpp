@@ -124,6 +124,24 @@ constexpr const char* kConfigFallback = ".config";
 constexpr const char* kCacheVariable = "XDG_CACHE_HOME";
 constexpr const char* kCacheFallback = ".cache";
 
+// A relative base directory is ignored, as the base-directory rules ask. Since the program
+// then reads and writes under the home directory instead of where the user pointed it, one
+// line says so when the file service is made (not at every use of the directory).
+void logIgnoredRelativeVariables() {
+    const struct {
+        const char* variable;
+        const char* fallback;
+    } directories[] = {{kDataVariable, kDataFallback},
+                       {kConfigVariable, kConfigFallback},
+                       {kCacheVariable, kCacheFallback}};
+    for (const auto& directory : directories) {
+        const char* value = getenv(directory.variable);
+        if (value == nullptr || *value == '\0' || *value == '/') continue;
+        log("Files: %s=%s is not an absolute path and is ignored; using ~/%s/%s/",
+            directory.variable, value, directory.fallback, FileUtilsLinux::kApplicationName);
+    }
+}
+
 bool isRegularFile(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -183,7 +201,9 @@ FileUtils* FileUtils::getInstance() {
     return s_sharedFileUtils;
 }
 
-FileUtilsLinux::FileUtilsLinux() : _resourceRoot(findResourceRoot()) {}
+FileUtilsLinux::FileUtilsLinux() : _resourceRoot(findResourceRoot()) {
+    logIgnoredRelativeVariables();
+}
 
 FileUtilsLinux::~FileUtilsLinux() = default;
 

@@ -11,7 +11,8 @@
 // directory) under $XDG_DATA_HOME, settings under $XDG_CONFIG_HOME, caches under
 // $XDG_CACHE_HOME, each in a sub-directory named for the application and created with mode
 // 0700 on first use; one found open to others is made 0700 again (never its parents, nor a
-// link's target). Unset or relative variables fall back to the usual places under $HOME.
+// link's target). Unset or relative variables fall back to the usual places under $HOME; a
+// relative one is named in one log line when the file service is made.
 //
 // A path inside the resource root or one of the per-user directories (by its text) must stay
 // inside it once links are followed: a link inside the root that leads out of it is neither

@@ -340,6 +340,38 @@ TEST_F(FileUtilsTest, WritableDirectoryIsPrivateAndCreatedOnFirstUse) {
               scratch.path("config/") + FileUtilsLinux::kApplicationName + "/");
 }
 
+TEST_F(FileUtilsTest, ARelativeBaseDirectoryIsIgnoredWithOneLineNamingIt) {
+    const char* savedHome = getenv("HOME");
+    const std::string home = savedHome ? savedHome : "";
+    setenv("HOME", scratch.path("home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", "run/config", 1);
+    setenv("XDG_CACHE_HOME", "", 1);
+    FileUtils::destroyInstance();
+    std::vector<std::string> lines;
+    {
+        test_support::StandardOutputCapture output;
+        files = FileUtils::getInstance();
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(files->getSettingsDirectory(),
+                  scratch.path("home/.config/") + FileUtilsLinux::kApplicationName + "/");
+        EXPECT_EQ(files->getCachesDirectory(),
+                  scratch.path("home/.cache/") + FileUtilsLinux::kApplicationName + "/");
+        files->getSettingsDirectory();
+        lines = output.lines();
+    }
+    if (savedHome) {
+        setenv("HOME", home.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+    // One line for the relative variable, made once; nothing for the empty or the absolute ones.
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("XDG_CONFIG_HOME=run/config is not an absolute path and is ignored"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find("~/.config/ddz/"), std::string::npos) << lines[0];
+}
+
 TEST_F(FileUtilsTest, ANamedPipeIsNoFileAndNeverHoldsTheReader) {
     const std::string pipe = scratch.path("res/ui/pipe.png");
     std::filesystem::create_directories(scratch.path("res/ui"));

@@ -38,12 +38,21 @@ start_local_servers() {
   [ -s "$work/settings.json" ] || fail "the local servers wrote no settings"
 }
 
-# run_ddz HOME SCRIPT FRAMES CAPTURE LOG: ddz headless with the input script for that many
-# frames against the local servers, its per-user directories under HOME, its output in LOG.
+# The frames a run may take at most: only a watchdog. The scripts wait on the screen for each
+# server's answer, each wait bounded by its own frames, and a run ends a second after its
+# script's last step; their frames never race the servers.
+watchdog_frames=100000
+
+# run_ddz HOME SCRIPT CAPTURE LOG: ddz headless with the input script against the local
+# servers, its per-user directories under HOME, its output in LOG. The scripts type the account
+# and the password of $account and $password when the caller sets them (as scripts/run.sh gives
+# them), else the local servers' default demo account.
 run_ddz() {
-  local home=$1 script=$2 frames=$3 capture=$4 log=$5
-  XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
-    DDZ_SETTINGS=$work/settings.json ALSOFT_DRIVERS=null DDZ_WINDOW=0 \
-    "$ddz" --headless --input-script "$script" --frames "$frames" --capture "$capture" \
-    >"$log" 2>&1
+  local home=$1 script=$2 capture=$3 log=$4
+  mkdir -p "$home/cache"
+  DDZ_TABLE_ACCOUNT=${account:-} DDZ_TABLE_PASSWORD=${password:-} \
+    XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+    DDZ_SETTINGS="$work/settings.json" ALSOFT_DRIVERS=null DDZ_WINDOW=0 \
+    "$ddz" --headless --input-script "$script" --frames "$watchdog_frames" \
+    --capture "$capture" >"$log" 2>&1
 }

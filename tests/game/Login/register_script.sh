@@ -15,7 +15,7 @@ script=$3
 source "$(dirname "$0")/local_servers.sh"
 start_local_servers --demo-codes
 
-run_ddz "$work" "$script" 600 "$work/reg.png" "$work/ddz.log" ||
+run_ddz "$work" "$script" "$work/reg.png" "$work/ddz.log" ||
   fail "ddz ended with status $?"
 
 grep -q 'SMS code 0000 for 13800138000 (prereg)' "$work/servers.log" ||

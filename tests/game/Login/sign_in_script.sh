@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The sign-in demonstration as a person runs it: ddz-local-servers with fresh settings, then
-# ddz headless with tools/scripts/sign-in.txt for a new player. The servers must see the demo
-# account sign in, ddz must finish its logon and write its capture, and neither ddz's log nor
-# its settings file may hold the password.
+# The sign-in demonstration as a person runs it through scripts/run.sh: ddz-local-servers with
+# fresh settings and a fresh password for the demo account, then ddz headless with
+# tools/scripts/sign-in.txt for a new player, the account and the password in its environment
+# as run.sh gives them. The servers must see the demo account sign in, ddz must finish its logon
+# and write its capture, and neither ddz's log nor its settings file may hold the password.
 #
 #     sign_in_script.sh SERVERS_PROGRAM DDZ_PROGRAM SCRIPT
 set -euo pipefail
@@ -12,15 +13,18 @@ script=$3
 
 # shellcheck source=local_servers.sh source-path=SCRIPTDIR
 source "$(dirname "$0")/local_servers.sh"
-start_local_servers
+account=demo01
+password=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
+start_local_servers --demo-account "$account" --demo-password "$password"
 
-run_ddz "$work" "$script" 300 "$work/hall.png" "$work/ddz.log" ||
+run_ddz "$work" "$script" "$work/hall.png" "$work/ddz.log" ||
   fail "ddz ended with status $?"
 
 grep -q 'demo01 signed in' "$work/servers.log" || fail "the servers saw no sign-in of demo01"
 grep -q '登录完成！' "$work/ddz.log" || fail "ddz did not finish its logon"
 [ -s "$work/hall.png" ] || fail "ddz wrote no capture"
-if grep -q 'demo123' "$work/ddz.log"; then fail "ddz's log holds the password"; fi
-if grep -rq 'demo123' "$work/config"; then fail "the settings file holds the password"; fi
+if grep -q "$password" "$work/ddz.log"; then fail "ddz's log holds the password"; fi
+if grep -rq "$password" "$work/config"; then fail "the settings file holds the password"; fi
 grep -q 'demo01' "$work"/config/*/defaults.xml || fail "the account was not remembered"
-echo "sign_in_script: demo01 signed in; the capture is written; the password is nowhere on disk"
+echo "sign_in_script: demo01 signed in with the password of the environment; the capture is" \
+  "written; the password is nowhere on disk"

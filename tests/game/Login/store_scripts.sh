@@ -16,14 +16,14 @@ source "$(dirname "$0")/local_servers.sh"
 start_local_servers
 
 run() {
-  local name=$1 frames=$2
-  run_ddz "$work/$name" "$scripts/$name.txt" "$frames" "$work/$name.png" \
-    "$work/$name.ddz.log" || fail "ddz ($name) ended with status $?"
+  local name=$1
+  run_ddz "$work/$name" "$scripts/$name.txt" "$work/$name.png" "$work/$name.ddz.log" ||
+    fail "ddz ($name) ended with status $?"
   [ -s "$work/$name.png" ] || fail "ddz ($name) wrote no capture"
   if grep -q 'demo123' "$work/$name.ddz.log"; then fail "ddz's log ($name) holds the password"; fi
 }
 
-run buy 700
+run buy
 grep -q 'orderStatus .*pid="1002".*money="12" score="12000".*sandox="1".* -> true' \
   "$work/servers.log" || fail "the account interface accepted no report of product 62"
 grep -q '购买成功' "$work/buy.ddz.log" || fail "ddz did not see the purchase"
@@ -31,7 +31,7 @@ if grep -q '"transaction-id"' "$work/buy.ddz.log"; then fail "ddz's log holds th
 grep -q '"transactions":\[\]' "$work"/buy/data/*/store-transactions.json ||
   fail "the purchase was left unfinished"
 
-run pay 900
+run pay
 grep -q 'wxorder .*money="50" KindID="218" -> true' "$work/servers.log" ||
   fail "the account interface took no payment order of 50"
 grep -q 'wxorderStatus .* -> true' "$work/servers.log" || fail "the payment was not confirmed"
