@@ -31,8 +31,12 @@ std::optional<TimerQueue::TimePoint> TimerQueue::nextDue() const {
 }
 
 void TimerQueue::runDue() {
+    // Only what was scheduled before the call: a callback that schedules another for now
+    // (a delay of 0 on a clock that stands still) leaves it for the next call, so a chain of
+    // them cannot hold the thread.
     const TimePoint now = _clock.now();
-    while (!_byDue.empty() && _byDue.begin()->first <= now) {
+    const Id firstNew = _nextId;
+    while (!_byDue.empty() && _byDue.begin()->first <= now && _byDue.begin()->second < firstNew) {
         const Id id = _byDue.begin()->second;
         _byDue.erase(_byDue.begin());
         const auto found = _byId.find(id);

@@ -38,7 +38,8 @@ class TimerQueue {
 
     // The earliest point a callback is due, or nothing when none waits.
     std::optional<TimePoint> nextDue() const;
-    // Runs every callback due by now, earliest first (ties in scheduling order).
+    // Runs every callback due by now that was scheduled before the call, earliest first (ties
+    // in scheduling order).
     void runDue();
 
     std::size_t size() const { return _byId.size(); }
