@@ -8,9 +8,9 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "servers/ManualServerClock.h"
 #include "servers/RoomRecords.h"
 #include "tests/servers/RoomClient.h"
 #include "tests/servers/RoomFixture.h"
@@ -44,12 +44,13 @@ class FakeRoomLink : public RoomLink {
 
     // Runs the timers due by now.
     void runDue() { _timers.runDue(); }
-    // Runs the timers one batch at a time until `done` holds; false when none is left first.
+    // Runs the timers one batch at a time, the clock moved on to each, until `done` holds;
+    // false when none is left first.
     bool driveUntil(const std::function<bool()>& done) {
         while (!done()) {
             const auto due = _timers.nextDue();
             if (!due) return false;
-            std::this_thread::sleep_until(*due);
+            _clock.advanceTo(*due);
             _timers.runDue();
         }
         return true;
@@ -76,7 +77,8 @@ class FakeRoomLink : public RoomLink {
     std::vector<std::uint32_t> closed;
 
   private:
-    TimerQueue _timers;
+    ManualServerClock _clock;
+    TimerQueue _timers{_clock};
 };
 
 }  // namespace
