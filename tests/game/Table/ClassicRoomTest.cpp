@@ -443,8 +443,7 @@ TEST_F(ClassicRoomTest, AServerCloseKeepsAShownTipBlocksTouchesAndReturnsToTheHa
     ASSERT_FALSE(HasFatalFailure());
     serve(101, 401, RoomBody(12).u32(4, 20));
     peer->close();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (game->isConnected() && std::chrono::steady_clock::now() < deadline) advanceFrames(1);
+    deliver();  // the socket's notice of the close, handled in one frame
     const double closed = now();
     EXPECT_FALSE(game->isConnected());
     EXPECT_EQ("您成功领取20金豆", tipText(game)) << "the shown tip stays";
