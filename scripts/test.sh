@@ -5,7 +5,9 @@
 #      thread-safety analysis of the lock annotations as errors, and the libFuzzer targets
 #      over the same libraries; then every test and each benchmark briefly (CTest), then each
 #      fuzz target briefly over its seeds (label "fuzz");
-#   2. the tsan build: ThreadSanitizer, the tests of threaded code (label "tsan");
+#   2. the tsan build: ThreadSanitizer, the tests of threaded code (label "tsan": the socket,
+#      the HTTP client, the servers' threads, one short whole game; the whole-game tests run
+#      in the asan and release stages);
 #   3. the release build (GCC, -O2, NDEBUG): every test again, optimised as shipped.
 # Each stage prints its time, and the run ends with a table of them. Exits non-zero on the
 # first failing stage.

@@ -171,7 +171,9 @@ bool AccountRequestRecord::hasField(const std::string& name) const {
 }
 
 AccountServer::AccountServer(AccountBook& accounts, Options options)
-    : _options(std::move(options)), _actions(accounts, _options.rules) {}
+    : _options(std::move(options)),
+      _clock(_options.clock ? *_options.clock : ServerClock::steady()),
+      _actions(accounts, _options.rules) {}
 
 AccountServer::~AccountServer() { stop(); }
 
@@ -331,7 +333,7 @@ HttpReply AccountServer::handleAction(const RecordedRequest& request) {
         const bool serve = !script || script->behaviour == AccountScriptedReply::Behaviour::Serve;
         record.scripted = !serve;
         if (form && serve) {
-            answer = _actions.perform(*form, record.session, std::chrono::steady_clock::now());
+            answer = _actions.perform(*form, record.session, _clock.now());
             if (answer.sms) {
                 if (_sentSms.size() >= kMaxSentSms) _sentSms.erase(_sentSms.begin());
                 _sentSms.push_back(*answer.sms);

@@ -43,6 +43,7 @@
 #include "servers/AccountBook.h"
 #include "servers/AccountScript.h"
 #include "servers/HttpTestServer.h"
+#include "servers/ServerClock.h"
 
 namespace servers {
 
@@ -75,6 +76,9 @@ class AccountServer {
         std::size_t maxRecords = 1000;
         std::size_t maxConnections = 64;
         std::size_t maxBodyBytes = 64 * 1024;
+        // The time the codes' expiry is read from; outlives the server; the steady clock when
+        // null. (Scripted reply delays stay in real time: they test the client's time-outs.)
+        ServerClock* clock = nullptr;
     };
 
     static constexpr const char* kApiPath = "/api/";
@@ -135,6 +139,7 @@ class AccountServer {
     std::string base(const char* path) const;
 
     const Options _options;
+    const ServerClock& _clock;
     std::unique_ptr<HttpsAuthority> _authority;  // made by start()
     std::unique_ptr<HttpTestServer> _http;       // made by start(), ended by stop()
     std::uint16_t _port = 0;

@@ -171,7 +171,10 @@ LoginServer::LoginServer(const PacketCipherSettings& cipher, AccountBook& accoun
     : LoginServer(cipher, accounts, Options()) {}
 
 LoginServer::LoginServer(const PacketCipherSettings& cipher, AccountBook& accounts, Options options)
-    : _cipher(cipher), _accounts(accounts), _options(options) {}
+    : _cipher(cipher),
+      _accounts(accounts),
+      _options(options),
+      _clock(options.clock ? *options.clock : ServerClock::steady()) {}
 
 LoginServer::~LoginServer() {
     stop();
@@ -205,6 +208,11 @@ bool LoginServer::start() {
     }
     _wakeRead = wake[0];
     _wakeWrite = wake[1];
+    // A pause on a clock that does not move by itself ends when the clock moves past it.
+    _waker = _clock.addWaker([this] {
+        { engine::MutexLock lock(_mutex); }
+        _changed.notify_all();
+    });
     _acceptThread = std::thread(&LoginServer::acceptLoop, this);
     return true;
 }
@@ -231,6 +239,8 @@ void LoginServer::stop() {
     }
     for (const std::unique_ptr<Session>& session : sessions) session->thread.join();
     _listener.reset();
+    _clock.removeWaker(_waker);
+    _waker = ServerClock::kNoWaker;
 }
 
 void LoginServer::acceptLoop() {
@@ -302,9 +312,13 @@ void LoginServer::serve(std::unique_ptr<PeerConnection> peer, Session* session) 
 }
 
 bool LoginServer::pauseFor(std::chrono::milliseconds duration) {
-    const auto deadline = std::chrono::steady_clock::now() + duration;
+    const ServerClock::TimePoint deadline = _clock.now() + duration;
     engine::MutexLock lock(_mutex);
-    while (!_stopping && lock.waitUntil(_changed, deadline)) {
+    while (!_stopping && _clock.now() < deadline) {
+        if (_clock.movesByItself())
+            lock.waitUntil(_changed, deadline);
+        else
+            lock.wait(_changed);
     }
     return !_stopping;
 }

@@ -33,6 +33,7 @@
 #include "servers/LoginRecords.h"
 #include "servers/LoginScript.h"
 #include "servers/LoopbackServer.h"
+#include "servers/ServerClock.h"
 
 namespace servers {
 
@@ -44,6 +45,9 @@ class LoginServer {
         std::chrono::milliseconds logonWait{10000};
         std::chrono::milliseconds clientCloseWait{10000};
         std::size_t maxSessions = 16;
+        // The time of the scripts' pauses; outlives the server; the steady clock when null.
+        // (Waits on the client's socket stay in real time.)
+        ServerClock* clock = nullptr;
     };
 
     // What one connection came to, recorded when it ends.
@@ -97,16 +101,18 @@ class LoginServer {
     void acceptLoop() EXCLUDES(_mutex);
     void serve(std::unique_ptr<PeerConnection> peer, Session* session) EXCLUDES(_mutex);
     void reapLocked(std::list<std::unique_ptr<Session>>* finished) REQUIRES(_mutex);
-    // Sleeps for the duration or until stop(); false when stopped.
+    // Sleeps for the duration of the clock's time or until stop(); false when stopped.
     bool pauseFor(std::chrono::milliseconds duration) EXCLUDES(_mutex);
     void recordLogon(const LogonRequest& logon) EXCLUDES(_mutex);
 
     const PacketCipherSettings _cipher;
     AccountBook& _accounts;
     const Options _options;
-    std::unique_ptr<LoopbackServer> _listener;  // the accepting thread's once started
-    int _wakeRead = -1;                         // owned; readable once stop() has begun
-    int _wakeWrite = -1;                        // owned
+    ServerClock& _clock;
+    ServerClock::WakerId _waker = ServerClock::kNoWaker;  // owner's thread
+    std::unique_ptr<LoopbackServer> _listener;            // the accepting thread's once started
+    int _wakeRead = -1;                                   // owned; readable once stop() has begun
+    int _wakeWrite = -1;                                  // owned
     std::thread _acceptThread;
 
     mutable engine::Mutex _mutex;

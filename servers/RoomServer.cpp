@@ -22,16 +22,21 @@ namespace servers {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using WallClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kListenerSlot = 0;
 constexpr int kWakeSlot = 1;
 constexpr int kFirstClientSlot = 2;
 
-milliseconds millisecondsUntil(Clock::time_point due) {
-    const auto left = std::chrono::duration_cast<milliseconds>(due - Clock::now());
-    return left.count() > 0 ? left : milliseconds(0);
+// How long poll() may wait for the first timer `due`: until it on a clock that moves by
+// itself; otherwise not at all once it is due, and else until a socket or the clock's wake-up
+// (-1, no limit).
+int pollTimeout(const ServerClock& clock, std::optional<ServerClock::TimePoint> due) {
+    if (!due) return -1;
+    const auto left = std::chrono::ceil<milliseconds>(*due - clock.now());
+    if (left.count() <= 0) return 0;
+    return clock.movesByItself() ? static_cast<int>(left.count()) : -1;
 }
 
 RoomFloor::Settings floorSettings(const RoomServer::Options& options) {
@@ -64,7 +69,7 @@ struct ScriptRun {
 struct Client {
     std::uint32_t id = 0;
     std::unique_ptr<RoomConnection> link;
-    Clock::time_point lastHeard;
+    ServerClock::TimePoint lastHeard;
     std::optional<ScriptRun> script;
     TimerQueue::Id closeTimer = TimerQueue::kNone;
 };
@@ -75,7 +80,9 @@ struct Client {
 class RoomServer::Loop : public RoomLink {
   public:
     explicit Loop(RoomServer& server)
-        : _server(server), _floor(*this, server._accounts, floorSettings(server._options)) {}
+        : _server(server),
+          _timers(server._clock),
+          _floor(*this, server._accounts, floorSettings(server._options)) {}
 
     ~Loop() override {
         // The tables go before the connections they would still write to.
@@ -85,6 +92,7 @@ class RoomServer::Loop : public RoomLink {
     }
 
     void run();
+    void settle();
 
     // RoomLink.
     void send(const SeatAddress& to, std::uint16_t mainCmd, std::uint16_t subCmd,
@@ -107,6 +115,11 @@ class RoomServer::Loop : public RoomLink {
         return found == _clients.end() ? nullptr : found->second.get();
     }
 
+    // Waits at most `timeout` ms (-1: no limit) for the sockets and the wake-up and handles
+    // what is ready; true when anything was.
+    bool pollOnce(int timeout);
+    // Runs the timers due by now; true when any was.
+    bool runDueTimers();
     void acceptClients();
     void readClient(std::uint32_t id);
     void handle(Client& client, const PeerPacket& packet);
@@ -129,12 +142,13 @@ class RoomServer::Loop : public RoomLink {
     std::map<std::uint32_t, std::unique_ptr<Client>> _clients;
     std::uint32_t _nextId = 1;
     std::vector<std::uint32_t> _closing;
+    std::vector<pollfd> _waiting;     // pollOnce()'s, kept for its capacity
+    std::vector<std::uint32_t> _ids;  // the connection of each client slot of _waiting
+    bool _failed = false;             // poll() failed: the thread ends
 };
 
 void RoomServer::Loop::run() {
     _timers.schedule(_server._options.heartbeatInterval, [this] { heartbeat(); });
-    std::vector<pollfd> waiting;
-    std::vector<std::uint32_t> ids;
     for (;;) {
         std::deque<std::function<void()>> work;
         {
@@ -145,32 +159,51 @@ void RoomServer::Loop::run() {
         for (std::function<void()>& item : work) item();
         closePending();
 
-        waiting.assign({{_server._listenFd, POLLIN, 0}, {_server._wakeRead, POLLIN, 0}});
-        ids.clear();
-        for (const auto& client : _clients) {
-            waiting.push_back({client.second->link->descriptor(), POLLIN, 0});
-            ids.push_back(client.first);
-        }
-        const std::optional<Clock::time_point> due = _timers.nextDue();
-        const int timeout = due ? static_cast<int>(millisecondsUntil(*due).count()) : -1;
-        const int ready = poll(waiting.data(), waiting.size(), timeout);
-        if (ready < 0 && errno != EINTR) {
-            engine::log("room %u: stopped: %s", _floor.kind(), std::strerror(errno));
-            return;
-        }
-        if (ready > 0) {
-            if (waiting[kWakeSlot].revents != 0) {
-                char drain[64];
-                while (::read(_server._wakeRead, drain, sizeof drain) > 0) {
-                }
-            }
-            if (waiting[kListenerSlot].revents != 0) acceptClients();
-            for (std::size_t i = 0; i < ids.size(); ++i)
-                if (waiting[kFirstClientSlot + i].revents != 0) readClient(ids[i]);
-        }
-        _timers.runDue();
-        closePending();
+        if (!pollOnce(pollTimeout(_server._clock, _timers.nextDue())) && _failed) return;
+        runDueTimers();
     }
+}
+
+void RoomServer::Loop::settle() {
+    for (;;) {
+        const bool handled = pollOnce(0);
+        if (_failed) return;
+        if (!runDueTimers() && !handled) return;
+    }
+}
+
+bool RoomServer::Loop::pollOnce(int timeout) {
+    _waiting.assign({{_server._listenFd, POLLIN, 0}, {_server._wakeRead, POLLIN, 0}});
+    _ids.clear();
+    for (const auto& client : _clients) {
+        _waiting.push_back({client.second->link->descriptor(), POLLIN, 0});
+        _ids.push_back(client.first);
+    }
+    const int ready = poll(_waiting.data(), _waiting.size(), timeout);
+    if (ready < 0 && errno != EINTR) {
+        engine::log("room %u: stopped: %s", _floor.kind(), std::strerror(errno));
+        _failed = true;
+        return false;
+    }
+    if (ready <= 0) return false;
+    if (_waiting[kWakeSlot].revents != 0) {
+        char drain[64];
+        while (::read(_server._wakeRead, drain, sizeof drain) > 0) {
+        }
+    }
+    if (_waiting[kListenerSlot].revents != 0) acceptClients();
+    for (std::size_t i = 0; i < _ids.size(); ++i)
+        if (_waiting[kFirstClientSlot + i].revents != 0) readClient(_ids[i]);
+    closePending();
+    return true;
+}
+
+bool RoomServer::Loop::runDueTimers() {
+    const std::optional<ServerClock::TimePoint> due = _timers.nextDue();
+    if (!due || *due > _server._clock.now()) return false;
+    _timers.runDue();
+    closePending();
+    return true;
 }
 
 void RoomServer::Loop::acceptClients() {
@@ -187,7 +220,7 @@ void RoomServer::Loop::acceptClients() {
         auto client = std::make_unique<Client>();
         client->id = _nextId++;
         client->link = std::make_unique<RoomConnection>(fd, _server._cipher);
-        client->lastHeard = Clock::now();
+        client->lastHeard = _server._clock.now();
         {
             engine::MutexLock lock(_server._mutex);
             if (!_server._queuedScripts.empty()) {
@@ -228,7 +261,7 @@ void RoomServer::Loop::handle(Client& client, const PeerPacket& packet) {
     if (!client.script) from = _floor.addressOf(client.id);
     record(TranscriptEntry::Direction::FromClient, from, packet.mainCmd, packet.subCmd, packet.body,
            true);
-    client.lastHeard = Clock::now();
+    client.lastHeard = _server._clock.now();
     if (!packet.checkMatched) {
         engine::log("room %u: dropped (%u, %u) of connection %u: its check byte is wrong",
                     _floor.kind(), packet.mainCmd, packet.subCmd, client.id);
@@ -293,7 +326,7 @@ void RoomServer::Loop::closePending() {
 }
 
 void RoomServer::Loop::heartbeat() {
-    const Clock::time_point now = Clock::now();
+    const ServerClock::TimePoint now = _server._clock.now();
     std::vector<std::uint32_t> silent;
     for (const auto& entry : _clients) {
         Client& client = *entry.second;
@@ -338,7 +371,7 @@ void RoomServer::Loop::record(TranscriptEntry::Direction direction, const SeatAd
                               std::uint16_t mainCmd, std::uint16_t subCmd,
                               const std::vector<std::uint8_t>& body, bool delivered) {
     TranscriptEntry entry;
-    entry.at = std::chrono::duration_cast<milliseconds>(Clock::now() - _server._started);
+    entry.at = std::chrono::duration_cast<milliseconds>(_server._clock.now() - _server._started);
     entry.direction = direction;
     entry.connection = address.connection;
     entry.userId = address.userId;
@@ -476,7 +509,11 @@ void RoomServer::Loop::scriptFinished(Client& client) {
 // ---- RoomServer ----
 
 RoomServer::RoomServer(const PacketCipherSettings& cipher, AccountBook& accounts, Options options)
-    : _cipher(cipher), _accounts(accounts), _options(std::move(options)) {}
+    : _cipher(cipher),
+      _accounts(accounts),
+      _options(std::move(options)),
+      _clock(_options.clock ? *_options.clock : ServerClock::steady()),
+      _started(_clock.now()) {}
 
 RoomServer::~RoomServer() {
     stop();
@@ -519,6 +556,7 @@ bool RoomServer::start() {
     _wakeRead = wake[0];
     _wakeWrite = wake[1];
     _loop = std::make_unique<Loop>(*this);
+    _waker = _clock.addWaker([this] { this->wake(); });
     {
         engine::MutexLock lock(_mutex);
         _running = true;
@@ -544,6 +582,8 @@ void RoomServer::stop() {
     wake();
     _changed.notify_all();
     if (_thread.joinable()) _thread.join();
+    _clock.removeWaker(_waker);
+    _waker = ServerClock::kNoWaker;
 }
 
 void RoomServer::wake() {
@@ -601,7 +641,7 @@ std::size_t RoomServer::finishedScripts() const {
 
 bool RoomServer::waitForFinishedScripts(std::size_t count,
                                         std::chrono::milliseconds timeout) const {
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = WallClock::now() + timeout;
     engine::MutexLock lock(_mutex);
     while (_finishedScripts < count)
         if (!lock.waitUntil(_changed, deadline)) return _finishedScripts >= count;
@@ -616,7 +656,7 @@ std::vector<TranscriptEntry> RoomServer::transcript() const {
 bool RoomServer::waitForTranscript(
     const std::function<bool(const std::vector<TranscriptEntry>&)>& done,
     std::chrono::milliseconds timeout) const {
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = WallClock::now() + timeout;
     engine::MutexLock lock(_mutex);
     while (!done(_transcript))
         if (!lock.waitUntil(_changed, deadline)) return done(_transcript);
@@ -639,6 +679,10 @@ std::optional<TableSnapshot> RoomServer::tableOf(std::uint32_t userId) {
     std::optional<TableSnapshot> snapshot;
     runOnLoop([this, userId, &snapshot] { snapshot = _loop->floor().snapshotOf(userId); });
     return snapshot;
+}
+
+bool RoomServer::settle() {
+    return runOnLoop([this] { _loop->settle(); });
 }
 
 std::size_t RoomServer::connections() {

@@ -12,6 +12,11 @@
 // Either way it probes every connection with the heartbeat (0, 1) and drops one that stays
 // silent too long, and it writes down every packet in its transcript (RoomTranscript.h).
 //
+// Time: every delay and time-out of the room, and the transcript's times, are read from the
+// room's ServerClock (the machine's steady clock by default). On a clock that moves only when
+// a test moves it, the server's thread waits on its sockets and the clock's wake-up, never on
+// real time; settle() lets the test know all that is due has run.
+//
 // Threads: start() starts the server's own thread, which owns the connections, the room and
 // every table. listen(), start() and stop() belong to the owner's thread; the other public
 // calls may come from any thread: they read what the server's thread publishes under _mutex,
@@ -35,6 +40,7 @@
 #include "servers/RoomRegistry.h"
 #include "servers/RoomScript.h"
 #include "servers/RoomTranscript.h"
+#include "servers/ServerClock.h"
 
 namespace servers {
 
@@ -61,6 +67,7 @@ class RoomServer {
         // long-running room drops the oldest half whenever it reaches twice as many.
         std::size_t transcriptLimit = 0;
         RoomRegistry* registry = nullptr;  // optional, shared with other rooms
+        ServerClock* clock = nullptr;      // outlives the room; the steady clock when null
     };
 
     RoomServer(const PacketCipherSettings& cipher, AccountBook& accounts, Options options);
@@ -107,6 +114,12 @@ class RoomServer {
     // The number of open connections.
     std::size_t connections() EXCLUDES(_mutex);
 
+    // On the server's thread, until a round finds nothing to do: accepts waiting connections,
+    // reads and handles what every connection has sent, and runs the timers due by the
+    // clock's time. Packets a client had sent before the call are handled when it returns.
+    // False when the thread is not running.
+    bool settle() EXCLUDES(_mutex);
+
   private:
     class Loop;
 
@@ -118,13 +131,15 @@ class RoomServer {
     const PacketCipherSettings _cipher;
     AccountBook& _accounts;
     const Options _options;
-    int _listenFd = -1;  // owned; the loop's once started
+    ServerClock& _clock;
+    ServerClock::WakerId _waker = ServerClock::kNoWaker;  // owner's thread
+    int _listenFd = -1;                                   // owned; the loop's once started
     std::uint16_t _port = 0;
     int _wakeRead = -1;  // owned
     int _wakeWrite = -1;
     std::unique_ptr<Loop> _loop;  // used by the server's thread only
     std::thread _thread;
-    const std::chrono::steady_clock::time_point _started = std::chrono::steady_clock::now();
+    const ServerClock::TimePoint _started;
 
     mutable engine::Mutex _mutex;
     mutable std::condition_variable _changed;  // with _mutex: transcript, scripts, work done

@@ -7,7 +7,7 @@ namespace servers {
 TimerQueue::Id TimerQueue::schedule(std::chrono::milliseconds delay,
                                     std::function<void()> callback) {
     const Id id = _nextId++;
-    const Clock::time_point due = Clock::now() + delay;
+    const TimePoint due = _clock.now() + delay;
     _byId.emplace(id, Timer{due, std::move(callback)});
     _byDue.emplace(due, id);
     return id;
@@ -25,14 +25,18 @@ void TimerQueue::cancel(Id* id) {
     *id = kNone;
 }
 
-std::optional<TimerQueue::Clock::time_point> TimerQueue::nextDue() const {
+std::optional<TimerQueue::TimePoint> TimerQueue::nextDue() const {
     if (_byDue.empty()) return std::nullopt;
     return _byDue.begin()->first;
 }
 
 void TimerQueue::runDue() {
-    const Clock::time_point now = Clock::now();
-    while (!_byDue.empty() && _byDue.begin()->first <= now) {
+    // Only what was scheduled before the call: a callback that schedules another for now
+    // (a delay of 0 on a clock that stands still) leaves it for the next call, so a chain of
+    // them cannot hold the thread.
+    const TimePoint now = _clock.now();
+    const Id firstNew = _nextId;
+    while (!_byDue.empty() && _byDue.begin()->first <= now && _byDue.begin()->second < firstNew) {
         const Id id = _byDue.begin()->second;
         _byDue.erase(_byDue.begin());
         const auto found = _byId.find(id);

@@ -1,7 +1,7 @@
 #pragma once
-// TimerQueue: one-shot callbacks due at points of a steady clock, for a server's own thread:
-// the thread waits until nextDue() and then runs runDue(). A callback may schedule and cancel
-// others (itself included); cancelled ones never run. Used from one thread.
+// TimerQueue: one-shot callbacks due at points of a server's clock (ServerClock), for a
+// server's own thread: the thread waits until nextDue() and then runs runDue(). A callback may
+// schedule and cancel others (itself included); cancelled ones never run. Used from one thread.
 
 #include <chrono>
 #include <cstdint>
@@ -11,13 +11,23 @@
 #include <set>
 #include <utility>
 
+#include "servers/ServerClock.h"
+
 namespace servers {
 
 class TimerQueue {
   public:
-    using Clock = std::chrono::steady_clock;
+    using TimePoint = ServerClock::TimePoint;
     using Id = std::uint64_t;
     static constexpr Id kNone = 0;
+
+    // Due times are read from `clock`, which outlives the queue.
+    explicit TimerQueue(const ServerClock& clock = ServerClock::steady()) : _clock(clock) {}
+
+    TimerQueue(const TimerQueue&) = delete;
+    TimerQueue& operator=(const TimerQueue&) = delete;
+
+    const ServerClock& clock() const { return _clock; }
 
     // Runs `callback` once, `delay` from now; the id cancels it.
     Id schedule(std::chrono::milliseconds delay, std::function<void()> callback);
@@ -27,20 +37,22 @@ class TimerQueue {
     void cancel(Id* id);
 
     // The earliest point a callback is due, or nothing when none waits.
-    std::optional<Clock::time_point> nextDue() const;
-    // Runs every callback due by now, earliest first (ties in scheduling order).
+    std::optional<TimePoint> nextDue() const;
+    // Runs every callback due by now that was scheduled before the call, earliest first (ties
+    // in scheduling order).
     void runDue();
 
     std::size_t size() const { return _byId.size(); }
 
   private:
     struct Timer {
-        Clock::time_point due;
+        TimePoint due;
         std::function<void()> callback;
     };
 
+    const ServerClock& _clock;
     Id _nextId = 1;
-    std::set<std::pair<Clock::time_point, Id>> _byDue;  // ids break ties in scheduling order
+    std::set<std::pair<TimePoint, Id>> _byDue;  // ids break ties in scheduling order
     std::map<Id, Timer> _byId;
 };
 

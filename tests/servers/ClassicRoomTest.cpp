@@ -93,7 +93,7 @@ TEST(ClassicRoom, ABadPlayClosesTheClientWithOneLogLineAndTheHandGoesOn) {
     const std::vector<int> hand = cardsOf(client->bodies(100, 4)[0], 4, 17);
     ASSERT_TRUE(client->send(100, 10, playBody({hand[0]}, 0)));
     EXPECT_TRUE(client->waitForClose());
-    ASSERT_TRUE(room.server->waitForTranscript(hasEnd, milliseconds(20000)));
+    ASSERT_TRUE(room.server->waitForTranscript(hasEnd, kClientWait));
     const std::string text = log.text();
     EXPECT_NE(
         std::string::npos,
@@ -116,8 +116,7 @@ TEST(ClassicRoom, ASilentPlayerIsPlayedForAfterTheDelay) {
     RoomFixture room(options);
     std::unique_ptr<RoomClient> client = room.seat();
     ASSERT_TRUE(client->send(101, 2));
-    ASSERT_TRUE(
-        client->pumpUntil([&] { return client->count(100, 12) == 1; }, milliseconds(20000)));
+    ASSERT_TRUE(client->pumpUntil([&] { return client->count(100, 12) == 1; }, kClientWait));
     EXPECT_FALSE(client->closedByServer());
     std::size_t answeredForPlayer = 0;
     for (const TranscriptEntry& entry : room.server->transcript())

@@ -2,7 +2,8 @@
 // FakeTableHost: a TableHost for testing game tables without a room or sockets. It writes
 // every packet down as a room server's transcript would, keeps the seats' kinds (tests change
 // them), records hand starts, ends and rejections (and checks a bad answer's), and drives the
-// tables' timers on the test's thread. Computer delays of a millisecond or two let a test stop
+// tables' timers on the test's thread, on a clock of its own that jumps to each next timer
+// (nothing waits on real time). Computer delays of a millisecond or two let a test stop
 // between two steps.
 
 #include <gtest/gtest.h>
@@ -11,10 +12,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "servers/GameTable.h"
+#include "servers/ManualServerClock.h"
 #include "servers/RoomTranscript.h"
 
 namespace servers_test {
@@ -79,15 +80,16 @@ class FakeTableHost : public servers::TableHost {
         return true;
     }
 
-    // Runs the timers until `done` holds (checked between steps) or no timer is left; false
-    // on time-out or when nothing is left to run.
+    // Runs the timers, the clock moved on to each next one, until `done` holds (checked
+    // between steps) or no timer is left; false when `limit` of the clock's time has passed or
+    // nothing is left to run.
     bool driveUntil(const std::function<bool()>& done,
-                    std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
+                    std::chrono::milliseconds limit = std::chrono::milliseconds(600000)) {
+        const auto deadline = _clock.now() + limit;
         while (!done()) {
             const auto due = _timers.nextDue();
-            if (!due || std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_until(*due);
+            if (!due || *due > deadline) return false;
+            _clock.advanceTo(*due);
             _timers.runDue();
         }
         return true;
@@ -136,7 +138,8 @@ class FakeTableHost : public servers::TableHost {
     }
 
     int _table;
-    servers::TimerQueue _timers;
+    servers::ManualServerClock _clock;
+    servers::TimerQueue _timers{_clock};
 };
 
 // The settings the table tests run with: computers answer at once, a silent seat is never

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "servers/ManualServerClock.h"
 #include "servers/ServerText.h"
 #include "tests/servers/LoginClient.h"
 #include "tests/support/LittleEndian.h"
@@ -25,6 +26,9 @@ using test_support::NetEvent;
 namespace {
 
 constexpr milliseconds kShortWait{300};
+// A bound on waits for what the server does: only a watchdog for a run that stopped making
+// progress, generous for a loaded machine under a sanitizer.
+constexpr milliseconds kWatchdog{std::chrono::minutes(2)};
 
 struct Packet {
     std::uint16_t mainCmd;
@@ -137,7 +141,7 @@ TEST_F(LoginServerTest, AcceptedLogonGetsReplyListsAndFinishThenTheServerWaitsFo
     EXPECT_FALSE(server->waitForEndedSessions(1, milliseconds(100)));
     EXPECT_FALSE(client->closedByServer());
     client->close();
-    ASSERT_TRUE(server->waitForEndedSessions(1, milliseconds(5000)));
+    ASSERT_TRUE(server->waitForEndedSessions(1, kWatchdog));
     const LoginServer::SessionRecord record = server->endedSessions()[0];
     EXPECT_TRUE(record.clientClosed);
     ASSERT_TRUE(record.logon);
@@ -180,7 +184,7 @@ TEST_F(LoginServerTest, UnknownAccountAndWrongPasswordGetTheSameRefusalAndNoList
         EXPECT_EQ("帐号不存在或密码错误，请重新输入！",
                   gbkToUtf8(std::string(body.begin() + 4, body.end() - 1)).value());
         client->close();
-        ASSERT_TRUE(server->waitForEndedSessions(++sessions, milliseconds(5000)));
+        ASSERT_TRUE(server->waitForEndedSessions(++sessions, kWatchdog));
         EXPECT_TRUE(server->endedSessions().back().clientClosed);
     }
 }
@@ -194,7 +198,7 @@ TEST_F(LoginServerTest, BrokenLogonIsDroppedWithOneLogLine) {
     ASSERT_TRUE(client.send(1, 1, body));
     ASSERT_TRUE(client.pumpUntilClosed());
     EXPECT_TRUE(client.received().empty());
-    ASSERT_TRUE(server->waitForEndedSessions(1, milliseconds(5000)));
+    ASSERT_TRUE(server->waitForEndedSessions(1, kWatchdog));
     const LoginServer::SessionRecord record = server->endedSessions()[0];
     ASSERT_TRUE(record.logon);
     EXPECT_NE(std::string::npos, record.logon->problem.find("kind 1"));
@@ -219,7 +223,7 @@ TEST_F(LoginServerTest, ClientThatNeverSpeaksIsClosedAfterTheLogonWait) {
     ASSERT_TRUE(client.pumpUntilClosed());
     // The server's wait began at its accept, a little before the client's connect returned.
     EXPECT_GE(std::chrono::steady_clock::now() - start, kShortWait / 2);
-    ASSERT_TRUE(impatient.waitForEndedSessions(1, milliseconds(5000)));
+    ASSERT_TRUE(impatient.waitForEndedSessions(1, kWatchdog));
     EXPECT_FALSE(impatient.endedSessions()[0].logon);
 }
 
@@ -327,7 +331,7 @@ TEST_F(LoginServerTest, ScriptedServersSendWhatTheScriptSays) {
             client.close();
         }
         EXPECT_EQ(c.expected, packetsOf(client.received()));
-        ASSERT_TRUE(server->waitForEndedSessions(++sessions, milliseconds(5000)));
+        ASSERT_TRUE(server->waitForEndedSessions(++sessions, kWatchdog));
         EXPECT_EQ(!c.closedByServer, server->endedSessions().back().clientClosed);
     }
 
@@ -355,16 +359,46 @@ TEST_F(LoginServerTest, PauseHoldsTheNextPacketBack) {
     EXPECT_GE(std::chrono::steady_clock::now() - sent, delay);
 }
 
+TEST_F(LoginServerTest, APauseOnAManualClockLastsUntilTheClockHasMovedPastIt) {
+    constexpr auto kPause = std::chrono::minutes(5);
+    constexpr auto kStep = std::chrono::minutes(1);
+    ManualServerClock clock;
+    LoginServer::Options options;
+    options.clock = &clock;
+    LoginServer paused(cipher, accounts, options);
+    paused.setScript({LoginStep::awaitLogon(), LoginStep::pause(kPause), LoginStep::finish(),
+                      LoginStep::awaitClientClose()});
+    ASSERT_TRUE(paused.start());
+    LoginClient client(cipher);
+    ASSERT_TRUE(client.connect(paused.port()));
+    client.sendLogon("abc", "secret");
+    ASSERT_TRUE(paused.waitForLogons(1, kWatchdog));
+    // The pause starts once the logon is read; the clock is moved a minute at a time until the
+    // end of the logon comes, which it cannot before the clock has passed the whole pause
+    // (however late the pause began). On real time the watchdog would end the wait.
+    int steps = 0;
+    const auto watchdog = std::chrono::steady_clock::now() + kWatchdog;
+    while (!client.find(1, 102)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), watchdog)
+            << "the end of the logon after the pause, " << steps << " minutes on";
+        clock.advance(kStep);
+        ++steps;
+        client.pumpFor(milliseconds(20));
+    }
+    EXPECT_GE(steps, kPause / kStep);
+}
+
 TEST_F(LoginServerTest, StopEndsSessionsInProgressAtOnce) {
     server->setScript({LoginStep::awaitLogon(), LoginStep::pause(std::chrono::minutes(5))});
     std::vector<std::unique_ptr<LoginClient>> clients;
     for (int i = 0; i < 3; ++i) clients.push_back(signIn("abc", "secret"));
-    ASSERT_TRUE(server->waitForLogons(3, milliseconds(5000)));
+    ASSERT_TRUE(server->waitForLogons(3, kWatchdog));
 
     const std::uint16_t port = server->port();
     const auto start = std::chrono::steady_clock::now();
     server->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    // Far below the sessions' five-minute pause, however slow the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
     for (const std::unique_ptr<LoginClient>& client : clients)
         EXPECT_TRUE(client->pumpUntilClosed());
     EXPECT_EQ(3u, server->endedSessions().size());

@@ -17,7 +17,9 @@
 namespace servers_test {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::chrono::milliseconds kClientWait{5000};
+// The waits below are for what the room does; this bound is only a watchdog for a run that
+// has stopped making progress, generous for a loaded machine under a sanitizer.
+constexpr std::chrono::milliseconds kClientWait{std::chrono::minutes(2)};
 
 // ---- Client bodies ----
 

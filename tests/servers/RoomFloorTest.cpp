@@ -10,9 +10,9 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "servers/ManualServerClock.h"
 #include "servers/RoomRecords.h"
 #include "tests/servers/RoomClient.h"
 #include "tests/servers/RoomFixture.h"
@@ -46,12 +46,13 @@ class FakeRoomLink : public RoomLink {
 
     // Runs the timers due by now.
     void runDue() { _timers.runDue(); }
-    // Runs the timers one batch at a time until `done` holds; false when none is left first.
+    // Runs the timers one batch at a time, the clock moved on to each, until `done` holds;
+    // false when none is left first.
     bool driveUntil(const std::function<bool()>& done) {
         while (!done()) {
             const auto due = _timers.nextDue();
             if (!due) return false;
-            std::this_thread::sleep_until(*due);
+            _clock.advanceTo(*due);
             _timers.runDue();
         }
         return true;
@@ -78,7 +79,8 @@ class FakeRoomLink : public RoomLink {
     std::vector<std::uint32_t> closed;
 
   private:
-    TimerQueue _timers;
+    ManualServerClock _clock;
+    TimerQueue _timers{_clock};
 };
 
 }  // namespace

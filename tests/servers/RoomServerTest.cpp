@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "servers/ManualServerClock.h"
 #include "servers/RoomRecords.h"
 #include "tests/servers/RoomClient.h"
 #include "tests/servers/RoomFixture.h"
@@ -40,6 +41,29 @@ std::vector<std::string> sentTo(const std::vector<TranscriptEntry>& transcript,
         if (!entry.fromClient() && entry.connection == connection && entry.mainCmd != 0)
             commands.push_back(std::to_string(entry.mainCmd) + "," + std::to_string(entry.subCmd));
     return commands;
+}
+
+// A link to the room that never sends anything; -1 when it does not connect.
+int connectSilently(std::uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// The heartbeats of the connection in the transcript: probes sent to it, or its answers.
+int heartbeats(const std::vector<TranscriptEntry>& transcript, std::uint32_t connection,
+               bool answers) {
+    int count = 0;
+    for (const TranscriptEntry& entry : transcript)
+        if (entry.mainCmd == 0 && entry.subCmd == 1 && entry.connection == connection &&
+            entry.fromClient() == answers)
+            ++count;
+    return count;
 }
 
 RoomServer::Options classicOptions() {
@@ -141,7 +165,7 @@ TEST(RoomServer, RefusesLogonsWithTheCodesTheClientActsOn) {
         EXPECT_EQ(c.text, error.text);
         EXPECT_EQ((std::vector<std::string>{"1,101"}), client->commands());
         // A refused client that does not close is closed after the grace.
-        EXPECT_TRUE(client->waitForClose(milliseconds(3000)));
+        EXPECT_TRUE(client->waitForClose());
         if (first) {
             EXPECT_FALSE(first->closedByServer());
         }
@@ -210,7 +234,7 @@ TEST(RoomServer, TellsAClientOfAnotherRuleSetToUpgradeAndClosesIt) {
         const Message message = readMessage(client->bodies(101, 300)[0]);
         EXPECT_EQ(0x1000, message.type);
         EXPECT_EQ(room::kVersionText, message.text);
-        EXPECT_TRUE(client->waitForClose(milliseconds(3000)));
+        EXPECT_TRUE(client->waitForClose());
     }
 }
 
@@ -243,7 +267,7 @@ TEST(RoomServer, ALongRunningTranscriptKeepsItsNewestEntries) {
     ASSERT_TRUE(client->waitFor(100, 19));
     ASSERT_TRUE(room.server->waitForTranscript(
         [](const std::vector<TranscriptEntry>& t) { return !t.empty() && t.back().subCmd == 19; },
-        milliseconds(3000)));
+        kClientWait));
     const std::vector<TranscriptEntry> transcript = room.server->transcript();
     EXPECT_GE(transcript.size(), 4u);
     EXPECT_LT(transcript.size(), 8u);
@@ -286,17 +310,12 @@ TEST(RoomServer, ProbesLinksWithHeartbeatsAndDropsASilentOne) {
     RoomFixture room(options);
     std::unique_ptr<RoomClient> client = room.logOn();
 
-    // A link that never sends anything.
-    const int silent = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(room.server->port());
-    ASSERT_EQ(0, ::connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    const int silent = connectSilently(room.server->port());
+    ASSERT_GE(silent, 0);
 
     // The client, on longer than the silent link, answers the probes meanwhile.
     pollfd waiting{silent, POLLIN, 0};
-    ASSERT_TRUE(client->pumpUntil([&] { return poll(&waiting, 1, 0) == 1; }, milliseconds(15000)))
+    ASSERT_TRUE(client->pumpUntil([&] { return poll(&waiting, 1, 0) == 1; }, kClientWait))
         << "the silent link was not closed";
     EXPECT_FALSE(client->closedByServer()) << "the client answers the probes";
     char byte;
@@ -313,6 +332,50 @@ TEST(RoomServer, ProbesLinksWithHeartbeatsAndDropsASilentOne) {
     }
     EXPECT_GE(probes, 5);
     EXPECT_GE(answers, 5);
+}
+
+TEST(RoomServer, OnAManualClockItsTimersRunAsTheClockMovesAndNeverOnRealTime) {
+    // Probes an hour apart and a silence limit of two and a half hours: on real time the test
+    // would take hours; the wall-clock limits are only watchdogs.
+    constexpr auto kWatchdog = std::chrono::minutes(2);
+    ManualServerClock clock;
+    RoomServer::Options options = classicOptions();
+    options.clock = &clock;
+    options.heartbeatInterval = std::chrono::hours(1);
+    options.silenceLimit = std::chrono::minutes(150);
+    RoomFixture room(options);
+    std::unique_ptr<RoomClient> client = room.logOn();
+    const int silent = connectSilently(room.server->port());
+    ASSERT_GE(silent, 0);
+    ASSERT_TRUE(room.server->settle());  // the silent link accepted at the clock's start
+    EXPECT_EQ(2u, room.server->connections());
+
+    clock.advance(std::chrono::hours(1) - milliseconds(1));
+    ASSERT_TRUE(room.server->settle());
+    EXPECT_EQ(0, heartbeats(room.server->transcript(), 1, false)) << "a probe before its time";
+
+    for (int hour = 1; hour <= 3; ++hour) {
+        clock.advance(hour == 1 ? std::chrono::nanoseconds(milliseconds(1))
+                                : std::chrono::nanoseconds(std::chrono::hours(1)));
+        // The clock's wake-up alone has the server's thread run what came due.
+        ASSERT_TRUE(room.server->waitForTranscript(
+            [&](const std::vector<TranscriptEntry>& transcript) {
+                return heartbeats(transcript, 1, false) == hour;
+            },
+            kWatchdog))
+            << "the probe of hour " << hour;
+        ASSERT_TRUE(client->pumpUntil(
+            [&] { return heartbeats(room.server->transcript(), 1, true) == hour; }, kWatchdog))
+            << "the client's answer in hour " << hour;
+        // Silent for two hours: still within the limit; for three: dropped at the probe.
+        EXPECT_EQ(hour < 3 ? 2u : 1u, room.server->connections()) << "hour " << hour;
+    }
+    pollfd waiting{silent, POLLIN, 0};
+    ASSERT_EQ(1, poll(&waiting, 1, 0)) << "the silent link was closed";
+    char byte;
+    EXPECT_EQ(0, ::recv(silent, &byte, 1, 0));
+    ::close(silent);
+    EXPECT_FALSE(client->closedByServer()) << "the client answered the probes";
 }
 
 TEST(RoomServer, ScriptedSessionsExpectSendAndReportWhatWentWrong) {
@@ -383,7 +446,7 @@ TEST(RoomServer, ScriptedSessionsExpectSendAndReportWhatWentWrong) {
         room.server->setScript(c.script);
         std::unique_ptr<RoomClient> client = room.connect();
         c.client(*client);
-        ASSERT_TRUE(room.server->waitForFinishedScripts(1, milliseconds(3000)));
+        ASSERT_TRUE(room.server->waitForFinishedScripts(1, kClientWait));
         const std::vector<std::string> failures = room.server->scriptFailures();
         if (c.failure.empty()) {
             EXPECT_TRUE(failures.empty()) << failures.front();

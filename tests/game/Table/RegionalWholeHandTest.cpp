@@ -6,8 +6,10 @@
 // and the server. Seeds are chosen so that the player is the banker and holds seven of a
 // kind where a test needs a report.
 //
-// The client runs in virtual time and the room in real time: each step runs one frame and
-// gives the room a moment.
+// Room and client run on one virtual time (LockstepServers): each step moves the room's
+// clock on by a frame, lets the room handle what it was sent and run what is due, then runs
+// the client's frame. Waits are for the table's or the transcript's state, bounded by
+// virtual time.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
+#include <string>
 #include <vector>
 
 #include "engine/scene/Sprite.h"
@@ -33,6 +35,7 @@
 #include "servers/RoomServer.h"
 #include "tests/game/Table/RegionalSceneFixture.h"
 #include "tests/game/Table/WholeGameRoom.h"
+#include "tests/support/LockstepServers.h"
 #include "tests/support/TableChecker.h"
 
 namespace {
@@ -45,6 +48,10 @@ constexpr int kOwnChair = 1;
 constexpr std::uint32_t kOpenThenReportSeed = 73;
 // The player is the banker holding seven of a kind in the first hand.
 constexpr std::uint32_t kReportFirstSeed = 253;
+// Virtual time for a hand or two (the automatic readiness between two hands takes ten
+// seconds), and for the way to the hall or back to the table.
+constexpr double kHandsSeconds = 240.0;
+constexpr double kSceneSeconds = 60.0;
 
 int markedCards(const engine::Node* area) {
     int marked = 0;
@@ -71,9 +78,11 @@ class RegionalWholeHandTest : public RegionalSceneTest {
 
     void startRoom(std::uint32_t seed,
                    std::chrono::milliseconds awayDelay = std::chrono::milliseconds(20)) {
-        room = test_support::startWholeGameRoom(settings, accounts, servers::RuleSet::Regional,
-                                                seed, kOwnChair, awayDelay);
+        room = test_support::startWholeGameRoom(settings, accounts, lockstep.clock(),
+                                                servers::RuleSet::Regional, seed, kOwnChair,
+                                                awayDelay);
         ASSERT_TRUE(room);
+        lockstep.addRoom(*room);
     }
 
     void TearDown() override {
@@ -119,21 +128,15 @@ class RegionalWholeHandTest : public RegionalSceneTest {
         }
     }
 
-    // Plays on, one frame and a moment of the room's time a step, until `done` or the wall
-    // clock's limit. `act` false only watches (the room plays for a dropped player).
-    bool playUntil(const std::function<bool()>& done,
-                   std::chrono::seconds limit = std::chrono::seconds(240), bool act = true) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            advanceFrames(1);
+    // Plays on, a step at a time, until `done` or `seconds` of virtual time (a failure naming
+    // `what`). `act` false only watches (the room plays for a dropped player).
+    bool playUntil(const std::function<bool()>& done, const std::string& what,
+                   double seconds = kHandsSeconds, bool act = true) {
+        return lockstep.stepUntil(done, seconds, what, [&] {
             watch();
             // What the frame showed is seen before the player answers it.
-            if (done()) return true;
-            if (act) playStep();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+            if (act && !done()) playStep();
+        });
     }
 
     // What the table has shown so far: the ends of hands, and the largest open hand and
@@ -179,8 +182,10 @@ class RegionalWholeHandTest : public RegionalSceneTest {
         return text;
     }
 
+    test_support::LockstepServers lockstep{[this] { return now(); }, [this] { advanceFrames(1); },
+                                           kFrameSeconds};
     servers::AccountBook accounts;
-    std::unique_ptr<servers::RoomServer> room;
+    std::unique_ptr<servers::RoomServer> room;  // on lockstep's clock
     int buttonsPressed = 0;
     int ends = 0;
     bool wasInGame = false;
@@ -195,7 +200,7 @@ TEST_F(RegionalWholeHandTest, TwoHandsInARowByTouchesWithAnOpenHandAndAReportKee
     startRoom(kOpenThenReportSeed);
     ASSERT_FALSE(HasFatalFailure());
     start({RegionalSceneTest::room(room->port())});
-    ASSERT_TRUE(playUntil([&] { return ends == 2; })) << "two hands did not end" << lastPackets();
+    ASSERT_TRUE(playUntil([&] { return ends == 2; }, "two hands' ends")) << lastPackets();
     EXPECT_EQ(hallCount, 0);
     EXPECT_EQ(2, openHands);
     EXPECT_EQ(33, openShown) << "the banker's whole hand in the shown-cards area";
@@ -224,19 +229,22 @@ TEST_F(RegionalWholeHandTest, ARestoreInPlayShowsTheReportTheRoundAndTheClockThe
                 ++count;
         return count;
     };
-    ASSERT_TRUE(playUntil([&] {
-        const KRAVO_GameLogic& logic = KRAVO_GameLogic::Instance();
-        return plays() >= 8 && logic.m_LastOutPlayer >= 0 && logic.m_LastOutPlayer != kOwnChair;
-    }));
+    ASSERT_TRUE(playUntil(
+        [&] {
+            const KRAVO_GameLogic& logic = KRAVO_GameLogic::Instance();
+            return plays() >= 8 && logic.m_LastOutPlayer >= 0 && logic.m_LastOutPlayer != kOwnChair;
+        },
+        "eight plays, the last another chair's"));
     ASSERT_EQ(1, reports);
     ASSERT_TRUE(room->dropUser(kOwnId));
-    ASSERT_TRUE(playUntil([&] { return hallCount == 1; }, std::chrono::seconds(60), false));
+    ASSERT_TRUE(playUntil([&] { return hallCount == 1; },
+                          "the way to the hall after the closed connection", kSceneSeconds, false));
 
     ends = 0;
     wasInGame = false;
     start({RegionalSceneTest::room(room->port())});
-    ASSERT_TRUE(
-        playUntil([&] { return layer() && layer()->isInGame(); }, std::chrono::seconds(60), false));
+    ASSERT_TRUE(playUntil([&] { return layer() && layer()->isInGame(); },
+                          "the restored hand on the table", kSceneSeconds, false));
     EXPECT_EQ(regional::GAME_STATE_PLAY, game->getPlayStatus());
     const std::optional<servers::TableSnapshot> held = room->tableOf(kOwnId);
     ASSERT_TRUE(held);
@@ -262,8 +270,7 @@ TEST_F(RegionalWholeHandTest, ARestoreInPlayShowsTheReportTheRoundAndTheClockThe
     EXPECT_TRUE(onTable->getTurnClock(current)->isVisible());
     EXPECT_EQ(25, onTable->getTurnClock(current)->getSecondsLeft());
 
-    ASSERT_TRUE(playUntil([&] { return ends == 1; }))
-        << "the restored hand did not end" << lastPackets();
+    ASSERT_TRUE(playUntil([&] { return ends == 1; }, "the restored hand's end")) << lastPackets();
     expectCleanTranscript(1);
 }
 
@@ -272,16 +279,18 @@ TEST_F(RegionalWholeHandTest, ARestoreAtTheReportAsBankerRaisesTheGroupsThenFini
     startRoom(kReportFirstSeed, std::chrono::seconds(60));
     ASSERT_FALSE(HasFatalFailure());
     start({RegionalSceneTest::room(room->port())});
-    ASSERT_TRUE(playUntil([&] { return layer() && isShown(layer()->getBaoDaoPanel()); }))
-        << "no report question" << lastPackets(40);
+    ASSERT_TRUE(playUntil([&] { return layer() && isShown(layer()->getBaoDaoPanel()); },
+                          "the report question"))
+        << lastPackets(40);
     ASSERT_TRUE(room->dropUser(kOwnId));
-    ASSERT_TRUE(playUntil([&] { return hallCount == 1; }, std::chrono::seconds(60), false));
+    ASSERT_TRUE(playUntil([&] { return hallCount == 1; },
+                          "the way to the hall after the closed connection", kSceneSeconds, false));
 
     ends = 0;
     wasInGame = false;
     start({RegionalSceneTest::room(room->port())});
     ASSERT_TRUE(playUntil([&] { return layer() && isShown(layer()->getBaoDaoPanel()); },
-                          std::chrono::seconds(60), false));
+                          "the restored report question", kSceneSeconds, false));
     EXPECT_EQ(regional::GAME_STATE_BAODAO, game->getPlayStatus());
     KRAVO_GameLayer* onTable = layer();
     const std::vector<int> raised = onTable->getCardLayer()->getSelectedCards();
@@ -291,8 +300,7 @@ TEST_F(RegionalWholeHandTest, ARestoreAtTheReportAsBankerRaisesTheGroupsThenFini
     EXPECT_TRUE(onTable->getBaoDaoReportButton()->isEnabled());
     EXPECT_TRUE(onTable->getTurnClock(KRAVO_GameLayer::kOwnSeat)->isVisible());
 
-    ASSERT_TRUE(playUntil([&] { return ends == 1; }))
-        << "the restored hand did not end" << lastPackets();
+    ASSERT_TRUE(playUntil([&] { return ends == 1; }, "the restored hand's end")) << lastPackets();
     EXPECT_EQ(1, reports);
     expectCleanTranscript(1);
 }

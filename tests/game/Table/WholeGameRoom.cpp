@@ -14,6 +14,7 @@ bool addWholeGamePlayer(servers::AccountBook& accounts, std::uint32_t userId,
 
 std::unique_ptr<servers::RoomServer> startWholeGameRoom(const PacketCipherSettings& settings,
                                                         servers::AccountBook& accounts,
+                                                        servers::ServerClock& clock,
                                                         servers::RuleSet rules, std::uint32_t seed,
                                                         int playerChair,
                                                         std::chrono::milliseconds awayDelay) {
@@ -24,6 +25,7 @@ std::unique_ptr<servers::RoomServer> startWholeGameRoom(const PacketCipherSettin
     options.computerDelay = std::chrono::milliseconds(5);
     options.awayDelay = awayDelay;
     options.refusalGrace = std::chrono::milliseconds(300);
+    options.clock = &clock;
     auto room = std::make_unique<servers::RoomServer>(settings, accounts, options);
     if (!room->start()) return nullptr;
     return room;
