@@ -12,7 +12,9 @@
 //
 // Virtual time moves only when a test advances frames; packets travel in real time.
 // deliver() waits on the wall clock (a few seconds at most) until the hall's socket has queued
-// what the server sent, then runs one frame, so every packet is handled in a known frame.
+// what the server sent, then runs one frame, so every packet is handled in a known frame. The
+// hall tries its login server on the socket's own thread; signIn() and accept() run one frame
+// once the attempt has ended, so the hall is connected (or has given up) after them.
 
 #include <chrono>
 #include <cstdint>
@@ -71,7 +73,13 @@ class SignInTest : public test_support::TableHarness {
 
     // Empties the user record, as at launch.
     static void forgetUser();
+    // Runs a frame for each attempt of the hall's connection as it ends, until the hall is
+    // connected or has given up.
+    void settleConnect();
     // Types into the sign-in boxes and presses the sign-in button (a tap).
+    void pressSignIn(const std::string& account = kAccount,
+                     const std::string& password = kPassword);
+    // pressSignIn, and the hall has tried its login server afterwards.
     void signIn(const std::string& account = kAccount, const std::string& password = kPassword);
     // Accepts the hall's connection (false after `wait` without one) and reads its logon.
     bool accept(std::chrono::milliseconds wait = std::chrono::milliseconds(2000));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "game/Table/LobbyLayer.h"
 #include "tests/game/Table/ClassicSceneFixture.h"
 #include "tests/support/StandardOutputCapture.h"
+#include "tests/support/UnansweringListener.h"
 
 namespace {
 
@@ -85,6 +87,40 @@ TEST_F(ClassicRoomTest, WhenNoRoomConnectsTheTipShowsAndTheHallReturnsOneSecondL
     advance(3 * kFrame);
     EXPECT_EQ(1, hallCount);
     EXPECT_NEAR(1.0, hallAt - shown, 2 * kFrame);
+}
+
+// Rooms whose addresses never accept a connection: the scene keeps drawing while each is tried
+// (3 s apiece, on the connection's own thread), then shows the tip. The hall makes the scene
+// inside one of its frames, so the making is timed as a frame too. A frame takes
+// milliseconds, the fault a whole connect time-out per room; a second is far from both.
+TEST_F(ClassicRoomTest, RoomsThatNeverAnswerKeepTheFramesComingUntilTheTipShows) {
+    test_support::UnansweringListener silent;
+    ASSERT_NE(0, silent.port());
+    StandardOutputCapture output;
+    const auto making = std::chrono::steady_clock::now();
+    engine::Scene* made = DDZ_GameScene::scene(
+        "1", "", "", 600, {room(silent.port(), 0, 1), room(silent.port(), 0, 2)});
+    const auto madeIn = std::chrono::steady_clock::now() - making;
+    ASSERT_NE(made, nullptr);
+    for (engine::Node* child : made->getChildren())
+        if (auto* layer = dynamic_cast<DDZ_GameScene*>(child)) game = layer;
+    ASSERT_NE(game, nullptr);
+    director->replaceScene(made);
+
+    const test_support::FramesWhileWaiting run = test_support::runFramesUntil(
+        [this] { return game && !tipText(game).empty(); }, [this] { advanceFrames(1); });
+    ASSERT_TRUE(run.done) << "no tip";
+    EXPECT_LT(madeIn, std::chrono::seconds(1));
+    EXPECT_LT(run.longest, std::chrono::seconds(1));
+    EXPECT_GT(run.frames, 1) << "the rooms were tried inside one frame";
+    EXPECT_EQ("无法连接服务器，请稍候再试", tipText(game));
+    const std::string log = output.text();
+    for (const char* line : {"RealLogin fail: index=0", "RealLogin fail: index=1"})
+        EXPECT_TRUE(contains(log, line)) << line;
+    const std::string timedOut = "can't connect to 127.0.0.1: Connection timed out";
+    const std::size_t first = log.find(timedOut);
+    ASSERT_NE(std::string::npos, first);
+    EXPECT_NE(std::string::npos, log.find(timedOut, first + 1)) << "each room is tried";
 }
 
 TEST_F(ClassicRoomTest, LogonAndSeatingFollowTheRoomsOrderWithoutLoggingThePassword) {
@@ -515,6 +551,8 @@ TEST_F(HallDoorTest, AnEmptyDoorGoesBackToTheHallAndTheInstalledOneMakesTheClass
     EXPECT_NE(nullptr, childOf<DDZ_GameScene>(classic));
     director->replaceScene(classic);  // run, so that it is torn down as a running scene is
     advanceFrames(2);
+    game = childOf<DDZ_GameScene>(classic);
+    settleConnect();
     peer = server->accept();
     ASSERT_TRUE(peer);
     std::optional<PeerPacket> first = peer->receive();

@@ -6,7 +6,9 @@
 //
 // Virtual time moves only when a test advances frames; packets travel in real time. deliver()
 // waits (on the wall clock, at most a few seconds) until the scene's socket has queued what
-// the server sent, then runs one frame, so every packet is handled in a known frame.
+// the server sent, then runs one frame, so every packet is handled in a known frame. The
+// scene tries its rooms on the socket's own thread; running the scene and deliver() go on
+// with one frame per attempt as it ends, until the scene has a room or has given up.
 //
 // Header only: the scene fixtures' sources are compiled into more than one test program.
 
@@ -36,6 +38,7 @@
 #include "game/Net/PacketCipherSettings.h"
 #include "game/Table/GameRoomScene.h"
 #include "servers/LoopbackServer.h"
+#include "tests/support/ConnectAttempts.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/TableHarness.h"
 #include "tests/support/TestCipherSettings.h"
@@ -68,6 +71,9 @@ class RoomSceneTest : public TableHarness {
     Game* run(engine::Scene* made);
     // Accepts the scene's connection and reads its logon.
     void acceptLogon();
+    // Runs a frame for each room attempt of the scene (`running`, else the scene under test)
+    // as it ends, until the scene has its room or has given up.
+    void settleConnect(GameRoomScene* running = nullptr);
     // Waits until the scene's socket holds `packets` packets, then runs one frame.
     void deliver(std::size_t packets = 1);
     // Sends the packets and delivers them.
@@ -90,7 +96,7 @@ class RoomSceneTest : public TableHarness {
     double hallAt = -1.0;
 
   private:
-    void runScene(engine::Scene* made);
+    void runScene(engine::Scene* made, GameRoomScene* game);
 };
 
 // The text of the tip shown over the scene's layer, "(a tip)" for one without text, or ""
@@ -121,7 +127,7 @@ Game* RoomSceneTest::run(engine::Scene* made) {
         for (engine::Node* child : made->getChildren())
             if (auto* layer = dynamic_cast<Game*>(child)) game = layer;
     }
-    if (game) runScene(made);
+    if (game) runScene(made, game);
     return game;
 }
 
@@ -174,9 +180,20 @@ inline tagGameServer RoomSceneTest::loopbackRoom(std::uint16_t port, std::uint32
     return entry;
 }
 
-inline void RoomSceneTest::runScene(engine::Scene* made) {
+inline void RoomSceneTest::runScene(engine::Scene* made, GameRoomScene* game) {
     director->replaceScene(made);
     advanceFrames(1);
+    settleConnect(game);
+}
+
+inline void RoomSceneTest::settleConnect(GameRoomScene* running) {
+    const bool settled = runFramesThroughConnectAttempts(
+        [this, running] {
+            GameRoomScene* scene = running ? running : roomScene();
+            return scene ? scene->getSocket() : nullptr;
+        },
+        [this] { advanceFrames(1); });
+    ASSERT_TRUE(settled) << "the scene's room attempt did not end";
 }
 
 inline void RoomSceneTest::acceptLogon() {
@@ -197,6 +214,7 @@ inline void RoomSceneTest::deliver(std::size_t packets) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     advanceFrames(1);
+    settleConnect();
 }
 
 inline void RoomSceneTest::serve(const Packets& packets) {
