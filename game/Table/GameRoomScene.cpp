@@ -299,6 +299,7 @@ void GameRoomScene::registerCommands() {
     for (const auto& command : kHeadOnly) m_pNetSocket->registerCommand(command[0], command[1]);
     registerGameCommands();
     m_nRoomIndex = 0;
+    m_nRoomsTried = 0;
     RealLogin();
 }
 
@@ -327,6 +328,12 @@ void GameRoomScene::tryRoom() {
             ++m_nRoomIndex;
             continue;
         }
+        if (m_nRoomsTried >= kMostRoomsTried) {
+            engine::log("RealLogin: %d rooms tried; the other %d of the list are not",
+                        m_nRoomsTried, rooms - m_nRoomIndex);
+            break;
+        }
+        ++m_nRoomsTried;
         // The scene keeps drawing while the room is tried; the pump hands over the outcome
         // (OnConnectSuccess or OnConnectFailed). Until then nothing is sent: the room logon
         // goes first on a new connection.

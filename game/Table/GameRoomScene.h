@@ -26,6 +26,7 @@
 
 #include "engine/scene/Layer.h"
 #include "game/Login/GameSceneFactory.h"
+#include "game/Login/LoginRecords.h"
 #include "game/Net/NetSocket.h"
 #include "game/Net/TableInfo.h"
 #include "game/Table/LobbyLayerDelegate.h"
@@ -62,6 +63,12 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     static constexpr float kGiftTipSeconds = 3.0f;
     static constexpr int kCloseMaskZOrder = 99;
     static constexpr int kLeaveMaskZOrder = 100;
+    // The most rooms one visit tries. The login server sends its rooms in one packet, and
+    // each list it sends replaces the last, so no list the hall hands over names more rooms
+    // than one packet holds: every such list is tried whole. A longer list (only made by
+    // joining several) is cut here, so that rooms that never answer, at 3 s each, end in the
+    // tip within minutes, not hours.
+    static constexpr int kMostRoomsTried = MAX_BODY_SIZE / kGameServerSize;
 
     // The hall the scene goes back to; IndexScene::scene(false, true) unless replaced (tests
     // put a scene of their own here; an empty maker restores the hall).
@@ -224,7 +231,8 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     // Registers the room's head-only commands, then the rule set's (registerGameCommands),
     // and logs on from the first room.
     void registerCommands();
-    // Tries the room at the index, passing over full ones; the tip when none is left.
+    // Tries the room at the index, passing over full ones; the tip when none is left (or
+    // kMostRoomsTried have been tried).
     void tryRoom();
     void buildLoadingLayer();
     void scheduleBackToHall(float seconds = kBackToHallSeconds);
@@ -263,7 +271,8 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     int m_nScoreLimit = 0;
     int m_nRoomIndex = 0;
     std::vector<tagGameServer> m_RoomList;
-    // The room tried last.
+    // Rooms tried since the scene started, and the one tried last.
+    int m_nRoomsTried = 0;
     std::string m_strTriedIp;
     std::uint16_t m_wTriedPort = 0;
     std::vector<std::unique_ptr<TableInfo>> m_Tables;

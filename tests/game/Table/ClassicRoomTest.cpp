@@ -123,6 +123,31 @@ TEST_F(ClassicRoomTest, RoomsThatNeverAnswerKeepTheFramesComingUntilTheTipShows)
     EXPECT_NE(std::string::npos, log.find(timedOut, first + 1)) << "each room is tried";
 }
 
+// A list longer than one room-list packet holds (only made by joining lists, as the program's
+// --table sign-in does) is tried no further than such a packet's rooms, so that ten thousand
+// rooms that never answer end with the tip within minutes rather than hours. Refused rooms
+// stand in for silent ones, which are tried alike at 3 s each.
+TEST_F(ClassicRoomTest, TenThousandRoomsAreTriedNoFurtherThanOneRoomListHolds) {
+    const std::uint16_t closed = LoopbackServer::unusedPort();
+    std::vector<tagGameServer> rooms;
+    for (int i = 0; i < 10000; ++i)
+        rooms.push_back(room(closed, 0, static_cast<std::uint16_t>(i + 1)));
+    StandardOutputCapture output;
+    start(rooms);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ("无法连接服务器，请稍候再试", tipText(game));
+
+    const std::string log = output.text();
+    int failures = 0;
+    for (std::size_t at = log.find("RealLogin fail: "); at != std::string::npos;
+         at = log.find("RealLogin fail: ", at + 1))
+        ++failures;
+    EXPECT_EQ(63, GameRoomScene::kMostRoomsTried) << "(4096 - 8) / 64 rooms";
+    EXPECT_EQ(GameRoomScene::kMostRoomsTried, failures);
+    EXPECT_TRUE(contains(log, "RealLogin fail: index=62"));
+    EXPECT_FALSE(contains(log, "RealLogin fail: index=63"));
+}
+
 TEST_F(ClassicRoomTest, LogonAndSeatingFollowTheRoomsOrderWithoutLoggingThePassword) {
     StandardOutputCapture output;
     seat(5, 1);
