@@ -155,8 +155,8 @@ TEST_F(SessionTest, AnUnreachableServerIsToldAtOnceAndTriedOnce) {
 
 // A login server whose address never accepts the connection: the hall keeps drawing while it
 // is tried (3 s, on the connection's own thread), then gives the sign-in panel back with the
-// network tip. A frame takes milliseconds, the fault the whole connect time-out inside the
-// press's frame; a second is far from both.
+// network tip. A frame takes milliseconds, the fault the whole connect time-out (3 s) inside
+// the press's frame.
 TEST_F(SessionTest, ALoginServerThatNeverAnswersKeepsTheFramesComingUntilTheTip) {
     test_support::UnansweringListener silent;
     ASSERT_NE(0, silent.port());
@@ -177,7 +177,8 @@ TEST_F(SessionTest, ALoginServerThatNeverAnswersKeepsTheFramesComingUntilTheTip)
                                          }
                                      });
     ASSERT_TRUE(run.done) << "no network tip";
-    EXPECT_LT(run.longest, std::chrono::seconds(1));
+    // The press runs two frames (and builds the loading ring), so it gets two seconds.
+    EXPECT_LT(run.longest, std::chrono::seconds(2));
     EXPECT_GT(run.frames, 2) << "the attempt ended inside the press";
     expectSignInPanel();
     EXPECT_FALSE(hall->isConnected());

@@ -189,8 +189,8 @@ inline void RoomSceneTest::runScene(engine::Scene* made, GameRoomScene* game) {
 inline void RoomSceneTest::settleConnect(GameRoomScene* running) {
     const bool settled = runFramesThroughConnectAttempts(
         [this, running] {
-            GameRoomScene* scene = running ? running : roomScene();
-            return scene ? scene->getSocket() : nullptr;
+            GameRoomScene* tried = running ? running : roomScene();
+            return tried ? tried->getSocket() : nullptr;
         },
         [this] { advanceFrames(1); });
     ASSERT_TRUE(settled) << "the scene's room attempt did not end";
