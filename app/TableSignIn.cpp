@@ -69,6 +69,7 @@ class Collector final : public NetSocket::Delegate {
     Collector& operator=(const Collector&) = delete;
 
     void OnConnectSuccess() override {}
+    void OnConnectFailed(int) override {}  // the blocking connect returns its failure instead
     void OnError(const char*) override {}
     void OnClose(const tagPacketHead*) override { closed = true; }
     void OnRecv(const tagPacketHead* head, void* body, int bodySize) override {

@@ -287,11 +287,14 @@ class LoginLayer : public engine::Layer,
 
     // ---- The login-server connection (the session is issue 35's) ----------------------------
 
+    // The connection is up: the logon goes out.
     void OnConnectSuccess() override;
+    // No login server could be reached: the sign-in panel and the network tip.
+    void OnConnectFailed(int result) override;
     void OnError(const char* text) override;
     void OnClose(const tagPacketHead* head) override;
     void OnRecv(const tagPacketHead* head, void* body, int bodySize) override;
-    // The connection's per-frame pump.
+    // The connection's per-frame pump, while a server is tried and while connected.
     void update(float delta) override;
 
     // ---- What tests and the screen's other parts read ---------------------------------------

@@ -263,7 +263,7 @@ void LoginLayer::logout() {
 // ---- The session -------------------------------------------------------------------------------
 
 void LoginLayer::update(float /*delta*/) {
-    if (_connected && _socket) _socket->processMessages();
+    if (_socket && (_connected || _socket->isConnecting())) _socket->processMessages();
 }
 
 void LoginLayer::connectLoginServer() {
@@ -273,32 +273,19 @@ void LoginLayer::connectLoginServer() {
         _socket->registerCommand(command[0], command[1]);
 
     const SystemSettings* system = installedSystemSettings();
-    int descriptor = NetSocket::CONNECT_FAILED;
     if (system == nullptr) {
         engine::log("LoginLayer: no login servers: the settings file of the system is missing");
-    } else {
-        const int index = chooseHost();
-        const std::string& host = system->loginHosts[static_cast<std::size_t>(
-            index >= 0 && index < kLoginHostCount ? index : 0)];
-        descriptor = _socket->connect(host.c_str(), system->loginPort);
-    }
-    if (descriptor < 0) {
-        hideLoading();
-        engine::log("LoginLayer: no login server could be reached (%d)", descriptor);
-        showNetworkTip();
+        OnConnectFailed(NetSocket::CONNECT_FAILED);
         return;
     }
-    engine::log("连接成功！！！");
-    _connected = true;
-    _awaitingLogonReply = true;
-    _signInRemembered = false;
-    // A server that never answers would otherwise leave the loading screen up for good: the
-    // connection's own silence rule only starts once something has arrived.
-    const auto timeout = static_cast<engine::ScheduleSelector>(&LoginLayer::onLogonTimeout);
-    unschedule(timeout);
-    scheduleOnce(timeout, kLogonReplySeconds);
-    // A logon that cannot be sent ends the session as a failure (OnClose shows why).
-    if (!sendLogon()) _socket->close(true, false);
+    const int index = chooseHost();
+    const std::string& host = system->loginHosts[static_cast<std::size_t>(
+        index >= 0 && index < kLoginHostCount ? index : 0)];
+    // The hall keeps drawing while the server is tried; the pump hands over the outcome. A
+    // wait for an earlier session's reply ends with it.
+    _awaitingLogonReply = false;
+    unschedule(static_cast<engine::ScheduleSelector>(&LoginLayer::onLogonTimeout));
+    _socket->startConnect(host.c_str(), system->loginPort);
 }
 
 bool LoginLayer::sendLogon() {
@@ -320,7 +307,25 @@ void LoginLayer::onLogonTimeout(float /*delta*/) {
     if (_socket) _socket->close(true, false);
 }
 
-void LoginLayer::OnConnectSuccess() { _connected = true; }
+void LoginLayer::OnConnectSuccess() {
+    engine::log("连接成功！！！");
+    _connected = true;
+    _awaitingLogonReply = true;
+    _signInRemembered = false;
+    // A server that never answers would otherwise leave the loading screen up for good: the
+    // connection's own silence rule only starts once something has arrived.
+    const auto timeout = static_cast<engine::ScheduleSelector>(&LoginLayer::onLogonTimeout);
+    unschedule(timeout);
+    scheduleOnce(timeout, kLogonReplySeconds);
+    // A logon that cannot be sent ends the session as a failure (OnClose shows why).
+    if (!sendLogon()) _socket->close(true, false);
+}
+
+void LoginLayer::OnConnectFailed(int result) {
+    hideLoading();
+    engine::log("LoginLayer: no login server could be reached (%d)", result);
+    showNetworkTip();
+}
 
 void LoginLayer::OnError(const char* text) {
     engine::log("login net error : %s", text ? text : "");

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,9 @@ namespace {
 
 // Time allowed for each resolved address to accept the connection.
 constexpr int kConnectTimeoutMs = 3000;
+// How often an attempt on the connection's thread looks whether it has been cancelled: the
+// longest a close or the destructor waits for an attempt to give up.
+constexpr std::int64_t kCancelCheckMs = 20;
 // A connection with no data for this long is closed and reported as closed.
 constexpr std::int64_t kSilenceLimitMs = 31000;
 // How long connect() waits for an earlier receive thread; it ends as soon as the shutdown of
@@ -57,17 +61,20 @@ bool setBlocking(int fd, bool blocking) {
     return fcntl(fd, F_SETFL, wanted) == 0;
 }
 
-// Waits until a non-blocking connect has finished; 0 when it succeeded, else the error.
-int finishConnect(int fd) {
+// Waits until a non-blocking connect has finished; 0 when it succeeded, else the error. When
+// `cancel` is given, the wait looks at it every kCancelCheckMs and gives up with ECANCELED.
+int finishConnect(int fd, const std::atomic<bool>* cancel) {
     const std::int64_t deadline = steadyMilliseconds() + kConnectTimeoutMs;
     for (;;) {
+        if (cancel && *cancel) return ECANCELED;
         const std::int64_t left = deadline - steadyMilliseconds();
         if (left <= 0) return ETIMEDOUT;
+        const std::int64_t wait = cancel ? std::min(left, kCancelCheckMs) : left;
         pollfd waiting{fd, POLLOUT, 0};
-        const int ready = poll(&waiting, 1, static_cast<int>(left));
+        const int ready = poll(&waiting, 1, static_cast<int>(wait));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return errno;
-        if (ready == 0) return ETIMEDOUT;
+        if (ready == 0) continue;
         int error = 0;
         socklen_t length = sizeof error;
         if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
@@ -76,7 +83,7 @@ int finishConnect(int fd) {
 }
 
 // Opens a socket for one resolved address and connects it; the descriptor, or -1.
-int connectAddress(const addrinfo& address, const char* host) {
+int connectAddress(const addrinfo& address, const char* host, const std::atomic<bool>* cancel) {
     char text[256];
     const int fd = socket(address.ai_family, SOCK_STREAM | SOCK_CLOEXEC, address.ai_protocol);
     if (fd < 0) {
@@ -88,7 +95,7 @@ int connectAddress(const addrinfo& address, const char* host) {
     if (!setBlocking(fd, false)) {
         error = errno;
     } else if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
-        error = errno == EINPROGRESS ? finishConnect(fd) : errno;
+        error = errno == EINPROGRESS ? finishConnect(fd, cancel) : errno;
     }
     if (error == 0 && setBlocking(fd, true)) return fd;
     if (error == 0) error = errno;
@@ -96,6 +103,32 @@ int connectAddress(const addrinfo& address, const char* host) {
     shutdown(fd, SHUT_RDWR);
     ::close(fd);
     return -1;
+}
+
+// Resolves the host and connects to the first of its addresses that accepts: the descriptor,
+// or CONNECT_RESOLVE_FAILED or CONNECT_FAILED. Once `cancel` is set no further address is
+// tried (the resolution itself cannot be stopped).
+int openConnection(const char* host, std::uint16_t port, const std::atomic<bool>* cancel) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_CANONNAME;
+    char service[8];
+    std::snprintf(service, sizeof service, "%u", static_cast<unsigned>(port));
+    addrinfo* addresses = nullptr;
+    const int resolved = host ? getaddrinfo(host, service, &hints, &addresses) : EAI_NONAME;
+    if (resolved != 0) {
+        netLog("getaddrinfo error: %s\n", gai_strerror(resolved));
+        return NetSocket::CONNECT_RESOLVE_FAILED;
+    }
+    netLog("getaddrinfo ok\n");
+
+    int fd = -1;
+    for (const addrinfo* address = addresses; address && fd < 0 && !(cancel && *cancel);
+         address = address->ai_next)
+        fd = connectAddress(*address, host, cancel);
+    freeaddrinfo(addresses);
+    return fd >= 0 ? fd : NetSocket::CONNECT_FAILED;
 }
 
 // Reads exactly `wanted` bytes; the count, 0 at end of stream, or -1 on an error. A signal
@@ -183,25 +216,8 @@ int NetSocket::connect(const char* host, std::uint16_t port) {
     }
     if (!retirePreviousConnection()) return CONNECT_FAILED;
 
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_CANONNAME;
-    char service[8];
-    std::snprintf(service, sizeof service, "%u", static_cast<unsigned>(port));
-    addrinfo* addresses = nullptr;
-    const int resolved = host ? getaddrinfo(host, service, &hints, &addresses) : EAI_NONAME;
-    if (resolved != 0) {
-        netLog("getaddrinfo error: %s\n", gai_strerror(resolved));
-        return CONNECT_RESOLVE_FAILED;
-    }
-    netLog("getaddrinfo ok\n");
-
-    int fd = -1;
-    for (const addrinfo* address = addresses; address && fd < 0; address = address->ai_next)
-        fd = connectAddress(*address, host);
-    freeaddrinfo(addresses);
-    if (fd < 0) return CONNECT_FAILED;
+    const int fd = openConnection(host, port, nullptr);
+    if (fd < 0) return fd;
 
     {
         engine::MutexLock lock(_mutex);
@@ -235,10 +251,102 @@ int NetSocket::connect(const char* host, std::uint16_t port) {
     return fd;
 }
 
+void NetSocket::startConnect(const char* host, std::uint16_t port) {
+    const bool retired = retirePreviousConnection();
+    engine::MutexLock lock(_mutex);
+    _attemptPending = true;
+    if (!_settingsValid) {
+        netLog("connect: the scrambler settings are missing or not valid\n");
+        queueConnectFailure(CONNECT_FAILED);
+        return;
+    }
+    if (!retired) {
+        queueConnectFailure(CONNECT_FAILED);
+        return;
+    }
+    _cancelAttempt = false;
+    _threadExited = false;
+    try {
+        _thread = std::thread(&NetSocket::connectThread, this, std::string(host ? host : ""),
+                              host != nullptr, port);
+    } catch (const std::system_error&) {
+        netLog("connect: cannot start the connection's thread\n");
+        _threadExited = true;
+        queueConnectFailure(CONNECT_FAILED);
+    }
+}
+
+bool NetSocket::isConnecting() const {
+    engine::MutexLock lock(_mutex);
+    return _attemptPending;
+}
+
+int NetSocket::descriptor() const {
+    engine::MutexLock lock(_mutex);
+    return _fd;
+}
+
+void NetSocket::connectThread(const std::string& host, bool hasHost, std::uint16_t port) {
+    const int fd = openConnection(hasHost ? host.c_str() : nullptr, port, &_cancelAttempt);
+    if (fd >= 0) netLog("connected\n");
+    {
+        engine::MutexLock lock(_mutex);
+        if (fd >= 0 && !_cancelAttempt) {
+            publishConnection(fd);
+        } else {
+            // A cancelled attempt tells the owner nothing: close() has forgotten it already.
+            if (fd >= 0) ::close(fd);
+            if (!_cancelAttempt) queueConnectFailure(fd);
+            _threadExited = true;
+            _threadExitedCondition.notify_all();
+            return;
+        }
+    }
+    recvThread(fd);
+}
+
+void NetSocket::publishConnection(int fd) {
+    _fd = fd;
+    _cipher.reset();
+    _framer.reset();
+    _peakPackets = _packets.size();
+    _peakBytes = _queuedBytes;
+    _closed = false;
+    _lastReceiveMs = kNeverReceived;
+    QueuedPacket connected;
+    connected.kind = QueuedPacket::Kind::Connected;
+    queuePacketLocked(std::move(connected));
+}
+
+void NetSocket::queueConnectFailure(int result) {
+    QueuedPacket failed;
+    failed.kind = QueuedPacket::Kind::ConnectFailed;
+    failed.connectResult = result;
+    queuePacketLocked(std::move(failed));
+}
+
+void NetSocket::cancelAttemptLocked() {
+    netLog("connect: the attempt is cancelled\n");
+    _cancelAttempt = true;
+    _attemptPending = false;
+    // Whatever the attempt queued (its outcome, packets of the connection it made, a close)
+    // belongs to a connection the owner never had.
+    dropQueueLocked();
+    closeLocked(false);
+}
+
+void NetSocket::dropQueueLocked() {
+    _packets.clear();
+    _queuedBytes = 0;
+    _queueRoomCondition.notify_all();
+}
+
 bool NetSocket::retirePreviousConnection() {
     {
         engine::MutexLock lock(_mutex);
-        if (_fd >= 0) {
+        if (_attemptPending) {
+            cancelAttemptLocked();
+        } else if (_fd >= 0) {
             netLog("connect: closing the connection still open\n");
             closeLocked(false);
         }
@@ -251,8 +359,7 @@ bool NetSocket::retirePreviousConnection() {
     engine::MutexLock lock(_mutex);
     if (!_packets.empty()) {
         netLog("connect: %zu packets of the previous connection dropped\n", _packets.size());
-        _packets.clear();
-        _queuedBytes = 0;
+        dropQueueLocked();
     }
     return true;
 }
@@ -324,7 +431,9 @@ bool NetSocket::data_readed(const std::uint8_t* bytes, std::size_t length) {
     const std::uint8_t* packet = _framer.packet();
     const std::uint16_t size = _framer.packetSize();
     if (size == PACKET_HEAD_SIZE && !isRegistered(packet)) return true;
-    queuePacketLocked(QueuedPacket{std::vector<std::uint8_t>(packet, packet + size), false});
+    QueuedPacket received;
+    received.bytes.assign(packet, packet + size);
+    queuePacketLocked(std::move(received));
     waitForQueueRoom(lock);
     return !_closed;
 }
@@ -388,14 +497,28 @@ bool NetSocket::takePacket(QueuedPacket* packet) {
     *packet = std::move(_packets.front());
     _packets.pop_front();
     _queuedBytes -= packet->bytes.size();
+    if (packet->kind == QueuedPacket::Kind::Connected ||
+        packet->kind == QueuedPacket::Kind::ConnectFailed)
+        _attemptPending = false;
     if (_receivePaused && queueHalfEmptyLocked()) _queueRoomCondition.notify_all();
     return true;
 }
 
 void NetSocket::dispatchPacket(QueuedPacket& packet) {
+    switch (packet.kind) {
+        case QueuedPacket::Kind::Connected:
+            if (_delegate) _delegate->OnConnectSuccess();
+            return;
+        case QueuedPacket::Kind::ConnectFailed:
+            if (_delegate) _delegate->OnConnectFailed(packet.connectResult);
+            return;
+        case QueuedPacket::Kind::CloseNotice:
+        case QueuedPacket::Kind::Received:
+            break;
+    }
     tagPacketHead head;
     std::memcpy(&head, packet.bytes.data(), sizeof head);
-    if (packet.closeNotice) {
+    if (packet.kind == QueuedPacket::Kind::CloseNotice) {
         if (_delegate) _delegate->OnClose(&head);
         return;
     }
@@ -482,7 +605,10 @@ NetSocket::SendResult NetSocket::sendBuffer(std::size_t length) {
 void NetSocket::close(bool notify, bool wait) {
     {
         engine::MutexLock lock(_mutex);
-        closeLocked(notify);
+        if (_attemptPending)
+            cancelAttemptLocked();
+        else
+            closeLocked(notify);
     }
     if (wait) waitForReceiveThread(false);
 }
@@ -497,7 +623,12 @@ void NetSocket::closeLocked(bool notify) {
     // the descriptor itself.
     _fd = -1;
     _queueRoomCondition.notify_all();
-    if (notify) queuePacketLocked(QueuedPacket{std::vector<std::uint8_t>(PACKET_HEAD_SIZE), true});
+    if (notify) {
+        QueuedPacket notice;
+        notice.bytes.assign(PACKET_HEAD_SIZE, 0);
+        notice.kind = QueuedPacket::Kind::CloseNotice;
+        queuePacketLocked(std::move(notice));
+    }
 }
 
 const char* NetSocket::ipToString(std::uint32_t address) {

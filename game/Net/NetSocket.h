@@ -1,24 +1,31 @@
 #pragma once
 // NetSocket: the client end of one game-protocol TCP connection, to a login server or a game
-// room. It connects (3 s per resolved address), runs one receive thread per connection that
-// frames and unscrambles whole packets into a queue, and offers its owner a per-frame pump
-// that hands the queued packets over on the owner's thread. It answers the server's heartbeat
-// itself and closes a connection that has been silent for 31 s. Every close made with notice
-// reaches the owner as a close block queued after the packets queued before it; only that
-// block reports a close, whatever the server sends.
+// room. It connects (3 s per resolved address), runs one thread per connection that frames and
+// unscrambles whole packets into a queue, and offers its owner a per-frame pump that hands the
+// queued packets over on the owner's thread. It answers the server's heartbeat itself and
+// closes a connection that has been silent for 31 s. Every close made with notice reaches the
+// owner as a close block queued after the packets queued before it; only that block reports a
+// close, whatever the server sends.
+//
+// An owner with a frame loop connects with startConnect: the connection's own thread resolves
+// the host and tries its addresses, so a server that never answers costs the owner no frame;
+// the outcome reaches the owner through the pump like a packet, before anything the server
+// sends. The blocking connect is for callers without a frame loop (command-line tools, test
+// clients).
 //
 // A server cannot freeze or swamp the owner: a send waits at most a few seconds for room and
 // then closes the connection with notice; the receive thread stops reading while the queue
 // is full (TCP then slows the server down, nothing is dropped); and one pump handles the
 // packets queued when it starts plus a few more, so a frame stays short.
 //
-// Threads: the owner's thread (the main thread) calls everything public; the receive thread
-// of the current connection reads, frames, queues and closes at end of stream or on a read
-// error. _mutex guards the descriptor, the packet queue, the registered commands, the
+// Threads: the owner's thread (the main thread) calls everything public; the thread of the
+// current connection (the receive thread) connects when started by startConnect, then reads,
+// frames, queues and closes at end of stream or on a read error. _mutex guards the
+// descriptor, the packet queue, the attempt in progress, the registered commands, the
 // scrambler, the send buffer and the limits; it is never held while a delegate operation runs
 // or while a close waits for the receive thread, and nothing blocks under it without a
-// deadline. The closed flag, the thread-exited flag and the last receive time are atomics read
-// across the two threads.
+// deadline. The closed flag, the thread-exited flag, the cancel flag and the last receive time
+// are atomics read across the two threads.
 //
 // Log lines go to standard output directly. The scrambler's settings are never logged.
 
@@ -42,12 +49,17 @@
 
 class NetSocket {
   public:
-    // The owner's side. Every operation but OnConnectSuccess and OnError runs inside
-    // processMessages; the pointers handed over are valid only during the call.
+    // The owner's side. Every operation runs on the owner's thread: inside processMessages,
+    // but for OnConnectSuccess after a blocking connect (inside connect()) and OnError (inside
+    // the failed send). The pointers handed over are valid only during the call.
     class Delegate {
       public:
-        // Inside connect(), once the connection is up (sending is already possible).
+        // The connection is up (sending is already possible): inside connect(), or for
+        // startConnect from the pump, before any packet of the connection.
         virtual void OnConnectSuccess() = 0;
+        // startConnect's attempt failed: CONNECT_RESOLVE_FAILED or CONNECT_FAILED, from the
+        // pump. A blocking connect returns its failure instead.
+        virtual void OnConnectFailed(int result) = 0;
         // On the sending thread when a send fails; the text is "NetLib: sendData error".
         virtual void OnError(const char* text) = 0;
         // The connection was closed with notice; `head` is the (0, 0) control head.
@@ -101,11 +113,27 @@ class NetSocket {
     void setDelegate(Delegate* delegate);
 
     // Resolves host (decimal port) and connects to the first address that accepts within
-    // 3 s. Returns the descriptor (0 or more), CONNECT_RESOLVE_FAILED or CONNECT_FAILED.
-    // A connection still open is closed first, without notice; the previous receive thread
-    // gets a bounded wait to end, and the connect fails if it does not. Packets (and close
-    // notices) of the previous connection still queued are dropped, their count logged.
+    // 3 s, blocking the calling thread meanwhile (up to 3 s for every address that does not
+    // answer). Returns the descriptor (0 or more), CONNECT_RESOLVE_FAILED or CONNECT_FAILED.
+    // A connection still open (or an attempt of startConnect) is closed first, without
+    // notice; the previous receive thread gets a bounded wait to end, and the connect fails if
+    // it does not. Packets (and close notices) of the previous connection still queued are
+    // dropped, their count logged.
     int connect(const char* host, std::uint16_t port);
+
+    // Connects as connect() does, but on the connection's own thread, and returns at once.
+    // Exactly one outcome follows, handed over by the pump: OnConnectSuccess, or
+    // OnConnectFailed with connect()'s failure result (also when the attempt cannot even
+    // start). isConnecting() holds until then. What connect() does to a previous connection
+    // happens here too, before the attempt starts.
+    void startConnect(const char* host, std::uint16_t port) EXCLUDES(_mutex);
+
+    // True from startConnect until its outcome has been handed to the owner (or the attempt
+    // was cancelled by close()): the owner pumps meanwhile.
+    bool isConnecting() const EXCLUDES(_mutex);
+
+    // The descriptor of the open connection, -1 when none is open.
+    int descriptor() const EXCLUDES(_mutex);
 
     // Frames, scrambles and sends one packet; a null body or size 0 sends a head-only packet.
     // A body over 4088 bytes (4084 on a connection's first packet) or a negative size is
@@ -125,7 +153,10 @@ class NetSocket {
     void processMessages() EXCLUDES(_mutex);
 
     // Ends the connection; nothing happens when none is open. With notify the owner later
-    // gets OnClose; with wait the call returns once the receive thread has ended.
+    // gets OnClose; with wait the call returns once the receive thread has ended. An attempt
+    // of startConnect whose outcome the owner has not had yet is cancelled instead: the owner
+    // hears nothing more of it (no outcome, no close), and a connection it may have made is
+    // closed.
     void close(bool notify, bool wait) EXCLUDES(_mutex);
 
     // Dotted form of an IPv4 address in network byte order; the buffer is overwritten by the
@@ -147,12 +178,24 @@ class NetSocket {
   private:
     // One entry of the packet queue.
     struct QueuedPacket {
-        std::vector<std::uint8_t> bytes;  // head and body, unscrambled
-        bool closeNotice = false;         // queued by a close, not received
+        enum class Kind {
+            Received,       // a packet of the server
+            CloseNotice,    // queued by a close with notice
+            Connected,      // startConnect's attempt made the connection
+            ConnectFailed,  // startConnect's attempt failed with connectResult
+        };
+        std::vector<std::uint8_t> bytes;  // head and body, unscrambled; a close notice's head
+        Kind kind = Kind::Received;
+        int connectResult = 0;
     };
 
     enum class SendResult { Sent, Failed, TimedOut };
 
+    void connectThread(const std::string& host, bool hasHost, std::uint16_t port) EXCLUDES(_mutex);
+    void publishConnection(int fd) REQUIRES(_mutex);
+    void queueConnectFailure(int result) REQUIRES(_mutex);
+    void cancelAttemptLocked() REQUIRES(_mutex);
+    void dropQueueLocked() REQUIRES(_mutex);
     void recvThread(int fd) EXCLUDES(_mutex);
     bool recvData(int fd) EXCLUDES(_mutex);
     bool data_readed(const std::uint8_t* bytes, std::size_t length) EXCLUDES(_mutex);
@@ -175,11 +218,16 @@ class NetSocket {
 
     std::atomic<bool> _closed{true};
     std::atomic<bool> _threadExited{true};
+    // Set by close() and the destructor to stop startConnect's attempt; the connection's
+    // thread looks at it while it waits for an address and before it publishes a connection.
+    std::atomic<bool> _cancelAttempt{false};
     std::atomic<std::int64_t> _lastReceiveMs;
     mutable engine::Mutex _mutex;
     int _fd GUARDED_BY(_mutex) = -1;  // -1 when no connection is open
-    Delegate* _delegate = nullptr;    // owner's thread only; not owned
-    std::thread _thread;              // the current or last receive thread, joined on reuse
+    // A startConnect whose outcome the owner has not had yet.
+    bool _attemptPending GUARDED_BY(_mutex) = false;
+    Delegate* _delegate = nullptr;  // owner's thread only; not owned
+    std::thread _thread;            // the current or last receive thread, joined on reuse
     std::condition_variable _threadExitedCondition;  // with _mutex
     std::condition_variable _queueRoomCondition;     // with _mutex; the queue has room again
     const bool _settingsValid;

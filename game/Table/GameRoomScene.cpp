@@ -300,6 +300,7 @@ void GameRoomScene::registerCommands() {
     for (const auto& command : kHeadOnly) m_pNetSocket->registerCommand(command[0], command[1]);
     registerGameCommands();
     m_nRoomIndex = 0;
+    m_nRoomsTried = 0;
     RealLogin();
 }
 
@@ -315,7 +316,10 @@ void GameRoomScene::RealLogin() {
             }
         }
     }
+    tryRoom();
+}
 
+void GameRoomScene::tryRoom() {
     const int rooms = static_cast<int>(m_RoomList.size());
     while (m_nRoomIndex < rooms) {
         const tagGameServer& server = m_RoomList[static_cast<std::size_t>(m_nRoomIndex)];
@@ -325,27 +329,21 @@ void GameRoomScene::RealLogin() {
             ++m_nRoomIndex;
             continue;
         }
-        const std::string ip = NetSocket::ipToString(server.dwServerAddr);
-        const int s = m_pNetSocket->connect(ip.c_str(), server.wServerPort);
+        if (m_nRoomsTried >= kMostRoomsTried) {
+            engine::log("RealLogin: %d rooms tried; the other %d of the list are not",
+                        m_nRoomsTried, rooms - m_nRoomIndex);
+            break;
+        }
+        ++m_nRoomsTried;
+        // The scene keeps drawing while the room is tried; the pump hands over the outcome
+        // (OnConnectSuccess or OnConnectFailed). Until then nothing is sent: the room logon
+        // goes first on a new connection.
+        m_bConnected = false;
+        m_strTriedIp = NetSocket::ipToString(server.dwServerAddr);
+        m_wTriedPort = server.wServerPort;
+        m_pNetSocket->startConnect(m_strTriedIp.c_str(), m_wTriedPort);
         scheduleUpdate();
-        engine::log("s=%d, index=%d, ip=%s, port=%d", s, m_nRoomIndex, ip.c_str(),
-                    server.wServerPort);
-        if (s >= 0) {
-            m_nRoomIndex = 0;
-            GlobalUserData* user = GlobalUserData::Instance();
-            m_dwUserID = user->m_dwUserID;
-            char digest[MD5_TEXT_SIZE];
-            passwordDigestText(user->m_strPassword.data(), user->m_strPassword.size(), digest);
-            sendRoomData(room::MDM_GR_LOGON, room::SUB_GR_LOGON_USERID,
-                         room::buildLogonUserId(m_dwUserID, digest));
-            return;
-        }
-        engine::log("RealLogin fail: index=%d", m_nRoomIndex);
-        if (m_wInRoomKind != 0 && m_wInRoomServerId != 0) {
-            onLogonFailed(kNetworkErrorText, 1);
-            return;
-        }
-        ++m_nRoomIndex;
+        return;
     }
     onLogonFailed(kNoServerText, 1);
 }
@@ -389,12 +387,33 @@ std::string GameRoomScene::otherGameRefusalTip(const std::string& text) const {
 }
 
 void GameRoomScene::update(float) {
-    if (m_bConnected) m_pNetSocket->processMessages();
+    if (m_bConnected || m_pNetSocket->isConnecting()) m_pNetSocket->processMessages();
 }
 
 void GameRoomScene::OnConnectSuccess() {
     m_bConnected = true;
     engine::log("game net OnConnectSuccess");
+    engine::log("s=%d, index=%d, ip=%s, port=%d", m_pNetSocket->descriptor(), m_nRoomIndex,
+                m_strTriedIp.c_str(), m_wTriedPort);
+    m_nRoomIndex = 0;
+    GlobalUserData* user = GlobalUserData::Instance();
+    m_dwUserID = user->m_dwUserID;
+    char digest[MD5_TEXT_SIZE];
+    passwordDigestText(user->m_strPassword.data(), user->m_strPassword.size(), digest);
+    sendRoomData(room::MDM_GR_LOGON, room::SUB_GR_LOGON_USERID,
+                 room::buildLogonUserId(m_dwUserID, digest));
+}
+
+void GameRoomScene::OnConnectFailed(int result) {
+    engine::log("s=%d, index=%d, ip=%s, port=%d", result, m_nRoomIndex, m_strTriedIp.c_str(),
+                m_wTriedPort);
+    engine::log("RealLogin fail: index=%d", m_nRoomIndex);
+    if (m_wInRoomKind != 0 && m_wInRoomServerId != 0) {
+        onLogonFailed(kNetworkErrorText, 1);
+        return;
+    }
+    ++m_nRoomIndex;
+    tryRoom();
 }
 
 void GameRoomScene::OnError(const char* text) { engine::log("game net error : %s", text); }

@@ -6,8 +6,10 @@
 // (regional) derive from it and add their table layer, their scene record and their game
 // commands (main 100).
 //
-// The scene owns its NetSocket and is its delegate; the per-frame callback pumps it while the
-// connection is up, so every packet is handled on the main thread before the frame draws.
+// The scene owns its NetSocket and is its delegate; the per-frame callback pumps it while a
+// room is tried and while the connection is up, so every packet (and the outcome of each
+// attempt) is handled on the main thread before the frame draws. A room is tried on the
+// connection's own thread: rooms that never answer cost the frame loop nothing.
 //
 // Records are read with the room records library (game/Table/Records): a refused record (a
 // table, chair or count outside the room's arrays) has been logged there and is dropped here.
@@ -24,6 +26,7 @@
 
 #include "engine/scene/Layer.h"
 #include "game/Login/GameSceneFactory.h"
+#include "game/Login/LoginRecords.h"
 #include "game/Net/NetSocket.h"
 #include "game/Net/TableInfo.h"
 #include "game/Table/LobbyLayerDelegate.h"
@@ -60,6 +63,12 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     static constexpr float kGiftTipSeconds = 3.0f;
     static constexpr int kCloseMaskZOrder = 99;
     static constexpr int kLeaveMaskZOrder = 100;
+    // The most rooms one visit tries. The login server sends its rooms in one packet, and
+    // each list it sends replaces the last, so no list the hall hands over names more rooms
+    // than one packet holds: every such list is tried whole. A longer list (only made by
+    // joining several) is cut here, so that rooms that never answer, at 3 s each, end in the
+    // tip within minutes, not hours.
+    static constexpr int kMostRoomsTried = MAX_BODY_SIZE / kGameServerSize;
 
     // The hall the scene goes back to; IndexScene::scene(false, true) unless replaced (tests
     // put a scene of their own here; an empty maker restores the hall).
@@ -70,7 +79,10 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     static void setDownloadPage(std::string url);
 
     // ---- Socket events (NetSocket::Delegate) ----
+    // The room tried took the connection: the room logon goes out.
     void OnConnectSuccess() override;
+    // The room tried did not: the next room of the list, or the tip.
+    void OnConnectFailed(int result) override;
     void OnError(const char* text) override;
     void OnClose(const tagPacketHead* head) override;
     void OnRecv(const tagPacketHead* head, void* body, int bodySize) override;
@@ -91,7 +103,8 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     unsigned getGameInitCount() const { return m_nGameInitCount; }
 
     // ---- The visit ----
-    // Chooses a room from the current index and logs on (see the class comment).
+    // Chooses a room from the current index and tries it; the room logon goes out once it
+    // takes the connection (see the class comment).
     void RealLogin();
     // A logon that failed: stop 0 asks for another attempt where one is possible (the room
     // the server named), any other value ends the visit with the text as a tip.
@@ -224,6 +237,9 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     // Registers the room's head-only commands, then the rule set's (registerGameCommands),
     // and logs on from the first room.
     void registerCommands();
+    // Tries the room at the index, passing over full ones; the tip when none is left (or
+    // kMostRoomsTried have been tried).
+    void tryRoom();
     void buildLoadingLayer();
     void scheduleBackToHall(float seconds = kBackToHallSeconds);
     void removeGiftTip(float delta);
@@ -263,10 +279,15 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     int m_nScoreLimit = 0;
     int m_nRoomIndex = 0;
     std::vector<tagGameServer> m_RoomList;
+    // Rooms tried since the scene started, and the one tried last.
+    int m_nRoomsTried = 0;
+    std::string m_strTriedIp;
+    std::uint16_t m_wTriedPort = 0;
     std::vector<std::unique_ptr<TableInfo>> m_Tables;
     // The room the server said the user is already in (a refusal with code 4); 0 and 0: none.
     std::uint16_t m_wInRoomKind = 0;
     std::uint16_t m_wInRoomServerId = 0;
-    // Set by OnConnectSuccess, cleared by OnClose: this scene's connection only.
+    // Set by OnConnectSuccess, cleared by OnClose and while a room is tried: this scene's
+    // connection only.
     bool m_bConnected = false;
 };

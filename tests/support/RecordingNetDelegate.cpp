@@ -8,6 +8,12 @@ void RecordingNetDelegate::OnConnectSuccess() {
     _events.emplace_back(NetEvent::Kind::ConnectSuccess);
 }
 
+void RecordingNetDelegate::OnConnectFailed(int result) {
+    NetEvent event(NetEvent::Kind::ConnectFailed);
+    event.connectResult = result;
+    _events.push_back(event);
+}
+
 void RecordingNetDelegate::OnError(const char* text) {
     NetEvent event(NetEvent::Kind::Error);
     event.text = text;

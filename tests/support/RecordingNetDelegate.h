@@ -14,14 +14,15 @@
 namespace test_support {
 
 struct NetEvent {
-    enum class Kind { ConnectSuccess, Error, Close, Recv };
+    enum class Kind { ConnectSuccess, ConnectFailed, Error, Close, Recv };
     explicit NetEvent(Kind eventKind) : kind(eventKind) {}
 
     Kind kind;
     std::uint16_t mainCmd = 0;
     std::uint16_t subCmd = 0;
     std::vector<std::uint8_t> body;
-    std::string text;  // OnError's text
+    std::string text;       // OnError's text
+    int connectResult = 0;  // OnConnectFailed's result
 };
 
 class RecordingNetDelegate : public NetSocket::Delegate {
@@ -29,6 +30,7 @@ class RecordingNetDelegate : public NetSocket::Delegate {
     virtual ~RecordingNetDelegate() = default;
 
     void OnConnectSuccess() override;
+    void OnConnectFailed(int result) override;
     void OnError(const char* text) override;
     void OnClose(const tagPacketHead* head) override;
     void OnRecv(const tagPacketHead* head, void* body, int bodySize) override;

@@ -27,7 +27,9 @@
 #include "game/Net/MD5.h"
 #include "game/Net/MachineId.h"
 #include "tests/game/Login/SignInFixture.h"
+#include "tests/support/ConnectAttempts.h"
 #include "tests/support/StandardOutputCapture.h"
+#include "tests/support/UnansweringListener.h"
 
 namespace {
 
@@ -255,6 +257,41 @@ TEST_F(SessionTest, AnUnreachableServerIsToldAtOnceAndTriedOnce) {
     EXPECT_FALSE(hall->isConnected());
     // No second attempt on another host.
     EXPECT_FALSE(accept(std::chrono::milliseconds(300)));
+    expectTipFor(kNoNetwork, 2.0);
+}
+
+// A login server whose address never accepts the connection: the hall keeps drawing while it
+// is tried (3 s, on the connection's own thread), then gives the sign-in panel back with the
+// network tip. A frame takes milliseconds, the fault the whole connect time-out (3 s) inside
+// the press's frame.
+TEST_F(SessionTest, ALoginServerThatNeverAnswersKeepsTheFramesComingUntilTheTip) {
+    test_support::UnansweringListener silent;
+    ASSERT_NE(0, silent.port());
+    SystemSettings settings = *installedSystemSettings();
+    settings.loginPort = silent.port();
+    installSystemSettings(settings);
+    test_support::StandardOutputCapture output;
+    runHall();
+    bool pressed = false;
+    const test_support::FramesWhileWaiting run =
+        test_support::runFramesUntil([&] { return pressed && tip() == kNoNetwork; },
+                                     [&] {
+                                         if (pressed) {
+                                             advanceFrames(1);
+                                         } else {
+                                             pressed = true;
+                                             pressSignIn();  // its two frames count as one here
+                                         }
+                                     });
+    ASSERT_TRUE(run.done) << "no network tip";
+    // The verdict is that frames kept coming while the server was tried (a held loop runs none
+    // between the press and the tip); the longest frame is only reported.
+    EXPECT_GT(run.frames, 2) << "the attempt ended inside the press; the longest frame took "
+                             << run.longest.count() << " ms";
+    expectSignInPanel();
+    EXPECT_FALSE(hall->isConnected());
+    EXPECT_NE(output.text().find("can't connect to 127.0.0.1: Connection timed out"),
+              std::string::npos);
     expectTipFor(kNoNetwork, 2.0);
 }
 

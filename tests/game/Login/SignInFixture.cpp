@@ -14,6 +14,7 @@
 #include "game/Login/linux/Native_natv.h"
 #include "game/Net/GlobalUserData.h"
 #include "game/Net/PacketCipherSettings.h"
+#include "tests/support/ConnectAttempts.h"
 #include "tests/support/StateWait.h"
 #include "tests/support/TestCipherSettings.h"
 
@@ -128,16 +129,28 @@ LoginLayer* SignInTest::runningHall() const {
     return nullptr;
 }
 
-void SignInTest::signIn(const std::string& account, const std::string& password) {
+void SignInTest::pressSignIn(const std::string& account, const std::string& password) {
     ASSERT_NE(hall, nullptr);
     hall->loginAccountBox()->setText(account.c_str());
     hall->loginPasswordBox()->setText(password.c_str());
     tap(kSignInButtonX, kSignInButtonY);
 }
 
+void SignInTest::signIn(const std::string& account, const std::string& password) {
+    pressSignIn(account, password);
+    settleConnect();
+}
+
+void SignInTest::settleConnect() {
+    const bool settled = test_support::runFramesThroughConnectAttempts(
+        [this] { return hall ? hall->socket() : nullptr; }, [this] { advanceFrames(1); });
+    ASSERT_TRUE(settled) << "the hall's connection attempt did not end";
+}
+
 bool SignInTest::accept(std::chrono::milliseconds wait) {
     peer = server->accept(wait);
     if (!peer) return false;
+    settleConnect();
     logon = peer->receive(test_support::kWatchdog);
     EXPECT_TRUE(logon.has_value()) << "the hall sent no logon";
     return true;

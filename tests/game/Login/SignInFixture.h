@@ -13,7 +13,9 @@
 // Virtual time moves only when a test advances frames; packets travel in real time.
 // deliver() waits, without running frames, until the hall's socket has queued what the server
 // sent (the wall clock only a watchdog), then runs one frame, so every packet is handled in a
-// known frame whatever the machine's speed.
+// known frame whatever the machine's speed. The hall tries its login server on the socket's own
+// thread; signIn() and accept() run one frame once the attempt has ended, so the hall is
+// connected (or has given up) after them.
 
 #include <chrono>
 #include <cstdint>
@@ -73,7 +75,13 @@ class SignInTest : public test_support::TableHarness {
 
     // Empties the user record, as at launch.
     static void forgetUser();
+    // Runs a frame for each attempt of the hall's connection as it ends, until the hall is
+    // connected or has given up.
+    void settleConnect();
     // Types into the sign-in boxes and presses the sign-in button (a tap).
+    void pressSignIn(const std::string& account = kAccount,
+                     const std::string& password = kPassword);
+    // pressSignIn, and the hall has tried its login server afterwards.
     void signIn(const std::string& account = kAccount, const std::string& password = kPassword);
     // Accepts the hall's connection and reads its logon; false after `wait` without one. The
     // hall connects within the frame that starts its session, so a test that expects no

@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "tests/support/RecordingNetDelegate.h"
 #include "tests/support/StandardOutputCapture.h"
 #include "tests/support/TestCipherSettings.h"
+#include "tests/support/UnansweringListener.h"
 
 using servers::LoopbackServer;
 using servers::PeerConnection;
@@ -30,6 +33,7 @@ using servers::PeerPacket;
 using test_support::NetEvent;
 using test_support::PeerFlood;
 using test_support::RecordingNetDelegate;
+using test_support::UnansweringListener;
 
 namespace {
 
@@ -286,35 +290,6 @@ TEST_F(NetSocketTest, ConnectFailuresReportResolveAndConnectErrors) {
     EXPECT_EQ(NetSocket::CONNECT_FAILED, unkeyed.connect("127.0.0.1", server.port()));
 }
 
-// A loopback listener whose accept queue is already full: the system drops further connection
-// requests without an answer, as a server that has gone silent would.
-class UnansweringListener {
-  public:
-    UnansweringListener() {
-        std::uint16_t port = 0;
-        _listener = servers::bindLoopback(&port);
-        if (_listener < 0 || listen(_listener, 0) != 0) return;
-        // A backlog of 0 still queues one connection; this one fills the queue.
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        _filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (::connect(_filler, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-            _port = port;
-    }
-    ~UnansweringListener() {
-        ::close(_filler);
-        ::close(_listener);
-    }
-    std::uint16_t port() const { return _port; }  // 0 when the listener could not be set up
-
-  private:
-    int _listener = -1;  // owned
-    int _filler = -1;    // owned
-    std::uint16_t _port = 0;
-};
-
 TEST_F(NetSocketTest, SocketLayerWritesItsExactLogLines) {
     const std::string resolveError = gai_strerror(EAI_NONAME);
     const std::string kConnectedLines = "getaddrinfo ok\ncreate socket ok\nconnected\n";
@@ -447,6 +422,158 @@ TEST_F(NetSocketTest, ReconnectingDropsWhatThePreviousConnectionLeftQueued) {
     ASSERT_EQ(1u, owner.received().size());
     EXPECT_EQ(2, owner.received()[0].mainCmd);
     EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
+}
+
+// startConnect answers every attempt exactly once, through the pump, and never inside the call.
+TEST_F(NetSocketTest, AnAttemptStartedInTheBackgroundIsAnsweredOnceByThePump) {
+    struct Case {
+        const char* name;
+        std::function<void(NetSocket&)> start;
+        NetEvent::Kind outcome;
+        int result;  // OnConnectFailed's
+    };
+    NetSocket unkeyed{PacketCipherSettings{}};
+    const Case cases[] = {
+        {"a listening server", [&](NetSocket& s) { s.startConnect("127.0.0.1", server.port()); },
+         NetEvent::Kind::ConnectSuccess, 0},
+        {"refused", [](NetSocket& s) { s.startConnect("127.0.0.1", LoopbackServer::unusedPort()); },
+         NetEvent::Kind::ConnectFailed, NetSocket::CONNECT_FAILED},
+        {"unresolvable host", [](NetSocket& s) { s.startConnect(kUnresolvableHost.c_str(), 80); },
+         NetEvent::Kind::ConnectFailed, NetSocket::CONNECT_RESOLVE_FAILED},
+        {"no host", [](NetSocket& s) { s.startConnect(nullptr, 80); },
+         NetEvent::Kind::ConnectFailed, NetSocket::CONNECT_RESOLVE_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingNetDelegate caseOwner;
+        socket.setDelegate(&caseOwner);
+        c.start(socket);
+        EXPECT_TRUE(socket.isConnecting());
+        EXPECT_TRUE(caseOwner.events().empty()) << "no delegate call inside startConnect";
+        ASSERT_TRUE(caseOwner.pumpUntil(socket, [&] { return !socket.isConnecting(); }));
+        // Nothing more comes of the attempt.
+        socket.processMessages();
+        ASSERT_EQ(1u, caseOwner.events().size());
+        EXPECT_EQ(c.outcome, caseOwner.events()[0].kind);
+        EXPECT_EQ(c.result, caseOwner.events()[0].connectResult);
+        EXPECT_EQ(c.outcome == NetEvent::Kind::ConnectSuccess, socket.descriptor() >= 0);
+        socket.setDelegate(nullptr);
+        socket.close(false, true);
+        std::unique_ptr<PeerConnection> accepted = server.accept(std::chrono::milliseconds(0));
+    }
+
+    RecordingNetDelegate unkeyedOwner;
+    unkeyed.setDelegate(&unkeyedOwner);
+    unkeyed.startConnect("127.0.0.1", server.port());
+    ASSERT_TRUE(unkeyedOwner.pumpUntil(unkeyed, [&] { return !unkeyed.isConnecting(); }));
+    ASSERT_EQ(1u, unkeyedOwner.events().size());
+    EXPECT_EQ(NetSocket::CONNECT_FAILED, unkeyedOwner.events()[0].connectResult);
+    unkeyed.setDelegate(nullptr);
+}
+
+// The owner hears of the connection before anything the server sends on it, and the
+// connection works as one made by connect().
+TEST_F(NetSocketTest, TheSuccessOfABackgroundAttemptComesBeforeTheServersFirstPackets) {
+    socket.startConnect("127.0.0.1", server.port());
+    std::unique_ptr<PeerConnection> peer = server.accept();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(peer->send(3, 4, bytesOf(5, 1)));
+    ASSERT_TRUE(waitUntilQueued(2));
+    ASSERT_TRUE(pumpUntilReceived(1));
+    ASSERT_EQ(2u, owner.events().size());
+    EXPECT_EQ(NetEvent::Kind::ConnectSuccess, owner.events()[0].kind);
+    EXPECT_EQ(NetEvent::Kind::Recv, owner.events()[1].kind);
+    EXPECT_EQ(bytesOf(5, 1), owner.events()[1].body);
+
+    logon(*peer);
+    peer->close();
+    ASSERT_TRUE(pumpUntilClosed());
+    EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
+}
+
+// The fault this guards against: an address that never answers held the caller 3 s inside the
+// connect, and a frame loop with it. The verdict is that the owner pumped again and again while
+// the attempt ran (a held caller pumps once, after it); the longest call is only reported.
+TEST_F(NetSocketTest, AnAddressThatNeverAnswersHoldsNeitherTheStartNorThePump) {
+    UnansweringListener silent;
+    ASSERT_NE(0, silent.port());
+    test_support::StandardOutputCapture output;
+    using Clock = std::chrono::steady_clock;
+    auto longest = Clock::duration::zero();
+    const auto timed = [&](const std::function<void()>& call) {
+        const auto start = Clock::now();
+        call();
+        longest = std::max(longest, Clock::now() - start);
+    };
+
+    timed([&] { socket.startConnect("127.0.0.1", silent.port()); });
+    int pumps = 0;
+    const auto watchdog = Clock::now() + std::chrono::minutes(1);
+    while (socket.isConnecting() && Clock::now() < watchdog) {
+        timed([&] { socket.processMessages(); });
+        ++pumps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(socket.isConnecting()) << "the attempt never ended";
+    EXPECT_GT(pumps, 1) << "the attempt ended while the pump was held; the longest call took "
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
+                        << " ms";
+    ASSERT_EQ(1u, owner.events().size());
+    EXPECT_EQ(NetSocket::CONNECT_FAILED, owner.events()[0].connectResult);
+    EXPECT_NE(std::string::npos,
+              output.text().find("can't connect to 127.0.0.1: Connection timed out\n"));
+}
+
+// A close (or the end of the socket) while an attempt runs stops it at once, and the owner
+// hears nothing more of it: neither its outcome nor a close.
+TEST_F(NetSocketTest, ClosingDuringAnAttemptCancelsItAndTheOwnerHearsNothingOfIt) {
+    UnansweringListener silent;
+    ASSERT_NE(0, silent.port());
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"close while the address is tried",
+         [&] {
+             socket.startConnect("127.0.0.1", silent.port());
+             socket.close(true, true);
+         }},
+        {"the socket goes while the address is tried",
+         [&] {
+             RecordingNetDelegate goingOwner;
+             NetSocket going(settings);
+             going.setDelegate(&goingOwner);
+             going.startConnect("127.0.0.1", silent.port());
+         }},
+        {"close once connected, before the owner was told",
+         [&] {
+             socket.startConnect("127.0.0.1", server.port());
+             std::unique_ptr<PeerConnection> peer = server.accept();
+             ASSERT_TRUE(peer);
+             ASSERT_TRUE(peer->send(3, 4, bytesOf(5, 1)));
+             ASSERT_TRUE(waitUntilQueued(2));
+             socket.close(true, true);
+             EXPECT_TRUE(peer->waitForClientClose());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::StandardOutputCapture output;
+        c.run();
+        EXPECT_FALSE(socket.isConnecting());
+        socket.processMessages();
+        EXPECT_TRUE(owner.events().empty());
+        EXPECT_EQ(0u, socket.queueStats().packets);
+        const std::string log = output.text();
+        EXPECT_NE(std::string::npos, log.find("connect: the attempt is cancelled\n"));
+        EXPECT_EQ(std::string::npos, log.find("Connection timed out"));
+    }
+
+    // The socket is idle again: the next attempt connects.
+    socket.startConnect("127.0.0.1", server.port());
+    ASSERT_TRUE(owner.pumpUntil(socket, [&] { return !socket.isConnecting(); }));
+    EXPECT_EQ(1, owner.count(NetEvent::Kind::ConnectSuccess));
 }
 
 // SIGUSR1 with a handler that interrupts system calls (no restart). blockHere() keeps it off

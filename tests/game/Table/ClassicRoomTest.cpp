@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "game/Table/LobbyLayer.h"
 #include "tests/game/Table/ClassicSceneFixture.h"
 #include "tests/support/StandardOutputCapture.h"
+#include "tests/support/UnansweringListener.h"
 
 namespace {
 
@@ -85,6 +87,67 @@ TEST_F(ClassicRoomTest, WhenNoRoomConnectsTheTipShowsAndTheHallReturnsOneSecondL
     advance(3 * kFrame);
     EXPECT_EQ(1, hallCount);
     EXPECT_NEAR(1.0, hallAt - shown, 2 * kFrame);
+}
+
+// Rooms whose addresses never accept a connection: the scene keeps drawing while each is tried
+// (3 s apiece, on the connection's own thread), then shows the tip. The hall makes the scene
+// inside one of its frames, so the making must not wait for a room either. The verdicts are
+// that the first room is still being tried when the making returns and that frames kept coming
+// until the tip; the wall-clock times are only reported.
+TEST_F(ClassicRoomTest, RoomsThatNeverAnswerKeepTheFramesComingUntilTheTipShows) {
+    test_support::UnansweringListener silent;
+    ASSERT_NE(0, silent.port());
+    StandardOutputCapture output;
+    const auto making = std::chrono::steady_clock::now();
+    engine::Scene* made = DDZ_GameScene::scene(
+        "1", "", "", 600, {room(silent.port(), 0, 1), room(silent.port(), 0, 2)});
+    const auto madeIn = std::chrono::steady_clock::now() - making;
+    ASSERT_NE(made, nullptr);
+    for (engine::Node* child : made->getChildren())
+        if (auto* layer = dynamic_cast<DDZ_GameScene*>(child)) game = layer;
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(game->getSocket()->isConnecting()) << "the making waited for a room";
+    director->replaceScene(made);
+
+    const test_support::FramesWhileWaiting run = test_support::runFramesUntil(
+        [this] { return game && !tipText(game).empty(); }, [this] { advanceFrames(1); });
+    ASSERT_TRUE(run.done) << "no tip";
+    EXPECT_GT(run.frames, 1) << "the rooms were tried inside one frame; the making took "
+                             << std::chrono::duration_cast<std::chrono::milliseconds>(madeIn).count()
+                             << " ms, the longest frame " << run.longest.count() << " ms";
+    EXPECT_EQ("无法连接服务器，请稍候再试", tipText(game));
+    const std::string log = output.text();
+    for (const char* line : {"RealLogin fail: index=0", "RealLogin fail: index=1"})
+        EXPECT_TRUE(contains(log, line)) << line;
+    const std::string timedOut = "can't connect to 127.0.0.1: Connection timed out";
+    const std::size_t first = log.find(timedOut);
+    ASSERT_NE(std::string::npos, first);
+    EXPECT_NE(std::string::npos, log.find(timedOut, first + 1)) << "each room is tried";
+}
+
+// A list longer than one room-list packet holds (only made by joining lists, as the program's
+// --table sign-in does) is tried no further than such a packet's rooms, so that ten thousand
+// rooms that never answer end with the tip within minutes rather than hours. Refused rooms
+// stand in for silent ones, which are tried alike at 3 s each.
+TEST_F(ClassicRoomTest, TenThousandRoomsAreTriedNoFurtherThanOneRoomListHolds) {
+    const std::uint16_t closed = LoopbackServer::unusedPort();
+    std::vector<tagGameServer> rooms;
+    for (int i = 0; i < 10000; ++i)
+        rooms.push_back(room(closed, 0, static_cast<std::uint16_t>(i + 1)));
+    StandardOutputCapture output;
+    start(rooms);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ("无法连接服务器，请稍候再试", tipText(game));
+
+    const std::string log = output.text();
+    int failures = 0;
+    for (std::size_t at = log.find("RealLogin fail: "); at != std::string::npos;
+         at = log.find("RealLogin fail: ", at + 1))
+        ++failures;
+    EXPECT_EQ(63, GameRoomScene::kMostRoomsTried) << "(4096 - 8) / 64 rooms";
+    EXPECT_EQ(GameRoomScene::kMostRoomsTried, failures);
+    EXPECT_TRUE(contains(log, "RealLogin fail: index=62"));
+    EXPECT_FALSE(contains(log, "RealLogin fail: index=63"));
 }
 
 TEST_F(ClassicRoomTest, LogonAndSeatingFollowTheRoomsOrderWithoutLoggingThePassword) {
@@ -517,6 +580,8 @@ TEST_F(HallDoorTest, AnEmptyDoorGoesBackToTheHallAndTheInstalledOneMakesTheClass
     EXPECT_NE(nullptr, childOf<DDZ_GameScene>(classic));
     director->replaceScene(classic);  // run, so that it is torn down as a running scene is
     advanceFrames(2);
+    game = childOf<DDZ_GameScene>(classic);
+    settleConnect();
     peer = server->accept();
     ASSERT_TRUE(peer);
     std::optional<PeerPacket> first = peer->receive();

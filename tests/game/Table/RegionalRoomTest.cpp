@@ -429,6 +429,10 @@ TEST_F(RegionalRoomTest, TheHallsDoorMakesTheRegionalSceneAndTheGameIsBuiltOnce)
         if (auto* layer = dynamic_cast<KRAVO_GameScene*>(child)) regional = layer;
     ASSERT_NE(regional, nullptr);
     game = regional;
+    // The scene tries its room from its pump: it runs.
+    director->replaceScene(made);
+    advanceFrames(1);
+    settleConnect();
     peer = server->accept();
     ASSERT_TRUE(peer);
     EXPECT_TRUE(peer->receive());

@@ -7,7 +7,9 @@
 // Virtual time moves only when a test advances frames; packets travel in real time. deliver()
 // waits, without running frames, until the scene's socket has queued what the server sent
 // (the wall clock only a watchdog), then runs one frame, so every packet is handled in a known
-// frame whatever the machine's speed.
+// frame whatever the machine's speed. The scene tries its rooms on the socket's own thread;
+// running the scene and deliver() go on with one frame per attempt as it ends, until the scene
+// has a room or has given up.
 //
 // Header only: the scene fixtures' sources are compiled into more than one test program.
 
@@ -36,6 +38,7 @@
 #include "game/Net/PacketCipherSettings.h"
 #include "game/Table/GameRoomScene.h"
 #include "servers/LoopbackServer.h"
+#include "tests/support/ConnectAttempts.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/StateWait.h"
 #include "tests/support/TableHarness.h"
@@ -69,6 +72,9 @@ class RoomSceneTest : public TableHarness {
     Game* run(engine::Scene* made);
     // Accepts the scene's connection and reads its logon.
     void acceptLogon();
+    // Runs a frame for each room attempt of the scene (`running`, else the scene under test)
+    // as it ends, until the scene has its room or has given up.
+    void settleConnect(GameRoomScene* running = nullptr);
     // Waits until the scene's socket holds `packets` packets, then runs one frame.
     void deliver(std::size_t packets = 1);
     // Waits until the scene's socket has queued the notice of the server's close, then runs
@@ -94,7 +100,7 @@ class RoomSceneTest : public TableHarness {
     double hallAt = -1.0;
 
   private:
-    void runScene(engine::Scene* made);
+    void runScene(engine::Scene* made, GameRoomScene* game);
 };
 
 // The text of the tip shown over the scene's layer, "(a tip)" for one without text, or ""
@@ -125,7 +131,7 @@ Game* RoomSceneTest::run(engine::Scene* made) {
         for (engine::Node* child : made->getChildren())
             if (auto* layer = dynamic_cast<Game*>(child)) game = layer;
     }
-    if (game) runScene(made);
+    if (game) runScene(made, game);
     return game;
 }
 
@@ -178,9 +184,20 @@ inline tagGameServer RoomSceneTest::loopbackRoom(std::uint16_t port, std::uint32
     return entry;
 }
 
-inline void RoomSceneTest::runScene(engine::Scene* made) {
+inline void RoomSceneTest::runScene(engine::Scene* made, GameRoomScene* game) {
     director->replaceScene(made);
     advanceFrames(1);
+    settleConnect(game);
+}
+
+inline void RoomSceneTest::settleConnect(GameRoomScene* running) {
+    const bool settled = runFramesThroughConnectAttempts(
+        [this, running] {
+            GameRoomScene* tried = running ? running : roomScene();
+            return tried ? tried->getSocket() : nullptr;
+        },
+        [this] { advanceFrames(1); });
+    ASSERT_TRUE(settled) << "the scene's room attempt did not end";
 }
 
 inline void RoomSceneTest::acceptLogon() {
@@ -198,6 +215,7 @@ inline void RoomSceneTest::deliver(std::size_t packets) {
     ASSERT_TRUE(waitFor(std::to_string(packets) + " packets of the room in the scene's socket",
                         [&] { return running->getSocket()->queueStats().packets >= packets; }));
     advanceFrames(1);
+    settleConnect();
 }
 
 inline void RoomSceneTest::deliverClose() {
