@@ -112,9 +112,10 @@ TEST_F(ClassicRoomTest, RoomsThatNeverAnswerKeepTheFramesComingUntilTheTipShows)
     const test_support::FramesWhileWaiting run = test_support::runFramesUntil(
         [this] { return game && !tipText(game).empty(); }, [this] { advanceFrames(1); });
     ASSERT_TRUE(run.done) << "no tip";
-    EXPECT_GT(run.frames, 1) << "the rooms were tried inside one frame; the making took "
-                             << std::chrono::duration_cast<std::chrono::milliseconds>(madeIn).count()
-                             << " ms, the longest frame " << run.longest.count() << " ms";
+    EXPECT_GT(run.frames, 1)
+        << "the rooms were tried inside one frame; the making took "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(madeIn).count()
+        << " ms, the longest frame " << run.longest.count() << " ms";
     EXPECT_EQ("无法连接服务器，请稍候再试", tipText(game));
     const std::string log = output.text();
     for (const char* line : {"RealLogin fail: index=0", "RealLogin fail: index=1"})
