@@ -893,11 +893,11 @@ void DDZ_GameLayer::addBaseCardsToHand() {
     }
 }
 
-void DDZ_GameLayer::showDaoButtons(std::uint32_t, bool active, bool bankerStage) {
+void DDZ_GameLayer::showDaoButtons(std::uint32_t, bool canDouble, bool redouble) {
     hideDaoPanel();
-    if (!active) return;
+    if (!canDouble) return;
     const bool ownBanker = m_dwBankerChair == m_dwOwnChair;
-    if (!bankerStage) {
+    if (!redouble) {
         if (!ownBanker) {
             m_pTurnClocks[kOwnSeat]->restart(kDaoSeconds);
             m_pDaoPanel->setVisible(true);

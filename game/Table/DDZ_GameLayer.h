@@ -142,7 +142,7 @@ class DDZ_GameLayer : public ClassicTableView,
     void hideCallPanel() override;
     void showCallFlag(std::uint8_t bid, std::uint32_t chair, bool show) override;
     void onBankerDecided() override;
-    void showDaoButtons(std::uint32_t chair, bool active, bool bankerStage) override;
+    void showDaoButtons(std::uint32_t chair, bool canDouble, bool redouble) override;
     void hideDaoPanel() override;
     void showDaoFlags() override;
     void onPlayerTurn(std::uint32_t chair) override;
