@@ -142,18 +142,14 @@ void AutoplayTable::onPassCard(std::uint32_t chair) {
     DDZ_GameLayer::onPassCard(chair);
 }
 
-void AutoplayTable::onGameEnd(bool reset) {
-    DDZ_GameLayer::onGameEnd(reset);
-    if (reset) return;
+void AutoplayTable::onGameEnd(const classic::tagGameEndInfo& end, bool leaving) {
+    DDZ_GameLayer::onGameEnd(end, leaving);
+    if (leaving) return;
     std::string changes;
     for (std::uint32_t chair = 0; chair < 3; ++chair) {
-        std::int64_t change = 0;
-        for (int i = 7; i >= 0; --i)
-            change = static_cast<std::int64_t>(static_cast<std::uint64_t>(change) << 8 |
-                                               rules().m_GameEndInfo[8 * chair + i]);
         char text[48];
         std::snprintf(text, sizeof text, "%s%s %+" PRId64, changes.empty() ? "" : ", ",
-                      chairText(chair).c_str(), change);
+                      chairText(chair).c_str(), end.lScore[chair]);
         changes += text;
     }
     log("game end: " + changes);

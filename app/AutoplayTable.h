@@ -41,7 +41,8 @@ class AutoplayTable : public DDZ_GameLayer, public AutoplayJournal {
     void onPlayerTurn(std::uint32_t chair) override;
     void onOutCard(std::uint32_t chair) override;
     void onPassCard(std::uint32_t chair) override;
-    void onGameEnd(bool reset) override;
+    using DDZ_GameLayer::onGameEnd;
+    void onGameEnd(const classic::tagGameEndInfo& end, bool leaving) override;
 
   protected:
     AutoplayTable() = default;

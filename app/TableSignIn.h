@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/Login/GameSceneFactory.h"
-#include "game/Login/SystemSettings.h"
+#include "game/Settings/SystemSettings.h"
 
 struct TableSignInResult {
     std::vector<tagGameServer> classicRooms;

@@ -41,9 +41,9 @@
 #include "game/Login/InstalledSettings.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Login/ProcessCredentialStore.h"
-#include "game/Login/SystemSettings.h"
 #include "game/Net/GlobalUserData.h"
 #include "game/Net/PacketCipherSettings.h"
+#include "game/Settings/SystemSettings.h"
 #include "servers/AccountBook.h"
 #include "servers/LoginServer.h"
 

@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "engine/core/ThreadSafety.h"
-#include "game/Login/SystemSettings.h"
+#include "game/Settings/SystemSettings.h"
 #include "servers/AccountActions.h"
 #include "servers/AccountBook.h"
 #include "servers/AccountScript.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Login/SystemSettings.h"
+#include "game/Settings/SystemSettings.h"
 #include "servers/LocalService.h"
 
 namespace servers {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "game/Login/SystemSettings.h"
+#include "game/Settings/SystemSettings.h"
 #include "servers/LoginRecords.h"
 
 namespace servers {

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "engine/core/ThreadSafety.h"
-#include "game/Login/SystemSettings.h"
+#include "game/Settings/SystemSettings.h"
 #include "servers/AccountBook.h"
 #include "servers/GameTable.h"
 #include "servers/RoomRegistry.h"

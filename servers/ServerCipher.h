@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/Login/SystemSettings.h"
+#include "game/Settings/SystemSettings.h"
 #include "servers/ServerPackets.h"
 
 namespace servers {

@@ -5,7 +5,7 @@
 //
 // Main thread only.
 
-#include "game/Login/SystemSettings.h"
+#include "game/Settings/SystemSettings.h"
 
 // Keeps a copy of the settings for the rest of the run, replacing any installed before.
 void installSystemSettings(const SystemSettings& settings);

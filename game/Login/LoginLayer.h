@@ -285,7 +285,7 @@ class LoginLayer : public engine::Layer,
     // The edit-box delegate: Return does nothing here.
     void editBoxReturn(engine::ui::EditBox* box) override;
 
-    // ---- The login-server connection (the session is issue 35's) ----------------------------
+    // ---- The login-server connection ------------------------------------------------------------
 
     // The connection is up: the logon goes out.
     void OnConnectSuccess() override;

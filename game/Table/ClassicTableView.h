@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "game/Table/Records/ClassicRecords.h"
 #include "game/Table/RoomTableView.h"
 
 class CardLayer;
@@ -50,6 +51,12 @@ class ClassicTableView : public RoomTableView {
     // Redraws the rest of the table from the rule engine after a scene record restored a
     // running game (the hand comes through onSendCard).
     virtual void restoreTable() = 0;
+
+    // ---- The end of a hand ----
+    // The result of a hand (leaving false), or the whole table cleared (leaving true, with an
+    // empty record).
+    virtual void onGameEnd(const classic::tagGameEndInfo& end, bool leaving) = 0;
+    void onGameEnd(bool reset) final { onGameEnd(classic::tagGameEndInfo{}, reset); }
 
     // ---- The layer's time-outs (scheduled by the layer, cancelled by the scene) ----
     virtual void onCallScoreTimeout(float delta) = 0;

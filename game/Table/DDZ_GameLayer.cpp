@@ -95,11 +95,6 @@ constexpr std::uint8_t kHighestBid = 3;
 constexpr std::uint8_t kStatusReady = 3;
 constexpr std::uint8_t kStatusSeated = 2;
 
-// The game-end record as the rule engine keeps it: score changes at 0, 8, 16; each chair's
-// remaining cards in 20 slots from 63; their counts at 183.
-constexpr std::size_t kEndCardsOffset = 63;
-constexpr std::size_t kEndCountsOffset = 183;
-
 // The scene schedules the automatic readiness and cancels the time-outs through the views'
 // members; the layer uses the same selectors, so either side finds the other's timer.
 engine::ScheduleSelector autoReadySelector() {
@@ -119,25 +114,12 @@ DDZ_GameLogic& logic() { return DDZ_GameLogic::Instance(); }
 
 bool isChair(std::uint32_t chair) { return chair < static_cast<std::uint32_t>(kChairCount); }
 
-std::int64_t endScoreChange(std::uint32_t chair) {
-    const std::uint8_t* bytes = logic().m_GameEndInfo + 8 * chair;
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
-    return static_cast<std::int64_t>(value);
-}
-
-// A chair's remaining cards of the game-end record. The count byte comes from the server and
-// may say more than the record's 20 slots hold: it is clamped, never read past the slots.
-std::vector<int> endRemainingCards(std::uint32_t chair) {
-    int count = logic().m_GameEndInfo[kEndCountsOffset + chair];
-    if (count > DDZ_GameLayer::kEndCardSlots) {
-        engine::log("DDZ_GameLayer: game end says chair %u holds %d cards, %d shown", chair, count,
-                    DDZ_GameLayer::kEndCardSlots);
-        count = DDZ_GameLayer::kEndCardSlots;
-    }
-    const std::uint8_t* cards =
-        logic().m_GameEndInfo + kEndCardsOffset + DDZ_GameLayer::kEndCardSlots * chair;
-    return std::vector<int>(cards, cards + count);
+// A chair's remaining cards of the game-end record, never read past its slots (the reader
+// clamps the count; a record made elsewhere may not).
+std::vector<int> endRemainingCards(const classic::tagGameEndInfo& end, std::uint32_t chair) {
+    const std::size_t count =
+        std::min<std::size_t>(end.cbCardCount[chair], static_cast<std::size_t>(classic::MAX_COUNT));
+    return std::vector<int>(end.cbCardData[chair], end.cbCardData[chair] + count);
 }
 
 std::string numberText(std::int64_t value) {
@@ -911,11 +893,11 @@ void DDZ_GameLayer::addBaseCardsToHand() {
     }
 }
 
-void DDZ_GameLayer::showDaoButtons(std::uint32_t, bool active, bool bankerStage) {
+void DDZ_GameLayer::showDaoButtons(std::uint32_t, bool canDouble, bool redouble) {
     hideDaoPanel();
-    if (!active) return;
+    if (!canDouble) return;
     const bool ownBanker = m_dwBankerChair == m_dwOwnChair;
-    if (!bankerStage) {
+    if (!redouble) {
         if (!ownBanker) {
             m_pTurnClocks[kOwnSeat]->restart(kDaoSeconds);
             m_pDaoPanel->setVisible(true);
@@ -1184,10 +1166,10 @@ void DDZ_GameLayer::setChangeTableButtonVisible(bool visible) {
     m_pChangeTableButton->setVisible(visible);
 }
 
-void DDZ_GameLayer::showRemainingCards(Seat seat, int mode) {
+void DDZ_GameLayer::showRemainingCards(Seat seat, int mode, const classic::tagGameEndInfo& end) {
     const std::uint32_t chair = seat == kLeftSeat ? m_dwLeftChair : m_dwRightChair;
     if (!isChair(chair)) return;
-    m_OutCards = endRemainingCards(chair);
+    m_OutCards = endRemainingCards(end, chair);
     if (m_OutCards.empty()) return;
     // The hand takes the place of the seat's last play: laid over it, the two rows would read
     // as one.
@@ -1199,7 +1181,7 @@ void DDZ_GameLayer::showRemainingCards(Seat seat, int mode) {
     m_pOutAreas[seat]->showCards(m_OutCards, mode);
 }
 
-void DDZ_GameLayer::onGameEnd(bool reset) {
+void DDZ_GameLayer::onGameEnd(const classic::tagGameEndInfo& end, bool leaving) {
     m_bInGame = false;
     m_bHosting = false;
     m_pCancelHostingButton->setVisible(false);
@@ -1215,18 +1197,18 @@ void DDZ_GameLayer::onGameEnd(bool reset) {
     unschedule(callTimeoutSelector());
     unschedule(daoTimeoutSelector());
     unschedule(playTimeoutSelector());
-    if (reset) {
+    if (leaving) {
         resetTable(true, true);
         return;
     }
 
     showReadyButtons();
     scheduleOnce(autoReadySelector(), kAutoReadySeconds);
-    showRemainingCards(kLeftSeat, DDZ_OutCardArea::kLeftMode);
-    showRemainingCards(kRightSeat, DDZ_OutCardArea::kRightMode);
+    showRemainingCards(kLeftSeat, DDZ_OutCardArea::kLeftMode, end);
+    showRemainingCards(kRightSeat, DDZ_OutCardArea::kRightMode, end);
     const std::uint32_t chairs[3] = {m_dwOwnChair, m_dwRightChair, m_dwLeftChair};
     for (int seat = 0; seat < 3; ++seat)
-        if (isChair(chairs[seat])) m_pFaces[seat]->showScoreChange(endScoreChange(chairs[seat]));
+        if (isChair(chairs[seat])) m_pFaces[seat]->showScoreChange(end.lScore[chairs[seat]]);
 
     if (logic().m_TreasureBox[0] != 0) {
         if (m_pScene) m_pScene->setReportUserId(m_dwOwnUserId);
@@ -1236,7 +1218,7 @@ void DDZ_GameLayer::onGameEnd(bool reset) {
         scheduleOnce(hide, kReportButtonSeconds);
     }
     if (tagRoomUserInfo* own = getChairUser(m_dwOwnChair)) {
-        if (isChair(m_dwOwnChair) && endScoreChange(m_dwOwnChair) != 0) ++own->dwPlayCount;
+        if (isChair(m_dwOwnChair) && end.lScore[m_dwOwnChair] != 0) ++own->dwPlayCount;
         showTreasureBox(own->dwPlayCount, own->dwBoxCount);
     }
     GlobalUserData::Instance()->m_dwStatus = kStatusSeated;

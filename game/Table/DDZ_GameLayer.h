@@ -80,8 +80,7 @@ class DDZ_GameLayer : public ClassicTableView,
     static constexpr float kReportButtonSeconds = 8.0f;
     static constexpr float kAutoReadySeconds = 10.0f;
     static constexpr float kBoxTipSeconds = 2.0f;
-    // The most cards a chair's game-end record holds, and the banker's hand.
-    static constexpr int kEndCardSlots = 20;
+    // The banker's hand.
     static constexpr int kBankerCount = 20;
     // Call buttons carry their score as tag; every play button carries this one.
     static constexpr int kPlayButtonTag = 3;
@@ -133,7 +132,8 @@ class DDZ_GameLayer : public ClassicTableView,
     void showReadyButtons() override;
     void setChangeTableButtonVisible(bool visible) override;
     void setBaseScore(std::int64_t baseScore) override;
-    void onGameEnd(bool reset) override;
+    using ClassicTableView::onGameEnd;
+    void onGameEnd(const classic::tagGameEndInfo& end, bool leaving) override;
     void onUserReady(float delta) override;
 
     // ---- ClassicTableView ----
@@ -142,7 +142,7 @@ class DDZ_GameLayer : public ClassicTableView,
     void hideCallPanel() override;
     void showCallFlag(std::uint8_t bid, std::uint32_t chair, bool show) override;
     void onBankerDecided() override;
-    void showDaoButtons(std::uint32_t chair, bool active, bool bankerStage) override;
+    void showDaoButtons(std::uint32_t chair, bool canDouble, bool redouble) override;
     void hideDaoPanel() override;
     void showDaoFlags() override;
     void onPlayerTurn(std::uint32_t chair) override;
@@ -283,7 +283,7 @@ class DDZ_GameLayer : public ClassicTableView,
     std::vector<int> hintCandidates();
     void showRuleError();
     void addBaseCardsToHand();
-    void showRemainingCards(Seat seat, int mode);
+    void showRemainingCards(Seat seat, int mode, const classic::tagGameEndInfo& end);
     void showLastPlay(std::uint32_t chair, int mode);
     int voiceDigit(std::uint32_t chair) const;
     // Whether the own chair leads: no play to beat (or the one named is the own, or none of

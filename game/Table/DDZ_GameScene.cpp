@@ -299,7 +299,7 @@ void DDZ_GameScene::onGameEnd(const std::uint8_t* body, std::size_t size) {
     if (!end || !ownChairKnown("CMD_SC_GAME_END")) return;
     DDZ_GameLogic& logic = DDZ_GameLogic::Instance();
     std::copy(end->raw.begin(), end->raw.end(), logic.m_GameEndInfo);
-    m_pGameLayer->onGameEnd(false);
+    m_pGameLayer->onGameEnd(*end, false);
 }
 
 void DDZ_GameScene::onReportState(const std::uint8_t* body, std::size_t size) {

@@ -15,8 +15,8 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/renderer/Image.h"
-#include "game/Login/SystemSettings.h"
 #include "game/Net/PacketCipherSettings.h"
+#include "game/Settings/SystemSettings.h"
 #include "tests/app/ProgramChild.h"
 #include "tests/support/EngineContext.h"
 #include "tests/support/ScratchDirectory.h"

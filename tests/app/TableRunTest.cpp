@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Login/SystemSettings.h"
+#include "game/Settings/SystemSettings.h"
 #include "servers/AccountBook.h"
 #include "servers/LoginServer.h"
 #include "servers/RoomScript.h"

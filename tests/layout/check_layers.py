@@ -22,19 +22,20 @@ The game and the programs around it:
   game/Rules and game/Net; game/Table also game/Table/Records and game/Login (the hall's tips
   and IndexScene serve the tables); game/Login never includes game/Table: the hall reaches the
   tables through a factory seam.
-- servers/ uses game/Rules, engine/core and the log: never the client (game/Login, game/Table,
-  its record readers in game/Table/Records, nor game/Net, so that a misreading on one side of
-  the protocol shows). The one exception is the settings file of the system,
-  game/Login/SystemSettings.h, which both ends read and the local servers write.
-- game/Login/SystemSettings.{h,cpp} includes nothing of the project but the log,
-  game/Net/PacketCipherSettings.h and core's header-only JSON depth count, so that the
-  servers and the tools take no more than the settings with it.
+- game/Settings (the settings file of the system, which both ends read and the local servers
+  write) includes nothing of the project but the log, game/Net/PacketCipherSettings.h, core's
+  header-only JSON depth count and itself, so that the servers and the tools take no more than
+  the settings with it. The hall, the tables, the program, the servers and the tools may
+  include it; game/Rules, game/Net and game/Table/Records may not.
+- servers/ uses game/Rules, engine/core, the log and game/Settings: never the client
+  (game/Login, game/Table, its record readers in game/Table/Records, nor game/Net, so that a
+  misreading on one side of the protocol shows).
 - app/ (the program) alone includes the platform layer and the game together; it never
   includes servers/, tools/ or tests/.
 - tools/ (asset tools and demos) may use the engine with its platform layer, game/Rules,
-  game/Net, tests/support and the settings file (game/Login/SystemSettings.h); never the
-  rest of the hall, the tables, the program or the servers. The tables' demo
-  (tools/table_demo) alone may also use game/Table and servers/ (its scripted room).
+  game/Net, tests/support and the settings file (game/Settings); never the hall, the tables,
+  the program or the servers. The tables' demo (tools/table_demo) alone may also use
+  game/Table and servers/ (its scripted room).
 Every include of the project is written from the repository root, so that each edge is seen.
 
 The tree is found through DDZ_SOURCE_DIR (or the first argument). Prints one line per
@@ -73,19 +74,18 @@ LOG = "engine/log/Log.h"
 # core that include nothing of the engine.
 GAME_ALLOWED = {LOG, "engine/core/ByteOrder.h", "engine/core/ThreadSafety.h"}
 
-# The settings file of the system: its reader and writer, what they may include, and who
-# outside the hall may include its header.
-SETTINGS = "game/Login/SystemSettings.h"
-SETTINGS_SOURCES = (SETTINGS, "game/Login/SystemSettings.cpp")
-SETTINGS_ALLOWED = {LOG, "game/Net/PacketCipherSettings.h", "engine/core/JsonDepth.h", SETTINGS}
+# The settings file of the system, shared by the client, the servers and the tools, and what
+# it may include of the project besides itself.
+SETTINGS = "game/Settings"
+SETTINGS_ALLOWED = {LOG, "game/Net/PacketCipherSettings.h", "engine/core/JsonDepth.h"}
 
 # The directories read, and the top-level directories a project include may name.
 WALKED = ("engine", "game", "servers", "app", "tools")
 PROJECT_TOPS = set(WALKED) | {"tests", "bench", "fuzz"}
 
 # The parts of the game, most specific first.
-GAME_AREAS = ("game/Rules", "game/Net", "game/Login/linux", "game/Login", "game/Table/Records",
-              "game/Table")
+GAME_AREAS = ("game/Rules", "game/Net", "game/Settings", "game/Login/linux", "game/Login",
+              "game/Table/Records", "game/Table")
 HALL_AND_TABLES = ("game/Login", "game/Table")
 
 # Libraries of the system that only the platform layer talks to (angle-bracket includes).
@@ -176,7 +176,7 @@ def hall_or_table_problem(src, header, dst):
                 "stand-ins in game/Login/linux/ do)")
     if dst.startswith("engine/"):
         return None
-    if dst in ("game/Rules", "game/Net") or in_area(dst, ("game/Login",)):
+    if dst in ("game/Rules", "game/Net", SETTINGS) or in_area(dst, ("game/Login",)):
         return None
     if in_area(dst, ("game/Table",)):
         if src == "game/Table":
@@ -212,15 +212,14 @@ def problem(source, header):
         if header == LOG or dst == src:
             return None
         return "game/Table/Records uses only the log and the standard library"
-    if source in SETTINGS_SOURCES:
-        if header in SETTINGS_ALLOWED:
+    if src == SETTINGS:
+        if header in SETTINGS_ALLOWED or dst == SETTINGS:
             return None
-        allowed = ", ".join(sorted(SETTINGS_ALLOWED - {SETTINGS}))
-        return "game/Login/SystemSettings uses only " + allowed + " of the project"
+        return "game/Settings uses only " + ", ".join(sorted(SETTINGS_ALLOWED)) + " of the project"
     if in_area(src, HALL_AND_TABLES):
         return hall_or_table_problem(src, header, dst)
     if src == "servers":
-        if header in (LOG, SETTINGS) or dst in ("engine/core", "game/Rules", "servers"):
+        if header == LOG or dst in ("engine/core", "game/Rules", SETTINGS, "servers"):
             return None
         return "servers/ use only game/Rules, engine/core, the log and " + SETTINGS
     if src == "app":
@@ -228,9 +227,9 @@ def problem(source, header):
             return None
         return "the program never includes " + dst + "/"
     if src == "tools":
-        if dst.startswith("engine/") or dst in ("game/Rules", "game/Net", "tools"):
+        if dst.startswith("engine/") or dst in ("game/Rules", "game/Net", SETTINGS, "tools"):
             return None
-        if header.startswith("tests/support/") or header == SETTINGS:
+        if header.startswith("tests/support/"):
             return None
         if source.startswith(TABLE_DEMO) and dst in ("game/Table", "servers"):
             return None

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/Login/SystemSettings.h"
+#include "game/Settings/SystemSettings.h"
 #include "tests/servers/AccountClient.h"
 #include "tests/servers/LoginClient.h"
 #include "tests/servers/RoomClient.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Login/SystemSettings.h"
+#include "game/Settings/SystemSettings.h"
 #include "tools/CommandLine.h"
 
 namespace {

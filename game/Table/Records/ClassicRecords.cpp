@@ -11,14 +11,44 @@ namespace classic {
 
 namespace {
 
+// Where the fields of each record lie. A record the server and the client both send (a bid,
+// a doubling choice, a play, a pass) has one layout, named once for its reader and builder.
 constexpr std::size_t SEND_CARD_SIZE = 22;
 constexpr std::size_t SEND_CARD_CARDS = 4;
+constexpr std::size_t SEND_CARD_OVER_SIZE = 2;
+constexpr std::size_t SEND_CARD_OVER_CHAIR = 0;
+constexpr std::size_t CALL_TURN_CHAIR = 6;
+constexpr std::size_t BID_SIZE = 4;
+constexpr std::size_t BID_SCORE = 0;
+constexpr std::size_t BID_CHAIR = 2;
+constexpr std::size_t BANKER_BASE_CARDS = 0;
+constexpr std::size_t BANKER_DECIDED = 4;
+constexpr std::size_t BANKER_CHAIR = 6;
+constexpr std::size_t DAO_SIZE = 4;
+constexpr std::size_t DAO_CHOICE = 1;
+constexpr std::size_t DAO_CHAIR = 2;
+constexpr std::size_t CUR_USER_CHAIR = 0;
+constexpr std::size_t OUT_CARD_SIZE = 24;  // the client's play; the server's runs on to 34
+constexpr std::size_t OUT_CARD_CARDS = 0;
+constexpr std::size_t OUT_CARD_COUNT = 20;
+constexpr std::size_t OUT_CARD_CHAIR = 22;
+constexpr std::size_t OUT_CARD_NEXT_CHAIR = 32;
+constexpr std::size_t PASS_CARD_SIZE = 6;
+constexpr std::size_t PASS_CARD_CHAIR = 0;
+constexpr std::size_t PASS_CARD_NEXT_CHAIR = 2;
+constexpr std::size_t PASS_CARD_LAST_OUT_CHAIR = 4;
+constexpr std::size_t GAME_END_SCORES = 0;
+constexpr std::size_t GAME_END_SCORE_STRIDE = 8;
 constexpr std::size_t GAME_END_CARDS = 63;
 constexpr std::size_t GAME_END_COUNTS = 183;
 constexpr std::size_t JUBAO_BAOXIANG_SIZE = 2;
-constexpr std::size_t OUT_CARD_SIZE = 24;
-constexpr std::size_t OUT_CARD_COUNT = 20;
-constexpr std::size_t OUT_CARD_CHAIR = 22;
+constexpr std::size_t JUBAO_FLAG = 0;
+constexpr std::size_t BAOXIANG_SWITCH = 1;
+constexpr std::size_t RESTORE_BASE_SCORE = 0;
+constexpr std::size_t RESTORE_BASE_CARDS = 13;
+constexpr std::size_t RESTORE_BANKER = 20;
+constexpr std::size_t RESTORE_LAST_OUT_CHAIR = 24;
+constexpr std::size_t RESTORE_CURRENT_CHAIR = 26;
 // Where the restore's per-chair blocks start, after its fixed head.
 constexpr std::size_t RESTORE_CHAIRS = 37;
 
@@ -92,14 +122,14 @@ tagSendCard readSendCard(const std::uint8_t* bytes, std::size_t size) {
 }
 
 std::optional<CMD_SC_CallScore> readCallScore(const std::uint8_t* bytes, std::size_t size) {
-    const CMD_SC_CallScore turn{RecordReader(bytes, size).u16At(6)};
+    const CMD_SC_CallScore turn{RecordReader(bytes, size).u16At(CALL_TURN_CHAIR)};
     if (!chair("CMD_SC_CALL_SCORE", "chair", turn.wChairID)) return std::nullopt;
     return turn;
 }
 
 std::optional<CMD_SC_CallScoreRet> readCallScoreRet(const std::uint8_t* bytes, std::size_t size) {
     const RecordReader reader(bytes, size);
-    const CMD_SC_CallScoreRet bid{reader.u8At(0), reader.u16At(2)};
+    const CMD_SC_CallScoreRet bid{reader.u8At(BID_SCORE), reader.u16At(BID_CHAIR)};
     if (!chair("CMD_SC_CALL_SCORE_RET", "chair", bid.wChairID)) return std::nullopt;
     return bid;
 }
@@ -107,22 +137,22 @@ std::optional<CMD_SC_CallScoreRet> readCallScoreRet(const std::uint8_t* bytes, s
 std::optional<CMD_SC_Banker> readBanker(const std::uint8_t* bytes, std::size_t size) {
     const RecordReader reader(bytes, size);
     CMD_SC_Banker banker;
-    reader.copyAt(0, banker.cbBaseCard.data(), BASE_CARD_COUNT);
-    banker.cbDecided = reader.u8At(4);
-    banker.wChairID = reader.u16At(6);
+    reader.copyAt(BANKER_BASE_CARDS, banker.cbBaseCard.data(), BASE_CARD_COUNT);
+    banker.cbDecided = reader.u8At(BANKER_DECIDED);
+    banker.wChairID = reader.u16At(BANKER_CHAIR);
     if (!chair("CMD_SC_BANKER", "chair", banker.wChairID)) return std::nullopt;
     return banker;
 }
 
 std::optional<CMD_SC_DaoRet> readDaoRet(const std::uint8_t* bytes, std::size_t size) {
     const RecordReader reader(bytes, size);
-    const CMD_SC_DaoRet choice{reader.u8At(1), reader.u16At(2)};
+    const CMD_SC_DaoRet choice{reader.u8At(DAO_CHOICE), reader.u16At(DAO_CHAIR)};
     if (!chair("CMD_SC_DAO_RET", "chair", choice.wChairID)) return std::nullopt;
     return choice;
 }
 
 std::optional<CMD_SC_CurUser> readCurUser(const std::uint8_t* bytes, std::size_t size) {
-    const CMD_SC_CurUser turn{RecordReader(bytes, size).u16At(0)};
+    const CMD_SC_CurUser turn{RecordReader(bytes, size).u16At(CUR_USER_CHAIR)};
     if (!chair("CMD_SC_CUR_USER", "chair", turn.wChairID)) return std::nullopt;
     return turn;
 }
@@ -130,10 +160,10 @@ std::optional<CMD_SC_CurUser> readCurUser(const std::uint8_t* bytes, std::size_t
 std::optional<CMD_SC_OutCard> readOutCard(const std::uint8_t* bytes, std::size_t size) {
     const RecordReader reader(bytes, size);
     CMD_SC_OutCard play;
-    reader.copyAt(0, play.cbCardData.data(), MAX_COUNT);
-    play.cbCardCount = reader.u8At(20);
-    play.wChairID = reader.u16At(22);
-    play.wNextChair = reader.u16At(32);
+    reader.copyAt(OUT_CARD_CARDS, play.cbCardData.data(), MAX_COUNT);
+    play.cbCardCount = reader.u8At(OUT_CARD_COUNT);
+    play.wChairID = reader.u16At(OUT_CARD_CHAIR);
+    play.wNextChair = reader.u16At(OUT_CARD_NEXT_CHAIR);
     if (!records::countInRange("CMD_SC_OUT_CARD", "count", play.cbCardCount, MAX_COUNT) ||
         !chair("CMD_SC_OUT_CARD", "chair", play.wChairID) ||
         !chairOrNone("CMD_SC_OUT_CARD", "next chair", play.wNextChair))
@@ -143,7 +173,8 @@ std::optional<CMD_SC_OutCard> readOutCard(const std::uint8_t* bytes, std::size_t
 
 std::optional<CMD_SC_PassCard> readPassCard(const std::uint8_t* bytes, std::size_t size) {
     const RecordReader reader(bytes, size);
-    const CMD_SC_PassCard pass{reader.u16At(0), reader.u16At(2), reader.u16At(4)};
+    const CMD_SC_PassCard pass{reader.u16At(PASS_CARD_CHAIR), reader.u16At(PASS_CARD_NEXT_CHAIR),
+                               reader.u16At(PASS_CARD_LAST_OUT_CHAIR)};
     if (!chair("CMD_SC_PASS_CARD", "chair", pass.wChairID) ||
         !chairOrNone("CMD_SC_PASS_CARD", "next chair", pass.wNextChair) ||
         !chairOrNone("CMD_SC_PASS_CARD", "last-out chair", pass.wLastOutChair))
@@ -159,7 +190,7 @@ std::optional<tagGameEndInfo> readGameEnd(const std::uint8_t* bytes, std::size_t
     tagGameEndInfo end;
     reader.copyAt(0, end.raw.data(), GAME_END_SIZE);
     for (int c = 0; c < GAME_PLAYER; ++c) {
-        end.lScore[c] = reader.i64At(8 * c);
+        end.lScore[c] = reader.i64At(GAME_END_SCORES + GAME_END_SCORE_STRIDE * c);
         end.cbCardCount[c] = reader.u8At(GAME_END_COUNTS + c);
         reader.copyAt(GAME_END_CARDS + MAX_COUNT * c, end.cbCardData[c], MAX_COUNT);
         if (end.cbCardCount[c] > MAX_COUNT) {
@@ -178,7 +209,7 @@ CMD_SC_GetJuBaoBaoXiang readGetJuBaoBaoXiang(const std::uint8_t* bytes, std::siz
         engine::log("CMD_SC_GETJUBAOBAOXIANG size err size=%d len=%d",
                     static_cast<int>(JUBAO_BAOXIANG_SIZE), static_cast<int>(size));
     const RecordReader reader(bytes, size);
-    return CMD_SC_GetJuBaoBaoXiang{reader.u8At(0), reader.u8At(1)};
+    return CMD_SC_GetJuBaoBaoXiang{reader.u8At(JUBAO_FLAG), reader.u8At(BAOXIANG_SWITCH)};
 }
 
 std::optional<tagSceneRestore> readSceneRestore(const std::uint8_t* bytes, std::size_t size) {
@@ -186,12 +217,12 @@ std::optional<tagSceneRestore> readSceneRestore(const std::uint8_t* bytes, std::
     if (bytes) std::copy(bytes, bytes + std::min(size, SCENE_COPY_SIZE), copy.begin());
     RecordReader reader(copy.data(), copy.size());
     tagSceneRestore restore;
-    restore.lBaseScore = reader.i64At(0);
+    restore.lBaseScore = reader.i64At(RESTORE_BASE_SCORE);
     for (int i = 0; i < BASE_CARD_COUNT; ++i)
-        restore.cbBaseCard[i] = std::min(reader.u8At(13 + i), HIDDEN_CARD);
-    restore.wBanker = reader.u16At(20);
-    restore.wLastOutPlayer = reader.u16At(24);
-    restore.wCurrentPlayer = reader.u16At(26);
+        restore.cbBaseCard[i] = std::min(reader.u8At(RESTORE_BASE_CARDS + i), HIDDEN_CARD);
+    restore.wBanker = reader.u16At(RESTORE_BANKER);
+    restore.wLastOutPlayer = reader.u16At(RESTORE_LAST_OUT_CHAIR);
+    restore.wCurrentPlayer = reader.u16At(RESTORE_CURRENT_CHAIR);
     if (!chairOrNone("SUB_GF_SCENE", "banker", restore.wBanker) ||
         !chairOrNone("SUB_GF_SCENE", "last-out chair", restore.wLastOutPlayer) ||
         !chairOrNone("SUB_GF_SCENE", "current chair", restore.wCurrentPlayer))
@@ -205,15 +236,15 @@ std::optional<tagSceneRestore> readSceneRestore(const std::uint8_t* bytes, std::
 }
 
 std::vector<std::uint8_t> buildSendCardOver(std::uint16_t chair) {
-    return RecordWriter(2).put16(0, chair).take();
+    return RecordWriter(SEND_CARD_OVER_SIZE).put16(SEND_CARD_OVER_CHAIR, chair).take();
 }
 
 std::vector<std::uint8_t> buildCallScore(std::uint8_t bid, std::uint16_t chair) {
-    return RecordWriter(4).put8(0, bid).put16(2, chair).take();
+    return RecordWriter(BID_SIZE).put8(BID_SCORE, bid).put16(BID_CHAIR, chair).take();
 }
 
 std::vector<std::uint8_t> buildDao(std::uint8_t choice, std::uint16_t chair) {
-    return RecordWriter(4).put8(1, choice).put16(2, chair).take();
+    return RecordWriter(DAO_SIZE).put8(DAO_CHOICE, choice).put16(DAO_CHAIR, chair).take();
 }
 
 std::vector<std::uint8_t> buildOutCard(const std::vector<int>& cards, std::uint16_t chair) {
@@ -224,14 +255,19 @@ std::vector<std::uint8_t> buildOutCard(const std::vector<int>& cards, std::uint1
         count = MAX_COUNT;
     }
     RecordWriter writer(OUT_CARD_SIZE);
-    for (std::size_t i = 0; i < count; ++i) writer.put8(i, static_cast<std::uint8_t>(cards[i]));
+    for (std::size_t i = 0; i < count; ++i)
+        writer.put8(OUT_CARD_CARDS + i, static_cast<std::uint8_t>(cards[i]));
     writer.put8(OUT_CARD_COUNT, static_cast<std::uint8_t>(count));
     writer.put16(OUT_CARD_CHAIR, chair);
     return writer.take();
 }
 
 std::vector<std::uint8_t> buildPassCard(std::uint16_t chair) {
-    return RecordWriter(6).put16(0, chair).put16(2, records::NONE).put16(4, chair).take();
+    return RecordWriter(PASS_CARD_SIZE)
+        .put16(PASS_CARD_CHAIR, chair)
+        .put16(PASS_CARD_NEXT_CHAIR, records::NONE)
+        .put16(PASS_CARD_LAST_OUT_CHAIR, chair)
+        .take();
 }
 
 }  // namespace classic

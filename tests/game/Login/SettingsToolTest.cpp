@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Login/SystemSettings.h"
+#include "game/Settings/SystemSettings.h"
 #include "tests/support/ScratchDirectory.h"
 
 extern char** environ;

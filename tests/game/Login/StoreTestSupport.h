@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/Login/SystemSettings.h"
 #include "game/Login/linux/FakeStore.h"
+#include "game/Settings/SystemSettings.h"
 #include "tests/game/Login/AccountTestSupport.h"
 #include "tests/game/Login/HallTest.h"
 

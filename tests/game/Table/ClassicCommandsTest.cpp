@@ -227,6 +227,11 @@ TEST_F(ClassicCommandsTest, AGameEndCountingMoreThanTwentyCardsStillEndsTheGame)
     EXPECT_EQ(20, logic.m_GameEndInfo[185]);
     EXPECT_EQ(2, logic.m_GameEndInfo[183]);
     EXPECT_EQ(40, logic.m_GameEndInfo[8]);
+    // The table is handed the record as read, clamped like the rule engine's copy.
+    EXPECT_EQ(-20, table->lastEnd.lScore[0]);
+    EXPECT_EQ(40, table->lastEnd.lScore[1]);
+    EXPECT_EQ(2, table->lastEnd.cbCardCount[0]);
+    EXPECT_EQ(20, table->lastEnd.cbCardCount[2]);
 }
 
 TEST_F(ClassicCommandsTest, ARestoredGameResumesItsPhase) {

@@ -139,7 +139,10 @@ void RecordingClassicTable::showTreasureBox(std::uint32_t playCount, std::uint32
     record("showTreasureBox " + std::to_string(playCount) + " " + std::to_string(boxCount));
 }
 
-void RecordingClassicTable::onGameEnd(bool reset) { record("onGameEnd " + std::to_string(reset)); }
+void RecordingClassicTable::onGameEnd(const classic::tagGameEndInfo& end, bool leaving) {
+    lastEnd = end;
+    record("onGameEnd " + std::to_string(leaving));
+}
 
 void RecordingClassicTable::onSendCard(std::uint32_t own, std::uint32_t chair) {
     record("onSendCard " + std::to_string(own) + " " + std::to_string(chair));

@@ -17,6 +17,7 @@
 #include "game/Login/GameSceneFactory.h"
 #include "game/Table/ClassicTableView.h"
 #include "game/Table/DDZ_GameScene.h"
+#include "game/Table/Records/ClassicRecords.h"
 #include "tests/game/Table/RecordingRoomTable.h"
 #include "tests/game/Table/RoomSceneFixture.h"
 #include "tests/support/ScratchDirectory.h"
@@ -108,6 +109,8 @@ class RecordingClassicTable : public RecordingRoomTable<ClassicTableView> {
     std::uint32_t leftUserId = 0, rightUserId = 0;
     // Records whose panel was refreshed, as the scene passed them.
     std::vector<tagRoomUserInfo> panels;
+    // The game-end record the scene handed over last.
+    classic::tagGameEndInfo lastEnd;
 
     void setSeats() override;
     std::uint32_t getLeftChair() const override { return leftChair; }
@@ -117,7 +120,7 @@ class RecordingClassicTable : public RecordingRoomTable<ClassicTableView> {
     void updateUserPanel(const tagRoomUserInfo& user) override;
     void showPlayerState(bool show, std::uint32_t chair, int seconds, bool offline) override;
     void showTreasureBox(std::uint32_t playCount, std::uint32_t boxCount) override;
-    void onGameEnd(bool reset) override;
+    void onGameEnd(const classic::tagGameEndInfo& end, bool leaving) override;
 
     void onSendCard(std::uint32_t ownChair, std::uint32_t chair) override;
     void showCallScore(std::uint32_t chair) override;

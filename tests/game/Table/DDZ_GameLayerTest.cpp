@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "game/Table/DDZ_GameLayer.h"
 #include "game/Table/DDZ_OutCardArea.h"
 #include "game/Table/LeftCardNumber.h"
+#include "game/Table/Records/ClassicRecords.h"
 #include "game/Table/TableSound.h"
 #include "tests/support/TableHarness.h"
 
@@ -96,14 +98,16 @@ class DDZ_GameLayerTest : public TableHarness {
         layer->onPassCard(chair);
     }
 
-    // The game-end record: score changes and remaining cards (the count byte as given).
+    // A chair's part of the game-end record handed to the layer: its score change and
+    // remaining cards (the count as given). The rule engine's raw copy stays empty: the layer
+    // shows the record it is handed.
     void endRecord(std::uint32_t chair, std::int64_t change, const std::vector<int>& cards,
                    int count = -1) {
-        for (int i = 0; i < 8; ++i)
-            rules.m_GameEndInfo[8 * chair + i] = static_cast<std::uint8_t>(change >> (8 * i));
+        gameEnd.lScore[chair] = change;
+        std::fill(std::begin(gameEnd.cbCardData[chair]), std::end(gameEnd.cbCardData[chair]), 0);
         for (std::size_t i = 0; i < cards.size() && i < 20; ++i)
-            rules.m_GameEndInfo[63 + 20 * chair + i] = static_cast<std::uint8_t>(cards[i]);
-        rules.m_GameEndInfo[183 + chair] =
+            gameEnd.cbCardData[chair][i] = static_cast<std::uint8_t>(cards[i]);
+        gameEnd.cbCardCount[chair] =
             static_cast<std::uint8_t>(count < 0 ? static_cast<int>(cards.size()) : count);
     }
 
@@ -119,6 +123,7 @@ class DDZ_GameLayerTest : public TableHarness {
 
     DDZ_GameLogic& rules = DDZ_GameLogic::Instance();
     DDZ_GameLayer* layer = nullptr;
+    classic::tagGameEndInfo gameEnd;
 };
 
 const std::vector<int> kHand = {0, 13, 26, 39, 1, 14, 27, 40, 2, 15, 28, 41, 3, 16, 29, 4, 17};
@@ -537,7 +542,7 @@ TEST_F(DDZ_GameLayerTest, TheGameEndShowsTheOpponentsCardsAndGetsReadyAfterTenSe
     std::vector<int> twentyFive;
     for (int i = 0; i < 20; ++i) twentyFive.push_back(i);
     endRecord(kRight, -200, twentyFive, 25);
-    layer->onGameEnd(false);
+    layer->onGameEnd(gameEnd, false);
 
     EXPECT_FALSE(layer->isInGame());
     EXPECT_EQ(idsOf(layer->getOutCardArea(Seat::kLeftSeat)), (std::vector<int>{53, 15, 2, 40}))
@@ -547,7 +552,7 @@ TEST_F(DDZ_GameLayerTest, TheGameEndShowsTheOpponentsCardsAndGetsReadyAfterTenSe
     endRecord(kRight, -200, {});
     layer->getOutCardArea(Seat::kRightSeat)->removeAllChildrenWithCleanup(true);
     layer->getOutCardArea(Seat::kRightSeat)->showCards({44}, DDZ_OutCardArea::kRightMode);
-    layer->onGameEnd(false);
+    layer->onGameEnd(gameEnd, false);
     EXPECT_EQ(idsOf(layer->getOutCardArea(Seat::kRightSeat)), (std::vector<int>{44}))
         << "a seat with no cards left keeps its last play in view";
     EXPECT_EQ(layer->getFace(Seat::kLeftSeat)->getScoreChange()->getString(), "400");
@@ -579,7 +584,7 @@ TEST_F(DDZ_GameLayerTest, GettingReadyByButtonClearsAllAndHidesTheReportButtonAt
     decideBanker(kLeft, 2, {50, 51, 53});
     rules.m_TreasureBox[0] = 1;
     endRecord(kLeft, 400, {2});
-    layer->onGameEnd(false);
+    layer->onGameEnd(gameEnd, false);
     ASSERT_TRUE(shown(layer->getReportButton()));
     tap(480 - 140, 260);  // the ready button
     EXPECT_FALSE(shown(layer->getReportButton()));
@@ -589,7 +594,7 @@ TEST_F(DDZ_GameLayerTest, GettingReadyByButtonClearsAllAndHidesTheReportButtonAt
 
     // With the report switch off, a game end offers no report.
     rules.m_TreasureBox[0] = 0;
-    layer->onGameEnd(false);
+    layer->onGameEnd(gameEnd, false);
     EXPECT_FALSE(shown(layer->getReportButton()));
 }
 
@@ -719,7 +724,7 @@ TEST_F(DDZ_GameLayerTest, AGameDrawsEveryStepOnTheTable) {
     endRecord(kOwn, 1200, {});
     endRecord(kRight, -2400, {0, 1, 2, 12, 13, 14, 26, 27});
     rules.m_TreasureBox[0] = 1;
-    layer->onGameEnd(false);
+    layer->onGameEnd(gameEnd, false);
     advance(1.0);
     EXPECT_FALSE(writeFrame("classic-end").empty());
     // The report dialog stands over the opponents' remaining cards.

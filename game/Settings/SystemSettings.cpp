@@ -1,4 +1,4 @@
-#include "game/Login/SystemSettings.h"
+#include "game/Settings/SystemSettings.h"
 
 #include <fcntl.h>
 #include <rapidjson/document.h>
