@@ -913,6 +913,31 @@ TEST_F(NetImageTest, RepliesAfterCancelOrReleaseAreDropped) {
     EXPECT_NE(log.text().find("dropped"), std::string::npos) << log.text();
 }
 
+TEST_F(NetImageTest, ACancelOnTheScreenRunsTheNodesExitHandlingFirst) {
+    hall->addChild(image.get());
+    ASSERT_TRUE(image->isRunning());
+    int exits = 0;
+    bool droppedBeforeExit = true;
+    image->setOnExitCallback([&] {
+        ++exits;
+        droppedBeforeExit = image->pendingFetches() == 0;
+    });
+    image->fetch(kEndpoint);
+    image->cancelRequest();
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(droppedBeforeExit);  // the exit handling comes first
+    EXPECT_FALSE(image->isRunning());
+    EXPECT_EQ(image->pendingFetches(), 0);
+    answer(sender->sent().back(), replyWith(png(100, 40)).get());
+    EXPECT_EQ(image->shownNode(), nullptr);
+
+    // Off the screen there is no exit handling to run.
+    image->removeFromParent();
+    exits = 0;
+    image->cancelRequest();
+    EXPECT_EQ(exits, 0);
+}
+
 TEST_F(NetImageTest, TheHallsThreePicturesSitOnTheirPanels) {
     const struct {
         NetImage* image;
