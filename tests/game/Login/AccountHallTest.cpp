@@ -17,6 +17,7 @@
 #include "engine/core/UserDefault.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Scene.h"
@@ -524,6 +525,37 @@ TEST_F(AccountHallTest, BackLeavesARoomPanelForTheGameListElseSignsOut) {
     main(104);
     EXPECT_FALSE(shown("mainPanel"));
     EXPECT_TRUE(shown("loginPanel"));
+}
+
+TEST_F(AccountHallTest, ATapAnywhereClosesTheHelpPictureAndNothingBeneathTakesIt) {
+    engine::Node* mainPanel = hall->boundNode("mainPanel");
+    hall->removeChild(hall->boundNode("loginPanel"), false);
+    hall->addChild(mainPanel);
+    engine::ui::Button* help = hall->helpButton();
+    ASSERT_NE(help, nullptr);
+    main(32);
+    ASSERT_TRUE(help->isVisible());
+    ASSERT_NE(hall->helpMask(), nullptr);
+    EXPECT_EQ(hall->helpMask()->getParent(), hall);
+
+    // The user button (tag 21) lies under the mask, outside the picture.
+    const engine::Vec2 userButton(560, 30);
+    ASSERT_FALSE(help->getBoundingBox().containsPoint(userButton));
+    tap(userButton);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_EQ(hall->helpMask()->getParent(), nullptr);
+    EXPECT_FALSE(shown("userpanel"));
+    // With the picture gone the same tap reaches the hall again.
+    tap(userButton);
+    EXPECT_TRUE(shown("userpanel"));
+    hall->removeChild(hall->boundNode("userpanel"), false);
+
+    // A tap on the picture itself closes it too.
+    main(32);
+    ASSERT_TRUE(help->isVisible());
+    tap(help->getPosition());
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_EQ(hall->helpMask()->getParent(), nullptr);
 }
 
 TEST_F(AccountHallTest, TheHelpPictureAndTheTabsAnswerTouchesThatEnd) {
