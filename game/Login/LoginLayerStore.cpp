@@ -192,7 +192,12 @@ void LoginLayer::orderProduct(int pid) {
 void LoginLayer::payWithMessaging(int tag) {
     if (_paymentMode != kPayModeMessaging) return;
     WXPayWrapper* wrapper = WXPayWrapper::getInstance();
-    wrapper->setTipHost(this);
+    // The coins of a confirmed payment are the paying player's: shown only while that player
+    // is signed in.
+    const std::uint32_t payer = GlobalUserData::Instance()->m_dwUserID;
+    wrapper->setTipHost(this, [this, payer](const std::string& score) {
+        if (payer == GlobalUserData::Instance()->m_dwUserID) updateUserInfo("score", score);
+    });
     wrapper->requestPay(accountEndpoint(), GlobalUserData::Instance()->m_dwUserID,
                         kMessagingAmounts[tag - kFirstAmountItem], kGameKind);
     hidePanel(_wxPaymentPanel.get());
