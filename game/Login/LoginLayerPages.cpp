@@ -41,8 +41,10 @@ constexpr const char* kServicePage = "/service/service?target=openbrowser";
 constexpr int kPageRandLimit = 10000;
 constexpr float kNoticeCloseSeconds = 2.0f;
 
-// The account actions of the pages (onMainItemClicked).
-constexpr int kPaymentItems[] = {23, 26, 33};
+// The account actions of the pages (onMainItemClicked): the payment panel, and the shop,
+// which loads the store's products too.
+constexpr int kPaymentItems[] = {23, 26};
+constexpr int kShopItem = 33;
 constexpr int kNoticeItem = 27;
 constexpr int kActivitiesItem = 28;
 constexpr int kActivityPanelItem = 29;
@@ -175,6 +177,10 @@ bool LoginLayer::onPageItemClicked(int tag) {
         }
     }
     switch (tag) {
+        case kShopItem:
+            showPaymentPanel();
+            requestStoreProducts();
+            return true;
         case kNoticeItem:
             openGameInfoPage(mobileBase() + kNoticePage);
             if (_gameInfoTab[0]) _gameInfoTab[0]->setEnabled(false);

@@ -154,10 +154,7 @@ void LoginLayer::onPayMentItemClicked(engine::Ref* sender) {
     }
 }
 
-void LoginLayer::showPaymentPanel() {
-    showPanel(_paymentPanel.get());
-    requestStoreProducts();
-}
+void LoginLayer::showPaymentPanel() { showPanel(_paymentPanel.get()); }
 
 void LoginLayer::requestStoreProducts() {
     if (_productsRequested) return;
@@ -375,6 +372,9 @@ void LoginLayer::requestProductsCompleted(engine::__Array* products,
         }
     }
     removeSceneTip();
+    // The products take the payment panel's place: one panel, one close button, and closing
+    // it leaves the hall.
+    if (isShown(_paymentPanel.get())) hidePanel(_paymentPanel.get());
     showPanel(_iosPaymentPanel.get());
 }
 
