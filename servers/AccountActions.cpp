@@ -85,7 +85,6 @@ constexpr const char* kReceiptEnvironment = "购买凭证环境不符！";
 constexpr const char* kReceiptMismatch = "购买凭证与订单不符！";
 constexpr const char* kReceiptUsed = "购买凭证已使用！";
 constexpr const char* kAmountWrong = "充值金额错误！";
-constexpr const char* kPaymentDone = "充值成功";
 
 bool allDigits(const std::string& text) {
     return !text.empty() &&
@@ -595,10 +594,14 @@ AccountReply AccountActions::paymentOrderStatus(const Fields& form) {
         return AccountReply::text("", false, kOrderUnknown);
     PaymentOrder& payment = found->second;
     const std::int64_t credit = payment.confirmed ? 0 : payment.money * kCoinsPerYuan;
-    if (!_accounts.edit(*userId, [credit](Account& a) { a.coins += credit; }))
-        return AccountReply::text("", false, kUserUnknown);
+    const std::optional<Account> account =
+        _accounts.edit(*userId, [credit](Account& a) { a.coins += credit; });
+    if (!account) return AccountReply::text("", false, kUserUnknown);
     payment.confirmed = true;
-    return AccountReply::text("", true, kPaymentDone);
+    // The coins after the payment, as a store report's reply gives them, for the hall to show.
+    return AccountReply::object("", true,
+                                {{"Score", std::to_string(account->coins)},
+                                 {"InsureScore", std::to_string(account->insure)}});
 }
 
 }  // namespace servers

@@ -5,10 +5,13 @@
 #include <new>
 
 #include "engine/app/Director.h"
+#include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/log/Log.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/MenuItemImage.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
@@ -750,6 +753,25 @@ void LoginLayer::buildHelpPicture() {
     _helpButton->setPosition(Vec2(window.width / 2, window.height / 2));
     _helpButton->setVisible(false);
     addChild(_helpButton.get(), kHelpZOrder);
+
+    // The picture says a tap anywhere closes it, and nothing of the hall beneath may take
+    // that tap: the mask under it claims and swallows every touch the picture does not.
+    _helpMask = engine::LayerColor::create(engine::Color4B(0, 0, 0, MaskTouchLayer::kOpacity));
+    if (!_helpMask) return;
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    listener->onTouchEnded = [this](engine::Touch*, engine::Event*) { setHelpShown(false); };
+    _helpMask->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                            _helpMask.get());
+}
+
+void LoginLayer::setHelpShown(bool shown) {
+    if (!_helpButton) return;
+    _helpButton->setVisible(shown);
+    if (!_helpMask) return;
+    if (shown && _helpMask->getParent() == nullptr) addChild(_helpMask.get(), kHelpZOrder - 1);
+    if (!shown && _helpMask->getParent() != nullptr) removeChild(_helpMask.get(), false);
 }
 
 // ---- Panels and tips ---------------------------------------------------------------------------

@@ -57,6 +57,7 @@ struct AccountReplyFields;
 namespace engine {
 class __Array;
 class Label;
+class LayerColor;
 class MenuItem;
 class MenuItemImage;
 class Sprite;
@@ -316,6 +317,8 @@ class LoginLayer : public engine::Layer,
     engine::ui::EditBox* loginAccountBox() const { return _loginAccountBox.get(); }
     engine::ui::EditBox* loginPasswordBox() const { return _loginPasswordBox.get(); }
     engine::ui::Button* helpButton() const { return _helpButton.get(); }
+    // The dimmed full-window layer under the help picture while it shows, or null.
+    engine::LayerColor* helpMask() const { return _helpMask.get(); }
     engine::SpriteBatchNode* loadingBatch() const { return _loadingBatch.get(); }
     engine::Sprite* loadingSprite() const { return _loadingSprite.get(); }
     // The 21 edit boxes in the order of the layer's table, and the seven tab buttons.
@@ -348,6 +351,8 @@ class LoginLayer : public engine::Layer,
     void buildLoadingAnimation();
     void detachPanels();
     void buildHelpPicture();
+    // Shows or hides the help picture with its mask.
+    void setHelpShown(bool shown);
 
     // Adds or removes a panel of the layer (removal without cleanup); null is ignored.
     void showPanel(engine::Node* panel);
@@ -544,6 +549,8 @@ class LoginLayer : public engine::Layer,
     engine::RefPtr<engine::ui::Button> _gameInfoTab[3];
     engine::RefPtr<engine::ui::Button> _yuanbaoTab[4];
     engine::RefPtr<engine::ui::Button> _helpButton;
+    // Under the help picture while it shows: takes every touch, and one that ends closes it.
+    engine::RefPtr<engine::LayerColor> _helpMask;
     // The code pictures: owned here (made with a count of 1, released once with the layer)
     // and held by their panels while on them.
     engine::RefPtr<NetImage> _regCodeImage;

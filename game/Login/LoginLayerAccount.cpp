@@ -321,7 +321,7 @@ void LoginLayer::onMainItemClicked(engine::Ref* sender) {
             goBack();
             break;
         case kToggleHelp:
-            if (_helpButton) _helpButton->setVisible(!_helpButton->isVisible());
+            if (_helpButton) setHelpShown(!_helpButton->isVisible());
             break;
         case kOpenChangeHead:
             hidePanel(_userPanel.get());
@@ -512,9 +512,7 @@ void LoginLayer::onNoticeTabTouch(engine::Ref* sender, engine::ui::Widget::Touch
     for (int i = 0; i < 4; ++i) {
         if (_yuanbaoTab[i].get() == sender) return openActivityTab(i);
     }
-    if (_helpButton && _helpButton.get() == sender) {
-        _helpButton->setVisible(!_helpButton->isVisible());
-    }
+    if (_helpButton && _helpButton.get() == sender) setHelpShown(!_helpButton->isVisible());
 }
 
 // ---- The replies -------------------------------------------------------------------------------

@@ -2,9 +2,11 @@
 // tabs, and the one in-app web view (LayerWebView) they show a page in. The customer-service
 // page goes to the system browser (its address holds "target=openbrowser").
 //
-// The query an opener adds names the game kind, the user id (encoded) and a number below
-// 10000. It never carries the password: a page address travels in logs, histories and the
-// server's access log.
+// The query an opener adds names the game kind, the user id, the password (the operator's
+// pages sign the player in with it) and a number below 10000, each encoded. The password goes
+// only to a page over https (http only on this machine, as for the account interface);
+// another page gets the query without it. No address with the password is logged, and the
+// bridge never hands one to the system browser.
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "game/Login/InstalledSettings.h"
 #include "game/Login/LayerWebView.h"
 #include "game/Login/LoginLayer.h"
+#include "game/Login/SystemSettings.h"
 #include "game/Net/GlobalUserData.h"
 
 namespace {
@@ -38,8 +41,10 @@ constexpr const char* kServicePage = "/service/service?target=openbrowser";
 constexpr int kPageRandLimit = 10000;
 constexpr float kNoticeCloseSeconds = 2.0f;
 
-// The account actions of the pages (onMainItemClicked).
-constexpr int kPaymentItems[] = {23, 26, 33};
+// The account actions of the pages (onMainItemClicked): the payment panel, and the shop,
+// which loads the store's products too.
+constexpr int kPaymentItems[] = {23, 26};
+constexpr int kShopItem = 33;
 constexpr int kNoticeItem = 27;
 constexpr int kActivitiesItem = 28;
 constexpr int kActivityPanelItem = 29;
@@ -60,11 +65,21 @@ std::string mainBase() {
 
 int pageRand() { return std::rand() % kPageRandLimit; }
 
-// "<address>?KindID=218&userid=<id>&rand=<n>": a second '?' where the address has one.
+// "&password=<password>" for a page the password may go to, else nothing.
+std::string passwordParameter(const std::string& address) {
+    if (address.empty() || !accountEndpointProblem(address).empty()) {
+        engine::log("LoginLayer: a page that is not https gets no password");
+        return std::string();
+    }
+    return "&password=" + urlEncode(GlobalUserData::Instance()->m_strPassword);
+}
+
+// "<address>?KindID=218&userid=<id>&password=<password>&rand=<n>": a second '?' where the
+// address has one.
 std::string withUserQuery(const std::string& address) {
     return address + "?KindID=" + std::to_string(LoginLayer::kGameKind) +
            "&userid=" + urlEncode(GlobalUserData::Instance()->m_strUserID) +
-           "&rand=" + std::to_string(pageRand());
+           passwordParameter(address) + "&rand=" + std::to_string(pageRand());
 }
 
 }  // namespace
@@ -136,9 +151,11 @@ void LoginLayer::showMoreGamePanel(const std::string& address) {
 void LoginLayer::openPaymentPage(const std::string& type) {
     hidePanel(_paymentPanel.get());
     showPanel(_netPaymentPanel.get());
-    const std::string address = mobileBase() + kPaymentPage +
+    const std::string page = mobileBase() + kPaymentPage;
+    const std::string address = page +
                                 "?userid=" + urlEncode(GlobalUserData::Instance()->m_strUserID) +
-                                "&type=" + urlEncode(type) + "&rand=" + std::to_string(pageRand());
+                                passwordParameter(page) + "&type=" + urlEncode(type) +
+                                "&rand=" + std::to_string(pageRand());
     const float* r = kPaymentPageRect;
     openWebView(_netPaymentPanel.get(), address, r[0], r[1], r[2], r[3]);
 }
@@ -160,6 +177,10 @@ bool LoginLayer::onPageItemClicked(int tag) {
         }
     }
     switch (tag) {
+        case kShopItem:
+            showPaymentPanel();
+            requestStoreProducts();
+            return true;
         case kNoticeItem:
             openGameInfoPage(mobileBase() + kNoticePage);
             if (_gameInfoTab[0]) _gameInfoTab[0]->setEnabled(false);

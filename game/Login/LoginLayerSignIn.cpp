@@ -443,6 +443,8 @@ void LoginLayer::applyLogonItem(const LogonReplyItem& item) {
 void LoginLayer::onLogonRefused(void* body, int bodySize) {
     engine::log("登陆失败");
     _socket->close(true, false);
+    // The server's own bytes first (escaped), then what the player is shown.
+    engine::log("%s", logonErrorRawText(body, bodySize).c_str());
     const std::string text = readLogonErrorText(body, bodySize);
     engine::log("登陆失败,code:%s", text.c_str());
     showTimedTip(text, kTipKindServerMessage, kTipSecondsServerMessage);

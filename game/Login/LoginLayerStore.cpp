@@ -154,10 +154,7 @@ void LoginLayer::onPayMentItemClicked(engine::Ref* sender) {
     }
 }
 
-void LoginLayer::showPaymentPanel() {
-    showPanel(_paymentPanel.get());
-    requestStoreProducts();
-}
+void LoginLayer::showPaymentPanel() { showPanel(_paymentPanel.get()); }
 
 void LoginLayer::requestStoreProducts() {
     if (_productsRequested) return;
@@ -192,7 +189,12 @@ void LoginLayer::orderProduct(int pid) {
 void LoginLayer::payWithMessaging(int tag) {
     if (_paymentMode != kPayModeMessaging) return;
     WXPayWrapper* wrapper = WXPayWrapper::getInstance();
-    wrapper->setTipHost(this);
+    // The coins of a confirmed payment are the paying player's: shown only while that player
+    // is signed in.
+    const std::uint32_t payer = GlobalUserData::Instance()->m_dwUserID;
+    wrapper->setTipHost(this, [this, payer](const std::string& score) {
+        if (payer == GlobalUserData::Instance()->m_dwUserID) updateUserInfo("score", score);
+    });
     wrapper->requestPay(accountEndpoint(), GlobalUserData::Instance()->m_dwUserID,
                         kMessagingAmounts[tag - kFirstAmountItem], kGameKind);
     hidePanel(_wxPaymentPanel.get());
@@ -370,6 +372,9 @@ void LoginLayer::requestProductsCompleted(engine::__Array* products,
         }
     }
     removeSceneTip();
+    // The products take the payment panel's place: one panel, one close button, and closing
+    // it leaves the hall.
+    if (isShown(_paymentPanel.get())) hidePanel(_paymentPanel.get());
     showPanel(_iosPaymentPanel.get());
 }
 

@@ -31,6 +31,9 @@ constexpr int kFaceAt = 0;
 constexpr int kGenderAt = 4;
 constexpr int kUserIdAt = 8;
 constexpr int kErrorTextAt = 4;
+// The printable ASCII bytes a raw text keeps in the log.
+constexpr std::uint8_t kFirstPrintable = 0x20;
+constexpr std::uint8_t kDelete = 0x7f;
 
 std::uint16_t u16At(const std::uint8_t* bytes) {
     std::uint16_t value;
@@ -137,6 +140,24 @@ std::string readLogonErrorText(const void* body, int size) {
     const auto* bytes = static_cast<const std::uint8_t*>(body);
     return gbkText(bytes + kErrorTextAt, static_cast<std::size_t>(size - kErrorTextAt - 1),
                    kLogonErrorTextLimit);
+}
+
+std::string logonErrorRawText(const void* body, int size) {
+    if (body == nullptr || size <= kErrorTextAt) return std::string();
+    const auto* bytes = static_cast<const std::uint8_t*>(body);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string raw;
+    for (int at = kErrorTextAt; at < size - 1 && bytes[at] != 0; ++at) {
+        const std::uint8_t byte = bytes[at];
+        if (byte >= kFirstPrintable && byte < kDelete && byte != '\\') {
+            raw += static_cast<char>(byte);
+        } else {
+            raw += "\\x";
+            raw += kHex[byte >> 4];
+            raw += kHex[byte & 0xf];
+        }
+    }
+    return raw;
 }
 
 int roomClassOfName(const char* name, std::size_t size) {

@@ -100,6 +100,9 @@ bool readLogonSuccess(const void* body, int size, LogonSuccess* out);
 // The refusal's text (1, 101): the GBK bytes from 4 up to the last byte of the body (taken as
 // its terminator), in UTF-8 of at most kLogonErrorTextLimit bytes; empty for 4 bytes or less.
 std::string readLogonErrorText(const void* body, int size);
+// The same bytes as they came, up to their first zero, for the log: printable ASCII stays,
+// every other byte is written "\\xNN", so the server's bytes cannot break or forge a log line.
+std::string logonErrorRawText(const void* body, int size);
 
 // The room class of a room name ("xsf" 0, "zjf" 1, "gjf" 2) and the rule set of a game kind
 // (211 classic 0, 218 regional 1); -1 for any other.

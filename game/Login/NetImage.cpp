@@ -94,6 +94,9 @@ void NetImage::onHttpRequestCompleted(HttpClient* /*client*/, HttpResponse* resp
 }
 
 void NetImage::cancelRequest() {
+    // A cancelled picture leaves the screen's life first: its tap, actions and timers stop.
+    // A node that is not running has had its exit handling already (or never entered).
+    if (isRunning()) onExit();
     _token.revoke();
     _pendingFetches = 0;
 }

@@ -39,7 +39,8 @@ class NetImage : public engine::Node {
     // Shows the picture of a reply (the HTTP client's callback, through the token).
     void onHttpRequestCompleted(engine::network::HttpClient* client,
                                 engine::network::HttpResponse* response);
-    // Drops the replies of the fetches under way.
+    // Runs the node's exit handling when it is running (its tap and its actions stop), then
+    // drops the replies of the fetches under way.
     virtual void cancelRequest();
 
     bool isClickable() const { return _clickable; }

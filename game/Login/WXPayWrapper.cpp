@@ -110,6 +110,9 @@ void WXPayWrapper::onHttpRequestCompleted(engine::network::HttpClient* /*client*
     if (reply->action == "wxorderStatus" || reply->action == "orderStatus") {
         if (*reply->result) {
             engine::log("wxorderStatus result ok!");
+            if (const std::string* score = reply->infoMember("Score")) {
+                if (_coins) _coins(*score);
+            }
             showOutcome(kPaidText);
         } else {
             engine::log("wxorderStatus result failed!");
@@ -131,10 +134,21 @@ void WXPayWrapper::pay(const std::string& appId, const std::string& partnerId,
 
 void WXPayWrapper::showOutcome(const std::string& text) {
     if (_tipHost == nullptr) return;
+    if (WXApiManager::getInstance()->isResultAlertShown()) {
+        _heldOutcome = text;
+        return;
+    }
     showTip(_tipHost, text, kTipKindServerMessage);
     // This tip goes after its time; a tip shown later in its place keeps its own.
     if (engine::Node* tip = _tipHost->getChildByTag(kTipTag)) {
         tip->runAction(engine::Sequence::create(engine::DelayTime::create(kTipSeconds),
                                                 engine::RemoveSelf::create()));
     }
+}
+
+void WXPayWrapper::resultAlertClosed() {
+    if (_heldOutcome.empty()) return;
+    const std::string text = std::move(_heldOutcome);
+    _heldOutcome.clear();
+    showOutcome(text);
 }

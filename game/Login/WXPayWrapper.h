@@ -12,12 +12,18 @@
 // payment is never logged.
 //
 // The tip host is not owned: the hall sets itself before each order and clears itself when it
-// goes (clearTipHost); without a host the outcomes are only logged.
+// goes (clearTipHost); without a host the outcomes are only logged. With the host the hall
+// gives a coins listener, told the player's coins a confirmation reply carries ("Score").
+//
+// The payment's result alert lies over the game's view: an outcome that comes while it is up
+// waits and shows, for its whole time, once the player has closed it (resultAlertClosed).
 //
 // One instance, made on first use, never destroyed. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace engine {
 class Node;
@@ -36,10 +42,18 @@ class WXPayWrapper {
 
     static WXPayWrapper* getInstance();
 
-    void setTipHost(engine::Node* host) { _tipHost = host; }
-    // Forgets the host when it is `host`.
+    using CoinsListener = std::function<void(const std::string& score)>;
+    void setTipHost(engine::Node* host, CoinsListener coins = nullptr) {
+        _tipHost = host;
+        _coins = std::move(coins);
+    }
+    // Forgets the host (and its coins listener and any outcome waiting for it) when it is
+    // `host`.
     void clearTipHost(const engine::Node* host) {
-        if (_tipHost == host) _tipHost = nullptr;
+        if (_tipHost != host) return;
+        _tipHost = nullptr;
+        _coins = nullptr;
+        _heldOutcome.clear();
     }
     engine::Node* tipHost() const { return _tipHost; }
 
@@ -55,6 +69,11 @@ class WXPayWrapper {
              const std::string& nonceStr, int timeStamp, const std::string& package,
              const std::string& sign, const std::string& orderId);
 
+    // The result alert was closed: an outcome that waited for it shows now.
+    void resultAlertClosed();
+    // The outcome text waiting for the result alert to close (empty when none).
+    const std::string& heldOutcome() const { return _heldOutcome; }
+
     // The order id of the last "wxorder" reply.
     const std::string& orderId() const { return _orderId; }
 
@@ -68,4 +87,6 @@ class WXPayWrapper {
 
     std::string _orderId;
     engine::Node* _tipHost = nullptr;  // not owned
+    CoinsListener _coins;
+    std::string _heldOutcome;
 };

@@ -320,9 +320,12 @@ Canvas loginBg(const Studio& st, const Params&, int w, int h) {
     return c;
 }
 
+// "plate_top" moves the plate (and its title ribbon) up for a panel whose web page reaches
+// close to its top edge, so that the page leaves the title in sight.
 Canvas panel(const Studio& st, const Params& p, int w, int h) {
     Canvas c(w, h);
-    panelPlate(c, st, {8, 30, fw(w) - 8, fw(h) - 12}, p.text("title"), false);
+    const float top = static_cast<float>(p.integer("plate_top", 30));
+    panelPlate(c, st, {8, top, fw(w) - 8, fw(h) - 12}, p.text("title"), false);
     return c;
 }
 

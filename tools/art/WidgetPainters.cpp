@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "tools/art/Icons.h"
 #include "tools/art/Painters.h"
@@ -185,9 +187,31 @@ Canvas tab(const Studio& st, const Params& p, int w, int h) {
         c.stroke(body, 2.0f, rgb(0x4A230F));
     }
     TextStyle style;
-    style.size = captionSize(st, p.text("text"), fw(h) * 0.5f, fw(w) - 24);
     style.fill = solid(selected ? rgb(0x7A2E0E) : rgb(0xFBE3C0));
-    st.text.drawCentered(c, p.text("text"), style, {0, 0, fw(w), fw(h)});
+    if (!p.flag("vertical")) {
+        style.size = captionSize(st, p.text("text"), fw(h) * 0.5f, fw(w) - 24);
+        st.text.drawCentered(c, p.text("text"), style, {0, 0, fw(w), fw(h)});
+        return c;
+    }
+    // A narrow side tab: one character under another, so the whole caption stays left of the
+    // page its panel shows beside it.
+    std::vector<std::string> characters;
+    const std::string text = p.text("text");
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t next = at + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+            ++next;
+        characters.push_back(text.substr(at, next - at));
+        at = next;
+    }
+    if (characters.empty()) return c;
+    const float cell = std::min(fw(w) - 16, (fw(h) - 20) / static_cast<float>(characters.size()));
+    style.size = cell * 0.9f;
+    const float top = (fw(h) - cell * static_cast<float>(characters.size())) * 0.5f;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        const float y = top + cell * static_cast<float>(i);
+        st.text.drawCentered(c, characters[i], style, {0, y, fw(w), y + cell});
+    }
     return c;
 }
 

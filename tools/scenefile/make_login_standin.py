@@ -256,6 +256,8 @@ def reg_panel():
     return hall_panel("regPanel", [
         # Raised a little, so that the top row of boxes sits below the panel's title.
         panel_picture("ui/bg/panel_reg.png", (480, 340)),
+        # The code picture names the image code's row; the SMS code's row has its caption.
+        *field_labels([("短信码", 410)], 520),
         frame("avatar_frame.png", (790, 160), extra=[scaled(0.9)]),
         picture("avatar/head0.png", (790, 160), "regAvatar", [scaled(0.8)]),
         menu(*(avatar_choices("regAvatarList", 270) + [
@@ -269,10 +271,12 @@ def user_panel():
         panel_picture("ui/bg/panel_user.png"),
         frame("avatar_frame.png", (290, 400)),
         picture("avatar/head0.png", (290, 400), "user_head_icon"),
-        text("", (390, 450), 24, TEXT, "userpanel_name", (0, 0.5)),
-        text("", (390, 410), 24, TEXT, "userpanel_account", (0, 0.5)),
-        text("0", (390, 370), 24, TEXT, "userpanel_coin", (0, 0.5)),
-        text("", (390, 330), 24, TEXT, "userpanel_id", (0, 0.5)),
+        # Each value after its caption.
+        *field_labels([("昵称：", 450), ("账号：", 410), ("金豆：", 370), ("ID：", 330)], 365),
+        text("", (440, 450), 24, TEXT, "userpanel_name", (0, 0.5)),
+        text("", (440, 410), 24, TEXT, "userpanel_account", (0, 0.5)),
+        text("0", (440, 370), 24, TEXT, "userpanel_coin", (0, 0.5)),
+        text("", (440, 330), 24, TEXT, "userpanel_id", (0, 0.5)),
         menu(button("chghead", "onMainItemClicked", (300, 230), 101),
              button("bindphone", "onMainItemClicked", (480, 230), 102),
              button("chgpwd", "onMainItemClicked", (660, 230), 103),
@@ -320,7 +324,8 @@ def nick_panel():
 def reset_panel():
     return hall_panel("resetpwdpanel", [
         panel_picture("ui/bg/panel_reset.png"),
-        *field_labels([("账号", 479), ("新密码", 424), ("确认密码", 369)], 185),
+        # The code picture names the image code's row; the SMS code's row has its caption.
+        *field_labels([("账号", 479), ("新密码", 424), ("确认密码", 369), ("短信码", 117)], 185),
         text("已绑定手机的账号可用短信找回", (480, 220), 20),
         menu(close(140, (795, 575), "onMainItemClicked"),
              button("resetdevice", "onMainItemClicked", (480, 300), 142),

@@ -20,6 +20,34 @@ std::vector<UIWebViewBridge*>& liveBridges() {
 // The address without its query, for the placeholder's caption.
 std::string caption(const std::string& url) { return url.substr(0, url.find('?')); }
 
+// The address without any "password" parameter of its query: the player's password is for
+// the operator's pages in the game, never for the system browser.
+std::string withoutPassword(const std::string& url) {
+    static const std::string kName = "password=";
+    const std::size_t query = url.find('?');
+    if (query == std::string::npos) return url;
+    const std::size_t fragment = url.find('#', query);
+    const std::size_t stop = fragment == std::string::npos ? url.size() : fragment;
+    std::string out = url.substr(0, query);
+    // A dropped parameter after a '?' leaves its '?' to the next one kept.
+    bool questionOwed = false;
+    for (std::size_t at = query; at < stop;) {
+        std::size_t next = url.find_first_of("?&", at + 1);
+        if (next == std::string::npos || next > stop) next = stop;
+        const char delimiter = url[at];
+        if (url.compare(at + 1, kName.size(), kName) == 0) {
+            questionOwed = questionOwed || delimiter == '?';
+        } else {
+            out += questionOwed ? '?' : delimiter;
+            out.append(url, at + 1, next - at - 1);
+            questionOwed = false;
+        }
+        at = next;
+    }
+    out.append(url, stop, std::string::npos);
+    return out;
+}
+
 }  // namespace
 
 UIWebViewBridge::UIWebViewBridge() { liveBridges().push_back(this); }
@@ -101,7 +129,7 @@ void UIWebViewBridge::stopLoading() {
 bool UIWebViewBridge::shouldStartLoad(const std::string& url) {
     if (url.find(kOpenBrowserMark) != std::string::npos) {
         // Native_natv::openURL refuses anything but http and https, with its own log line.
-        Native_natv::sharedInstance()->openURL(url);
+        Native_natv::sharedInstance()->openURL(withoutPassword(url));
         return false;
     }
     const std::string scheme = engine::ui::urlScheme(url);

@@ -4,7 +4,8 @@
 // overlay (Native_natv) as a framed placeholder over the game's view, with a turning
 // indicator while a page loads, and decides every navigation:
 //   - an address holding "target=openbrowser" goes to the system browser (http and https
-//     only; anything else is refused with one log line) and is never loaded in the view;
+//     only; anything else is refused with one log line) and is never loaded in the view; a
+//     "password" parameter of its query stays behind;
 //   - any other http or https address loads;
 //   - every other scheme (a file, a script, a custom scheme) is refused with one log line.
 // The view takes touches only once a page has loaded.

@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "game/Login/AccountInterface.h"
 #include "game/Login/WXPayWrapper.h"
+#include "game/Login/linux/Native_natv.h"
 #include "game/Net/GlobalUserData.h"
 
 WXApiManager* WXApiManager::getInstance() {
@@ -67,6 +68,19 @@ void WXApiManager::onResp(BaseResp* response) {
     Native::cancelAlert();
     Native::createAlert(kResultTitle, message.c_str(), "OK");
     Native::showAlert(this);
+    _resultAlertShown = true;
+}
+
+void WXApiManager::alertButtonClicked(int /*buttonIndex*/) {
+    _resultAlertShown = false;
+    WXPayWrapper::getInstance()->resultAlertClosed();
+}
+
+bool WXApiManager::isResultAlertShown() const {
+    if (!_resultAlertShown) return false;
+    const Native_natv* native = Native_natv::instanceIfAny();
+    const Native_natv::Alert* alert = native ? native->alert() : nullptr;
+    return alert != nullptr && alert->title == kResultTitle;
 }
 
 void WXApiManager::onReq(BaseReq* request) {

@@ -42,8 +42,11 @@ class WXApiManager : public WXApiDelegate, public AlertViewDelegate {
 
     void onResp(BaseResp* response) override;
     void onReq(BaseReq* request) override;
-    // The result alert's button: nothing more to do.
-    void alertButtonClicked(int /*buttonIndex*/) override {}
+    // The result alert's button: an outcome of the payment that waited for it shows now.
+    void alertButtonClicked(int buttonIndex) override;
+    // Whether the payment's result alert is still on the screen (another alert may have
+    // taken its place without its button being pressed).
+    bool isResultAlertShown() const;
 
     WXApiManagerDelegate* delegate() const { return _delegate; }
     void setDelegate(WXApiManagerDelegate* delegate) { _delegate = delegate; }
@@ -53,4 +56,5 @@ class WXApiManager : public WXApiDelegate, public AlertViewDelegate {
     ~WXApiManager() = default;
 
     WXApiManagerDelegate* _delegate = nullptr;  // not owned
+    bool _resultAlertShown = false;
 };

@@ -17,6 +17,7 @@
 #include "engine/core/UserDefault.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Scene.h"
@@ -526,6 +527,37 @@ TEST_F(AccountHallTest, BackLeavesARoomPanelForTheGameListElseSignsOut) {
     EXPECT_TRUE(shown("loginPanel"));
 }
 
+TEST_F(AccountHallTest, ATapAnywhereClosesTheHelpPictureAndNothingBeneathTakesIt) {
+    engine::Node* mainPanel = hall->boundNode("mainPanel");
+    hall->removeChild(hall->boundNode("loginPanel"), false);
+    hall->addChild(mainPanel);
+    engine::ui::Button* help = hall->helpButton();
+    ASSERT_NE(help, nullptr);
+    main(32);
+    ASSERT_TRUE(help->isVisible());
+    ASSERT_NE(hall->helpMask(), nullptr);
+    EXPECT_EQ(hall->helpMask()->getParent(), hall);
+
+    // The user button (tag 21) lies under the mask, outside the picture.
+    const engine::Vec2 userButton(560, 30);
+    ASSERT_FALSE(help->getBoundingBox().containsPoint(userButton));
+    tap(userButton);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_EQ(hall->helpMask()->getParent(), nullptr);
+    EXPECT_FALSE(shown("userpanel"));
+    // With the picture gone the same tap reaches the hall again.
+    tap(userButton);
+    EXPECT_TRUE(shown("userpanel"));
+    hall->removeChild(hall->boundNode("userpanel"), false);
+
+    // A tap on the picture itself closes it too.
+    main(32);
+    ASSERT_TRUE(help->isVisible());
+    tap(help->getPosition());
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_EQ(hall->helpMask()->getParent(), nullptr);
+}
+
 TEST_F(AccountHallTest, TheHelpPictureAndTheTabsAnswerTouchesThatEnd) {
     engine::ui::Button* help = hall->helpButton();
     ASSERT_NE(help, nullptr);
@@ -911,6 +943,31 @@ TEST_F(NetImageTest, RepliesAfterCancelOrReleaseAreDropped) {
     test_support::StandardOutputCapture log;
     answer(late, replyWith(png(100, 40)).get());
     EXPECT_NE(log.text().find("dropped"), std::string::npos) << log.text();
+}
+
+TEST_F(NetImageTest, ACancelOnTheScreenRunsTheNodesExitHandlingFirst) {
+    hall->addChild(image.get());
+    ASSERT_TRUE(image->isRunning());
+    int exits = 0;
+    bool droppedBeforeExit = true;
+    image->setOnExitCallback([&] {
+        ++exits;
+        droppedBeforeExit = image->pendingFetches() == 0;
+    });
+    image->fetch(kEndpoint);
+    image->cancelRequest();
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(droppedBeforeExit);  // the exit handling comes first
+    EXPECT_FALSE(image->isRunning());
+    EXPECT_EQ(image->pendingFetches(), 0);
+    answer(sender->sent().back(), replyWith(png(100, 40)).get());
+    EXPECT_EQ(image->shownNode(), nullptr);
+
+    // Off the screen there is no exit handling to run.
+    image->removeFromParent();
+    exits = 0;
+    image->cancelRequest();
+    EXPECT_EQ(exits, 0);
 }
 
 TEST_F(NetImageTest, TheHallsThreePicturesSitOnTheirPanels) {

@@ -11,6 +11,7 @@
 #include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/PoolManager.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Login/Store.h"
@@ -19,6 +20,7 @@
 #include "game/Login/linux/Native_natv.h"
 #include "game/Login/linux/UIWebViewBridge.h"
 #include "game/Login/linux/WXApi.h"
+#include "game/Net/GlobalUserData.h"
 #include "tests/game/Login/StoreTestSupport.h"
 #include "tests/support/FakeGLView.h"
 #include "tests/support/StandardOutputCapture.h"
@@ -145,6 +147,45 @@ TEST_F(PaymentTest, APaidAnswerComesBackThroughTheOpenUrlEntryAndConfirmsTheOrde
         advance(0.2f);
         EXPECT_EQ(tipText(hall), "(no tip)");
     }
+}
+
+TEST_F(PaymentTest, AConfirmationUnderTheResultAlertWaitsForItAndTheCoinsShowAtOnce) {
+    order();
+    sender->clear();
+    WXApi::respond(WXApi::kSuccess, "");
+    ASSERT_EQ(alertTitle(), "支付结果");
+    const SentRequest confirm = last(WXPayWrapper::kRequestPayResultTag);
+    // The account interface confirms before the player has closed the alert.
+    answer(confirm,
+           replyWith(R"({"action":"wxorderStatus","result":true,"info":{"Score":"60000"}})").get());
+    EXPECT_EQ(GlobalUserData::Instance()->m_lScore, 60000);
+    ASSERT_NE(hall->coinLabel(), nullptr);
+    EXPECT_EQ(hall->coinLabel()->getString(), "60000");
+    // The tip waits under no alert: it shows once the alert is closed, for its whole time.
+    EXPECT_EQ(tipText(hall), "(no tip)");
+    advance(6.0f);
+    EXPECT_EQ(tipText(hall), "(no tip)");
+    Native_natv::sharedInstance()->alertViewClickedButtonAtIndex(0);
+    EXPECT_EQ(alertTitle(), "");
+    EXPECT_EQ(tipText(hall), "充值成功");
+    advance(4.9f);
+    EXPECT_EQ(tipText(hall), "充值成功");
+    advance(0.2f);
+    EXPECT_EQ(tipText(hall), "(no tip)");
+
+    // A result alert that another alert replaced holds nothing back; a reply of another
+    // player's payment leaves this player's coins alone.
+    order();
+    sender->clear();
+    WXApi::respond(WXApi::kSuccess, "");
+    const SentRequest second = last(WXPayWrapper::kRequestPayResultTag);
+    Native_natv::sharedInstance()->cancelAlertView();
+    GlobalUserData::Instance()->m_dwUserID = 43;
+    answer(
+        second,
+        replyWith(R"({"action":"wxorderStatus","result":true,"info":{"Score":"110000"}})").get());
+    EXPECT_EQ(tipText(hall), "充值成功");
+    EXPECT_EQ(GlobalUserData::Instance()->m_lScore, 60000);
 }
 
 TEST_F(PaymentTest, AFailedPaymentShowsItsCodeAndConfirmsNothing) {

@@ -232,6 +232,55 @@ TEST_F(SessionTest, ARefusalShowsTheServersTextForTwoSecondsOverTheSignInPanel) 
     }
 }
 
+TEST_F(SessionTest, ARefusalLogsTheServersBytesEscapedThenTheConvertedText) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> body;
+        std::string raw;  // the start of the raw line
+    };
+    // A text that would end the log line, start a forged one and drive the terminal.
+    std::vector<std::uint8_t> forged = {1, 0, 0, 0};
+    for (const char c : std::string("bad\n登录完成！\x1b[2J\\"))
+        forged.push_back(static_cast<std::uint8_t>(c));
+    forged.push_back(0);
+    const std::vector<Case> cases = {
+        {"GBK text", logonErrorBody(1, "帐号ok"), "\\xd5\\xca\\xba\\xc5ok\n"},
+        {"control bytes", forged, "bad\\x0a\\xe7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetUser();
+        runHall();
+        signIn();
+        ASSERT_TRUE(accept());
+        test_support::StandardOutputCapture log;
+        send(kLogonMain, kLogonErrorSub, c.body);
+        deliver();
+        EXPECT_TRUE(peer->waitForClientClose());
+        // The socket's own lines may come between; the order of the hall's is fixed.
+        const std::vector<std::string> lines = log.lines();
+        std::size_t raw = lines.size();
+        std::size_t converted = lines.size();
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            if (raw == lines.size() && lines[k].compare(0, c.raw.size(), c.raw) == 0) raw = k;
+            if (converted == lines.size() && lines[k].rfind("登陆失败,code:", 0) == 0)
+                converted = k;
+        }
+        ASSERT_LT(raw, lines.size()) << log.text();
+        ASSERT_LT(converted, lines.size()) << log.text();
+        EXPECT_LT(raw, converted);
+        // Only printable ASCII in the raw line: no byte of the server's ends it or reaches
+        // the terminal.
+        const std::string& line = lines[raw];
+        for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+            EXPECT_GE(static_cast<unsigned char>(line[k]), 0x20) << line;
+            EXPECT_LT(static_cast<unsigned char>(line[k]), 0x7f) << line;
+        }
+        EXPECT_EQ(line.back(), '\n');
+        advance(2.1);
+    }
+}
+
 TEST_F(SessionTest, AShortLogonReplyTouchesNothingAndEndsTheSession) {
     runHall();
     signIn();

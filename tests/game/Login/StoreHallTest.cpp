@@ -70,24 +70,39 @@ class StoreHallTest : public store_test::StoreTest {
     }
 };
 
-TEST_F(StoreHallTest, TheShopLoadsTheProductsUnderARingAndShowsThemOverThePaymentPanel) {
+TEST_F(StoreHallTest, TheShopLoadsTheProductsUnderARingAndShowsThemInThePaymentPanelsPlace) {
+    // The payment panel (充值) offers the ways to pay and asks nothing of the store.
+    for (const int item : {23, 26}) {
+        SCOPED_TRACE(item);
+        press(&LoginLayer::onMainItemClicked, item);
+        settle();
+        EXPECT_TRUE(shown("PayMentPanel"));
+        EXPECT_FALSE(shown("iosPayMentPanel"));
+        EXPECT_EQ(tipText(scene()), "(no tip)");
+        press(&LoginLayer::onCloseRegClicked, LoginLayer::kClosePaymentPanel);
+        EXPECT_FALSE(shown("PayMentPanel"));
+    }
+
     press(&LoginLayer::onMainItemClicked, kShopItem);
     EXPECT_TRUE(shown("PayMentPanel"));
     EXPECT_EQ(tipText(scene()), "(ring)");
     EXPECT_FALSE(shown("iosPayMentPanel"));
     // Opening it again meanwhile asks nothing more of the store.
-    press(&LoginLayer::onMainItemClicked, 23);
+    press(&LoginLayer::onMainItemClicked, kShopItem);
     settle();
     EXPECT_EQ(tipText(scene()), "(no tip)");
     EXPECT_TRUE(shown("iosPayMentPanel"));
+    // One panel: closing the products leaves the hall, no payment panel under them.
+    EXPECT_FALSE(shown("PayMentPanel"));
     EXPECT_EQ(alertTitle(), "");
     for (const char* product : store_test::kProducts)
         EXPECT_TRUE(Store::sharedStore()->isProductLoaded(product));
 
     // A store that cannot answer: the alert "ERROR" with its text, and the ring goes.
     press(&LoginLayer::onCloseRegClicked, LoginLayer::kCloseIosPaymentPanel);
+    EXPECT_FALSE(shown("PayMentPanel"));
     store->failProductsRequests(5, "无法连接到 App Store");
-    press(&LoginLayer::onMainItemClicked, 26);
+    press(&LoginLayer::onMainItemClicked, kShopItem);
     settle();
     EXPECT_EQ(alertTitle(), "ERROR");
     EXPECT_EQ(alertMessage(), "无法连接到 App Store");

@@ -10,12 +10,16 @@
 
 #include "engine/scene/MenuItemImage.h"
 #include "engine/ui/Button.h"
+#include "game/Login/InstalledSettings.h"
 #include "game/Login/LayerWebView.h"
 #include "game/Login/LoginLayer.h"
+#include "game/Login/SystemSettings.h"
 #include "game/Login/linux/InAppWebView.h"
 #include "game/Login/linux/Native_natv.h"
 #include "game/Login/linux/UIWebViewBridge.h"
+#include "game/Net/GlobalUserData.h"
 #include "tests/game/Login/StoreTestSupport.h"
+#include "tests/support/StandardOutputCapture.h"
 
 namespace {
 
@@ -33,17 +37,20 @@ class WebPagesTest : public store_test::StoreTest {
     }
 };
 
-// "<base><path>?KindID=218&userid=42&rand=<n>", n below 10000, and never the password.
-void expectUserQuery(const std::string& url, const std::string& address) {
+// "<base><path>?KindID=218&userid=42&password=<password>&rand=<n>", n below 10000; without
+// the password parameter when `withPassword` is false.
+void expectUserQuery(const std::string& url, const std::string& address, bool withPassword = true) {
     SCOPED_TRACE(url);
-    const std::string prefix = address + "?KindID=218&userid=42&rand=";
+    const std::string prefix =
+        address + "?KindID=218&userid=42" +
+        (withPassword ? std::string("&password=") + store_test::kPassword : std::string()) +
+        "&rand=";
     ASSERT_EQ(url.compare(0, prefix.size(), prefix), 0);
     const std::string rand = url.substr(prefix.size());
     ASSERT_FALSE(rand.empty());
     EXPECT_EQ(rand.find_first_not_of("0123456789"), std::string::npos);
     EXPECT_LT(std::atoi(rand.c_str()), 10000);
-    EXPECT_EQ(url.find(store_test::kPassword), std::string::npos);
-    EXPECT_EQ(url.find("password"), std::string::npos);
+    if (!withPassword) EXPECT_EQ(url.find(store_test::kPassword), std::string::npos);
 }
 
 TEST(LayerWebViewRect, PanelRectanglesBecomeViewPointsThroughTheViewsScales) {
@@ -179,6 +186,63 @@ TEST_F(WebPagesTest, PagesMarkedForTheBrowserGoThereAndNeverLoadInTheGame) {
     EXPECT_EQ(loaded(), std::string(store_test::kMobileBase) + "/notice/2");
 }
 
+TEST_F(WebPagesTest, ThePasswordGoesOnlyToPagesOverHttpsAndNeverToTheLogOrTheBrowser) {
+    GlobalUserData::Instance()->m_strPassword = "p&ss word";
+    struct Case {
+        const char* base;
+        bool withPassword;
+    };
+    const Case cases[] = {
+        {"https://pages.example.org/mobile", true},
+        {"http://127.0.0.1:9/mobile", true},  // the local servers, as the account interface
+        {"http://pages.example.org/mobile", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        SystemSettings settings = store_test::testSettings();
+        settings.webMobileBase = c.base;
+        installSystemSettings(settings);
+        test_support::StandardOutputCapture log;
+        main(27);
+        const std::string notice = loaded();
+        press(&LoginLayer::onPayMentItemClicked, 53);
+        const std::string payment = loaded();
+        const std::string text = log.text();
+        EXPECT_EQ(text.find("p&ss"), std::string::npos) << text;
+        EXPECT_EQ(text.find("p%26ss"), std::string::npos) << text;
+        const std::string encoded = "&password=p%26ss+word&";
+        EXPECT_EQ(notice.find(encoded) != std::string::npos, c.withPassword) << notice;
+        EXPECT_EQ(payment.find(encoded) != std::string::npos, c.withPassword) << payment;
+        if (!c.withPassword) {
+            EXPECT_EQ(notice.find("password"), std::string::npos) << notice;
+            EXPECT_EQ(payment.find("password"), std::string::npos) << payment;
+        }
+        press(&LoginLayer::onCloseRegClicked, LoginLayer::kCloseNetPaymentPanel);
+    }
+
+    // A page's link for the browser that carries the password leaves it behind.
+    installSystemSettings(store_test::testSettings());
+    main(27);
+    launches.clear();
+    const struct {
+        const char* link;
+        const char* opened;
+    } links[] = {
+        {"https://a.example/x?target=openbrowser&password=p%26ss&rand=1",
+         "https://a.example/x?target=openbrowser&rand=1"},
+        {"https://a.example/x?password=p&target=openbrowser",
+         "https://a.example/x?target=openbrowser"},
+        {"https://a.example/x?new=1?userid=42&password=p?target=openbrowser#password=p",
+         "https://a.example/x?new=1?userid=42?target=openbrowser#password=p"},
+    };
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.link);
+        page()->followLink(link.link);
+        ASSERT_FALSE(launches.empty());
+        EXPECT_EQ(launches.back()[1], link.opened);
+    }
+}
+
 TEST_F(WebPagesTest, SignOutAndThePanelsCloseButtonsCloseTheWebView) {
     const struct {
         int openTag;
@@ -205,10 +269,10 @@ TEST_F(WebPagesTest, SignOutAndThePanelsCloseButtonsCloseTheWebView) {
     EXPECT_EQ(hall->paymentMode(), LoginLayer::kPayModeBank);
     EXPECT_TRUE(shown("netPayMentPanel"));
     const std::string payment = loaded();
-    const std::string prefix =
-        std::string(store_test::kMobileBase) + "/payment/?userid=42&type=bankpay&rand=";
+    const std::string prefix = std::string(store_test::kMobileBase) +
+                               "/payment/?userid=42&password=" + store_test::kPassword +
+                               "&type=bankpay&rand=";
     EXPECT_EQ(payment.compare(0, prefix.size(), prefix), 0) << payment;
-    EXPECT_EQ(payment.find(store_test::kPassword), std::string::npos);
     press(&LoginLayer::onCloseRegClicked, LoginLayer::kCloseNetPaymentPanel);
     EXPECT_EQ(hall->webView(), nullptr);
     // A close that is not a page's leaves the view.
