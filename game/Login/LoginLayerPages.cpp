@@ -24,8 +24,8 @@
 #include "game/Login/InstalledSettings.h"
 #include "game/Login/LayerWebView.h"
 #include "game/Login/LoginLayer.h"
-#include "game/Login/SystemSettings.h"
 #include "game/Net/GlobalUserData.h"
+#include "game/Settings/SystemSettings.h"
 
 namespace {
 

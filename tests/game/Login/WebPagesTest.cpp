@@ -13,11 +13,11 @@
 #include "game/Login/InstalledSettings.h"
 #include "game/Login/LayerWebView.h"
 #include "game/Login/LoginLayer.h"
-#include "game/Login/SystemSettings.h"
 #include "game/Login/linux/InAppWebView.h"
 #include "game/Login/linux/Native_natv.h"
 #include "game/Login/linux/UIWebViewBridge.h"
 #include "game/Net/GlobalUserData.h"
+#include "game/Settings/SystemSettings.h"
 #include "tests/game/Login/StoreTestSupport.h"
 #include "tests/support/StandardOutputCapture.h"
 
