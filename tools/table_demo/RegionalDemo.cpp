@@ -385,7 +385,11 @@ int runRegional(bool window, const std::string& outDir) {
     bool written = true;
     auto save = [&](const char* name) { written = run.save(outDir + "/" + name) && written; };
 
-    if (room.accept() && seatPlayer(room, script) && dealAndCall(room, script)) {
+    // The scene tries its room on the socket's own thread and logs on once its pump has the
+    // outcome: frames run until then.
+    const auto connected = [game] { return !game->getSocket()->isConnecting(); };
+    if (room.accept() && run.whileNot(connected) && seatPlayer(room, script) &&
+        dealAndCall(room, script)) {
         checkHand(game, 25, "after the deal", faults);
         checkPanels(game, false, faults);
         save("deal.png");
