@@ -16,13 +16,9 @@ namespace {
 
 using test_support::ClassicSceneTest;
 using test_support::RoomBody;
-using test_support::RoomUser;
-using test_support::userCome;
-using test_support::userStatus;
 
 constexpr std::uint16_t kOwn = 1;
 constexpr std::uint16_t kRight = 2;
-constexpr std::uint16_t kLeft = 0;
 // More than the hand takes to slide in.
 constexpr int kSlideFrames = 150;
 
@@ -46,24 +42,7 @@ class TablePicturesTest : public ClassicSceneTest {
                 [this](const std::string& step) { note(step, 1); });
             return autoplay;
         });
-        startAndAccept();
-        if (HasFatalFailure()) return;
-        RoomUser own;
-        own.id = kOwnId;
-        serve({{1, 100, RoomBody(4)}, {2, 100, userCome(own)}, {1, 102, {}}});
-        expectPacket(2, 5);
-        RoomUser right;
-        right.id = kRightId;
-        right.table = 5;
-        right.chair = kRight;
-        right.status = 2;
-        RoomUser left = right;
-        left.id = kLeftId;
-        left.chair = kLeft;
-        serve({{2, 101, userStatus(kOwnId, 5, kOwn, 2)},
-               {2, 100, userCome(right)},
-               {2, 100, userCome(left)}});
-        expectPacket(101, 1);
+        seat(5, kOwn);
     }
 
     void note(const std::string& step, unsigned int framesBack) {

@@ -272,6 +272,7 @@ void ClassicSceneTest::seat(std::uint16_t tableId, std::uint16_t chair) {
            {2, 100, userCome(right)},
            {2, 100, userCome(left)}});
     expectPacket(101, 1);
+    if (!table) return;  // a table of the test's own, made by the table maker it set
     table->rightUserId = kRightId;
     table->leftUserId = kLeftId;
 }

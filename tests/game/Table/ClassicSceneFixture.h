@@ -162,7 +162,8 @@ class ClassicSceneTest : public RoomSceneTest {
     void start(const std::vector<tagGameServer>& rooms, const char* roomFlag = "1");
     // start() with the test's room, accepting the connection; the logon is read.
     void startAndAccept();
-    // Logs on and seats the player at `table`, chair `chair`, with both opponents seated.
+    // Logs on and seats the player at `table`, chair `chair`, with both opponents seated
+    // (the right one at the next chair, the left one at the chair after).
     void seat(std::uint16_t table = 5, std::uint16_t chair = 1);
 
     // The settings the scene writes go to a directory of the test's own; the variables that
