@@ -49,7 +49,9 @@ TEST(InputScript, RefusesStepsOutOfOrderOrAfterTheRunsLastFrameNamingTheLine) {
         const bool taken =
             script.parse(row.text, "s.txt", error) && script.fitsIn(row.lastFrame, error);
         EXPECT_EQ(taken, *row.error == '\0') << error;
-        if (*row.error != '\0') EXPECT_EQ(error.rfind(row.error, 0), 0u) << error;
+        if (*row.error != '\0') {
+            EXPECT_EQ(error.rfind(row.error, 0), 0u) << error;
+        }
     }
 }
 

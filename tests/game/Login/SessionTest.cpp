@@ -150,7 +150,9 @@ TEST_F(SessionTest, TheSessionConnectsToTheChosenServer) {
         signIn();
         // A session that started in the next second may have chosen another server: again.
         oneSecond = std::time(nullptr) == second;
-        if (!oneSecond && hall->isConnected()) ASSERT_TRUE(accept());
+        if (!oneSecond && hall->isConnected()) {
+            ASSERT_TRUE(accept());
+        }
     }
     ASSERT_TRUE(hall->isConnected());
     ASSERT_TRUE(accept());

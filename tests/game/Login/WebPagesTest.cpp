@@ -50,7 +50,9 @@ void expectUserQuery(const std::string& url, const std::string& address, bool wi
     ASSERT_FALSE(rand.empty());
     EXPECT_EQ(rand.find_first_not_of("0123456789"), std::string::npos);
     EXPECT_LT(std::atoi(rand.c_str()), 10000);
-    if (!withPassword) EXPECT_EQ(url.find(store_test::kPassword), std::string::npos);
+    if (!withPassword) {
+        EXPECT_EQ(url.find(store_test::kPassword), std::string::npos);
+    }
 }
 
 TEST(LayerWebViewRect, PanelRectanglesBecomeViewPointsThroughTheViewsScales) {
