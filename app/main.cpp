@@ -154,42 +154,11 @@ bool picturePlacesUsable(const AppOptions& options) {
     return true;
 }
 
-// Launches the application; nothing on success, else the cause as the platform logged it (the
-// window system's own words first; empty when nothing was logged). The log goes to standard
-// output: while the application launches it goes into a scratch file as well, copied out after.
+// Launches the application; nothing on success, else the cause the view logged (the window
+// system's own words first; empty when the view gave none).
 std::optional<std::string> launch(AppController& controller, engine::EAGLView::SurfaceKind kind) {
-    std::fflush(stdout);
-    FILE* scratch = std::tmpfile();
-    const int standardOutput = scratch ? dup(STDOUT_FILENO) : -1;
-    const bool kept = standardOutput >= 0 && dup2(fileno(scratch), STDOUT_FILENO) >= 0;
-    const bool launched = controller.didFinishLaunching(kind);
-    std::string logged;
-    if (kept) {
-        std::fflush(stdout);
-        dup2(standardOutput, STDOUT_FILENO);
-        std::rewind(scratch);
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, scratch)) > 0)
-            logged.append(buffer, got);
-        std::fwrite(logged.data(), 1, logged.size(), stdout);
-        std::fflush(stdout);
-    }
-    if (standardOutput >= 0) close(standardOutput);
-    if (scratch) std::fclose(scratch);
-    if (launched) return std::nullopt;
-
-    std::string first;
-    std::size_t start = 0;
-    while (start < logged.size()) {
-        std::size_t end = logged.find('\n', start);
-        if (end == std::string::npos) end = logged.size();
-        const std::string line = logged.substr(start, end - start);
-        start = end + 1;
-        if (line.rfind("GLFW: ", 0) == 0 || line.rfind("EAGLView: ", 0) == 0) return line;
-        if (first.empty()) first = line;
-    }
-    return first;
+    if (controller.didFinishLaunching(kind)) return std::nullopt;
+    return engine::EAGLView::lastCreateFailure();
 }
 
 // What --table and --autoplay add to a run: the table layer the chosen game's scene builds,

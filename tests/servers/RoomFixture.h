@@ -31,7 +31,9 @@ inline servers::RoomServer::Options quickOptions(servers::RuleSet rules) {
     servers::RoomServer::Options options;
     options.rules = rules;
     options.computerDelay = std::chrono::milliseconds(5);
-    options.silentDelay = std::chrono::milliseconds(5000);
+    // The room's own clock runs in real time here: a test client slowed down by a loaded machine
+    // must never find its turns played for it, or the hands it counts are not the room's.
+    options.silentDelay = std::chrono::minutes(10);
     options.awayDelay = std::chrono::milliseconds(20);
     options.refusalGrace = std::chrono::milliseconds(300);
     return options;

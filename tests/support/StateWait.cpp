@@ -21,11 +21,9 @@ constexpr std::chrono::milliseconds kPollPause{1};
                    << "waited " << std::chrono::duration_cast<std::chrono::seconds>(waited).count()
                    << " s (the watchdog) for " << what;
         }
-        if (step) {
-            step();
-        } else {
-            std::this_thread::sleep_for(kPollPause);
-        }
+        if (step) step();
+        // The threads the test waits for get the processor between polls.
+        std::this_thread::sleep_for(kPollPause);
     }
     return ::testing::AssertionSuccess();
 }

@@ -23,8 +23,8 @@ namespace test_support {
 // The watchdog of every wait on state.
 constexpr std::chrono::minutes kWatchdog{3};
 
-// Polls `done` until it holds, running `step` (when given) between polls, else pausing a
-// millisecond. Fails, naming `what`, only when the watchdog ran out first.
+// Polls `done` until it holds, running `step` (when given) between polls and pausing a
+// millisecond after it. Fails, naming `what`, only when the watchdog ran out first.
 ::testing::AssertionResult waitFor(const std::string& what, const std::function<bool()>& done,
                                    const std::function<void()>& step = nullptr,
                                    std::chrono::milliseconds watchdog = kWatchdog);

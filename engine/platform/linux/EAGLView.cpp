@@ -6,6 +6,7 @@
 #include <GLFW/glfw3native.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,8 +35,25 @@ constexpr int kFirstVersionWithBlit = 3;
 // outlive their code.
 bool g_glfwStarted = false;
 
+// Why the view being made could not be: the first line the window system logged, and the first
+// of the view's own. Main thread only, like the views.
+std::string g_windowSystemFailure;
+std::string g_viewFailure;
+
+// Logs a line and keeps the first of them in `kept`.
+void logFailure(std::string& kept, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void logFailure(std::string& kept, const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    log("%s", line);
+    if (kept.empty()) kept = line;
+}
+
 void onGlfwError(int code, const char* description) {
-    log("GLFW: %s (error 0x%05X)", description, code);
+    logFailure(g_windowSystemFailure, "GLFW: %s (error 0x%05X)", description, code);
 }
 
 bool startGlfw() {
@@ -75,7 +93,13 @@ EAGLView::SurfaceKind EAGLView::surfaceKindFromEnvironment() {
     return display && *display ? SurfaceKind::Window : SurfaceKind::Headless;
 }
 
+const std::string& EAGLView::lastCreateFailure() {
+    return g_windowSystemFailure.empty() ? g_viewFailure : g_windowSystemFailure;
+}
+
 std::unique_ptr<EAGLView> EAGLView::create(const Options& options) {
+    g_windowSystemFailure.clear();
+    g_viewFailure.clear();
     std::unique_ptr<EAGLView> view(new EAGLView(options));
     if (options.kind == SurfaceKind::Window) {
         if (!view->openWindow()) {
@@ -89,7 +113,7 @@ std::unique_ptr<EAGLView> EAGLView::create(const Options& options) {
         view->_renderer = ES2Renderer::create(options.depthFormat, options.pixelFormat);
     }
     if (!view->_renderer) {
-        log("OpenGL ES 2.0 is required.");
+        logFailure(g_viewFailure, "OpenGL ES 2.0 is required.");
         return nullptr;
     }
     if (view->isWindowed()) {
@@ -100,8 +124,8 @@ std::unique_ptr<EAGLView> EAGLView::create(const Options& options) {
     }
     // A view that cannot draw would only present zeros: it is not made.
     if (!view->_renderer->resizeTo(view->getWidth(), view->getHeight())) {
-        log("EAGLView: the %d x %d frame buffer is incomplete; no view", view->getWidth(),
-            view->getHeight());
+        logFailure(g_viewFailure, "EAGLView: the %d x %d frame buffer is incomplete; no view",
+                   view->getWidth(), view->getHeight());
         return nullptr;
     }
     view->_laidOutScale = options.contentScale;
@@ -116,7 +140,8 @@ void EAGLView::DestroyWindow::operator()(GLFWwindow* window) const { glfwDestroy
 
 bool EAGLView::openWindow() {
     if (!startGlfw()) {
-        log("EAGLView: no window can be opened (GLFW cannot start; is there a display?)");
+        logFailure(g_viewFailure,
+                   "EAGLView: no window can be opened (GLFW cannot start; is there a display?)");
         return false;
     }
     glfwDefaultWindowHints();
@@ -131,7 +156,8 @@ bool EAGLView::openWindow() {
     _window.reset(
         glfwCreateWindow(getWidth(), getHeight(), _options.title.c_str(), nullptr, nullptr));
     if (!_window) {
-        log("EAGLView: the %d x %d window cannot be opened", getWidth(), getHeight());
+        logFailure(g_viewFailure, "EAGLView: the %d x %d window cannot be opened", getWidth(),
+                   getHeight());
         return false;
     }
     glfwSetWindowUserPointer(_window.get(), this);

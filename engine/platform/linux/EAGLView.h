@@ -52,6 +52,9 @@ class EAGLView {
     // be opened is an error too: the caller asked for one; so is a surface whose frame buffer
     // is incomplete (larger than the GL can draw, for one).
     static std::unique_ptr<EAGLView> create(const Options& options);
+    // Why the last create() on this thread returned null, as it was logged: the window system's
+    // own words when it gave any, else the view's line. Empty after a create() that succeeded.
+    static const std::string& lastCreateFailure();
 
     ~EAGLView();
     EAGLView(const EAGLView&) = delete;

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "AudioTestSupport.h"
 #include "engine/audio/SoundConstants.h"
 #include "engine/audio/SoundEngine.h"
@@ -42,21 +39,21 @@ TEST(AsynchBufferLoader, LoadsOffTheMainThreadAndTellsTheMainThreadWhenDone) {
                                                  onMainThread = engine::isMainThread();
                                              });
     engine.loadBuffersAsynchronously(requests);
-    const auto deadline = std::chrono::steady_clock::now() + test_support::kWatchdog;
     int mainLoads = 0;
-    while (!complete && std::chrono::steady_clock::now() < deadline) {
-        // The main thread loads and plays meanwhile.
-        if (engine.loadBuffer(1, dir.path("main.wav"))) ++mainLoads;
-        engine.playSound(1, 0, 1.0f, 0.0f, 1.0f, false);
-        EXPECT_GE(engine.bufferTotal(), 64);
-        const float progress = engine.asynchLoadProgress();
-        EXPECT_GE(progress, 0.0f);
-        EXPECT_LE(progress, 1.0f);
-        engine::MainThreadQueue::getInstance().runPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const ::testing::AssertionResult loaded = test_support::waitFor(
+        "the asynchronous buffer loads", [&] { return complete; },
+        [&] {
+            // The main thread loads and plays meanwhile.
+            if (engine.loadBuffer(1, dir.path("main.wav"))) ++mainLoads;
+            engine.playSound(1, 0, 1.0f, 0.0f, 1.0f, false);
+            EXPECT_GE(engine.bufferTotal(), 64);
+            const float progress = engine.asynchLoadProgress();
+            EXPECT_GE(progress, 0.0f);
+            EXPECT_LE(progress, 1.0f);
+            engine::MainThreadQueue::getInstance().runPending();
+        });
     center.removeObserver(observer);
-    ASSERT_TRUE(complete);
+    ASSERT_TRUE(loaded);
     EXPECT_TRUE(onMainThread);
     EXPECT_GT(mainLoads, 0);
     EXPECT_FLOAT_EQ(engine.asynchLoadProgress(), 1.0f);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +12,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/app/Director.h"
@@ -77,18 +75,10 @@ class TextureCacheTest : public test_support::RendererGLTest {
         std::fclose(file);
     }
 
-    // Runs scheduler ticks until `done` holds (the loader's thread in real time, the wall clock
-    // only a watchdog).
-    bool pumpUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + test_support::kWatchdog;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            _scheduler->update(1.0f / 60);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+    // Runs scheduler ticks until `done` holds: the loader's thread works in real time.
+    ::testing::AssertionResult pumpUntil(const std::function<bool()>& done) {
+        return test_support::waitFor("the texture loader", done,
+                                     [this] { _scheduler->update(1.0f / 60); });
     }
 
     std::unique_ptr<test_support::ScratchDirectory> _scratch;
@@ -323,12 +313,9 @@ TEST_F(TextureCacheTest, DirectorsCacheIsCollectedByTheDirectorsScheduler) {
     ASSERT_NE(cache, nullptr);
     Texture2D* loaded = nullptr;
     cache->addImageAsync("ui/card.png", [&](Texture2D* t) { loaded = t; });
-    const auto deadline = std::chrono::steady_clock::now() + test_support::kWatchdog;
-    while (loaded == nullptr && std::chrono::steady_clock::now() < deadline) {
-        director->getScheduler()->update(1.0f / 60);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_NE(loaded, nullptr);
+    EXPECT_TRUE(test_support::waitFor(
+        "the director's texture loader", [&] { return loaded != nullptr; },
+        [&] { director->getScheduler()->update(1.0f / 60); }));
 
     // Tearing the director down with a load pending ends the loader thread and calls nobody.
     cache->addImageAsync("ui/late.png", [](Texture2D*) { FAIL(); });

@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
@@ -53,8 +52,6 @@ using test_support::kWatchdog;
 using test_support::waitFor;
 
 constexpr const char* kPhone = "13800138000";
-// The wall-clock pause of each turn of the main thread while a reply is on its way.
-constexpr std::chrono::milliseconds kTurnPause{5};
 
 // The hall's requests through the process's HTTP client, as the hall sends them, with the
 // watchdog as their time-out.
@@ -104,7 +101,6 @@ class AccountWebTest : public hall_test::HallTest {
         return waitFor(what, done, [] {
             engine::Director::getInstance()->getScheduler()->update(1.0f / 60);
             engine::MainThreadQueue::getInstance().runPending();
-            std::this_thread::sleep_for(kTurnPause);
         });
     }
 

@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -18,11 +17,6 @@
 #include "tests/support/StandardOutputCapture.h"
 
 namespace {
-
-// A machine without a session bus must not make the sign-in wait for D-Bus's own time-out of
-// 25 s. The bound lies well below that and far above what any machine, however loaded, takes
-// to find that there is no bus.
-constexpr std::chrono::seconds kNoBusBound{10};
 
 // Sets an environment variable for the life of the object, then puts the old value back.
 class ScopedVariable {
@@ -76,11 +70,12 @@ TEST(CredentialStore, WithoutASessionBusTheSharedStoreLastsForTheProcessOnly) {
     ScopedVariable dir("XDG_RUNTIME_DIR", runtime.path().c_str());
     CredentialStore::setShared(nullptr);
     test_support::StandardOutputCapture log;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(connectSecretServiceCredentialStore(), nullptr);
     CredentialStore* store = CredentialStore::shared();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kNoBusBound)
-        << "the store waited for the session bus";
+    // Asking a bus that is not named makes GIO try to start one and wait for D-Bus's own
+    // time-out of 25 s: the store must not ask at all.
+    EXPECT_EQ(log.text().find("no session bus"), std::string::npos)
+        << "the store asked for a session bus: " << log.text();
     ASSERT_NE(store, nullptr);
     EXPECT_STREQ(store->backendName(), "this run only");
     EXPECT_EQ(CredentialStore::shared(), store);  // chosen once
