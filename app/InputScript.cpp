@@ -1,9 +1,7 @@
 #include "app/InputScript.h"
 
 #include <GLFW/glfw3.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include <utility>
 
 #include "engine/app/Director.h"
+#include "engine/core/RegularFile.h"
 #include "engine/log/Log.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/TextInputLinux.h"
@@ -107,52 +106,25 @@ std::string withoutTrailingBlanks(std::string text) {
     return text;
 }
 
-// A descriptor closed when its holder goes.
-struct Descriptor {
-    explicit Descriptor(int descriptor) : fd(descriptor) {}
-    ~Descriptor() {
-        if (fd >= 0) close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd;
-};
-
 // What a script file holds, and which file it is (device and inode, to see an include come
-// back); false with `why` when it is not a regular file of at most kMaxScriptBytes. It is
-// opened without waiting, so that a named pipe cannot hold the program before its first frame,
-// and its type is taken from the open descriptor.
+// back); false with `why` when it is not a regular file of at most kMaxScriptBytes. It is read
+// without waiting, so that a named pipe cannot hold the program before its first frame.
 bool readScriptFile(const std::string& path, std::string& text, std::pair<dev_t, ino_t>& identity,
                     std::string& why) {
-    const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    engine::RegularFileContents file = engine::readRegularFile(path, kMaxScriptBytes);
     struct stat st;
-    if (file.fd < 0 || fstat(file.fd, &st) != 0) {
-        why = "cannot read the input script " + path;
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
+    if (file.status == engine::RegularFileStatus::NotRegular) {
         why = "the input script " + path + " is not a regular file";
-        return false;
-    }
-    identity = {st.st_dev, st.st_ino};
-    text.assign(kMaxScriptBytes + 1, '\0');
-    size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = read(file.fd, &text[got], text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = "cannot read the input script " + path;
-            return false;
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    if (got > kMaxScriptBytes) {
+    } else if (file.status == engine::RegularFileStatus::TooLarge) {
         why = "the input script " + path + " is over 1 MiB";
-        return false;
+    } else if (!file.read() || stat(path.c_str(), &st) != 0) {
+        why = "cannot read the input script " + path;
+    } else {
+        identity = {st.st_dev, st.st_ino};
+        text = std::move(file.bytes);
+        return true;
     }
-    text.resize(got);
-    return true;
+    return false;
 }
 
 // The directory part of a script's name, ending in '/', or "" for a name without one.
