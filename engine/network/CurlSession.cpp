@@ -1,13 +1,12 @@
 #include "engine/network/CurlSession.h"
 
+#include "engine/core/RegularFile.h"
 #include "engine/log/Log.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 namespace engine {
@@ -41,18 +40,23 @@ std::string base64(const std::string& bytes) {
     return out;
 }
 
-// A DER certificate as the PEM text libcurl takes for its trust anchors; empty when the file
-// cannot be read.
-std::string derFileToPem(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+// A certificate is a few kilobytes; the cap only keeps a wrong file from being read whole.
+constexpr std::size_t kMaxCertificateBytes = 256 * 1024;
+
+// A DER certificate as the PEM text libcurl takes for its trust anchors; empty, with *problem
+// saying why, when the file cannot be read. The path comes from a setting, so a named pipe or
+// a device there is refused instead of waited on.
+std::string derFileToPem(const std::string& path, std::string* problem) {
+    RegularFileContents der = readRegularFile(path, kMaxCertificateBytes);
+    if (!der.read()) {
+        *problem = der.problem;
         return {};
     }
-    std::string der((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (der.empty()) {
+    if (der.bytes.empty()) {
+        *problem = "empty file";
         return {};
     }
-    std::string encoded = base64(der);
+    std::string encoded = base64(der.bytes);
     std::string pem = "-----BEGIN CERTIFICATE-----\n";
     for (size_t i = 0; i < encoded.size(); i += 64) {
         pem += encoded.substr(i, 64);
@@ -200,10 +204,11 @@ CurlTransfer::CurlTransfer(const TransferOptions& options, TransferSink* sink)
     set(CURLOPT_NOPROGRESS, 0L);
 
     if (!options.pinnedCertificateFile.empty()) {
-        _state->pinnedPem = derFileToPem(options.pinnedCertificateFile);
+        std::string problem;
+        _state->pinnedPem = derFileToPem(options.pinnedCertificateFile, &problem);
         if (_state->pinnedPem.empty()) {
-            _setupError =
-                "The pinned certificate " + options.pinnedCertificateFile + " cannot be read";
+            _setupError = "The pinned certificate " + options.pinnedCertificateFile +
+                          " cannot be read (" + problem + ")";
             return;
         }
         curl_blob blob{_state->pinnedPem.data(), _state->pinnedPem.size(), CURL_BLOB_COPY};

@@ -47,6 +47,9 @@ TEST_F(HttpsTest, TrustDecisions) {
         std::string url;
         bool trusted;
     };
+    // A setting can name a named pipe; reading it must not wait for a writer that never comes.
+    const std::string pipe = scratch.path("pipe.der");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const Case cases[] = {
         {"chain to the pinned authority", authority.derFile(), good.url("/"), true},
         {"by host name too", authority.derFile(), good.url("/", "localhost"), true},
@@ -55,6 +58,8 @@ TEST_F(HttpsTest, TrustDecisions) {
         {"the name does not match", authority.derFile(), wrongName.url("/"), false},
         {"pinned certificate not in the chain", stranger.derFile(), good.url("/"), false},
         {"pinned file missing", scratch.path("none.der"), good.url("/"), false},
+        {"pinned file is a named pipe", pipe, good.url("/"), false},
+        {"pinned file is a directory", scratch.path(), good.url("/"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
