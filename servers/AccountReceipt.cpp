@@ -1,5 +1,7 @@
 #include "servers/AccountReceipt.h"
 
+#include "engine/core/JsonDepth.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -62,6 +64,9 @@ std::optional<std::string> receiptField(std::string_view receipt, std::string_vi
 }
 
 std::string verifyReceiptReply(std::string_view requestBody, bool sandboxEndpoint) {
+    // The body comes from whoever connects: a deep nest would run the parser off the stack.
+    if (!engine::jsonNestsWithin(requestBody.data(), requestBody.size()))
+        return statusOnly(verify_status::kNotJson);
     rapidjson::Document request;
     request.Parse(requestBody.data(), requestBody.size());
     if (request.HasParseError() || !request.IsObject() || !request.HasMember("receipt-data") ||

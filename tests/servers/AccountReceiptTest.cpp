@@ -49,9 +49,11 @@ TEST(AccountReceipt, VerificationNamesTheTransactionOrTheStoresStatus) {
         {"{\"receipt-data\":12}", true, 21000},
         {"[]", true, 21000},
         {"{\"receipt-data\":", true, 21000},
+        // Nested past any parser's stack: refused before parsing.
+        {std::string(1 << 20, '[') + std::string(1 << 20, ']'), true, 21000},
     };
     for (const auto& [request, sandboxEndpoint, status] : cases) {
-        SCOPED_TRACE(request);
+        SCOPED_TRACE(request.substr(0, 80));
         rapidjson::Document reply;
         reply.Parse(servers::verifyReceiptReply(request, sandboxEndpoint).c_str());
         ASSERT_TRUE(reply.IsObject());
