@@ -10,6 +10,16 @@ function(_ddz_cacheable_pch target)
   endif()
 endfunction()
 
+# ddz_compile_alone(<files...>)
+# Builds compile a directory's sources several to a translation unit (CMAKE_UNITY_BUILD, set by
+# the presets), which makes a cold build about three times faster. A source whose file-local
+# names (constants and helpers in an anonymous namespace, a file-static instance) repeat those
+# of a sibling would clash there: it is compiled on its own instead. A clash is a compile
+# error, never a silent mix-up, so a new one shows up in the first build that meets it.
+function(ddz_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # The sources of the calling directory (not its subdirectories), minus the names in EXCLUDE.
 function(_ddz_dir_sources out)
   cmake_parse_arguments(A "" "" "EXCLUDE" ${ARGN})
@@ -139,6 +149,9 @@ function(ddz_create_tests)
     list(REMOVE_DUPLICATES labels)
 
     add_executable(${name} ${sources})
+    # Test files are many and each keeps its helpers file-local under short names (a Case, a
+    # reply, a fixture): they are compiled one by one, against the shared precompiled header.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${name} PRIVATE
       ddz_options ${libs} test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_options(${name} PRIVATE ${_ddz_test_compile_options})

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build tools
   build-essential cmake ninja-build ccache pkg-config git
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format lld
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # SDL2's testsprite2, the yardstick of scripts/bench-sprites.sh
