@@ -14,7 +14,6 @@
 // only.
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -28,6 +27,7 @@
 #include "game/Login/InstalledSettings.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Login/Native.h"
+#include "game/Login/StoreOrders.h"
 #include "game/Login/StoreProduct.h"
 #include "game/Login/StoreReceipts.h"
 #include "game/Login/Tips.h"
@@ -46,8 +46,6 @@ constexpr int kMessagePayItem = 51;
 constexpr int kBankPayItem = 52;
 constexpr int kAlipayItem = 53;
 constexpr int kMessagingItem = 54;
-constexpr int kFirstProduct = 61;
-constexpr int kLastProduct = 64;
 constexpr int kFirstAmountItem = 71;
 constexpr int kLastAmountItem = 76;
 
@@ -64,48 +62,12 @@ constexpr float kOrderTipSeconds = 5.0f;
 constexpr const char* kPurchasedText = "购买成功！";
 constexpr const char* kPurchaseFailedTitle = "购买失败";
 
-// The order a payment pays for, in its application data: "order:<pid>:<orderid>:<userid>".
-constexpr const char* kOrderDataPrefix = "order:";
-
-struct PaidOrder {
-    int pid = 0;
-    int orderId = 0;
-    std::uint32_t userId = 0;
-};
-
-std::string orderData(const PaidOrder& order) {
-    return kOrderDataPrefix + std::to_string(order.pid) + ":" + std::to_string(order.orderId) +
-           ":" + std::to_string(order.userId);
-}
-
-// A decimal number of [min, max] that is the whole text.
-std::optional<long long> wholeNumber(const std::string& text, long long min, long long max) {
-    if (text.empty() || text.size() > 19) return std::nullopt;
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (end == nullptr || *end != '\0' || value < min || value > max) return std::nullopt;
-    return value;
-}
-
-std::optional<PaidOrder> paidOrderOf(const std::string& data) {
-    const std::string prefix = kOrderDataPrefix;
-    if (data.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-    const std::size_t first = data.find(':', prefix.size());
-    const std::size_t second = first == std::string::npos ? first : data.find(':', first + 1);
-    if (second == std::string::npos) return std::nullopt;
-    const auto pid =
-        wholeNumber(data.substr(prefix.size(), first - prefix.size()), kFirstProduct, kLastProduct);
-    const auto orderId = wholeNumber(data.substr(first + 1, second - first - 1), 0, INT32_MAX);
-    const auto userId = parseUserId(data.substr(second + 1));
-    if (!pid || !orderId || !userId) return std::nullopt;
-    return PaidOrder{static_cast<int>(*pid), static_cast<int>(*orderId), *userId};
-}
-
 // The store identifier of product `pid` (61 to 64) in the settings; empty for any other.
 std::string productIdentifier(int pid) {
     const SystemSettings* settings = installedSystemSettings();
-    if (settings == nullptr || pid < kFirstProduct || pid > kLastProduct) return std::string();
-    return settings->storeProducts[static_cast<std::size_t>(pid - kFirstProduct)];
+    if (settings == nullptr || pid < kFirstStoreProduct || pid > kLastStoreProduct)
+        return std::string();
+    return settings->storeProducts[static_cast<std::size_t>(pid - kFirstStoreProduct)];
 }
 
 // The receipt's bytes as text, exactly its length.
@@ -130,7 +92,7 @@ void LoginLayer::onPayMentItemClicked(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (node == nullptr) return;
     const int tag = node->getTag();
-    if (tag >= kFirstProduct && tag <= kLastProduct) return orderProduct(tag);
+    if (tag >= kFirstStoreProduct && tag <= kLastStoreProduct) return orderProduct(tag);
     if (tag >= kFirstAmountItem && tag <= kLastAmountItem) return payWithMessaging(tag);
     switch (tag) {
         case kMessagePayItem:
@@ -181,7 +143,7 @@ void LoginLayer::orderProduct(int pid) {
     engine::log("buy %d", pid);
     hidePanel(_iosPaymentPanel.get());
     showTimedTip(kConnectingText, kTipKindInputCheck, kOrderTipSeconds);
-    const int row = pid - kFirstProduct;
+    const int row = pid - kFirstStoreProduct;
     requestOrder(accountReplyCallback(), accountEndpoint(), GlobalUserData::Instance()->m_dwUserID,
                  kProductMoney[row], kProductScore[row], pid, kGameKind);
 }
@@ -296,7 +258,7 @@ void LoginLayer::reportPurchase(StorePaymentTransaction* transaction) {
                     transaction->getTransactionIdentifier().c_str());
         return;
     }
-    const int row = order->pid - kFirstProduct;
+    const int row = order->pid - kFirstStoreProduct;
     const engine::RefPtr<StorePaymentTransaction> record(transaction);
     const std::uint32_t user = order->userId;
     auto callback = [this, view = _replyToken.view(), record, user](HttpClient* client,
