@@ -338,8 +338,15 @@ class LoginLayer : public engine::Layer,
     ~LoginLayer() override;
 
   private:
-    using Binder = std::function<bool(LoginLayer&, engine::Node*, const char*)>;
-    static const std::map<std::string, Binder>& memberBinders();
+    // The scene file's members: one row of the table (LoginLayer.cpp) for each, its name in
+    // the file, the kind of node it takes and the member that keeps it.
+    struct BoundMember;
+    static const std::vector<BoundMember>& boundMembers();
+    // The row of `name`, or null.
+    static const BoundMember* findBoundMember(const std::string& name);
+    // The edit boxes: one row of the table for each, where it stands and how it takes input.
+    struct EditBoxPlace;
+    static const std::vector<EditBoxPlace>& editBoxPlaces();
     static const std::map<std::string, scenefile::MenuHandler>& selectorHandlers();
 
     // onNodeLoaded's steps.
@@ -472,7 +479,7 @@ class LoginLayer : public engine::Layer,
     engine::RefPtr<engine::Layer> _changeHeadPanel;
     engine::RefPtr<engine::Layer> _resetPwdPanel;
     engine::RefPtr<engine::Layer> _userPanel;
-    engine::RefPtr<engine::Layer> _chgPasswordPanel;
+    engine::RefPtr<engine::Layer> _chgPwdPanel;
     engine::RefPtr<engine::Layer> _chgNickPanel;
     engine::RefPtr<engine::Layer> _bdMobilePanel;
     engine::RefPtr<engine::Layer> _messagePayPanel;

@@ -334,7 +334,7 @@ void LoginLayer::onMainItemClicked(engine::Ref* sender) {
             break;
         case kOpenChangePassword:
             hidePanel(_userPanel.get());
-            showPanel(_chgPasswordPanel.get());
+            showPanel(_chgPwdPanel.get());
             break;
         case kSignOut:
             logout();
@@ -359,7 +359,7 @@ void LoginLayer::onMainItemClicked(engine::Ref* sender) {
             bindPhone();
             break;
         case kCloseChangePassword:
-            hidePanel(_chgPasswordPanel.get());
+            hidePanel(_chgPwdPanel.get());
             showPanel(_userPanel.get());
             break;
         case kClearPasswordPanel:
@@ -635,8 +635,8 @@ bool LoginLayer::onChangePasswordReply(const AccountReplyFields& reply) {
         showReplyTip(*reply.infoText);
         return true;
     }
-    if (isShown(_chgPasswordPanel.get())) {
-        hidePanel(_chgPasswordPanel.get());
+    if (isShown(_chgPwdPanel.get())) {
+        hidePanel(_chgPwdPanel.get());
         showPanel(_userPanel.get());
     }
     GlobalUserData* user = GlobalUserData::Instance();
