@@ -695,7 +695,7 @@ void LoginLayer::onCloseRegClicked(engine::Ref* sender) {
 // The registration and recovery panels and the account actions are in
 // LoginLayerAccount.cpp.
 
-// The shop is in LoginLayerStore.cpp, the web pages in LoginLayerPages.cpp.
+// The shop is HallShop's, the web pages are in LoginLayerPages.cpp.
 
 void LoginLayer::editBoxReturn(EditBox* /*box*/) {}
 

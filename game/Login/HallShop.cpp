@@ -1,17 +1,4 @@
-// The hall's shop: the payment panel and its ways to pay (the web payment pages, the
-// messaging-service payment through WXPayWrapper, the app store through
-// engine::extension::Store), the store's order, purchase and report, and the layer as the
-// store's transaction observer and products-request delegate.
-//
-// The store's products are requested each time the payment panel opens, with the loading
-// ring on the scene; once they are loaded the products panel shows over the payment panel.
-//
-// A purchase carries its own product number, order id and user id in the payment's
-// application data, so its report names the order it paid for, whenever and however often the
-// store delivers it. A purchased transaction is finished only once the account interface has
-// accepted its report; until then the store keeps it (across runs) and delivers it again when
-// the hall next registers as its observer. Receipts are logged by length and a short prefix
-// only.
+#include "game/Login/HallShop.h"
 
 #include <cstdio>
 #include <optional>
@@ -20,7 +7,7 @@
 #include "engine/core/__Array.h"
 #include "engine/core/__String.h"
 #include "engine/log/Log.h"
-#include "engine/network/HttpResponse.h"
+#include "engine/scene/Node.h"
 #include "game/Login/AccountInterface.h"
 #include "game/Login/AccountReplies.h"
 #include "game/Login/AccountRequests.h"
@@ -38,8 +25,6 @@ namespace {
 
 using engine::extension::Store;
 using engine::extension::StorePaymentTransaction;
-using engine::network::HttpClient;
-using engine::network::HttpResponse;
 
 // The shop items.
 constexpr int kMessagePayItem = 51;
@@ -78,6 +63,11 @@ std::string receiptText(const StorePaymentTransaction* transaction) {
     return std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
 }
 
+// The scene the hall is on: the products request's ring is the scene's tip.
+engine::Node* sceneOf(LoginLayer& hall) {
+    return hall.getParent() ? hall.getParent()->getParent() : nullptr;
+}
+
 void nativeAlert(const char* title, const std::string& message) {
     Native::cancelAlert();
     Native::createAlert(title, message.c_str(), "OK");
@@ -86,9 +76,11 @@ void nativeAlert(const char* title, const std::string& message) {
 
 }  // namespace
 
+HallShop::HallShop(LoginLayer& hall) : _hall(hall) {}
+
 // ---- The shop items ----------------------------------------------------------------------------
 
-void LoginLayer::onPayMentItemClicked(engine::Ref* sender) {
+void HallShop::onItemClicked(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (node == nullptr) return;
     const int tag = node->getTag();
@@ -96,29 +88,30 @@ void LoginLayer::onPayMentItemClicked(engine::Ref* sender) {
     if (tag >= kFirstAmountItem && tag <= kLastAmountItem) return payWithMessaging(tag);
     switch (tag) {
         case kMessagePayItem:
-            openPaymentPage("msgpay");
+            _hall.openPaymentPage("msgpay");
             break;
         case kBankPayItem:
             _paymentMode = kPayModeBank;
-            openPaymentPage("bankpay");
+            _hall.openPaymentPage("bankpay");
             break;
         case kAlipayItem:
             _paymentMode = kPayModeAlipay;
-            openPaymentPage("alipay");
+            _hall.openPaymentPage("alipay");
             break;
         case kMessagingItem:
             _paymentMode = kPayModeMessaging;
-            if (isShown(_paymentPanel.get())) hidePanel(_paymentPanel.get());
-            showPanel(_wxPaymentPanel.get());
+            if (_hall.isShown(_hall._paymentPanel.get()))
+                _hall.hidePanel(_hall._paymentPanel.get());
+            _hall.showPanel(_hall._wxPaymentPanel.get());
             break;
         default:
             break;
     }
 }
 
-void LoginLayer::showPaymentPanel() { showPanel(_paymentPanel.get()); }
+void HallShop::showPaymentPanel() { _hall.showPanel(_hall._paymentPanel.get()); }
 
-void LoginLayer::requestStoreProducts() {
+void HallShop::requestProducts() {
     if (_productsRequested) return;
     const SystemSettings* settings = installedSystemSettings();
     if (settings == nullptr) {
@@ -129,40 +122,41 @@ void LoginLayer::requestStoreProducts() {
     for (const std::string& identifier : settings->storeProducts) {
         if (!identifier.empty()) identifiers.push_back(identifier);
     }
-    if (engine::Node* scene = getParent() ? getParent()->getParent() : nullptr)
-        showTip(scene, "", kTipKindLoadingRing);
+    if (engine::Node* scene = sceneOf(_hall)) showTip(scene, "", kTipKindLoadingRing);
     _productsRequested = true;
-    Store::sharedStore()->requestProductData(identifiers, this);
+    Store::sharedStore()->requestProductData(identifiers, &_hall);
 }
 
-void LoginLayer::removeSceneTip() {
-    if (engine::Node* scene = getParent() ? getParent()->getParent() : nullptr) ::removeTip(scene);
+void HallShop::removeSceneTip() {
+    if (engine::Node* scene = sceneOf(_hall)) removeTip(scene);
 }
 
-void LoginLayer::orderProduct(int pid) {
+void HallShop::orderProduct(int pid) {
     engine::log("buy %d", pid);
-    hidePanel(_iosPaymentPanel.get());
-    showTimedTip(kConnectingText, kTipKindInputCheck, kOrderTipSeconds);
+    _hall.hidePanel(_hall._iosPaymentPanel.get());
+    _hall.showTimedTip(kConnectingText, kTipKindInputCheck, kOrderTipSeconds);
     const int row = pid - kFirstStoreProduct;
-    requestOrder(accountReplyCallback(), accountEndpoint(), GlobalUserData::Instance()->m_dwUserID,
-                 kProductMoney[row], kProductScore[row], pid, kGameKind);
+    requestOrder(_hall.accountReplyCallback(), accountEndpoint(),
+                 GlobalUserData::Instance()->m_dwUserID, kProductMoney[row], kProductScore[row],
+                 pid, LoginLayer::kGameKind);
 }
 
-void LoginLayer::payWithMessaging(int tag) {
+void HallShop::payWithMessaging(int tag) {
     if (_paymentMode != kPayModeMessaging) return;
     WXPayWrapper* wrapper = WXPayWrapper::getInstance();
     // The coins of a confirmed payment are the paying player's: shown only while that player
     // is signed in.
     const std::uint32_t payer = GlobalUserData::Instance()->m_dwUserID;
-    wrapper->setTipHost(this, [this, payer](const std::string& score) {
-        if (payer == GlobalUserData::Instance()->m_dwUserID) updateUserInfo("score", score);
+    LoginLayer* hall = &_hall;
+    wrapper->setTipHost(hall, [hall, payer](const std::string& score) {
+        if (payer == GlobalUserData::Instance()->m_dwUserID) hall->updateUserInfo("score", score);
     });
     wrapper->requestPay(accountEndpoint(), GlobalUserData::Instance()->m_dwUserID,
-                        kMessagingAmounts[tag - kFirstAmountItem], kGameKind);
-    hidePanel(_wxPaymentPanel.get());
+                        kMessagingAmounts[tag - kFirstAmountItem], LoginLayer::kGameKind);
+    _hall.hidePanel(_hall._wxPaymentPanel.get());
 }
 
-void LoginLayer::purchaseProduct(int pid) {
+void HallShop::purchaseProduct(int pid) {
     _productNumber = pid;
     const std::string identifier = productIdentifier(pid);
     const PaidOrder order{pid, _orderId, GlobalUserData::Instance()->m_dwUserID};
@@ -173,16 +167,20 @@ void LoginLayer::purchaseProduct(int pid) {
 
 // ---- The store's replies -----------------------------------------------------------------------
 
-bool LoginLayer::applyStoreReply(const AccountReplyFields& reply) {
+bool HallShop::applyReply(const AccountReplyFields& reply, const PurchaseReport* report) {
     if (reply.action == "order") return onOrderReply(reply);
-    return onOrderStatusReply(reply, GlobalUserData::Instance()->m_dwUserID);
+    const std::uint32_t user = report ? report->userId : GlobalUserData::Instance()->m_dwUserID;
+    if (!onOrderStatusReply(reply, user)) return false;
+    // Accepted: the store may forget it. Refused: delivered again at the next start.
+    if (report && *reply.result) Store::sharedStore()->finishTransaction(report->transaction.get());
+    return true;
 }
 
-bool LoginLayer::onOrderReply(const AccountReplyFields& reply) {
+bool HallShop::onOrderReply(const AccountReplyFields& reply) {
     // A refused order carries a text and no order: it is shown, and nothing is bought.
     if (reply.result && !*reply.result) {
         if (!reply.infoText) return false;
-        showReplyTip(*reply.infoText);
+        _hall.showReplyTip(*reply.infoText);
         return true;
     }
     const std::string* orderText = reply.infoMember("orderid");
@@ -198,28 +196,28 @@ bool LoginLayer::onOrderReply(const AccountReplyFields& reply) {
     return true;
 }
 
-bool LoginLayer::onOrderStatusReply(const AccountReplyFields& reply, std::uint32_t reportedUser) {
+bool HallShop::onOrderStatusReply(const AccountReplyFields& reply, std::uint32_t reportedUser) {
     if (!reply.result) return false;
     if (!*reply.result) {
         if (!reply.infoText) return false;
         engine::log("pay err ! %s", reply.infoText->c_str());
-        showReplyTip(*reply.infoText);
+        _hall.showReplyTip(*reply.infoText);
         return true;
     }
-    showReplyTip(kPurchasedText);
+    _hall.showReplyTip(kPurchasedText);
     // The coins are the reporting player's: shown only while that player is signed in.
     const std::string* score = reply.infoMember("Score");
     if (score && reportedUser == GlobalUserData::Instance()->m_dwUserID) {
-        updateUserInfo("score", *score);
+        _hall.updateUserInfo("score", *score);
         if (const std::string* insure = reply.infoMember("InsureScore"))
-            updateUserInfo("insurescore", *insure);
+            _hall.updateUserInfo("insurescore", *insure);
     }
     return true;
 }
 
 // ---- The store's observer ----------------------------------------------------------------------
 
-void LoginLayer::transactionCompleted(StorePaymentTransaction* transaction) {
+void HallShop::transactionCompleted(StorePaymentTransaction* transaction) {
     if (transaction == nullptr) return;
     const std::string receipt = receiptText(transaction);
     const bool sandbox = isSandboxReceipt(receipt);
@@ -233,19 +231,19 @@ void LoginLayer::transactionCompleted(StorePaymentTransaction* transaction) {
                 transaction->getReceiptDataLength(), transaction->getReceiptVerifyStatus(),
                 transaction->getReceiptVerifyMode());
     if (transaction->getTransactionState() != StorePaymentTransaction::kStatePurchased) {
-        ::removeTip(this);
+        removeTip(&_hall);
         Store::sharedStore()->finishTransaction(transaction);
         return;
     }
     reportPurchase(transaction);
 }
 
-void LoginLayer::reportPurchase(StorePaymentTransaction* transaction) {
+void HallShop::reportPurchase(StorePaymentTransaction* transaction) {
     const std::string encoded =
         receiptBase64(transaction->getReceiptData(), transaction->getReceiptDataLength());
     if (encoded.empty()) {
         // Nothing to report, now or ever.
-        ::removeTip(this);
+        removeTip(&_hall);
         engine::log("购买失败！");
         Store::sharedStore()->finishTransaction(transaction);
         return;
@@ -253,54 +251,28 @@ void LoginLayer::reportPurchase(StorePaymentTransaction* transaction) {
     const std::optional<PaidOrder> order = paidOrderOf(transaction->getApplicationUsername());
     if (!order) {
         // Kept unfinished: the store delivers it again, and it is never lost.
-        ::removeTip(this);
+        removeTip(&_hall);
         engine::log("LoginLayer: the purchase %s names no order; kept for a later report",
                     transaction->getTransactionIdentifier().c_str());
         return;
     }
     const int row = order->pid - kFirstStoreProduct;
-    const engine::RefPtr<StorePaymentTransaction> record(transaction);
-    const std::uint32_t user = order->userId;
-    auto callback = [this, view = _replyToken.view(), record, user](HttpClient* client,
-                                                                    HttpResponse* response) {
-        if (view.expired()) {
-            engine::log(
-                "LoginLayer: a purchase report's reply arrived after the hall was gone; "
-                "the purchase stays unfinished");
-            return;
-        }
-        if (response == nullptr) return;
-        if (!response->isSucceed()) return showNetworkFailure();
-        const std::vector<char>& body = response->responseData();
-        const std::optional<AccountReplyFields> reply = parseAccountReply(body.data(), body.size());
-        if (!reply || reply->action != "orderStatus") {
-            onHttpRequestCompleted(client, response);
-            return;
-        }
-        if (!onOrderStatusReply(*reply, user)) {
-            engine::log(
-                "LoginLayer: a purchase report's reply without a member it needs; "
-                "dropped");
-            showUnreadableReply();
-            return;
-        }
-        // Accepted: the store may forget it. Refused: delivered again at the next start.
-        if (*reply->result) Store::sharedStore()->finishTransaction(record.get());
-    };
-    requestOrderStatus(callback, accountEndpoint(), order->pid + kReportPidOffset, order->userId,
-                       kProductMoney[row], kProductScore[row], order->orderId,
+    const PurchaseReport report{transaction, order->userId};
+    requestOrderStatus(_hall.purchaseReportCallback(report), accountEndpoint(),
+                       order->pid + kReportPidOffset, order->userId, kProductMoney[row],
+                       kProductScore[row], order->orderId,
                        isSandboxReceipt(receiptText(transaction)),
                        transaction->getTransactionIdentifier(), encoded);
 }
 
-void LoginLayer::transactionFailed(StorePaymentTransaction* transaction) {
+void HallShop::transactionFailed(StorePaymentTransaction* transaction) {
     if (transaction == nullptr) return;
     nativeAlert(kPurchaseFailedTitle, transaction->getErrorDescription());
     removeSceneTip();
     Store::sharedStore()->finishTransaction(transaction);
 }
 
-void LoginLayer::transactionRestored(StorePaymentTransaction* transaction) {
+void HallShop::transactionRestored(StorePaymentTransaction* transaction) {
     if (transaction == nullptr) return;
     nativeAlert("TRANSACTION RESTORED", "Transaction restored. Check console output.");
     const StorePaymentTransaction* origin = transaction->getOriginTransaction();
@@ -311,8 +283,8 @@ void LoginLayer::transactionRestored(StorePaymentTransaction* transaction) {
     Store::sharedStore()->finishTransaction(transaction);
 }
 
-void LoginLayer::requestProductsCompleted(engine::__Array* products,
-                                          engine::__Array* invalidProductIds) {
+void HallShop::requestProductsCompleted(engine::__Array* products,
+                                        engine::__Array* invalidProductIds) {
     _productsRequested = false;
     const ssize_t count = products ? products->count() : 0;
     for (ssize_t i = 0; i < count; ++i) {
@@ -336,11 +308,11 @@ void LoginLayer::requestProductsCompleted(engine::__Array* products,
     removeSceneTip();
     // The products take the payment panel's place: one panel, one close button, and closing
     // it leaves the hall.
-    if (isShown(_paymentPanel.get())) hidePanel(_paymentPanel.get());
-    showPanel(_iosPaymentPanel.get());
+    if (_hall.isShown(_hall._paymentPanel.get())) _hall.hidePanel(_hall._paymentPanel.get());
+    _hall.showPanel(_hall._iosPaymentPanel.get());
 }
 
-void LoginLayer::requestProductsFailed(int errorCode, const std::string& message) {
+void HallShop::requestProductsFailed(int errorCode, const std::string& message) {
     _productsRequested = false;
     engine::log("LoginLayer: the store's products could not be loaded (%d)", errorCode);
     nativeAlert("ERROR", message);
