@@ -1,5 +1,6 @@
 #include "game/Login/LoginLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -71,53 +72,121 @@ void showPicture(engine::Sprite* sprite, const std::string& file) {
     sprite->setTextureRect(engine::Rect(0, 0, size.width, size.height));
 }
 
+// The kind of node a member of type RefPtr<T> takes, as the log line names it.
 template <class T>
-bool assignMember(engine::RefPtr<T>& member, engine::Node* node, const char* name,
-                  const char* kind) {
+constexpr const char* kindName();
+template <>
+constexpr const char* kindName<engine::Layer>() {
+    return "layer";
+}
+template <>
+constexpr const char* kindName<engine::MenuItemImage>() {
+    return "menu item image";
+}
+template <>
+constexpr const char* kindName<engine::MenuItem>() {
+    return "menu item";
+}
+template <>
+constexpr const char* kindName<engine::Label>() {
+    return "label";
+}
+template <>
+constexpr const char* kindName<engine::Sprite>() {
+    return "sprite";
+}
+
+// The node type T of a member pointer to a RefPtr<T>.
+template <class MemberPointer>
+struct NodeOf;
+template <class T>
+struct NodeOf<engine::RefPtr<T> LoginLayer::*> {
+    using Type = T;
+};
+
+template <class T>
+bool keepAs(engine::RefPtr<T>& member, engine::Node* node) {
     T* typed = dynamic_cast<T*>(node);
-    if (typed == nullptr) {
-        engine::log("LoginLayer: the scene file's \"%s\" is not a %s", name, kind);
-        return false;
-    }
+    if (typed == nullptr) return false;
     member = typed;
     return true;
 }
 
-// How a box of the layer's table looks and takes input.
-enum class BoxMode { Line, Digits };
-enum class BoxFont { Default, Size16, Arial16, Arial28 };
-struct EditBoxPlace {
-    engine::RefPtr<EditBox> LoginLayer::*box;
-    engine::RefPtr<engine::Layer> LoginLayer::*panel;
-    Size size;
-    BoxMode mode;
-    int maxLength;
-    const char* placeholder;
-    Vec2 position;
-    BoxFont font;
-    bool hidden;
+// How the member table reaches one member: the kind of node it takes, its node, and keeping a
+// node in it (false, and the member left alone, for a node of another kind).
+struct MemberAccess {
+    const char* kind;
+    engine::Node* (*read)(const LoginLayer& layer);
+    bool (*keep)(LoginLayer& layer, engine::Node* node);
 };
 
-void applyFont(EditBox* box, BoxFont font) {
-    switch (font) {
-        case BoxFont::Default:
-            break;
-        case BoxFont::Size16:
+// The member `Member` of the layer.
+template <auto Member>
+MemberAccess member() {
+    using T = typename NodeOf<decltype(Member)>::Type;
+    return {kindName<T>(),
+            [](const LoginLayer& layer) -> engine::Node* { return (layer.*Member).get(); },
+            [](LoginLayer& layer, engine::Node* node) { return keepAs(layer.*Member, node); }};
+}
+
+// The sprite `Index` of the avatar list `List`.
+template <auto List, int Index>
+MemberAccess avatar() {
+    return {
+        kindName<engine::Sprite>(),
+        [](const LoginLayer& layer) -> engine::Node* { return (layer.*List)[Index].get(); },
+        [](LoginLayer& layer, engine::Node* node) { return keepAs((layer.*List)[Index], node); }};
+}
+
+// How a box of the edit-box table shows and takes its text: a line of text, digits or a hidden
+// password, in the box's own font or at size 16; kArial16 and kArial28 are hidden passwords in
+// Arial at that size.
+enum BoxLook { kText, kText16, kDigits, kDigits16, kSecret, kArial16, kArial28 };
+
+bool takesDigits(BoxLook look) { return look == kDigits || look == kDigits16; }
+
+bool hidesText(BoxLook look) { return look == kSecret || look == kArial16 || look == kArial28; }
+
+void applyFont(EditBox* box, BoxLook look) {
+    switch (look) {
+        case kText16:
+        case kDigits16:
             box->setFontSize(16);
             box->setPlaceholderFontSize(16);
             break;
-        case BoxFont::Arial16:
+        case kArial16:
             box->setFont("Arial", 16);
             box->setPlaceholderFont("Arial", 16);
             break;
-        case BoxFont::Arial28:
+        case kArial28:
             box->setFont("Arial", 28);
             box->setPlaceholderFont("Arial", 28);
+            break;
+        default:
             break;
     }
 }
 
 }  // namespace
+
+struct LoginLayer::BoundMember {
+    const char* name;
+    MemberAccess member;
+};
+
+// A box of the table: kept in `box`, on `panel`, its anchor (the middle of its left edge) at
+// (x, y), its size width × height, at most maxLength characters, `placeholder` while empty.
+struct LoginLayer::EditBoxPlace {
+    engine::RefPtr<EditBox> LoginLayer::*box;
+    engine::RefPtr<engine::Layer> LoginLayer::*panel;
+    BoxLook look;
+    int maxLength;
+    float x;
+    float y;
+    float width;
+    float height;
+    const char* placeholder;
+};
 
 // ---- Creation and destruction ------------------------------------------------------------------
 
@@ -161,102 +230,92 @@ bool LoginLayer::init() {
 
 // ---- Binding tables ----------------------------------------------------------------------------
 
-const std::map<std::string, LoginLayer::Binder>& LoginLayer::memberBinders() {
-    static const std::map<std::string, Binder> table = [] {
-        std::map<std::string, Binder> t;
-        const auto panel = [&t](const char* name, engine::RefPtr<engine::Layer> LoginLayer::*m) {
-            t[name] = [m](LoginLayer& l, engine::Node* n, const char* key) {
-                return assignMember(l.*m, n, key, "layer");
-            };
-        };
-        const auto image = [&t](const char* name,
-                                engine::RefPtr<engine::MenuItemImage> LoginLayer::*m) {
-            t[name] = [m](LoginLayer& l, engine::Node* n, const char* key) {
-                return assignMember(l.*m, n, key, "menu item image");
-            };
-        };
-        const auto item = [&t](const char* name, engine::RefPtr<engine::MenuItem> LoginLayer::*m) {
-            t[name] = [m](LoginLayer& l, engine::Node* n, const char* key) {
-                return assignMember(l.*m, n, key, "menu item");
-            };
-        };
-        const auto label = [&t](const char* name, engine::RefPtr<engine::Label> LoginLayer::*m) {
-            t[name] = [m](LoginLayer& l, engine::Node* n, const char* key) {
-                return assignMember(l.*m, n, key, "label");
-            };
-        };
-        const auto sprite = [&t](const char* name, engine::RefPtr<engine::Sprite> LoginLayer::*m) {
-            t[name] = [m](LoginLayer& l, engine::Node* n, const char* key) {
-                return assignMember(l.*m, n, key, "sprite");
-            };
-        };
-        panel("mainPanel", &LoginLayer::_mainPanel);
-        panel("PayMentPanel", &LoginLayer::_paymentPanel);
-        panel("iosPayMentPanel", &LoginLayer::_iosPaymentPanel);
-        panel("wxPayMentPanel", &LoginLayer::_wxPaymentPanel);
-        panel("netPayMentPanel", &LoginLayer::_netPaymentPanel);
-        panel("Layer_GameInfo", &LoginLayer::_gameInfo);
-        panel("Layer_YuanBao", &LoginLayer::_yuanbaoPanel);
-        panel("Layer_MoreGame", &LoginLayer::_moregamePanel);
-        panel("changeheadPanel", &LoginLayer::_changeHeadPanel);
-        panel("resetpwdpanel", &LoginLayer::_resetPwdPanel);
-        panel("userpanel", &LoginLayer::_userPanel);
-        panel("chgPasswordpanel", &LoginLayer::_chgPasswordPanel);
-        panel("chgNickpanel", &LoginLayer::_chgNickPanel);
-        panel("bdmobilepanel", &LoginLayer::_bdMobilePanel);
-        panel("messagepaypanel", &LoginLayer::_messagePayPanel);
-        panel("GiftPanel", &LoginLayer::_giftPanel);
-        panel("loginPanel", &LoginLayer::_loginPanel);
-        panel("regPanel", &LoginLayer::_regPanel);
-        panel("gamelistPanel", &LoginLayer::_gameListPanel);
-        panel("ddzPanel", &LoginLayer::_ddzPanel);
-        panel("kravoPanel", &LoginLayer::_kravoPanel);
-        image("rememberPasswordBtn", &LoginLayer::_rememberPasswordBtn);
-        image("autoLoginBtn", &LoginLayer::_autoLoginBtn);
-        image("mainitem_0", &LoginLayer::_mainitem_0);
-        image("mainitem_1", &LoginLayer::_mainitem_1);
-        image("mainitem_2", &LoginLayer::_mainitem_2);
-        image("mainitem_3", &LoginLayer::_mainitem_3);
-        label("version", &LoginLayer::_lblVersion);
-        image("Main_GongGao", &LoginLayer::_btnGongGao);
-        image("Main_HuoDong", &LoginLayer::_btnHuoDong);
-        image("Main_ShangCheng", &LoginLayer::_btnShop);
-        image("Main_PaiHang", &LoginLayer::_btnPaiHang);
-        image("PopNotice_Close", &LoginLayer::_popNoticeClose);
-        item("gamelist_btnMainSelect0", &LoginLayer::_btnGameListMainSelect0);
-        item("gamelist_btnMainSelect1", &LoginLayer::_btnGameListMainSelect1);
-        item("gamelist_btnMainSelect2", &LoginLayer::_btnGameListMainSelect2);
-        item("gamelist_btnMainSelect0_button", &LoginLayer::_btnGameListMainSelectBtn0);
-        item("gamelist_btnMainSelect1_button", &LoginLayer::_btnGameListMainSelectBtn1);
-        item("gamelist_btnMainSelect2_button", &LoginLayer::_btnGameListMainSelectBtn2);
-        item("ddz_btnMainSelect0", &LoginLayer::_btnDDZMainSelect0);
-        item("ddz_btnMainSelect1", &LoginLayer::_btnDDZMainSelect1);
-        item("ddz_btnMainSelect2", &LoginLayer::_btnDDZMainSelect2);
-        item("kravo_btnMainSelect0", &LoginLayer::_btnKRAVOMainSelect0);
-        item("kravo_btnMainSelect1", &LoginLayer::_btnKRAVOMainSelect1);
-        item("kravo_btnMainSelect2", &LoginLayer::_btnKRAVOMainSelect2);
-        sprite("regAvatar", &LoginLayer::_regAvatar);
-        sprite("chgAvatar", &LoginLayer::_chgAvatar);
-        label("mp_name", &LoginLayer::_mpName);
-        sprite("mp_avatar", &LoginLayer::_mpAvatar);
-        for (int i = 0; i < kAvatarsPerPage; ++i) {
-            t["regAvatarList" + std::to_string(i)] = [i](LoginLayer& l, engine::Node* n,
-                                                         const char* key) {
-                return assignMember(l._regAvatarIcon[i], n, key, "sprite");
-            };
-            t["chgAvatarList" + std::to_string(i)] = [i](LoginLayer& l, engine::Node* n,
-                                                         const char* key) {
-                return assignMember(l._chgAvatarIcon[i], n, key, "sprite");
-            };
-        }
-        sprite("user_head_icon", &LoginLayer::_sprUserIcon);
-        label("userpanel_name", &LoginLayer::_lblUserName);
-        label("userpanel_account", &LoginLayer::_lblUserAccount);
-        label("userpanel_coin", &LoginLayer::_lblUserCoin);
-        label("userpanel_id", &LoginLayer::_lblUserID);
-        return t;
-    }();
+const std::vector<LoginLayer::BoundMember>& LoginLayer::boundMembers() {
+    using L = LoginLayer;
+    static const std::vector<BoundMember> table = {
+        {"mainPanel", member<&L::_mainPanel>()},
+        {"PayMentPanel", member<&L::_paymentPanel>()},
+        {"iosPayMentPanel", member<&L::_iosPaymentPanel>()},
+        {"wxPayMentPanel", member<&L::_wxPaymentPanel>()},
+        {"netPayMentPanel", member<&L::_netPaymentPanel>()},
+        {"Layer_GameInfo", member<&L::_gameInfo>()},
+        {"Layer_YuanBao", member<&L::_yuanbaoPanel>()},
+        {"Layer_MoreGame", member<&L::_moregamePanel>()},
+        {"changeheadPanel", member<&L::_changeHeadPanel>()},
+        {"resetpwdpanel", member<&L::_resetPwdPanel>()},
+        {"userpanel", member<&L::_userPanel>()},
+        {"chgPasswordpanel", member<&L::_chgPwdPanel>()},
+        {"chgNickpanel", member<&L::_chgNickPanel>()},
+        {"bdmobilepanel", member<&L::_bdMobilePanel>()},
+        {"messagepaypanel", member<&L::_messagePayPanel>()},
+        {"GiftPanel", member<&L::_giftPanel>()},
+        {"loginPanel", member<&L::_loginPanel>()},
+        {"regPanel", member<&L::_regPanel>()},
+        {"gamelistPanel", member<&L::_gameListPanel>()},
+        {"ddzPanel", member<&L::_ddzPanel>()},
+        {"kravoPanel", member<&L::_kravoPanel>()},
+        {"rememberPasswordBtn", member<&L::_rememberPasswordBtn>()},
+        {"autoLoginBtn", member<&L::_autoLoginBtn>()},
+        {"mainitem_0", member<&L::_mainitem_0>()},
+        {"mainitem_1", member<&L::_mainitem_1>()},
+        {"mainitem_2", member<&L::_mainitem_2>()},
+        {"mainitem_3", member<&L::_mainitem_3>()},
+        {"version", member<&L::_lblVersion>()},
+        {"Main_GongGao", member<&L::_btnGongGao>()},
+        {"Main_HuoDong", member<&L::_btnHuoDong>()},
+        {"Main_ShangCheng", member<&L::_btnShop>()},
+        {"Main_PaiHang", member<&L::_btnPaiHang>()},
+        {"PopNotice_Close", member<&L::_popNoticeClose>()},
+        {"gamelist_btnMainSelect0", member<&L::_btnGameListMainSelect0>()},
+        {"gamelist_btnMainSelect1", member<&L::_btnGameListMainSelect1>()},
+        {"gamelist_btnMainSelect2", member<&L::_btnGameListMainSelect2>()},
+        {"gamelist_btnMainSelect0_button", member<&L::_btnGameListMainSelectBtn0>()},
+        {"gamelist_btnMainSelect1_button", member<&L::_btnGameListMainSelectBtn1>()},
+        {"gamelist_btnMainSelect2_button", member<&L::_btnGameListMainSelectBtn2>()},
+        {"ddz_btnMainSelect0", member<&L::_btnDDZMainSelect0>()},
+        {"ddz_btnMainSelect1", member<&L::_btnDDZMainSelect1>()},
+        {"ddz_btnMainSelect2", member<&L::_btnDDZMainSelect2>()},
+        {"kravo_btnMainSelect0", member<&L::_btnKRAVOMainSelect0>()},
+        {"kravo_btnMainSelect1", member<&L::_btnKRAVOMainSelect1>()},
+        {"kravo_btnMainSelect2", member<&L::_btnKRAVOMainSelect2>()},
+        {"regAvatar", member<&L::_regAvatar>()},
+        {"chgAvatar", member<&L::_chgAvatar>()},
+        {"mp_name", member<&L::_mpName>()},
+        {"mp_avatar", member<&L::_mpAvatar>()},
+        {"regAvatarList0", avatar<&L::_regAvatarIcon, 0>()},
+        {"regAvatarList1", avatar<&L::_regAvatarIcon, 1>()},
+        {"regAvatarList2", avatar<&L::_regAvatarIcon, 2>()},
+        {"regAvatarList3", avatar<&L::_regAvatarIcon, 3>()},
+        {"regAvatarList4", avatar<&L::_regAvatarIcon, 4>()},
+        {"regAvatarList5", avatar<&L::_regAvatarIcon, 5>()},
+        {"regAvatarList6", avatar<&L::_regAvatarIcon, 6>()},
+        {"regAvatarList7", avatar<&L::_regAvatarIcon, 7>()},
+        {"regAvatarList8", avatar<&L::_regAvatarIcon, 8>()},
+        {"regAvatarList9", avatar<&L::_regAvatarIcon, 9>()},
+        {"chgAvatarList0", avatar<&L::_chgAvatarIcon, 0>()},
+        {"chgAvatarList1", avatar<&L::_chgAvatarIcon, 1>()},
+        {"chgAvatarList2", avatar<&L::_chgAvatarIcon, 2>()},
+        {"chgAvatarList3", avatar<&L::_chgAvatarIcon, 3>()},
+        {"chgAvatarList4", avatar<&L::_chgAvatarIcon, 4>()},
+        {"chgAvatarList5", avatar<&L::_chgAvatarIcon, 5>()},
+        {"chgAvatarList6", avatar<&L::_chgAvatarIcon, 6>()},
+        {"chgAvatarList7", avatar<&L::_chgAvatarIcon, 7>()},
+        {"chgAvatarList8", avatar<&L::_chgAvatarIcon, 8>()},
+        {"chgAvatarList9", avatar<&L::_chgAvatarIcon, 9>()},
+        {"user_head_icon", member<&L::_sprUserIcon>()},
+        {"userpanel_name", member<&L::_lblUserName>()},
+        {"userpanel_account", member<&L::_lblUserAccount>()},
+        {"userpanel_coin", member<&L::_lblUserCoin>()},
+        {"userpanel_id", member<&L::_lblUserID>()},
+    };
     return table;
+}
+
+const LoginLayer::BoundMember* LoginLayer::findBoundMember(const std::string& name) {
+    const std::vector<BoundMember>& table = boundMembers();
+    const auto found = std::find_if(table.begin(), table.end(),
+                                    [&name](const BoundMember& row) { return name == row.name; });
+    return found == table.end() ? nullptr : &*found;
 }
 
 const std::map<std::string, scenefile::MenuHandler>& LoginLayer::selectorHandlers() {
@@ -288,7 +347,7 @@ const std::map<std::string, scenefile::MenuHandler>& LoginLayer::selectorHandler
 
 std::vector<std::string> LoginLayer::memberNames() {
     std::vector<std::string> names;
-    for (const auto& entry : memberBinders()) names.push_back(entry.first);
+    for (const BoundMember& row : boundMembers()) names.push_back(row.name);
     return names;
 }
 
@@ -313,75 +372,16 @@ scenefile::ControlHandler LoginLayer::onResolveSceneControlSelector(engine::Ref*
 bool LoginLayer::onAssignSceneMemberVariable(engine::Ref* target, const char* memberName,
                                              engine::Node* node) {
     if (target != this || memberName == nullptr || node == nullptr) return false;
-    const auto& table = memberBinders();
-    const auto found = table.find(memberName);
-    return found != table.end() && found->second(*this, node, memberName);
+    const BoundMember* row = findBoundMember(memberName);
+    if (row == nullptr) return false;
+    if (row->member.keep(*this, node)) return true;
+    engine::log("LoginLayer: the scene file's \"%s\" is not a %s", memberName, row->member.kind);
+    return false;
 }
 
 engine::Node* LoginLayer::boundNode(const std::string& name) const {
-    const std::map<std::string, engine::Node*> nodes = {
-        {"mainPanel", _mainPanel.get()},
-        {"PayMentPanel", _paymentPanel.get()},
-        {"iosPayMentPanel", _iosPaymentPanel.get()},
-        {"wxPayMentPanel", _wxPaymentPanel.get()},
-        {"netPayMentPanel", _netPaymentPanel.get()},
-        {"Layer_GameInfo", _gameInfo.get()},
-        {"Layer_YuanBao", _yuanbaoPanel.get()},
-        {"Layer_MoreGame", _moregamePanel.get()},
-        {"changeheadPanel", _changeHeadPanel.get()},
-        {"resetpwdpanel", _resetPwdPanel.get()},
-        {"userpanel", _userPanel.get()},
-        {"chgPasswordpanel", _chgPasswordPanel.get()},
-        {"chgNickpanel", _chgNickPanel.get()},
-        {"bdmobilepanel", _bdMobilePanel.get()},
-        {"messagepaypanel", _messagePayPanel.get()},
-        {"GiftPanel", _giftPanel.get()},
-        {"loginPanel", _loginPanel.get()},
-        {"regPanel", _regPanel.get()},
-        {"gamelistPanel", _gameListPanel.get()},
-        {"ddzPanel", _ddzPanel.get()},
-        {"kravoPanel", _kravoPanel.get()},
-        {"rememberPasswordBtn", _rememberPasswordBtn.get()},
-        {"autoLoginBtn", _autoLoginBtn.get()},
-        {"mainitem_0", _mainitem_0.get()},
-        {"mainitem_1", _mainitem_1.get()},
-        {"mainitem_2", _mainitem_2.get()},
-        {"mainitem_3", _mainitem_3.get()},
-        {"version", _lblVersion.get()},
-        {"Main_GongGao", _btnGongGao.get()},
-        {"Main_HuoDong", _btnHuoDong.get()},
-        {"Main_ShangCheng", _btnShop.get()},
-        {"Main_PaiHang", _btnPaiHang.get()},
-        {"PopNotice_Close", _popNoticeClose.get()},
-        {"gamelist_btnMainSelect0", _btnGameListMainSelect0.get()},
-        {"gamelist_btnMainSelect1", _btnGameListMainSelect1.get()},
-        {"gamelist_btnMainSelect2", _btnGameListMainSelect2.get()},
-        {"gamelist_btnMainSelect0_button", _btnGameListMainSelectBtn0.get()},
-        {"gamelist_btnMainSelect1_button", _btnGameListMainSelectBtn1.get()},
-        {"gamelist_btnMainSelect2_button", _btnGameListMainSelectBtn2.get()},
-        {"ddz_btnMainSelect0", _btnDDZMainSelect0.get()},
-        {"ddz_btnMainSelect1", _btnDDZMainSelect1.get()},
-        {"ddz_btnMainSelect2", _btnDDZMainSelect2.get()},
-        {"kravo_btnMainSelect0", _btnKRAVOMainSelect0.get()},
-        {"kravo_btnMainSelect1", _btnKRAVOMainSelect1.get()},
-        {"kravo_btnMainSelect2", _btnKRAVOMainSelect2.get()},
-        {"regAvatar", _regAvatar.get()},
-        {"chgAvatar", _chgAvatar.get()},
-        {"mp_name", _mpName.get()},
-        {"mp_avatar", _mpAvatar.get()},
-        {"user_head_icon", _sprUserIcon.get()},
-        {"userpanel_name", _lblUserName.get()},
-        {"userpanel_account", _lblUserAccount.get()},
-        {"userpanel_coin", _lblUserCoin.get()},
-        {"userpanel_id", _lblUserID.get()},
-    };
-    const auto found = nodes.find(name);
-    if (found != nodes.end()) return found->second;
-    for (int i = 0; i < kAvatarsPerPage; ++i) {
-        if (name == "regAvatarList" + std::to_string(i)) return _regAvatarIcon[i].get();
-        if (name == "chgAvatarList" + std::to_string(i)) return _chgAvatarIcon[i].get();
-    }
-    return nullptr;
+    const BoundMember* row = findBoundMember(name);
+    return row == nullptr ? nullptr : row->member.read(*this);
 }
 
 // ---- What onNodeLoaded builds ------------------------------------------------------------------
@@ -407,12 +407,11 @@ void LoginLayer::onNodeLoaded(engine::Node* /*node*/, scenefile::NodeLoader* /*l
 
 void LoginLayer::addPanelMasks() {
     engine::Layer* panels[] = {
-        _mainPanel.get(),       _regPanel.get(),         _paymentPanel.get(),
-        _iosPaymentPanel.get(), _wxPaymentPanel.get(),   _netPaymentPanel.get(),
-        _gameInfo.get(),        _yuanbaoPanel.get(),     _moregamePanel.get(),
-        _changeHeadPanel.get(), _resetPwdPanel.get(),    _chgNickPanel.get(),
-        _userPanel.get(),       _chgPasswordPanel.get(), _bdMobilePanel.get(),
-        _messagePayPanel.get(), _loginPanel.get()};
+        _mainPanel.get(),      _regPanel.get(),        _paymentPanel.get(),  _iosPaymentPanel.get(),
+        _wxPaymentPanel.get(), _netPaymentPanel.get(), _gameInfo.get(),      _yuanbaoPanel.get(),
+        _moregamePanel.get(),  _changeHeadPanel.get(), _resetPwdPanel.get(), _chgNickPanel.get(),
+        _userPanel.get(),      _chgPwdPanel.get(),     _bdMobilePanel.get(), _messagePayPanel.get(),
+        _loginPanel.get()};
     for (engine::Layer* panel : panels) {
         if (panel == nullptr) continue;
         if (MaskTouchLayer* mask = MaskTouchLayer::create()) panel->addChild(mask, -1);
@@ -432,210 +431,62 @@ void LoginLayer::buildCoinLabel() {
     if (_mainPanel) _mainPanel->addChild(_coinLabel.get());
 }
 
-void LoginLayer::buildEditBoxes() {
+const std::vector<LoginLayer::EditBoxPlace>& LoginLayer::editBoxPlaces() {
     using L = LoginLayer;
-    const BoxMode line = BoxMode::Line;
-    const BoxMode digits = BoxMode::Digits;
-    const BoxFont plain = BoxFont::Default;
-    const BoxFont s16 = BoxFont::Size16;
-    const EditBoxPlace places[] = {
-        {&L::_loginAccountBox,
-         &L::_loginPanel,
-         {360, 40},
-         line,
-         30,
-         "账号",
-         {550, 417},
-         plain,
-         false},
-        {&L::_loginPasswordBox,
-         &L::_loginPanel,
-         {360, 40},
-         line,
-         18,
-         "密码",
-         {550, 340},
-         plain,
-         true},
-        {&L::_regAccountBox, &L::_regPanel, {200, 40}, line, 18, "账号", {274, 509}, s16, false},
-        {&L::_regNicknameBox, &L::_regPanel, {200, 40}, line, 18, "昵称", {274, 459}, s16, false},
-        {&L::_regPasswordBox,
-         &L::_regPanel,
-         {200, 40},
-         line,
-         18,
-         "密码",
-         {274, 410},
-         BoxFont::Arial16,
-         true},
-        {&L::_regPasswordAgainBox,
-         &L::_regPanel,
-         {200, 40},
-         line,
-         18,
-         "重复密码",
-         {274, 359},
-         BoxFont::Arial16,
-         true},
-        {&L::_regPhoneBox,
-         &L::_regPanel,
-         {200, 40},
-         digits,
-         18,
-         "手机号码",
-         {603, 509},
-         s16,
-         false},
-        {&L::_regImageCodeBox,
-         &L::_regPanel,
-         {130, 40},
-         digits,
-         4,
-         "验证码",
-         {603, 459},
-         s16,
-         false},
-        {&L::_regSmsCodeBox, &L::_regPanel, {130, 40}, digits, 4, "验证码", {603, 410}, s16, false},
-        {&L::_bindPasswordBox,
-         &L::_bdMobilePanel,
-         {300, 40},
-         line,
-         18,
-         "密码",
-         {390, 402},
-         BoxFont::Arial28,
-         true},
-        {&L::_bindPhoneBox,
-         &L::_bdMobilePanel,
-         {300, 40},
-         digits,
-         18,
-         "手机号码",
-         {390, 344},
-         plain,
-         false},
-        {&L::_bindImageCodeBox,
-         &L::_bdMobilePanel,
-         {130, 40},
-         digits,
-         18,
-         "验证码",
-         {390, 285},
-         plain,
-         false},
-        {&L::_bindSmsCodeBox,
-         &L::_bdMobilePanel,
-         {130, 40},
-         digits,
-         18,
-         "验证码",
-         {390, 228},
-         plain,
-         false},
-        {&L::_oldPasswordBox,
-         &L::_chgPasswordPanel,
-         {300, 40},
-         line,
-         18,
-         "旧密码",
-         {385, 400},
-         plain,
-         true},
-        {&L::_newPasswordBox,
-         &L::_chgPasswordPanel,
-         {300, 40},
-         line,
-         18,
-         "新密码",
-         {385, 334},
-         plain,
-         true},
-        {&L::_newPasswordAgainBox,
-         &L::_chgPasswordPanel,
-         {300, 40},
-         line,
-         18,
-         "新密码重复",
-         {385, 267},
-         plain,
-         true},
-        {&L::_resetAccountBox,
-         &L::_resetPwdPanel,
-         {310, 35},
-         line,
-         18,
-         "账号",
-         {355, 479},
-         plain,
-         false},
-        {&L::_resetPasswordBox,
-         &L::_resetPwdPanel,
-         {310, 35},
-         line,
-         18,
-         "密码",
-         {355, 424},
-         plain,
-         true},
-        {&L::_resetPasswordAgainBox,
-         &L::_resetPwdPanel,
-         {310, 35},
-         line,
-         18,
-         "密码",
-         {355, 369},
-         plain,
-         true},
-        {&L::_resetImageCodeBox,
-         &L::_resetPwdPanel,
-         {130, 40},
-         digits,
-         4,
-         "验证码",
-         {260, 165},
-         s16,
-         false},
-        {&L::_resetSmsCodeBox,
-         &L::_resetPwdPanel,
-         {100, 30},
-         digits,
-         4,
-         "验证码",
-         {260, 117},
-         plain,
-         false},
+    static const std::vector<EditBoxPlace> table = {
+        {&L::_loginAccountBox, &L::_loginPanel, kText, 30, 550, 417, 360, 40, "账号"},
+        {&L::_loginPasswordBox, &L::_loginPanel, kSecret, 18, 550, 340, 360, 40, "密码"},
+        {&L::_regAccountBox, &L::_regPanel, kText16, 18, 274, 509, 200, 40, "账号"},
+        {&L::_regNicknameBox, &L::_regPanel, kText16, 18, 274, 459, 200, 40, "昵称"},
+        {&L::_regPasswordBox, &L::_regPanel, kArial16, 18, 274, 410, 200, 40, "密码"},
+        {&L::_regPasswordAgainBox, &L::_regPanel, kArial16, 18, 274, 359, 200, 40, "重复密码"},
+        {&L::_regPhoneBox, &L::_regPanel, kDigits16, 18, 603, 509, 200, 40, "手机号码"},
+        {&L::_regImageCodeBox, &L::_regPanel, kDigits16, 4, 603, 459, 130, 40, "验证码"},
+        {&L::_regSmsCodeBox, &L::_regPanel, kDigits16, 4, 603, 410, 130, 40, "验证码"},
+        {&L::_bindPasswordBox, &L::_bdMobilePanel, kArial28, 18, 390, 402, 300, 40, "密码"},
+        {&L::_bindPhoneBox, &L::_bdMobilePanel, kDigits, 18, 390, 344, 300, 40, "手机号码"},
+        {&L::_bindImageCodeBox, &L::_bdMobilePanel, kDigits, 18, 390, 285, 130, 40, "验证码"},
+        {&L::_bindSmsCodeBox, &L::_bdMobilePanel, kDigits, 18, 390, 228, 130, 40, "验证码"},
+        {&L::_oldPasswordBox, &L::_chgPwdPanel, kSecret, 18, 385, 400, 300, 40, "旧密码"},
+        {&L::_newPasswordBox, &L::_chgPwdPanel, kSecret, 18, 385, 334, 300, 40, "新密码"},
+        {&L::_newPasswordAgainBox, &L::_chgPwdPanel, kSecret, 18, 385, 267, 300, 40, "新密码重复"},
+        {&L::_resetAccountBox, &L::_resetPwdPanel, kText, 18, 355, 479, 310, 35, "账号"},
+        {&L::_resetPasswordBox, &L::_resetPwdPanel, kSecret, 18, 355, 424, 310, 35, "密码"},
+        {&L::_resetPasswordAgainBox, &L::_resetPwdPanel, kSecret, 18, 355, 369, 310, 35, "密码"},
+        {&L::_resetImageCodeBox, &L::_resetPwdPanel, kDigits16, 4, 260, 165, 130, 40, "验证码"},
+        {&L::_resetSmsCodeBox, &L::_resetPwdPanel, kDigits, 4, 260, 117, 100, 30, "验证码"},
     };
-    for (const EditBoxPlace& place : places) {
+    return table;
+}
+
+void LoginLayer::buildEditBoxes() {
+    for (const EditBoxPlace& place : editBoxPlaces()) {
         engine::Layer* panel = (this->*place.panel).get();
         EditBox* box = EditBox::create(
-            place.size, engine::ui::Scale9Sprite::createWithSpriteFrameName(kEditBackground),
-            nullptr, nullptr);
+            Size(place.width, place.height),
+            engine::ui::Scale9Sprite::createWithSpriteFrameName(kEditBackground), nullptr, nullptr);
         if (box == nullptr || panel == nullptr) continue;
         box->setFontColor(kTextColour);
         box->setPlaceholderFontColor(kTextColour);
-        applyFont(box, place.font);
+        applyFont(box, place.look);
         box->setAnchorPoint(Vec2(0.0f, 0.5f));
         box->setReturnType(EditBox::KeyboardReturnType::DONE);
         box->setDelegate(this);
-        box->setInputMode(place.mode == BoxMode::Digits ? EditBox::InputMode::NUMERIC
-                                                        : EditBox::InputMode::SINGLE_LINE);
-        if (place.hidden) box->setInputFlag(EditBox::InputFlag::PASSWORD);
+        box->setInputMode(takesDigits(place.look) ? EditBox::InputMode::NUMERIC
+                                                  : EditBox::InputMode::SINGLE_LINE);
+        if (hidesText(place.look)) box->setInputFlag(EditBox::InputFlag::PASSWORD);
         box->setMaxLength(place.maxLength);
         box->setPlaceHolder(place.placeholder);
-        box->setPosition(place.position);
+        box->setPosition(Vec2(place.x, place.y));
         panel->addChild(box);
         this->*place.box = box;
     }
 }
 
 std::vector<EditBox*> LoginLayer::editBoxes() const {
-    return {_loginAccountBox.get(),       _loginPasswordBox.get(),  _regAccountBox.get(),
-            _regNicknameBox.get(),        _regPasswordBox.get(),    _regPasswordAgainBox.get(),
-            _regPhoneBox.get(),           _regImageCodeBox.get(),   _regSmsCodeBox.get(),
-            _bindPasswordBox.get(),       _bindPhoneBox.get(),      _bindImageCodeBox.get(),
-            _bindSmsCodeBox.get(),        _oldPasswordBox.get(),    _newPasswordBox.get(),
-            _newPasswordAgainBox.get(),   _resetAccountBox.get(),   _resetPasswordBox.get(),
-            _resetPasswordAgainBox.get(), _resetImageCodeBox.get(), _resetSmsCodeBox.get()};
+    std::vector<EditBox*> boxes;
+    for (const EditBoxPlace& place : editBoxPlaces()) boxes.push_back((this->*place.box).get());
+    return boxes;
 }
 
 void LoginLayer::buildBindPanelParts() {
@@ -720,11 +571,11 @@ void LoginLayer::buildLoadingAnimation() {
 
 void LoginLayer::detachPanels() {
     engine::Layer* panels[] = {
-        _mainPanel.get(),       _regPanel.get(),         _paymentPanel.get(),
-        _iosPaymentPanel.get(), _wxPaymentPanel.get(),   _netPaymentPanel.get(),
-        _gameInfo.get(),        _yuanbaoPanel.get(),     _moregamePanel.get(),
-        _changeHeadPanel.get(), _resetPwdPanel.get(),    _chgNickPanel.get(),
-        _userPanel.get(),       _chgPasswordPanel.get(), _bdMobilePanel.get(),
+        _mainPanel.get(),       _regPanel.get(),       _paymentPanel.get(),
+        _iosPaymentPanel.get(), _wxPaymentPanel.get(), _netPaymentPanel.get(),
+        _gameInfo.get(),        _yuanbaoPanel.get(),   _moregamePanel.get(),
+        _changeHeadPanel.get(), _resetPwdPanel.get(),  _chgNickPanel.get(),
+        _userPanel.get(),       _chgPwdPanel.get(),    _bdMobilePanel.get(),
         _messagePayPanel.get()};
     for (engine::Layer* panel : panels) {
         if (panel == nullptr) continue;
@@ -844,7 +695,7 @@ void LoginLayer::onCloseRegClicked(engine::Ref* sender) {
 // The registration and recovery panels and the account actions are in
 // LoginLayerAccount.cpp.
 
-// The shop is in LoginLayerStore.cpp, the web pages in LoginLayerPages.cpp.
+// The shop is HallShop's, the web pages are in LoginLayerPages.cpp.
 
 void LoginLayer::editBoxReturn(EditBox* /*box*/) {}
 

@@ -16,10 +16,11 @@
 // the coins; a room class hands its rooms to the game's scene (GameSceneFactory). The remembered
 // password lives in the credential store (CredentialStore), never in the user-defaults store.
 // The account web interface (LoginLayerAccount.cpp) registers accounts, resets passwords and
-// serves the user panel's actions. Once signed in, the hall sells coins (the app store through
-// engine::extension::Store, whose transaction observer and products-request delegate the layer
-// is; the messaging-service payment through WXPayWrapper) and shows the operator's pages in the
-// in-app web view (LayerWebView, at most one) or, for the customer-service page, in the system
+// serves the user panel's actions. Once signed in, the hall sells coins through its shop
+// (HallShop: the app store through engine::extension::Store, whose transaction observer and
+// products-request delegate the layer is and whose calls it hands to the shop; the
+// messaging-service payment through WXPayWrapper) and shows the operator's pages in the in-app
+// web view (LayerWebView, at most one) or, for the customer-service page, in the system
 // browser.
 //
 // A sign-in that ends before the logon is answered (no server, a close, a reset, or 31 s of
@@ -46,6 +47,7 @@
 #include "engine/scenefile/SceneSelectorResolver.h"
 #include "engine/ui/EditBox.h"
 #include "game/Login/AccountRequests.h"
+#include "game/Login/HallShop.h"
 #include "game/Login/LoginRecords.h"
 #include "game/Login/ReplyToken.h"
 #include "game/Login/Store.h"
@@ -202,27 +204,36 @@ class LoginLayer : public engine::Layer,
     // The current web view, or null.
     LayerWebView* webView() const { return _webView.get(); }
 
-    // ---- The store and the payment (LoginLayerStore.cpp) --------------------------------------
+    // ---- The store and the payment: the shop's (HallShop) -------------------------------------
 
-    // Payment modes of the shop items 54, 52 and 53.
-    static constexpr int kPayModeMessaging = 2;
-    static constexpr int kPayModeBank = 3;
-    static constexpr int kPayModeAlipay = 4;
+    static constexpr int kPayModeMessaging = HallShop::kPayModeMessaging;
+    static constexpr int kPayModeBank = HallShop::kPayModeBank;
+    static constexpr int kPayModeAlipay = HallShop::kPayModeAlipay;
 
-    // The payment panel, and the store's products requested for the products panel.
-    void showPaymentPanel();
-    // Buys product `pid` (61 to 64) of the order `_orderId` through the store.
-    void purchaseProduct(int pid);
-    int productNumber() const { return _productNumber; }
-    int orderId() const { return _orderId; }
-    int paymentMode() const { return _paymentMode; }
+    // The payment panel.
+    void showPaymentPanel() { _shop.showPaymentPanel(); }
+    // Buys product `pid` (61 to 64) of the order orderId() through the store.
+    void purchaseProduct(int pid) { _shop.purchaseProduct(pid); }
+    int productNumber() const { return _shop.productNumber(); }
+    int orderId() const { return _shop.orderId(); }
+    int paymentMode() const { return _shop.paymentMode(); }
 
-    void transactionCompleted(engine::extension::StorePaymentTransaction* transaction) override;
-    void transactionFailed(engine::extension::StorePaymentTransaction* transaction) override;
-    void transactionRestored(engine::extension::StorePaymentTransaction* transaction) override;
+    void transactionCompleted(engine::extension::StorePaymentTransaction* transaction) override {
+        _shop.transactionCompleted(transaction);
+    }
+    void transactionFailed(engine::extension::StorePaymentTransaction* transaction) override {
+        _shop.transactionFailed(transaction);
+    }
+    void transactionRestored(engine::extension::StorePaymentTransaction* transaction) override {
+        _shop.transactionRestored(transaction);
+    }
     void requestProductsCompleted(engine::__Array* products,
-                                  engine::__Array* invalidProductIds) override;
-    void requestProductsFailed(int errorCode, const std::string& message) override;
+                                  engine::__Array* invalidProductIds) override {
+        _shop.requestProductsCompleted(products, invalidProductIds);
+    }
+    void requestProductsFailed(int errorCode, const std::string& message) override {
+        _shop.requestProductsFailed(errorCode, message);
+    }
 
     // ---- Scene-file binding -----------------------------------------------------------------
 
@@ -251,7 +262,7 @@ class LoginLayer : public engine::Layer,
     void onGameClicked(engine::Ref* sender);
     void onDDZGameClicked(engine::Ref* sender);
     void onKRAVOGameClicked(engine::Ref* sender);
-    void onPayMentItemClicked(engine::Ref* sender);
+    void onPayMentItemClicked(engine::Ref* sender) { _shop.onItemClicked(sender); }
     // Before sign-in (the main panel not on the layer): the tip "请先登陆" for 2.0 s.
     void onShopClicked(engine::Ref* sender);
     void onOrderClicked(engine::Ref* sender);
@@ -275,7 +286,8 @@ class LoginLayer : public engine::Layer,
     // carries a view of the layer's ReplyToken: a reply that comes after the layer is gone is
     // dropped. Passwords and the machine serial are never logged.
 
-    // The one handler of the account replies (main thread, from the HTTP client).
+    // The one handler of the account replies, the shop's included (main thread, from the HTTP
+    // client).
     void onHttpRequestCompleted(engine::network::HttpClient* client,
                                 engine::network::HttpResponse* response);
     // Sends the registration of the registration panel's boxes.
@@ -338,8 +350,19 @@ class LoginLayer : public engine::Layer,
     ~LoginLayer() override;
 
   private:
-    using Binder = std::function<bool(LoginLayer&, engine::Node*, const char*)>;
-    static const std::map<std::string, Binder>& memberBinders();
+    // The shop shows its panels and tips on the layer and sends its requests with the layer's
+    // reply callbacks.
+    friend class HallShop;
+
+    // The scene file's members: one row of the table (LoginLayer.cpp) for each, its name in
+    // the file, the kind of node it takes and the member that keeps it.
+    struct BoundMember;
+    static const std::vector<BoundMember>& boundMembers();
+    // The row of `name`, or null.
+    static const BoundMember* findBoundMember(const std::string& name);
+    // The edit boxes: one row of the table for each, where it stands and how it takes input.
+    struct EditBoxPlace;
+    static const std::vector<EditBoxPlace>& editBoxPlaces();
     static const std::map<std::string, scenefile::MenuHandler>& selectorHandlers();
 
     // onNodeLoaded's steps.
@@ -391,6 +414,10 @@ class LoginLayer : public engine::Layer,
     // ---- The account web interface's steps (LoginLayerAccount.cpp) -------------------------
     void buildCodeImages();
     AccountCallback accountReplyCallback();
+    // The callback of a purchase report: its reply takes the same path, knowing its purchase.
+    AccountCallback purchaseReportCallback(const PurchaseReport& report);
+    // Every account reply's one path; `report` is the purchase a report's reply answers.
+    void onAccountResponse(engine::network::HttpResponse* response, const PurchaseReport* report);
     // A reply's text for 1.5 s; the network tip; the tip of a reply that cannot be read.
     void showReplyTip(const std::string& text);
     void showNetworkFailure();
@@ -410,7 +437,7 @@ class LoginLayer : public engine::Layer,
     static void selectTab(engine::RefPtr<engine::ui::Button>* tabs, int count,
                           const engine::ui::Button* selected);
     // One action's reply; false when it lacks a member it needs (or has it of another type).
-    bool applyAccountReply(const AccountReplyFields& reply);
+    bool applyAccountReply(const AccountReplyFields& reply, const PurchaseReport* report);
     bool onRegReply(const AccountReplyFields& reply);
     bool onCodeReply(const AccountReplyFields& reply, engine::Node* panel, NetImage* image);
     bool onChangeAvatarReply(const AccountReplyFields& reply);
@@ -420,7 +447,7 @@ class LoginLayer : public engine::Layer,
     // Where a remembered password follows a change of the signed-in account's password.
     void rememberChangedPassword(const std::string& account, const std::string& password);
 
-    // ---- The pages' and the store's steps (LoginLayerPages.cpp, LoginLayerStore.cpp) --------
+    // ---- The pages' steps (LoginLayerPages.cpp) ----------------------------------------------
     // The account actions of the pages and the payment panel (23, 26 to 30, 33, 34); false
     // for any other tag.
     bool onPageItemClicked(int tag);
@@ -430,18 +457,6 @@ class LoginLayer : public engine::Layer,
     void openActivityTab(int index);
     // Closes the web view with the panels of tags 32, 34, 35 and 36.
     void closeWebViewOfPanel(int closeTag);
-    void requestStoreProducts();
-    void orderProduct(int pid);
-    void payWithMessaging(int tag);
-    // The store's replies ("order", "orderStatus"); false when one lacks what it needs.
-    bool applyStoreReply(const AccountReplyFields& reply);
-    bool onOrderReply(const AccountReplyFields& reply);
-    bool onOrderStatusReply(const AccountReplyFields& reply, std::uint32_t reportedUser);
-    // Reports a purchased transaction with its own product and order; finishes it once the
-    // account interface accepts the report.
-    void reportPurchase(engine::extension::StorePaymentTransaction* transaction);
-    // The grandparent's tip (the scene's), where the products request shows its ring.
-    void removeSceneTip();
 
     // ---- Plain state ------------------------------------------------------------------------
     bool _firstStart = true;
@@ -472,7 +487,7 @@ class LoginLayer : public engine::Layer,
     engine::RefPtr<engine::Layer> _changeHeadPanel;
     engine::RefPtr<engine::Layer> _resetPwdPanel;
     engine::RefPtr<engine::Layer> _userPanel;
-    engine::RefPtr<engine::Layer> _chgPasswordPanel;
+    engine::RefPtr<engine::Layer> _chgPwdPanel;
     engine::RefPtr<engine::Layer> _chgNickPanel;
     engine::RefPtr<engine::Layer> _bdMobilePanel;
     engine::RefPtr<engine::Layer> _messagePayPanel;
@@ -564,12 +579,7 @@ class LoginLayer : public engine::Layer,
     unsigned _changedAvatar = 0;
     ReplyToken _replyToken;
 
-    // ---- The store and the pages ------------------------------------------------------------
-    // The product number and the order id of the last "order" reply, and the payment mode.
-    int _productNumber = 0;
-    int _orderId = 0;
-    int _paymentMode = 0;
-    // A products request of this layer is under way.
-    bool _productsRequested = false;
+    // ---- The shop and the pages -------------------------------------------------------------
+    HallShop _shop{*this};
     engine::RefPtr<LayerWebView> _webView;
 };

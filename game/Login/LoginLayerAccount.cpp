@@ -334,7 +334,7 @@ void LoginLayer::onMainItemClicked(engine::Ref* sender) {
             break;
         case kOpenChangePassword:
             hidePanel(_userPanel.get());
-            showPanel(_chgPasswordPanel.get());
+            showPanel(_chgPwdPanel.get());
             break;
         case kSignOut:
             logout();
@@ -359,7 +359,7 @@ void LoginLayer::onMainItemClicked(engine::Ref* sender) {
             bindPhone();
             break;
         case kCloseChangePassword:
-            hidePanel(_chgPasswordPanel.get());
+            hidePanel(_chgPwdPanel.get());
             showPanel(_userPanel.get());
             break;
         case kClearPasswordPanel:
@@ -518,16 +518,33 @@ void LoginLayer::onNoticeTabTouch(engine::Ref* sender, engine::ui::Widget::Touch
 // ---- The replies -------------------------------------------------------------------------------
 
 AccountCallback LoginLayer::accountReplyCallback() {
-    return [view = _replyToken.view(), this](HttpClient* client, HttpResponse* response) {
+    return [view = _replyToken.view(), this](HttpClient* /*client*/, HttpResponse* response) {
         if (view.expired()) {
             engine::log("LoginLayer: an account reply arrived after the hall was gone; dropped");
             return;
         }
-        onHttpRequestCompleted(client, response);
+        onAccountResponse(response, nullptr);
     };
 }
 
+AccountCallback LoginLayer::purchaseReportCallback(const PurchaseReport& report) {
+    return
+        [view = _replyToken.view(), this, report](HttpClient* /*client*/, HttpResponse* response) {
+            if (view.expired()) {
+                engine::log(
+                    "LoginLayer: a purchase report's reply arrived after the hall was gone; "
+                    "the purchase stays unfinished");
+                return;
+            }
+            onAccountResponse(response, &report);
+        };
+}
+
 void LoginLayer::onHttpRequestCompleted(HttpClient* /*client*/, HttpResponse* response) {
+    onAccountResponse(response, nullptr);
+}
+
+void LoginLayer::onAccountResponse(HttpResponse* response, const PurchaseReport* report) {
     if (response == nullptr) return;
     if (!response->isSucceed()) return showNetworkFailure();
     const std::vector<char>& body = response->responseData();
@@ -539,16 +556,19 @@ void LoginLayer::onHttpRequestCompleted(HttpClient* /*client*/, HttpResponse* re
             body.size(), static_cast<long long>(response->getResponseCode()));
         return showUnreadableReply();
     }
-    if (!applyAccountReply(*reply)) {
+    if (applyAccountReply(*reply, report)) return;
+    if (report != nullptr && reply->action == "orderStatus") {
+        engine::log("LoginLayer: a purchase report's reply without a member it needs; dropped");
+    } else {
         engine::log(
             "LoginLayer: an account reply to \"%.40s\" of an unknown action, or "
             "without a member it needs; dropped",
             reply->action.c_str());
-        showUnreadableReply();
     }
+    showUnreadableReply();
 }
 
-bool LoginLayer::applyAccountReply(const AccountReplyFields& reply) {
+bool LoginLayer::applyAccountReply(const AccountReplyFields& reply, const PurchaseReport* report) {
     const std::string& action = reply.action;
     if (action == "reg") return onRegReply(reply);
     if (action == "prereg") return onCodeReply(reply, _regPanel.get(), _regCodeImage.get());
@@ -565,7 +585,7 @@ bool LoginLayer::applyAccountReply(const AccountReplyFields& reply) {
         return onCodeReply(reply, _resetPwdPanel.get(), _resetCodeImage.get());
     }
     if (action == "foxcoon_pay_order") return onPayOrderReply(reply);
-    if (action == "order" || action == "orderStatus") return applyStoreReply(reply);
+    if (action == "order" || action == "orderStatus") return _shop.applyReply(reply, report);
     return false;
 }
 
@@ -635,8 +655,8 @@ bool LoginLayer::onChangePasswordReply(const AccountReplyFields& reply) {
         showReplyTip(*reply.infoText);
         return true;
     }
-    if (isShown(_chgPasswordPanel.get())) {
-        hidePanel(_chgPasswordPanel.get());
+    if (isShown(_chgPwdPanel.get())) {
+        hidePanel(_chgPwdPanel.get());
         showPanel(_userPanel.get());
     }
     GlobalUserData* user = GlobalUserData::Instance();

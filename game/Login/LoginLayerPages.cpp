@@ -179,7 +179,7 @@ bool LoginLayer::onPageItemClicked(int tag) {
     switch (tag) {
         case kShopItem:
             showPaymentPanel();
-            requestStoreProducts();
+            _shop.requestProducts();
             return true;
         case kNoticeItem:
             openGameInfoPage(mobileBase() + kNoticePage);

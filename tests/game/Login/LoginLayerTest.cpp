@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,8 @@ TEST_F(LoginLayerTest, BindsItsTablesForItselfAloneAndShowsItsVersion) {
     ASSERT_NE(hall, nullptr);
     const std::vector<std::string> members = LoginLayer::memberNames();
     EXPECT_EQ(members.size(), 74u);
+    // A name twice in the table would leave the member of its second row unbound.
+    EXPECT_EQ(std::set<std::string>(members.begin(), members.end()).size(), members.size());
     for (const std::string& name : members) {
         EXPECT_NE(hall->boundNode(name), nullptr) << name;
     }

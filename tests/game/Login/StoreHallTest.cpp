@@ -234,6 +234,32 @@ TEST_F(StoreHallTest, AReportThatFailsIsDeliveredAgainAtTheNextStart) {
     EXPECT_TRUE(store->unfinished().empty());
 }
 
+TEST_F(StoreHallTest, AReportsReplyThatCannotBeReadIsLoggedAndKeepsThePurchaseUnfinished) {
+    const struct {
+        const char* body;
+        const char* logLine;
+    } cases[] = {
+        {"<html>", "LoginLayer: an account reply that is not a JSON object with an action"},
+        {R"({"action":"orderStatus","info":{"Score":"1"}})",
+         "LoginLayer: a purchase report's reply without a member it needs; dropped"},
+        {R"({"action":"orderStatus","result":false})",
+         "LoginLayer: a purchase report's reply without a member it needs; dropped"},
+        {R"({"action":"noSuchAction","result":true})",
+         "LoginLayer: an account reply to \"noSuchAction\" of an unknown action"},
+    };
+    openShop();
+    std::size_t bought = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        buy(61, 100020 + static_cast<int>(bought++));
+        test_support::StandardOutputCapture log;
+        answer(last("orderStatus"), replyWith(c.body).get());
+        EXPECT_NE(log.text().find(c.logLine), std::string::npos) << log.text();
+        EXPECT_EQ(tipText(hall), "登录失败，用户名不存在或者密码错误！");
+        EXPECT_EQ(store->unfinished().size(), bought);
+    }
+}
+
 TEST_F(StoreHallTest, TheSandboxFlagTestsTheReceiptsStartAndShortReceiptsAreSentWhole) {
     const struct {
         std::string receipt;

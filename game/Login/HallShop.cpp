@@ -1,33 +1,20 @@
-// The hall's shop: the payment panel and its ways to pay (the web payment pages, the
-// messaging-service payment through WXPayWrapper, the app store through
-// engine::extension::Store), the store's order, purchase and report, and the layer as the
-// store's transaction observer and products-request delegate.
-//
-// The store's products are requested each time the payment panel opens, with the loading
-// ring on the scene; once they are loaded the products panel shows over the payment panel.
-//
-// A purchase carries its own product number, order id and user id in the payment's
-// application data, so its report names the order it paid for, whenever and however often the
-// store delivers it. A purchased transaction is finished only once the account interface has
-// accepted its report; until then the store keeps it (across runs) and delivers it again when
-// the hall next registers as its observer. Receipts are logged by length and a short prefix
-// only.
+#include "game/Login/HallShop.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "engine/core/__Array.h"
 #include "engine/core/__String.h"
 #include "engine/log/Log.h"
-#include "engine/network/HttpResponse.h"
+#include "engine/scene/Node.h"
 #include "game/Login/AccountInterface.h"
 #include "game/Login/AccountReplies.h"
 #include "game/Login/AccountRequests.h"
 #include "game/Login/InstalledSettings.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Login/Native.h"
+#include "game/Login/StoreOrders.h"
 #include "game/Login/StoreProduct.h"
 #include "game/Login/StoreReceipts.h"
 #include "game/Login/Tips.h"
@@ -38,16 +25,12 @@ namespace {
 
 using engine::extension::Store;
 using engine::extension::StorePaymentTransaction;
-using engine::network::HttpClient;
-using engine::network::HttpResponse;
 
 // The shop items.
 constexpr int kMessagePayItem = 51;
 constexpr int kBankPayItem = 52;
 constexpr int kAlipayItem = 53;
 constexpr int kMessagingItem = 54;
-constexpr int kFirstProduct = 61;
-constexpr int kLastProduct = 64;
 constexpr int kFirstAmountItem = 71;
 constexpr int kLastAmountItem = 76;
 
@@ -64,48 +47,12 @@ constexpr float kOrderTipSeconds = 5.0f;
 constexpr const char* kPurchasedText = "购买成功！";
 constexpr const char* kPurchaseFailedTitle = "购买失败";
 
-// The order a payment pays for, in its application data: "order:<pid>:<orderid>:<userid>".
-constexpr const char* kOrderDataPrefix = "order:";
-
-struct PaidOrder {
-    int pid = 0;
-    int orderId = 0;
-    std::uint32_t userId = 0;
-};
-
-std::string orderData(const PaidOrder& order) {
-    return kOrderDataPrefix + std::to_string(order.pid) + ":" + std::to_string(order.orderId) +
-           ":" + std::to_string(order.userId);
-}
-
-// A decimal number of [min, max] that is the whole text.
-std::optional<long long> wholeNumber(const std::string& text, long long min, long long max) {
-    if (text.empty() || text.size() > 19) return std::nullopt;
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (end == nullptr || *end != '\0' || value < min || value > max) return std::nullopt;
-    return value;
-}
-
-std::optional<PaidOrder> paidOrderOf(const std::string& data) {
-    const std::string prefix = kOrderDataPrefix;
-    if (data.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-    const std::size_t first = data.find(':', prefix.size());
-    const std::size_t second = first == std::string::npos ? first : data.find(':', first + 1);
-    if (second == std::string::npos) return std::nullopt;
-    const auto pid =
-        wholeNumber(data.substr(prefix.size(), first - prefix.size()), kFirstProduct, kLastProduct);
-    const auto orderId = wholeNumber(data.substr(first + 1, second - first - 1), 0, INT32_MAX);
-    const auto userId = parseUserId(data.substr(second + 1));
-    if (!pid || !orderId || !userId) return std::nullopt;
-    return PaidOrder{static_cast<int>(*pid), static_cast<int>(*orderId), *userId};
-}
-
 // The store identifier of product `pid` (61 to 64) in the settings; empty for any other.
 std::string productIdentifier(int pid) {
     const SystemSettings* settings = installedSystemSettings();
-    if (settings == nullptr || pid < kFirstProduct || pid > kLastProduct) return std::string();
-    return settings->storeProducts[static_cast<std::size_t>(pid - kFirstProduct)];
+    if (settings == nullptr || pid < kFirstStoreProduct || pid > kLastStoreProduct)
+        return std::string();
+    return settings->storeProducts[static_cast<std::size_t>(pid - kFirstStoreProduct)];
 }
 
 // The receipt's bytes as text, exactly its length.
@@ -116,6 +63,11 @@ std::string receiptText(const StorePaymentTransaction* transaction) {
     return std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
 }
 
+// The scene the hall is on: the products request's ring is the scene's tip.
+engine::Node* sceneOf(LoginLayer& hall) {
+    return hall.getParent() ? hall.getParent()->getParent() : nullptr;
+}
+
 void nativeAlert(const char* title, const std::string& message) {
     Native::cancelAlert();
     Native::createAlert(title, message.c_str(), "OK");
@@ -124,39 +76,42 @@ void nativeAlert(const char* title, const std::string& message) {
 
 }  // namespace
 
+HallShop::HallShop(LoginLayer& hall) : _hall(hall) {}
+
 // ---- The shop items ----------------------------------------------------------------------------
 
-void LoginLayer::onPayMentItemClicked(engine::Ref* sender) {
+void HallShop::onItemClicked(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (node == nullptr) return;
     const int tag = node->getTag();
-    if (tag >= kFirstProduct && tag <= kLastProduct) return orderProduct(tag);
+    if (tag >= kFirstStoreProduct && tag <= kLastStoreProduct) return orderProduct(tag);
     if (tag >= kFirstAmountItem && tag <= kLastAmountItem) return payWithMessaging(tag);
     switch (tag) {
         case kMessagePayItem:
-            openPaymentPage("msgpay");
+            _hall.openPaymentPage("msgpay");
             break;
         case kBankPayItem:
             _paymentMode = kPayModeBank;
-            openPaymentPage("bankpay");
+            _hall.openPaymentPage("bankpay");
             break;
         case kAlipayItem:
             _paymentMode = kPayModeAlipay;
-            openPaymentPage("alipay");
+            _hall.openPaymentPage("alipay");
             break;
         case kMessagingItem:
             _paymentMode = kPayModeMessaging;
-            if (isShown(_paymentPanel.get())) hidePanel(_paymentPanel.get());
-            showPanel(_wxPaymentPanel.get());
+            if (_hall.isShown(_hall._paymentPanel.get()))
+                _hall.hidePanel(_hall._paymentPanel.get());
+            _hall.showPanel(_hall._wxPaymentPanel.get());
             break;
         default:
             break;
     }
 }
 
-void LoginLayer::showPaymentPanel() { showPanel(_paymentPanel.get()); }
+void HallShop::showPaymentPanel() { _hall.showPanel(_hall._paymentPanel.get()); }
 
-void LoginLayer::requestStoreProducts() {
+void HallShop::requestProducts() {
     if (_productsRequested) return;
     const SystemSettings* settings = installedSystemSettings();
     if (settings == nullptr) {
@@ -167,40 +122,41 @@ void LoginLayer::requestStoreProducts() {
     for (const std::string& identifier : settings->storeProducts) {
         if (!identifier.empty()) identifiers.push_back(identifier);
     }
-    if (engine::Node* scene = getParent() ? getParent()->getParent() : nullptr)
-        showTip(scene, "", kTipKindLoadingRing);
+    if (engine::Node* scene = sceneOf(_hall)) showTip(scene, "", kTipKindLoadingRing);
     _productsRequested = true;
-    Store::sharedStore()->requestProductData(identifiers, this);
+    Store::sharedStore()->requestProductData(identifiers, &_hall);
 }
 
-void LoginLayer::removeSceneTip() {
-    if (engine::Node* scene = getParent() ? getParent()->getParent() : nullptr) ::removeTip(scene);
+void HallShop::removeSceneTip() {
+    if (engine::Node* scene = sceneOf(_hall)) removeTip(scene);
 }
 
-void LoginLayer::orderProduct(int pid) {
+void HallShop::orderProduct(int pid) {
     engine::log("buy %d", pid);
-    hidePanel(_iosPaymentPanel.get());
-    showTimedTip(kConnectingText, kTipKindInputCheck, kOrderTipSeconds);
-    const int row = pid - kFirstProduct;
-    requestOrder(accountReplyCallback(), accountEndpoint(), GlobalUserData::Instance()->m_dwUserID,
-                 kProductMoney[row], kProductScore[row], pid, kGameKind);
+    _hall.hidePanel(_hall._iosPaymentPanel.get());
+    _hall.showTimedTip(kConnectingText, kTipKindInputCheck, kOrderTipSeconds);
+    const int row = pid - kFirstStoreProduct;
+    requestOrder(_hall.accountReplyCallback(), accountEndpoint(),
+                 GlobalUserData::Instance()->m_dwUserID, kProductMoney[row], kProductScore[row],
+                 pid, LoginLayer::kGameKind);
 }
 
-void LoginLayer::payWithMessaging(int tag) {
+void HallShop::payWithMessaging(int tag) {
     if (_paymentMode != kPayModeMessaging) return;
     WXPayWrapper* wrapper = WXPayWrapper::getInstance();
     // The coins of a confirmed payment are the paying player's: shown only while that player
     // is signed in.
     const std::uint32_t payer = GlobalUserData::Instance()->m_dwUserID;
-    wrapper->setTipHost(this, [this, payer](const std::string& score) {
-        if (payer == GlobalUserData::Instance()->m_dwUserID) updateUserInfo("score", score);
+    LoginLayer* hall = &_hall;
+    wrapper->setTipHost(hall, [hall, payer](const std::string& score) {
+        if (payer == GlobalUserData::Instance()->m_dwUserID) hall->updateUserInfo("score", score);
     });
     wrapper->requestPay(accountEndpoint(), GlobalUserData::Instance()->m_dwUserID,
-                        kMessagingAmounts[tag - kFirstAmountItem], kGameKind);
-    hidePanel(_wxPaymentPanel.get());
+                        kMessagingAmounts[tag - kFirstAmountItem], LoginLayer::kGameKind);
+    _hall.hidePanel(_hall._wxPaymentPanel.get());
 }
 
-void LoginLayer::purchaseProduct(int pid) {
+void HallShop::purchaseProduct(int pid) {
     _productNumber = pid;
     const std::string identifier = productIdentifier(pid);
     const PaidOrder order{pid, _orderId, GlobalUserData::Instance()->m_dwUserID};
@@ -211,16 +167,20 @@ void LoginLayer::purchaseProduct(int pid) {
 
 // ---- The store's replies -----------------------------------------------------------------------
 
-bool LoginLayer::applyStoreReply(const AccountReplyFields& reply) {
+bool HallShop::applyReply(const AccountReplyFields& reply, const PurchaseReport* report) {
     if (reply.action == "order") return onOrderReply(reply);
-    return onOrderStatusReply(reply, GlobalUserData::Instance()->m_dwUserID);
+    const std::uint32_t user = report ? report->userId : GlobalUserData::Instance()->m_dwUserID;
+    if (!onOrderStatusReply(reply, user)) return false;
+    // Accepted: the store may forget it. Refused: delivered again at the next start.
+    if (report && *reply.result) Store::sharedStore()->finishTransaction(report->transaction.get());
+    return true;
 }
 
-bool LoginLayer::onOrderReply(const AccountReplyFields& reply) {
+bool HallShop::onOrderReply(const AccountReplyFields& reply) {
     // A refused order carries a text and no order: it is shown, and nothing is bought.
     if (reply.result && !*reply.result) {
         if (!reply.infoText) return false;
-        showReplyTip(*reply.infoText);
+        _hall.showReplyTip(*reply.infoText);
         return true;
     }
     const std::string* orderText = reply.infoMember("orderid");
@@ -236,28 +196,28 @@ bool LoginLayer::onOrderReply(const AccountReplyFields& reply) {
     return true;
 }
 
-bool LoginLayer::onOrderStatusReply(const AccountReplyFields& reply, std::uint32_t reportedUser) {
+bool HallShop::onOrderStatusReply(const AccountReplyFields& reply, std::uint32_t reportedUser) {
     if (!reply.result) return false;
     if (!*reply.result) {
         if (!reply.infoText) return false;
         engine::log("pay err ! %s", reply.infoText->c_str());
-        showReplyTip(*reply.infoText);
+        _hall.showReplyTip(*reply.infoText);
         return true;
     }
-    showReplyTip(kPurchasedText);
+    _hall.showReplyTip(kPurchasedText);
     // The coins are the reporting player's: shown only while that player is signed in.
     const std::string* score = reply.infoMember("Score");
     if (score && reportedUser == GlobalUserData::Instance()->m_dwUserID) {
-        updateUserInfo("score", *score);
+        _hall.updateUserInfo("score", *score);
         if (const std::string* insure = reply.infoMember("InsureScore"))
-            updateUserInfo("insurescore", *insure);
+            _hall.updateUserInfo("insurescore", *insure);
     }
     return true;
 }
 
 // ---- The store's observer ----------------------------------------------------------------------
 
-void LoginLayer::transactionCompleted(StorePaymentTransaction* transaction) {
+void HallShop::transactionCompleted(StorePaymentTransaction* transaction) {
     if (transaction == nullptr) return;
     const std::string receipt = receiptText(transaction);
     const bool sandbox = isSandboxReceipt(receipt);
@@ -271,19 +231,19 @@ void LoginLayer::transactionCompleted(StorePaymentTransaction* transaction) {
                 transaction->getReceiptDataLength(), transaction->getReceiptVerifyStatus(),
                 transaction->getReceiptVerifyMode());
     if (transaction->getTransactionState() != StorePaymentTransaction::kStatePurchased) {
-        ::removeTip(this);
+        removeTip(&_hall);
         Store::sharedStore()->finishTransaction(transaction);
         return;
     }
     reportPurchase(transaction);
 }
 
-void LoginLayer::reportPurchase(StorePaymentTransaction* transaction) {
+void HallShop::reportPurchase(StorePaymentTransaction* transaction) {
     const std::string encoded =
         receiptBase64(transaction->getReceiptData(), transaction->getReceiptDataLength());
     if (encoded.empty()) {
         // Nothing to report, now or ever.
-        ::removeTip(this);
+        removeTip(&_hall);
         engine::log("购买失败！");
         Store::sharedStore()->finishTransaction(transaction);
         return;
@@ -291,54 +251,28 @@ void LoginLayer::reportPurchase(StorePaymentTransaction* transaction) {
     const std::optional<PaidOrder> order = paidOrderOf(transaction->getApplicationUsername());
     if (!order) {
         // Kept unfinished: the store delivers it again, and it is never lost.
-        ::removeTip(this);
+        removeTip(&_hall);
         engine::log("LoginLayer: the purchase %s names no order; kept for a later report",
                     transaction->getTransactionIdentifier().c_str());
         return;
     }
-    const int row = order->pid - kFirstProduct;
-    const engine::RefPtr<StorePaymentTransaction> record(transaction);
-    const std::uint32_t user = order->userId;
-    auto callback = [this, view = _replyToken.view(), record, user](HttpClient* client,
-                                                                    HttpResponse* response) {
-        if (view.expired()) {
-            engine::log(
-                "LoginLayer: a purchase report's reply arrived after the hall was gone; "
-                "the purchase stays unfinished");
-            return;
-        }
-        if (response == nullptr) return;
-        if (!response->isSucceed()) return showNetworkFailure();
-        const std::vector<char>& body = response->responseData();
-        const std::optional<AccountReplyFields> reply = parseAccountReply(body.data(), body.size());
-        if (!reply || reply->action != "orderStatus") {
-            onHttpRequestCompleted(client, response);
-            return;
-        }
-        if (!onOrderStatusReply(*reply, user)) {
-            engine::log(
-                "LoginLayer: a purchase report's reply without a member it needs; "
-                "dropped");
-            showUnreadableReply();
-            return;
-        }
-        // Accepted: the store may forget it. Refused: delivered again at the next start.
-        if (*reply->result) Store::sharedStore()->finishTransaction(record.get());
-    };
-    requestOrderStatus(callback, accountEndpoint(), order->pid + kReportPidOffset, order->userId,
-                       kProductMoney[row], kProductScore[row], order->orderId,
+    const int row = order->pid - kFirstStoreProduct;
+    const PurchaseReport report{transaction, order->userId};
+    requestOrderStatus(_hall.purchaseReportCallback(report), accountEndpoint(),
+                       order->pid + kReportPidOffset, order->userId, kProductMoney[row],
+                       kProductScore[row], order->orderId,
                        isSandboxReceipt(receiptText(transaction)),
                        transaction->getTransactionIdentifier(), encoded);
 }
 
-void LoginLayer::transactionFailed(StorePaymentTransaction* transaction) {
+void HallShop::transactionFailed(StorePaymentTransaction* transaction) {
     if (transaction == nullptr) return;
     nativeAlert(kPurchaseFailedTitle, transaction->getErrorDescription());
     removeSceneTip();
     Store::sharedStore()->finishTransaction(transaction);
 }
 
-void LoginLayer::transactionRestored(StorePaymentTransaction* transaction) {
+void HallShop::transactionRestored(StorePaymentTransaction* transaction) {
     if (transaction == nullptr) return;
     nativeAlert("TRANSACTION RESTORED", "Transaction restored. Check console output.");
     const StorePaymentTransaction* origin = transaction->getOriginTransaction();
@@ -349,8 +283,8 @@ void LoginLayer::transactionRestored(StorePaymentTransaction* transaction) {
     Store::sharedStore()->finishTransaction(transaction);
 }
 
-void LoginLayer::requestProductsCompleted(engine::__Array* products,
-                                          engine::__Array* invalidProductIds) {
+void HallShop::requestProductsCompleted(engine::__Array* products,
+                                        engine::__Array* invalidProductIds) {
     _productsRequested = false;
     const ssize_t count = products ? products->count() : 0;
     for (ssize_t i = 0; i < count; ++i) {
@@ -374,11 +308,11 @@ void LoginLayer::requestProductsCompleted(engine::__Array* products,
     removeSceneTip();
     // The products take the payment panel's place: one panel, one close button, and closing
     // it leaves the hall.
-    if (isShown(_paymentPanel.get())) hidePanel(_paymentPanel.get());
-    showPanel(_iosPaymentPanel.get());
+    if (_hall.isShown(_hall._paymentPanel.get())) _hall.hidePanel(_hall._paymentPanel.get());
+    _hall.showPanel(_hall._iosPaymentPanel.get());
 }
 
-void LoginLayer::requestProductsFailed(int errorCode, const std::string& message) {
+void HallShop::requestProductsFailed(int errorCode, const std::string& message) {
     _productsRequested = false;
     engine::log("LoginLayer: the store's products could not be loaded (%d)", errorCode);
     nativeAlert("ERROR", message);
