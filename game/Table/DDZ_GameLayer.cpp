@@ -84,6 +84,10 @@ const engine::Vec2 kCancelHostingPosition(840.0f, 56.0f);
 constexpr float kReadyDx = 140.0f;  // either side of the window's centre
 constexpr float kReadyY = 260.0f;
 
+// The seats' score changes float over the panels, the counters and the played cards, yet under
+// the dialogs and the help page.
+constexpr int kScoreChangeZOrder = 30;
+
 constexpr const char* kScoreDigits = "fonts/gamescore.png";
 constexpr int kScoreDigitWidth = 18;
 constexpr int kScoreDigitHeight = 23;
@@ -212,6 +216,7 @@ void DDZ_GameLayer::buildSeats() {
         m_pFaces[seat] = DDZ_FaceLayer::create(faceSides[seat]);
         m_pFaces[seat]->setPosition(facePositions[seat]);
         addChild(m_pFaces[seat], faceZ[seat]);
+        m_pFaces[seat]->liftScoreChange(this, kScoreChangeZOrder);
     }
     m_pFaces[kOwnSeat]->setSelf(true);
 

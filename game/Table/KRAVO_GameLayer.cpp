@@ -106,6 +106,9 @@ constexpr int kBackgroundZOrder = -1;
 constexpr int kPanelZOrder = 1;
 constexpr int kMarkZOrder = 10;
 constexpr int kSeatZOrder = 20;
+// The seats' score changes float over every seat's cards, marks and clocks, yet under the menu
+// (with its help page) and the dialogs.
+constexpr int kScoreChangeZOrder = 30;
 constexpr int kMenuZOrder = 50;
 
 // Settings.
@@ -264,6 +267,7 @@ void KRAVO_GameLayer::buildSeats() {
         face->relayout();
         face->setPosition(facePositions[seat]);
         addChild(face, kSeatZOrder);
+        face->liftScoreChange(this, kScoreChangeZOrder);
         m_pFaces[seat] = face;
     }
 

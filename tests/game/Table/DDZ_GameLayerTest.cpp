@@ -37,6 +37,7 @@ namespace {
 
 using test_support::TableHarness;
 using Seat = DDZ_GameLayer::Seat;
+using TouchEventType = engine::ui::Widget::TouchEventType;
 
 constexpr std::uint32_t kOwn = 1;
 constexpr std::uint32_t kRight = 2;
@@ -781,4 +782,60 @@ TEST_F(DDZ_GameLayerTest, TheReportMessageFollowsTheBoundTelephoneNumber) {
         EXPECT_EQ(c.message, layer->getReportDialog()->getMessageLabel()->getString());
     }
     GlobalUserData::Instance()->m_strPhone.clear();
+}
+
+// ---- What the player sees: nothing covers a score change ----
+
+TEST_F(DDZ_GameLayerTest, ScoreChangesFloatOverTheSeatsYetUnderTheDialogs) {
+    deal(kHand);
+    decideBanker(kLeft, 2, {50, 51, 53});
+    rules.m_TreasureBox[0] = 1;
+    endRecord(kLeft, 3840, {2, 40, 53, 15});
+    endRecord(kOwn, -1920, {});
+    endRecord(kRight, -1920, {5, 6, 7});
+    layer->onGameEnd(gameEnd, false);
+    // The report dialog, the leave question and the help page all open over the end.
+    layer->onButtonTouch(layer->getReportButton(), TouchEventType::ENDED);
+    ASSERT_NE(layer->getReportDialog(), nullptr);
+    const std::uint32_t status = GlobalUserData::Instance()->m_dwStatus;
+    GlobalUserData::Instance()->m_dwStatus = 5;
+    layer->onButtonTouch(layer->getLeaveButton(), TouchEventType::ENDED);
+    GlobalUserData::Instance()->m_dwStatus = status;
+    ASSERT_NE(layer->getLeaveDialog(), nullptr);
+    layer->onButtonTouch(layer->getHelpButton(), TouchEventType::ENDED);
+    ASSERT_TRUE(shown(layer->getHelpPage()));
+
+    std::vector<const engine::Node*> below;
+    const auto addBelow = [&below](engine::Node* part) {
+        for (const engine::Node* node : TableHarness::drawOrder(part)) below.push_back(node);
+    };
+    for (Seat seat : {Seat::kOwnSeat, Seat::kRightSeat, Seat::kLeftSeat}) {
+        addBelow(layer->getFace(seat));
+        addBelow(layer->getOutCardArea(seat));
+        addBelow(layer->getCallFlag(seat));
+        addBelow(layer->getTurnClock(seat));
+    }
+    for (Seat seat : {Seat::kRightSeat, Seat::kLeftSeat}) addBelow(layer->getCounter(seat));
+    addBelow(layer->getCardLayer());
+    const engine::Node* above[] = {layer->getReportDialog(), layer->getLeaveDialog(),
+                                   layer->getHelpPage()};
+
+    const std::vector<const engine::Node*> order = TableHarness::drawOrder(scene);
+    const auto indexOf = [&order](const engine::Node* node) {
+        return std::find(order.begin(), order.end(), node) - order.begin();
+    };
+    for (Seat seat : {Seat::kOwnSeat, Seat::kRightSeat, Seat::kLeftSeat}) {
+        DDZ_FaceLayer* face = layer->getFace(seat);
+        engine::Label* score = face->getScoreChange();
+        SCOPED_TRACE(score->getString());
+        ASSERT_TRUE(shown(score));
+        EXPECT_EQ(score->getParent()->convertToWorldSpace(score->getPosition()),
+                  face->convertToWorldSpace(engine::Vec2::ZERO))
+            << "it rises from the panel's centre";
+        const auto at = indexOf(score);
+        EXPECT_TRUE(std::all_of(below.begin(), below.end(), [&](const engine::Node* node) {
+            return indexOf(node) < at;
+        })) << "a part of the seats is drawn over the score change";
+        for (const engine::Node* node : above) EXPECT_GT(indexOf(node), at);
+    }
 }

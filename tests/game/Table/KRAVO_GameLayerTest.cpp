@@ -22,6 +22,7 @@
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
+#include "game/Net/GlobalUserData.h"
 #include "game/Rules/KRAVO_GameLogic.h"
 #include "game/Table/CallFlagLayer.h"
 #include "game/Table/CardLayer.h"
@@ -981,3 +982,68 @@ TEST_F(KRAVO_GameLayerTest, TheAnswerPanelsCloseAtTheirTimeOuts) {
 }
 
 }  // namespace
+
+// ---- What the player sees: nothing covers a score change ----
+
+namespace {
+
+using test_support::TableHarness;
+
+}  // namespace
+
+TEST_F(KRAVO_GameLayerTest, ScoreChangesFloatOverEverySeatYetUnderTheMenuAndTheDialogs) {
+    for (std::uint32_t chair : {kOwn, kRight, kTop, kLeft}) {
+        logic.m_OutCardList.push_back(typed(static_cast<std::int16_t>(chair), {8}));
+        table->showOutCards(chair);
+    }
+    regional::tagGameEndInfo end;
+    end.cbCardData[kTop][0] = 7;
+    end.cbCardCount[kTop] = 1;
+    end.lScore[kOwn] = -11520;
+    end.lScore[kRight] = 3840;
+    end.lScore[kTop] = 3840;
+    end.lScore[kLeft] = 3840;
+    logic.m_JuBaoEnable = 1;
+    table->onGameEnd(end, false);
+    for (Layer::Seat seat : {Layer::kOwnSeat, Layer::kRightSeat, Layer::kTopSeat, Layer::kLeftSeat})
+        table->getFace(seat)->showCardCount(true, 12);
+    // The report dialog, the leave question and the help page all open over the end.
+    touch(table->getReportButton());
+    ASSERT_NE(table->getReportDialog(), nullptr);
+    const std::uint32_t status = GlobalUserData::Instance()->m_dwStatus;
+    GlobalUserData::Instance()->m_dwStatus = 5;
+    touch(table->getLeaveButton());
+    GlobalUserData::Instance()->m_dwStatus = status;
+    ASSERT_NE(table->getLeaveDialog(), nullptr);
+    touch(table->getHelpButton());
+    ASSERT_TRUE(TableHarness::isShown(table->getHelpPage()));
+
+    std::vector<const engine::Node*> below;
+    for (Layer::Seat seat :
+         {Layer::kOwnSeat, Layer::kRightSeat, Layer::kTopSeat, Layer::kLeftSeat}) {
+        for (engine::Node* part : std::vector<engine::Node*>{
+                 table->getFace(seat), table->getOutCardArea(seat), table->getCallFlag(seat),
+                 table->getTurnClock(seat), table->getSideClock(seat)})
+            if (part)
+                for (const engine::Node* node : TableHarness::drawOrder(part))
+                    below.push_back(node);
+    }
+    const engine::Node* above[] = {table->getHelpPage(), table->getReportDialog(),
+                                   table->getLeaveDialog()};
+
+    const std::vector<const engine::Node*> order = TableHarness::drawOrder(scene);
+    const auto indexOf = [&order](const engine::Node* node) {
+        return std::find(order.begin(), order.end(), node) - order.begin();
+    };
+    for (Layer::Seat seat :
+         {Layer::kOwnSeat, Layer::kRightSeat, Layer::kTopSeat, Layer::kLeftSeat}) {
+        engine::Label* score = table->getFace(seat)->getScoreChange();
+        SCOPED_TRACE(score->getString());
+        ASSERT_TRUE(TableHarness::isShown(score));
+        const auto at = indexOf(score);
+        EXPECT_TRUE(std::all_of(below.begin(), below.end(), [&](const engine::Node* node) {
+            return indexOf(node) < at;
+        })) << "a part of the seats is drawn over the score change";
+        for (const engine::Node* node : above) EXPECT_GT(indexOf(node), at);
+    }
+}
