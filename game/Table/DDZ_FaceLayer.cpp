@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Timer.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -178,13 +179,14 @@ void DDZ_FaceLayer::showScoreChange(std::int64_t change) {
     // A change shown while the last one floats replaces it: the old fade and hide would
     // otherwise cut the new one short.
     m_pScoreChange->stopAllActions();
-    m_pScoreChange->setPosition(engine::Vec2::ZERO);
+    m_pScoreChange->setPosition(scorePoint(engine::Vec2::ZERO));
     m_pScoreChange->setString(text);
     m_pScoreChange->setVisible(true);
     m_pScoreChange->setOpacity(255);
     m_pScoreChange->runAction(engine::Sequence::create(
         engine::EaseIn::create(
-            engine::MoveTo::create(kScoreRiseSeconds, engine::Vec2(0.0f, kScoreRiseHeight)),
+            engine::MoveTo::create(kScoreRiseSeconds,
+                                   scorePoint(engine::Vec2(0.0f, kScoreRiseHeight))),
             kScoreRiseRate),
         engine::DelayTime::create(kScorePauseSeconds), engine::FadeOut::create(kScoreFadeSeconds),
         engine::Hide::create(), nullptr));
@@ -193,4 +195,18 @@ void DDZ_FaceLayer::showScoreChange(std::int64_t change) {
 void DDZ_FaceLayer::hideScoreChange(float) {
     m_pScoreChange->setVisible(false);
     unschedule(engine::scheduleSelector(&DDZ_FaceLayer::hideScoreChange));
+}
+
+void DDZ_FaceLayer::liftScoreChange(engine::Node* parent, int zOrder) {
+    const engine::RefPtr<engine::Label> keep(m_pScoreChange);
+    const engine::Vec2 inPanel = m_pScoreChange->getPosition();
+    m_pScoreChange->removeFromParentAndCleanup(false);
+    parent->addChild(m_pScoreChange, zOrder);
+    m_pScoreChange->setPosition(scorePoint(inPanel));
+}
+
+engine::Vec2 DDZ_FaceLayer::scorePoint(const engine::Vec2& inPanel) const {
+    const engine::Node* parent = m_pScoreChange->getParent();
+    if (parent == nullptr || parent == this) return inPanel;
+    return parent->convertToNodeSpace(convertToWorldSpace(inPanel));
 }

@@ -7,7 +7,8 @@
 // game and takes no touches.
 //
 // The nickname and gold labels are children of the background (a frame of the sheet), the
-// avatar a child of its frame; the marks and the score change are the panel's own children.
+// avatar a child of its frame; the marks are the panel's own children, and so is the score
+// change until the table lifts it into a node of its own.
 // Positions are in the panel's own space.
 //
 // Main thread only.
@@ -63,6 +64,10 @@ class DDZ_FaceLayer : public engine::Node {
     void showScoreChange(std::int64_t change);
     // Hides the score change (a scheduler callback too; the delta is ignored).
     void hideScoreChange(float delta = 0.0f);
+    // Moves the score change into `parent` (a node of the table that does not move while the
+    // panel lives) at `zOrder`: it floats where it would in the panel, but in that node's
+    // drawing order, so the table can draw it above the seats' counters and cards.
+    void liftScoreChange(engine::Node* parent, int zOrder);
 
     // The parts the table sets directly, and tests read.
     engine::Sprite* getBackground() const { return m_pBackground; }
@@ -80,6 +85,9 @@ class DDZ_FaceLayer : public engine::Node {
     DDZ_FaceLayer() = default;
 
   private:
+    // A point of the panel's space in the space of the score change's parent.
+    engine::Vec2 scorePoint(const engine::Vec2& inPanel) const;
+
     // Children (the node tree holds them); the role icon is null when none shows.
     engine::Sprite* m_pBackground = nullptr;
     engine::Sprite* m_pAvatarFrame = nullptr;

@@ -50,20 +50,27 @@ constexpr float kBaseCardDx[3] = {-65.0f, 0.0f, 65.0f};
 const engine::Vec2 kOwnFacePosition(72.0f, 110.0f);
 constexpr float kSideFaceX = 72.0f;  // from the left or right edge
 constexpr float kSideFaceBelowTop = 215.0f;
-constexpr float kOwnCallFlagY = 260.0f;
+// The answer rows (call, doubling, play, ready) and the own bid mark, which stands in for the
+// row once answered, share one line at 270, clear of the raised cards (whose tops reach 236)
+// below and of the right counter (from 301) above.
+constexpr float kAnswerRowY = 270.0f;
+constexpr float kOwnCallFlagY = kAnswerRowY;
 constexpr float kSideCallFlagX = 180.0f;  // from the left or right edge
 constexpr float kSideCallFlagY = 464.0f;
-const engine::Vec2 kHandPosition(0.0f, 70.0f);
+// The hand stands low enough that a raised card (142 points high, raised 40) stays below the
+// buttons of the call and play rows (their bottom edge at 239): 20 points below the 70 the
+// layout once used, just above the bottom bar.
+const engine::Vec2 kHandPosition(0.0f, 50.0f);
 const engine::Vec2 kOwnClockPosition(72.0f, 260.0f);
 constexpr float kSideClockX = 220.0f;  // from the left or right edge
 constexpr float kSideClockY = 377.0f;
 constexpr float kReportButtonY = 500.0f;
 const engine::Vec2 kBoxButtonPosition(450.0f, 25.0f);
 const engine::Vec2 kBoxLabelPosition(500.0f, 25.0f);
-const engine::Vec2 kCallPanelPosition(310.0f, 260.0f);
-const engine::Vec2 kPlayPanelPosition(310.0f, 270.0f);
+const engine::Vec2 kCallPanelPosition(310.0f, kAnswerRowY);
+const engine::Vec2 kPlayPanelPosition(310.0f, kAnswerRowY);
 constexpr float kPanelStep = 160.0f;  // between the buttons of the call and play panels
-constexpr float kDaoPanelY = 260.0f;
+constexpr float kDaoPanelY = kAnswerRowY;
 constexpr float kDaoButtonX = 100.0f;  // either side of the panel's centre
 const engine::Vec2 kRightAreaPosition(481.0f, 325.0f);
 const engine::Vec2 kLeftAreaPosition(130.0f, 325.0f);
@@ -80,9 +87,20 @@ constexpr float kLeaveX = 860.0f;
 constexpr float kHelpX = 180.0f;
 constexpr float kHostingX = 100.0f;
 constexpr float kSoundX = 780.0f;
-const engine::Vec2 kCancelHostingPosition(840.0f, 56.0f);
+// Right of the hand, whose right edge reaches 864 with the banker's 20 cards: at 840 the button
+// covered the rightmost cards.
+const engine::Vec2 kCancelHostingPosition(912.0f, 56.0f);
+// Boxed tips (the box's, the gift's) go to the top of the table, over the base cards and clear
+// of the top bar's buttons and the report button, instead of the middle of the window, where
+// they covered the play buttons while the player's clock ran.
+const engine::Vec2 kTipPosition(480.0f, 584.0f);
+constexpr float kTipScale = 0.7f;
 constexpr float kReadyDx = 140.0f;  // either side of the window's centre
-constexpr float kReadyY = 260.0f;
+constexpr float kReadyY = kAnswerRowY;
+
+// The seats' score changes float over the panels, the counters and the played cards, yet under
+// the dialogs and the help page.
+constexpr int kScoreChangeZOrder = 30;
 
 constexpr const char* kScoreDigits = "fonts/gamescore.png";
 constexpr int kScoreDigitWidth = 18;
@@ -212,6 +230,7 @@ void DDZ_GameLayer::buildSeats() {
         m_pFaces[seat] = DDZ_FaceLayer::create(faceSides[seat]);
         m_pFaces[seat]->setPosition(facePositions[seat]);
         addChild(m_pFaces[seat], faceZ[seat]);
+        m_pFaces[seat]->liftScoreChange(this, kScoreChangeZOrder);
     }
     m_pFaces[kOwnSeat]->setSelf(true);
 
@@ -718,10 +737,17 @@ void DDZ_GameLayer::onBoxClaim() {
     }
     playBoxAnimation(false);
     showTip(this, kBoxTipText, kTipKindServerMessage);
+    placeTip(getChildByTag(kTipTag));
     scheduleOnce(engine::scheduleSelector(&DDZ_GameLayer::removeBoxTip), kBoxTipSeconds);
 }
 
 void DDZ_GameLayer::removeBoxTip(float) { removeChildByTag(kTipTag); }
+
+void DDZ_GameLayer::placeTip(engine::Node* tip) const {
+    if (tip == nullptr) return;
+    tip->setPosition(kTipPosition);
+    tip->setScale(kTipScale);
+}
 
 // ---- The report ----
 

@@ -135,6 +135,7 @@ class DDZ_GameLayer : public ClassicTableView,
     using ClassicTableView::onGameEnd;
     void onGameEnd(const classic::tagGameEndInfo& end, bool leaving) override;
     void onUserReady(float delta) override;
+    void placeTip(engine::Node* tip) const override;
 
     // ---- ClassicTableView ----
     void onSendCard(std::uint32_t ownChair, std::uint32_t chair) override;

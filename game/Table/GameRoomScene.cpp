@@ -852,6 +852,7 @@ void GameRoomScene::onGiftScore(const std::uint8_t* body, std::size_t size) {
     char text[kGiftTextBytes];
     std::snprintf(text, sizeof text, kGiftText, static_cast<int>(gift->dwScore));
     showTip(this, text, kTipKindServerMessage);
+    if (m_pTableView) m_pTableView->placeTip(getChildByTag(kTipTag));
     scheduleOnce(engine::scheduleSelector(&GameRoomScene::removeGiftTip), kGiftTipSeconds);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/actions/MoveActions.h"
@@ -149,6 +150,7 @@ void KRAVO_FaceLayer::setUserInfo(bool show, int faceId, int role, const std::st
     m_pCoins->setVisible(true);
     if (!show) {
         setVisible(false);
+        hideScoreChange(0.0f);
         m_pCallBadge->setVisible(false);
         m_pMingCard->setVisible(false);
         m_pCardBack->setVisible(false);
@@ -252,10 +254,25 @@ void KRAVO_FaceLayer::showScoreChange(int64_t change) {
     // timer start again.
     m_pScoreChange->stopAllActions();
     unschedule(engine::scheduleSelector(&KRAVO_FaceLayer::hideScoreChange));
-    m_pScoreChange->setPosition(m_ScoreBase + kScoreStart);
+    m_pScoreChange->setPosition(scorePoint(m_ScoreBase + kScoreStart));
     m_pScoreChange->setVisible(true);
-    m_pScoreChange->runAction(engine::MoveTo::create(kScoreRiseSeconds, m_ScoreBase + kScoreEnd));
+    m_pScoreChange->runAction(
+        engine::MoveTo::create(kScoreRiseSeconds, scorePoint(m_ScoreBase + kScoreEnd)));
     schedule(engine::scheduleSelector(&KRAVO_FaceLayer::hideScoreChange), kScoreChangeSeconds);
+}
+
+void KRAVO_FaceLayer::liftScoreChange(engine::Node* parent, int zOrder) {
+    const engine::RefPtr<engine::Label> keep(m_pScoreChange);
+    const engine::Vec2 inPanel = m_pScoreChange->getPosition();
+    m_pScoreChange->removeFromParentAndCleanup(false);
+    parent->addChild(m_pScoreChange, zOrder);
+    m_pScoreChange->setPosition(scorePoint(inPanel));
+}
+
+engine::Vec2 KRAVO_FaceLayer::scorePoint(const engine::Vec2& inPanel) const {
+    const engine::Node* parent = m_pScoreChange->getParent();
+    if (parent == nullptr || parent == this) return inPanel;
+    return parent->convertToNodeSpace(convertToWorldSpace(inPanel));
 }
 
 void KRAVO_FaceLayer::hideScoreChange(float) {

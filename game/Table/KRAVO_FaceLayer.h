@@ -11,7 +11,9 @@
 //
 // A score change is shown for 10 s, rising from 26 points below the score base to 100 points
 // above it in the first 3 s. A new score change restarts both, so an earlier one never hides
-// or moves the new one.
+// or moves the new one. The table may lift the score change out of the panel into a node of
+// its own (liftScoreChange): it then floats where it would in the panel, but in that node's
+// drawing order, and it hides when the panel hides.
 //
 // Positions are in the panel's own space. Main thread only.
 
@@ -72,6 +74,9 @@ class KRAVO_FaceLayer : public engine::Node {
     void showMingCard(bool show, int cardId);
     // The score change floats up (see above).
     void showScoreChange(int64_t change);
+    // Moves the score change into `parent` (a node of the table that does not move while the
+    // panel lives) at `zOrder`, so the table can draw it above every seat's cards and marks.
+    void liftScoreChange(engine::Node* parent, int zOrder);
     // Puts the extras on the side of the seat.
     void relayout();
 
@@ -91,6 +96,8 @@ class KRAVO_FaceLayer : public engine::Node {
 
   private:
     void hideScoreChange(float dt);
+    // A point of the panel's space in the space of the score change's parent.
+    engine::Vec2 scorePoint(const engine::Vec2& inPanel) const;
 
     int m_nSeatIndex = kOwnSeat;
     // Children (the node tree holds them).

@@ -41,9 +41,13 @@ constexpr int kChairCount = KRAVO_GameLogic::GAME_PLAYER;
 // ---- Pictures and places (design points on the 960 × 640 window; W × H the window) ----
 constexpr const char* kBackgroundFile = "ui/bg/kravo_playingbg.png";
 constexpr const char* kHelpPageFile = "ui/bg/kravo_help_bg.png";
-// The glow stands over the chest of the box bar, 170 points from the bar's left edge (the
-// bar is centred on its position).
+// The box bar is centred on its position and shared with the classic table, whose glow and
+// label fix where its chest and capsule lie: the glow stands over the chest, 170 points from
+// the bar's left edge, and the counter starts 50 points in, as the classic label does. Placed
+// 20 points left of the bar's centre, the counter would run under the chest from its fourth
+// character on ("1/10").
 const engine::Vec2 kGlowFromBarLeft(170.0f, 8.0f);
+constexpr float kBoxCounterFromBarLeft = 50.0f;
 
 constexpr const char* kScoreDigits = "fonts/gamescore.png";
 constexpr int kScoreDigitWidth = 18;
@@ -76,7 +80,7 @@ constexpr float kTopSideClockBelowTop = 174.0f;
 constexpr float kRightSideClockFromRight = 56.0f;
 // The box and its counter.
 const engine::Vec2 kBoxPosition(840.0f, 526.0f);
-const engine::Vec2 kBoxCounterPosition(820.0f, 510.0f);
+constexpr float kBoxCounterY = 510.0f;
 // The answer panels and the gap between their buttons.
 const engine::Vec2 kCallPanelPosition(280.0f, 240.0f);
 constexpr float kCallStep = 180.0f;
@@ -91,7 +95,15 @@ constexpr float kMenuY = 584.0f;
 constexpr float kLeaveX = 110.0f;
 constexpr float kHostingX = 186.0f;
 constexpr float kHelpX = 260.0f;
-constexpr float kCancelHostingY = 100.0f;
+// The middle of the table is the one place a hand of 27 (which spans the window), the answer
+// row (top edge 271) and every seat's cards and marks leave free: the cancel-hosting button
+// stands there just above the own played cards (top edge 285), where at 100 it covered the
+// middle of the hand, and boxed tips (the box's, the gift's) stand small above it, under the
+// top seat's bid mark (from 410), instead of the middle of the window, where they covered the
+// play buttons while the player's clock ran.
+constexpr float kCancelHostingY = 306.0f;
+const engine::Vec2 kTipPosition(480.0f, 367.0f);
+constexpr float kTipScale = 0.5f;
 const engine::Vec2 kHelpPagePosition(480.0f, 300.0f);
 constexpr int kCancelHostingZOrder = 5;
 constexpr int kHelpPageZOrder = 10;
@@ -106,6 +118,9 @@ constexpr int kBackgroundZOrder = -1;
 constexpr int kPanelZOrder = 1;
 constexpr int kMarkZOrder = 10;
 constexpr int kSeatZOrder = 20;
+// The seats' score changes float over every seat's cards, marks and clocks, yet under the menu
+// (with its help page) and the dialogs.
+constexpr int kScoreChangeZOrder = 30;
 constexpr int kMenuZOrder = 50;
 
 // Settings.
@@ -264,6 +279,7 @@ void KRAVO_GameLayer::buildSeats() {
         face->relayout();
         face->setPosition(facePositions[seat]);
         addChild(face, kSeatZOrder);
+        face->liftScoreChange(this, kScoreChangeZOrder);
         m_pFaces[seat] = face;
     }
 
@@ -313,17 +329,20 @@ void KRAVO_GameLayer::buildBox() {
     addChild(m_pBoxButton);
     m_pBoxCounter = createCharMapLabel(kScoreDigits, kScoreDigitWidth, kScoreDigitHeight, '-');
     m_pBoxCounter->setAnchorPoint(engine::Vec2::ANCHOR_BOTTOM_LEFT);
-    m_pBoxCounter->setPosition(kBoxCounterPosition);
+    m_pBoxCounter->setPosition(boxBarLeft().x + kBoxCounterFromBarLeft, kBoxCounterY);
     addChild(m_pBoxCounter);
     m_pBoxCounter->setVisible(false);
     createBoxSprite();
 }
 
-void KRAVO_GameLayer::createBoxSprite() {
+engine::Vec2 KRAVO_GameLayer::boxBarLeft() const {
     const engine::Size bar = m_pBoxButton->getContentSize();
-    const engine::Vec2 barLeft = m_pBoxButton->getPosition() -
-                                 engine::Vec2(bar.width * m_pBoxButton->getAnchorPoint().x, 0.0f);
-    m_BoxGlow.build(this, barLeft + kGlowFromBarLeft, kMarkZOrder, "KRAVO_GameLayer");
+    return m_pBoxButton->getPosition() -
+           engine::Vec2(bar.width * m_pBoxButton->getAnchorPoint().x, 0.0f);
+}
+
+void KRAVO_GameLayer::createBoxSprite() {
+    m_BoxGlow.build(this, boxBarLeft() + kGlowFromBarLeft, kMarkZOrder, "KRAVO_GameLayer");
 }
 
 void KRAVO_GameLayer::buildAnswerPanels() {
@@ -875,10 +894,17 @@ void KRAVO_GameLayer::onBoxButton() {
         return;
     }
     showTip(this, kBoxTipText, kTipKindServerMessage);
+    placeTip(getChildByTag(kTipTag));
     scheduleOnce(engine::scheduleSelector(&KRAVO_GameLayer::removeBoxTip), kBoxTipSeconds);
 }
 
 void KRAVO_GameLayer::removeBoxTip(float) { removeChildByTag(kTipTag); }
+
+void KRAVO_GameLayer::placeTip(engine::Node* tip) const {
+    if (tip == nullptr) return;
+    tip->setPosition(kTipPosition);
+    tip->setScale(kTipScale);
+}
 
 // ---- The deal and the declarations ----
 

@@ -128,6 +128,7 @@ class KRAVO_GameLayer : public RegionalTableView,
     void setBaseScore(std::int64_t baseScore) override;
     // The ready button, and 10 s after a hand: the player gets ready.
     void onUserReady(float delta) override;
+    void placeTip(engine::Node* tip) const override;
 
     // ---- RegionalTableView: seats, panels and marks ----
     void updateSeatChairs() override;
@@ -272,6 +273,8 @@ class KRAVO_GameLayer : public RegionalTableView,
     void buildSeats();
     void buildBox();
     void createBoxSprite();
+    // The left edge of the box bar, in the layer's space.
+    engine::Vec2 boxBarLeft() const;
     void buildAnswerPanels();
     void buildSoundPanel();
     void buildActionPanel();

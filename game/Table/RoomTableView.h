@@ -57,6 +57,12 @@ class RoomTableView : public engine::Layer {
     // finds no game running, and cancels a pending one first.
     virtual void onUserReady(float delta) = 0;
 
+    // ---- Tips ----
+    // Moves a boxed tip shown over the table (the scene's or the layer's own) to where it
+    // covers none of the player's buttons and cards; a null tip is left alone. The default
+    // leaves the tip in the middle of the window.
+    virtual void placeTip(engine::Node* tip) const {}
+
   protected:
     RoomTableView() = default;
     ~RoomTableView() override = default;

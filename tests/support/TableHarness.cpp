@@ -4,12 +4,15 @@
 
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <utility>
 
 #include "engine/app/Director.h"
+#include "engine/core/AffineTransform.h"
 #include "engine/core/FileUtils.h"
 #include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Scene.h"
@@ -235,6 +238,64 @@ bool TableHarness::isShown(const engine::Node* node) {
         if (!node->isVisible()) return false;
     }
     return true;
+}
+
+engine::Rect TableHarness::screenRect(const engine::Node* node) {
+    const engine::Size size = node->getContentSize();
+    return engine::RectApplyAffineTransform(engine::Rect(0.0f, 0.0f, size.width, size.height),
+                                            node->getNodeToWorldAffineTransform());
+}
+
+bool TableHarness::overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
+           b.getMinY() < a.getMaxY();
+}
+
+namespace {
+
+std::string describe(const engine::Rect& rect) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.1f, %.1f; %.1f × %.1f)",
+                  static_cast<double>(rect.getMinX()), static_cast<double>(rect.getMinY()),
+                  static_cast<double>(rect.size.width), static_cast<double>(rect.size.height));
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> TableHarness::overlapsBetween(const std::vector<Placed>& these,
+                                                       const std::vector<Placed>& those) {
+    std::vector<std::string> found;
+    for (const Placed& a : these) {
+        const engine::Rect ra = screenRect(a.node);
+        for (const Placed& b : those) {
+            const engine::Rect rb = screenRect(b.node);
+            if (overlap(ra, rb))
+                found.push_back(a.name + " " + describe(ra) + " over " + b.name + " " +
+                                describe(rb));
+        }
+    }
+    return found;
+}
+
+namespace {
+
+void collectDrawOrder(engine::Node* node, std::vector<const engine::Node*>& order) {
+    node->sortAllChildren();
+    const auto& children = node->getChildren();
+    std::ptrdiff_t i = 0;
+    for (; i < children.size() && children.at(i)->getLocalZOrder() < 0; ++i)
+        collectDrawOrder(children.at(i), order);
+    order.push_back(node);
+    for (; i < children.size(); ++i) collectDrawOrder(children.at(i), order);
+}
+
+}  // namespace
+
+std::vector<const engine::Node*> TableHarness::drawOrder(engine::Node* root) {
+    std::vector<const engine::Node*> order;
+    collectDrawOrder(root, order);
+    return order;
 }
 
 }  // namespace test_support

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Geometry.h"
 #include "engine/core/Vec2.h"
 #include "game/Table/TableSound.h"
 #include "tests/support/GLEngineTest.h"
@@ -106,6 +107,26 @@ class TableHarness : public GLConfiguredTest {
     static bool isShown(const engine::Node* node);
     // Whether the sprite shows that sheet frame.
     static bool showsFrame(const engine::Sprite* sprite, const std::string& frameName);
+
+    // ---- Layout ----
+    // The node's content rectangle in window points (its bounding box carried up through every
+    // ancestor), for checks that two things on the screen do not overlap.
+    static engine::Rect screenRect(const engine::Node* node);
+    // Whether two rectangles share an area (edges that only touch do not count).
+    static bool overlap(const engine::Rect& a, const engine::Rect& b);
+    // A node on the screen under a name, for the overlap checks.
+    struct Placed {
+        std::string name;
+        const engine::Node* node;
+    };
+    // "a over b" (with both screen rectangles) for every node a of `these` and b of `those`
+    // whose rectangles share an area; empty when none does.
+    static std::vector<std::string> overlapsBetween(const std::vector<Placed>& these,
+                                                    const std::vector<Placed>& those);
+    // The nodes under root (the root included) in the order a frame draws them: each node's
+    // children of negative z, the node, then its other children, siblings by z order and then
+    // by arrival. Global z orders are not taken into account.
+    static std::vector<const engine::Node*> drawOrder(engine::Node* root);
 
     // Where written frames go: $DDZ_TEST_OUTPUT_DIR, else "table-frames" under the working
     // directory (the test's build directory under CTest). Made when missing.

@@ -218,12 +218,12 @@ void classicTable(Mockup& m) {
             325 + 4, 0, 0, 0.8f);
     for (int i = 0; i < 3; ++i)
         m.place(composeCard(m, 5 + 13 * i), 130 + 28 * fw(i), 325 + 4, 0, 0, 0.8f);
-    // The hand after a relayout: 17 cards, spacing 30 from x 225, at y 4 in a layer at y 70.
+    // The hand after a relayout: 17 cards, spacing 30 from x 225, at y 4 in a layer at y 50.
     std::vector<int> hand =
         sortedHand({52, 53, 12, 25, 11, 37, 9, 22, 48, 7, 20, 33, 4, 17, 1, 27, 40});
     for (size_t i = 0; i < hand.size(); ++i) {
         const bool up = i == 6 || i == 7;
-        m.place(composeCard(m, hand[i]), 225 + 30 * fw(static_cast<int>(i)), 70 + 4 + (up ? 40 : 0),
+        m.place(composeCard(m, hand[i]), 225 + 30 * fw(static_cast<int>(i)), 50 + 4 + (up ? 40 : 0),
                 0, 0);
     }
     const char* actions[] = {"Room_Action0Btn0.png", "Room_Action1Btn0.png", "Room_Action2Btn0.png",

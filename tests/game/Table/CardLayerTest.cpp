@@ -1,6 +1,6 @@
 // The hand: the deal and the relayout on a 960-point window, the selection operations, and the
-// tap and swipe selection through real touches (the hand stands at (0, 70) as on the classic
-// table, so its cards' bottoms are at y 74 in the window).
+// tap and swipe selection through real touches (the hand stands at (0, 70), raised off the
+// window's bottom as on the classic table, so its cards' bottoms are at y 74 in the window).
 
 #include <gtest/gtest.h>
 

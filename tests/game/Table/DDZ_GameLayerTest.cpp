@@ -18,6 +18,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
+#include "game/Login/ConfirmLayer.h"
+#include "game/Login/Tips.h"
 #include "game/Net/GlobalUserData.h"
 #include "game/Rules/DDZ_GameLogic.h"
 #include "game/Table/CallFlagLayer.h"
@@ -36,7 +38,9 @@
 namespace {
 
 using test_support::TableHarness;
+using Placed = TableHarness::Placed;
 using Seat = DDZ_GameLayer::Seat;
+using TouchEventType = engine::ui::Widget::TouchEventType;
 
 constexpr std::uint32_t kOwn = 1;
 constexpr std::uint32_t kRight = 2;
@@ -119,6 +123,53 @@ class DDZ_GameLayerTest : public TableHarness {
         rules.m_HandCardList[kOwn].clear();
         for (CardSprite* card : layer->getCardLayer()->getCards())
             rules.m_HandCardList[kOwn].push_back(card->getCardId());
+    }
+
+    // The own hand, each card by its id.
+    std::vector<Placed> handCards() const {
+        std::vector<Placed> cards;
+        for (CardSprite* card : layer->getCardLayer()->getCards())
+            cards.push_back({"card " + std::to_string(card->getCardId()), card});
+        return cards;
+    }
+
+    // Raises every card of the own hand.
+    void raiseHand() {
+        std::vector<int> all;
+        for (CardSprite* card : layer->getCardLayer()->getCards()) all.push_back(card->getCardId());
+        layer->getCardLayer()->selectCards(all);
+    }
+
+    // Every button of the rows that answer the table (call, doubling, play, ready) and the own
+    // bid mark that stands in for them.
+    std::vector<Placed> answerButtons() const {
+        std::vector<Placed> buttons;
+        for (int score = 0; score < 4; ++score)
+            buttons.push_back({"call " + std::to_string(score), layer->getCallButton(score)});
+        for (int score : {1, 2})
+            buttons.push_back({"grey " + std::to_string(score), layer->getGreyCallButton(score)});
+        const std::pair<const char*, engine::Node*> named[] = {
+            {"不出", layer->getPassButton()},   {"重选", layer->getReselectButton()},
+            {"提示", layer->getHintButton()},   {"出牌", layer->getOutButton()},
+            {"倒", layer->getDaoButton()},      {"不倒", layer->getNoDaoButton()},
+            {"反倒", layer->getFanDaoButton()}, {"不反倒", layer->getNoFanDaoButton()},
+            {"ready", layer->getReadyButton()}, {"change table", layer->getChangeTableButton()}};
+        for (const auto& entry : named) buttons.push_back({entry.first, entry.second});
+        for (engine::Node* mark : layer->getCallFlag(Seat::kOwnSeat)->getChildren())
+            buttons.push_back({"own bid mark", mark});
+        return buttons;
+    }
+
+    // The buttons of the top bar and the others that stand outside the rows.
+    std::vector<Placed> otherButtons() const {
+        return {{"leave", layer->getLeaveButton()},
+                {"help", layer->getHelpButton()},
+                {"hosting", layer->getHostingButton()},
+                {"sound on", layer->getSoundOnButton()},
+                {"sound off", layer->getSoundOffButton()},
+                {"cancel hosting", layer->getCancelHostingButton()},
+                {"report", layer->getReportButton()},
+                {"box", layer->getBoxButton()}};
     }
 
     DDZ_GameLogic& rules = DDZ_GameLogic::Instance();
@@ -781,4 +832,127 @@ TEST_F(DDZ_GameLayerTest, TheReportMessageFollowsTheBoundTelephoneNumber) {
         EXPECT_EQ(c.message, layer->getReportDialog()->getMessageLabel()->getString());
     }
     GlobalUserData::Instance()->m_strPhone.clear();
+}
+
+// ---- What the player sees: nothing covers a button, a card or a score change ----
+
+TEST_F(DDZ_GameLayerTest, RaisedCardsAndTheCancelHostingButtonLeaveTheButtonsClear) {
+    deal(kHand);
+    decideBanker(kOwn, 1, {50, 51, 52});  // the banker's 20 cards: the widest hand
+    ASSERT_EQ(layer->getCardLayer()->getCards().size(), 20u);
+    ASSERT_GT(TableHarness::screenRect(layer->getCancelHostingButton()).size.width, 0.0f);
+    ASSERT_GT(TableHarness::screenRect(layer->getCardLayer()->getCards().at(0)).size.height,
+              100.0f);
+    for (bool raised : {false, true}) {
+        SCOPED_TRACE(raised ? "every card raised" : "the hand as dealt");
+        if (raised) {
+            raiseHand();
+            ASSERT_EQ(layer->getCardLayer()->getSelectedCards().size(), 20u);
+        }
+        for (const std::string& overlap :
+             TableHarness::overlapsBetween(handCards(), answerButtons()))
+            ADD_FAILURE() << overlap;
+        for (const std::string& overlap : TableHarness::overlapsBetween(
+                 handCards(), {{"cancel hosting", layer->getCancelHostingButton()}}))
+            ADD_FAILURE() << overlap;
+    }
+}
+
+TEST_F(DDZ_GameLayerTest, ATipStandsClearOfTheButtonsTheCardsAndTheSeats) {
+    deal(kHand);
+    decideBanker(kOwn, 1, {50, 51, 52});
+    raiseHand();
+    showTip(layer, "您成功领取500金豆", kTipKindServerMessage);
+    engine::Node* tip = layer->getChildByTag(kTipTag);
+    ASSERT_NE(tip, nullptr);
+    layer->placeTip(tip);
+    ASSERT_GT(TableHarness::screenRect(tip).size.width, 400.0f) << "a tip one can read";
+
+    std::vector<Placed> others = answerButtons();
+    for (const Placed& placed : otherButtons()) others.push_back(placed);
+    for (const Placed& placed : handCards()) others.push_back(placed);
+    for (Seat seat : {Seat::kLeftSeat, Seat::kRightSeat}) {
+        others.push_back({"played cards", layer->getOutCardArea(seat)});
+        others.push_back({"counter", layer->getCounter(seat)->getCardBack()});
+        others.push_back({"panel", layer->getFace(seat)->getBackground()});
+        for (engine::Node* mark : layer->getCallFlag(seat)->getChildren())
+            others.push_back({"bid mark", mark});
+    }
+    others.push_back({"own played cards", layer->getOutCardArea(Seat::kOwnSeat)});
+    others.push_back({"own panel", layer->getFace(Seat::kOwnSeat)->getBackground()});
+    for (const std::string& overlap : TableHarness::overlapsBetween({{"tip", tip}}, others))
+        ADD_FAILURE() << overlap;
+    EXPECT_TRUE(TableHarness::overlap(TableHarness::screenRect(tip),
+                                      TableHarness::screenRect(layer->getBaseCardPanel())))
+        << "the tip stands over the base cards, which every player knows by then";
+}
+
+TEST_F(DDZ_GameLayerTest, TheBoxLabelEndsBeforeTheChestUnderTheGlow) {
+    // The chest of the box bar is 48 points wide, centred under the glow.
+    constexpr float kChestHalfWidth = 24.0f;
+    rules.m_TreasureBox[1] = 1;
+    const std::pair<std::uint32_t, std::uint32_t> counts[] = {{1, 0}, {10, 0}, {30, 1}, {49, 2}};
+    for (const auto& count : counts) {
+        layer->showTreasureBox(count.first, count.second);
+        SCOPED_TRACE(layer->getBoxLabel()->getString());
+        ASSERT_TRUE(shown(layer->getBoxLabel()));
+        const engine::Rect label = TableHarness::screenRect(layer->getBoxLabel());
+        const engine::Rect bar = TableHarness::screenRect(layer->getBoxButton());
+        EXPECT_LE(label.getMaxX(), layer->getBoxGlow()->getPositionX() - kChestHalfWidth);
+        EXPECT_GE(label.getMinX(), bar.getMinX());
+    }
+}
+
+TEST_F(DDZ_GameLayerTest, ScoreChangesFloatOverTheSeatsYetUnderTheDialogs) {
+    deal(kHand);
+    decideBanker(kLeft, 2, {50, 51, 53});
+    rules.m_TreasureBox[0] = 1;
+    endRecord(kLeft, 3840, {2, 40, 53, 15});
+    endRecord(kOwn, -1920, {});
+    endRecord(kRight, -1920, {5, 6, 7});
+    layer->onGameEnd(gameEnd, false);
+    // The report dialog, the leave question and the help page all open over the end.
+    layer->onButtonTouch(layer->getReportButton(), TouchEventType::ENDED);
+    ASSERT_NE(layer->getReportDialog(), nullptr);
+    const std::uint32_t status = GlobalUserData::Instance()->m_dwStatus;
+    GlobalUserData::Instance()->m_dwStatus = 5;
+    layer->onButtonTouch(layer->getLeaveButton(), TouchEventType::ENDED);
+    GlobalUserData::Instance()->m_dwStatus = status;
+    ASSERT_NE(layer->getLeaveDialog(), nullptr);
+    layer->onButtonTouch(layer->getHelpButton(), TouchEventType::ENDED);
+    ASSERT_TRUE(shown(layer->getHelpPage()));
+
+    std::vector<const engine::Node*> below;
+    const auto addBelow = [&below](engine::Node* part) {
+        for (const engine::Node* node : TableHarness::drawOrder(part)) below.push_back(node);
+    };
+    for (Seat seat : {Seat::kOwnSeat, Seat::kRightSeat, Seat::kLeftSeat}) {
+        addBelow(layer->getFace(seat));
+        addBelow(layer->getOutCardArea(seat));
+        addBelow(layer->getCallFlag(seat));
+        addBelow(layer->getTurnClock(seat));
+    }
+    for (Seat seat : {Seat::kRightSeat, Seat::kLeftSeat}) addBelow(layer->getCounter(seat));
+    addBelow(layer->getCardLayer());
+    const engine::Node* above[] = {layer->getReportDialog(), layer->getLeaveDialog(),
+                                   layer->getHelpPage()};
+
+    const std::vector<const engine::Node*> order = TableHarness::drawOrder(scene);
+    const auto indexOf = [&order](const engine::Node* node) {
+        return std::find(order.begin(), order.end(), node) - order.begin();
+    };
+    for (Seat seat : {Seat::kOwnSeat, Seat::kRightSeat, Seat::kLeftSeat}) {
+        DDZ_FaceLayer* face = layer->getFace(seat);
+        engine::Label* score = face->getScoreChange();
+        SCOPED_TRACE(score->getString());
+        ASSERT_TRUE(shown(score));
+        EXPECT_EQ(score->getParent()->convertToWorldSpace(score->getPosition()),
+                  face->convertToWorldSpace(engine::Vec2::ZERO))
+            << "it rises from the panel's centre";
+        const auto at = indexOf(score);
+        EXPECT_TRUE(std::all_of(below.begin(), below.end(), [&](const engine::Node* node) {
+            return indexOf(node) < at;
+        })) << "a part of the seats is drawn over the score change";
+        for (const engine::Node* node : above) EXPECT_GT(indexOf(node), at);
+    }
 }

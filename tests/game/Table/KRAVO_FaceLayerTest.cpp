@@ -250,4 +250,36 @@ TEST_F(FaceLayerTest, ANewScoreChangeStartsItsOwnRiseAndTenSeconds) {
     EXPECT_FALSE(score->isVisible());
 }
 
+TEST_F(FaceLayerTest, ALiftedScoreChangeRisesWhereItWouldInThePanelAndHidesWithIt) {
+    // The table lifts the change into a node of its own; on the screen nothing moves.
+    engine::Node* table = engine::Node::create();
+    table->setPosition(Vec2(5, 7));
+    scene->addChild(table);
+    KRAVO_FaceLayer* panel = addPanel(1);
+    panel->removeFromParentAndCleanup(false);
+    panel->setPosition(Vec2(859, 309));
+    panel->setScoreBase(Vec2(-30, 0));
+    table->addChild(panel, 20);
+    engine::Label* score = panel->getScoreChange();
+    panel->liftScoreChange(table, 30);
+    EXPECT_EQ(score->getParent(), table);
+    EXPECT_EQ(score->getLocalZOrder(), 30);
+
+    panel->setUserInfo(true, 1, KRAVO_FaceLayer::kNoRole, "p", "100");
+    panel->showScoreChange(-150);
+    EXPECT_EQ(score->getString(), "-150");
+    EXPECT_TRUE(score->isVisible());
+    EXPECT_EQ(score->getPosition(), Vec2(859 - 30, 309 - 26));
+    advance(3.1);
+    EXPECT_EQ(score->getPosition(), Vec2(859 - 30, 309 + 100));
+    EXPECT_EQ(table->convertToWorldSpace(score->getPosition()),
+              panel->convertToWorldSpace(Vec2(-30, 100)));
+
+    // A panel that hides takes its change with it, though the change is not its child.
+    panel->setUserInfo(false, 0, KRAVO_FaceLayer::kNoRole, "", "");
+    EXPECT_FALSE(score->isVisible());
+    advance(12.0);
+    EXPECT_FALSE(score->isVisible());
+}
+
 }  // namespace

@@ -22,6 +22,9 @@
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
+#include "game/Login/ConfirmLayer.h"
+#include "game/Login/Tips.h"
+#include "game/Net/GlobalUserData.h"
 #include "game/Rules/KRAVO_GameLogic.h"
 #include "game/Table/CallFlagLayer.h"
 #include "game/Table/CardLayer.h"
@@ -981,3 +984,154 @@ TEST_F(KRAVO_GameLayerTest, TheAnswerPanelsCloseAtTheirTimeOuts) {
 }
 
 }  // namespace
+
+// ---- What the player sees: nothing covers a button, a card or a score change ----
+
+namespace {
+
+using test_support::TableHarness;
+using Placed = TableHarness::Placed;
+
+// Every child of each node, under its node's name.
+std::vector<Placed> childrenOf(const std::vector<Placed>& parents) {
+    std::vector<Placed> children;
+    for (const Placed& parent : parents)
+        for (engine::Node* child : parent.node->getChildren())
+            children.push_back({parent.name, child});
+    return children;
+}
+
+}  // namespace
+
+TEST_F(KRAVO_GameLayerTest, TheBoxCounterRunsInTheBarClearOfTheChestUnderTheGlow) {
+    // The chest of the box bar is 48 points wide, centred under the glow.
+    constexpr float kChestHalfWidth = 24.0f;
+    logic.m_BaoXiangEnable = 1;
+    const std::pair<std::uint32_t, std::uint32_t> counts[] = {{1, 0}, {10, 0}, {30, 1}, {49, 2}};
+    for (const auto& count : counts) {
+        table->showPlayCountBox(count.first, count.second);
+        SCOPED_TRACE(table->getBoxCounter()->getString());
+        ASSERT_TRUE(table->getBoxCounter()->isVisible());
+        const engine::Rect counter = TableHarness::screenRect(table->getBoxCounter());
+        const engine::Rect bar = TableHarness::screenRect(table->getBoxButton());
+        EXPECT_LE(counter.getMaxX(), table->getBoxGlow()->getPositionX() - kChestHalfWidth);
+        EXPECT_GE(counter.getMinX(), bar.getMinX());
+        EXPECT_TRUE(TableHarness::overlap(counter, bar)) << "the counter reads on the bar";
+    }
+}
+
+TEST_F(KRAVO_GameLayerTest, TheCancelHostingButtonAndATipStandClearOfTheHandTheButtonsAndSeats) {
+    // The widest hand (27 cards) all raised, and an eight-card play in every seat's area.
+    std::vector<int> hand;
+    for (int id = 0; id < 27; ++id) hand.push_back(id % 52);
+    logic.m_PlayerCard[kOwn] = hand;
+    table->onSendCard(kOwn);
+    advance(3.0);
+    table->getCardLayer()->selectCards(hand);
+    ASSERT_EQ(27u, selected().size());
+    for (std::uint32_t chair : {kOwn, kRight, kTop, kLeft}) {
+        logic.m_OutCardList.push_back(
+            typed(static_cast<std::int16_t>(chair), {13, 1, 15, 3, 17, 5, 19, 7}));
+        table->showOutCards(chair);
+    }
+    logic.m_BaoXiangEnable = 1;
+    table->showPlayCountBox(10, 0);
+    showTip(table, "您成功领取500金豆", kTipKindServerMessage);
+    engine::Node* tip = table->getChildByTag(kTipTag);
+    ASSERT_NE(tip, nullptr);
+    table->placeTip(tip);
+    engine::Node* cancel = table->getCancelHostingButton();
+    ASSERT_GT(TableHarness::screenRect(cancel).size.width, 0.0f);
+    ASSERT_GT(TableHarness::screenRect(tip).size.width, 250.0f) << "a tip one can read";
+
+    std::vector<Placed> things = childrenOf({{"call panel", table->getCallPanel()},
+                                             {"tanda panel", table->getTandaPanel()},
+                                             {"bao-dao panel", table->getBaoDaoPanel()},
+                                             {"da panel", table->getDaPanel()},
+                                             {"action panel", table->getActionPanel()},
+                                             {"own hand", table->getCardLayer()}});
+    for (Layer::Seat seat :
+         {Layer::kOwnSeat, Layer::kRightSeat, Layer::kTopSeat, Layer::kLeftSeat}) {
+        for (const Placed& placed : childrenOf({{"played cards", table->getOutCardArea(seat)},
+                                                {"bid mark", table->getCallFlag(seat)}}))
+            things.push_back(placed);
+        KRAVO_FaceLayer* face = table->getFace(seat);
+        const std::vector<Placed> parts = {
+            {"avatar", face->getAvatar()},       {"nickname", face->getNickname()},
+            {"coins", face->getCoins()},         {"ready mark", face->getReadyMark()},
+            {"card back", face->getCardBack()},  {"face-up card", face->getMingCard()},
+            {"call badge", face->getCallBadge()}};
+        things.insert(things.end(), parts.begin(), parts.end());
+    }
+    const std::vector<Placed> buttons = {
+        {"ready", table->getReadyButton()},   {"change table", table->getChangeTableButton()},
+        {"report", table->getReportButton()}, {"box", table->getBoxButton()},
+        {"leave", table->getLeaveButton()},   {"hosting", table->getHostingButton()},
+        {"help", table->getHelpButton()}};
+    things.insert(things.end(), buttons.begin(), buttons.end());
+    ASSERT_GT(things.size(), 100u);
+
+    for (const std::string& overlap :
+         TableHarness::overlapsBetween({{"cancel hosting", cancel}}, things))
+        ADD_FAILURE() << overlap;
+    things.push_back({"cancel hosting", cancel});
+    for (const std::string& overlap : TableHarness::overlapsBetween({{"tip", tip}}, things))
+        ADD_FAILURE() << overlap;
+}
+
+TEST_F(KRAVO_GameLayerTest, ScoreChangesFloatOverEverySeatYetUnderTheMenuAndTheDialogs) {
+    for (std::uint32_t chair : {kOwn, kRight, kTop, kLeft}) {
+        logic.m_OutCardList.push_back(typed(static_cast<std::int16_t>(chair), {8}));
+        table->showOutCards(chair);
+    }
+    regional::tagGameEndInfo end;
+    end.cbCardData[kTop][0] = 7;
+    end.cbCardCount[kTop] = 1;
+    end.lScore[kOwn] = -11520;
+    end.lScore[kRight] = 3840;
+    end.lScore[kTop] = 3840;
+    end.lScore[kLeft] = 3840;
+    logic.m_JuBaoEnable = 1;
+    table->onGameEnd(end, false);
+    for (Layer::Seat seat : {Layer::kOwnSeat, Layer::kRightSeat, Layer::kTopSeat, Layer::kLeftSeat})
+        table->getFace(seat)->showCardCount(true, 12);
+    // The report dialog, the leave question and the help page all open over the end.
+    touch(table->getReportButton());
+    ASSERT_NE(table->getReportDialog(), nullptr);
+    const std::uint32_t status = GlobalUserData::Instance()->m_dwStatus;
+    GlobalUserData::Instance()->m_dwStatus = 5;
+    touch(table->getLeaveButton());
+    GlobalUserData::Instance()->m_dwStatus = status;
+    ASSERT_NE(table->getLeaveDialog(), nullptr);
+    touch(table->getHelpButton());
+    ASSERT_TRUE(TableHarness::isShown(table->getHelpPage()));
+
+    std::vector<const engine::Node*> below;
+    for (Layer::Seat seat :
+         {Layer::kOwnSeat, Layer::kRightSeat, Layer::kTopSeat, Layer::kLeftSeat}) {
+        for (engine::Node* part : std::vector<engine::Node*>{
+                 table->getFace(seat), table->getOutCardArea(seat), table->getCallFlag(seat),
+                 table->getTurnClock(seat), table->getSideClock(seat)})
+            if (part)
+                for (const engine::Node* node : TableHarness::drawOrder(part))
+                    below.push_back(node);
+    }
+    const engine::Node* above[] = {table->getHelpPage(), table->getReportDialog(),
+                                   table->getLeaveDialog()};
+
+    const std::vector<const engine::Node*> order = TableHarness::drawOrder(scene);
+    const auto indexOf = [&order](const engine::Node* node) {
+        return std::find(order.begin(), order.end(), node) - order.begin();
+    };
+    for (Layer::Seat seat :
+         {Layer::kOwnSeat, Layer::kRightSeat, Layer::kTopSeat, Layer::kLeftSeat}) {
+        engine::Label* score = table->getFace(seat)->getScoreChange();
+        SCOPED_TRACE(score->getString());
+        ASSERT_TRUE(TableHarness::isShown(score));
+        const auto at = indexOf(score);
+        EXPECT_TRUE(std::all_of(below.begin(), below.end(), [&](const engine::Node* node) {
+            return indexOf(node) < at;
+        })) << "a part of the seats is drawn over the score change";
+        for (const engine::Node* node : above) EXPECT_GT(indexOf(node), at);
+    }
+}
