@@ -173,6 +173,9 @@ function(ddz_create_tests)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}"
       ENVIRONMENT "DDZ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;DDZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     add_dependencies(ddz_tests ${name})
+    if("whole" IN_LIST labels)
+      add_dependencies(ddz_whole_games ${name})
+    endif()
   endforeach()
 endfunction()
 

@@ -41,3 +41,10 @@ if(DDZ_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
       -Wno-error=array-bounds -Wno-error=stringop-overflow)
   endif()
 endif()
+
+# A unity build includes each source into a generated one, so GCC takes a class defined in a
+# source with a member of that source's anonymous namespace for a header's class that leaks a
+# file-local type (-Wsubobject-linkage). Within one source that is ordinary C++.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(ddz_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()

@@ -8,7 +8,9 @@
 #   2. the tsan build: ThreadSanitizer, the tests of threaded code (label "tsan": the socket,
 #      the HTTP client, the servers' threads, one short whole game; the whole-game tests run
 #      in the asan and release stages);
-#   3. the release build (GCC, -O2, NDEBUG): every test again, optimised as shipped.
+#   3. the release build (GCC, -O2, NDEBUG): the programs as shipped, and the whole games of
+#      both rule sets (label "whole") played again, optimised. Every other test ran under the
+#      sanitizers; building them all a third time would double the run on a small machine.
 # Each stage prints its time, and the run ends with a table of them. Exits non-zero on the
 # first failing stage.
 set -euo pipefail
@@ -98,9 +100,9 @@ cmake --build "$build/tsan" --target ddz_tests -j "$jobs"
 stage "tsan: the threaded tests"
 ctest --test-dir "$build/tsan" --output-on-failure -j "$jobs" -L tsan
 
-stage "release: build (GCC -O2, every test and benchmark)"
+stage "release: build (GCC -O2: the programs as shipped, and the whole games)"
 configure release
-cmake --build "$build/release" --target ddz_tests -j "$jobs"
+cmake --build "$build/release" --target ddz_whole_games -j "$jobs"
 
-stage "release: every test (the benchmarks ran under asan)"
-ctest --test-dir "$build/release" --output-on-failure -j "$jobs" -LE bench
+stage "release: the whole games, optimised as shipped"
+ctest --test-dir "$build/release" --output-on-failure -j "$jobs" -L whole
