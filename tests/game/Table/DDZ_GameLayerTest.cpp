@@ -1,7 +1,7 @@
 // The classic table layer on its own (no scene, so nothing is sent), in virtual time with the
 // game's art: what it builds, the panels and played-card rows, the game steps as the rule
 // engine describes them, the game end and the restore. The requests it sends are checked
-// against a scripted room in ClassicTableTest.
+// against a scripted room in DDZ_GameLayerInSceneTest.
 
 #include <gtest/gtest.h>
 

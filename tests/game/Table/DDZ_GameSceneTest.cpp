@@ -1,6 +1,6 @@
-// The classic game commands between a seated player's scene and a scripted room: the deal,
-// the bidding, the banker and the doubling, the plays and passes, the end of a game and the
-// restore of a running game, as the rule engine keeps them and the table is asked to show.
+// DDZ_GameScene: the classic game commands between a seated player's scene and a scripted room:
+// the deal, the bidding, the banker and the doubling, the plays and passes, the end of a game and
+// the restore of a running game, as the rule engine keeps them and the table is asked to show.
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ std::vector<std::uint8_t> play(std::uint16_t chair, const std::vector<int>& card
     return body.u8(20, static_cast<std::uint8_t>(cards.size())).u16(22, chair).u16(32, next);
 }
 
-class ClassicCommandsTest : public ClassicSceneTest {
+class DDZ_GameSceneTest : public ClassicSceneTest {
   protected:
     void SetUp() override {
         ClassicSceneTest::SetUp();
@@ -59,7 +59,7 @@ class ClassicCommandsTest : public ClassicSceneTest {
     DDZ_GameLogic& logic = DDZ_GameLogic::Instance();
 };
 
-TEST_F(ClassicCommandsTest, TheDealFillsTheOwnHandAndHidesTheOthers) {
+TEST_F(DDZ_GameSceneTest, TheDealFillsTheOwnHandAndHidesTheOthers) {
     ASSERT_FALSE(HasFatalFailure());
     dealHand();
     EXPECT_EQ(kDealt, logic.m_HandCardList[kOwnChair]);
@@ -76,7 +76,7 @@ TEST_F(ClassicCommandsTest, TheDealFillsTheOwnHandAndHidesTheOthers) {
     expectPacket(100, 4);
 }
 
-TEST_F(ClassicCommandsTest, ABidCancelsTheCallClockAndShowsTheMark) {
+TEST_F(DDZ_GameSceneTest, ABidCancelsTheCallClockAndShowsTheMark) {
     ASSERT_FALSE(HasFatalFailure());
     dealHand();
     serve(100, 5, RoomBody(8).u16(6, kOwnChair));
@@ -91,7 +91,7 @@ TEST_F(ClassicCommandsTest, ABidCancelsTheCallClockAndShowsTheMark) {
     EXPECT_TRUE(table->callsOf("onCallScoreTimeout").empty());
 }
 
-TEST_F(ClassicCommandsTest, TheBankersBidDecidesWhetherAFarmerIsOfferedTheDouble) {
+TEST_F(DDZ_GameSceneTest, TheBankersBidDecidesWhetherAFarmerIsOfferedTheDouble) {
     ASSERT_FALSE(HasFatalFailure());
     struct Case {
         const char* name;
@@ -131,7 +131,7 @@ TEST_F(ClassicCommandsTest, TheBankersBidDecidesWhetherAFarmerIsOfferedTheDouble
     }
 }
 
-TEST_F(ClassicCommandsTest, AnUndecidedBankerOffersTheRedoubleAndTheOwnAnswerCancelsItsClock) {
+TEST_F(DDZ_GameSceneTest, AnUndecidedBankerOffersTheRedoubleAndTheOwnAnswerCancelsItsClock) {
     ASSERT_FALSE(HasFatalFailure());
     dealHand();
     serve(100, 7, RoomBody(8).u8(4, 0).u16(6, kOwnChair));
@@ -152,7 +152,7 @@ TEST_F(ClassicCommandsTest, AnUndecidedBankerOffersTheRedoubleAndTheOwnAnswerCan
     EXPECT_EQ(RoomBody(4).u8(0, 3).u16(2, kOwnChair).data(), expectPacket(100, 5).body);
 }
 
-TEST_F(ClassicCommandsTest, PlaysAndPassesKeepTheHandsAndTheTrick) {
+TEST_F(DDZ_GameSceneTest, PlaysAndPassesKeepTheHandsAndTheTrick) {
     ASSERT_FALSE(HasFatalFailure());
     dealHand();
     CardLayer* hand = table->getCardLayer();
@@ -201,7 +201,7 @@ TEST_F(ClassicCommandsTest, PlaysAndPassesKeepTheHandsAndTheTrick) {
               expectPacket(100, 11).body);
 }
 
-TEST_F(ClassicCommandsTest, AShortGameEndIsLoggedAndTakenWithZerosAfterIt) {
+TEST_F(DDZ_GameSceneTest, AShortGameEndIsLoggedAndTakenWithZerosAfterIt) {
     ASSERT_FALSE(HasFatalFailure());
     dealHand();
     RoomBody end(190);
@@ -217,7 +217,7 @@ TEST_F(ClassicCommandsTest, AShortGameEndIsLoggedAndTakenWithZerosAfterIt) {
     EXPECT_EQ(1u, table->callsOf("onGameEnd 0").size());
 }
 
-TEST_F(ClassicCommandsTest, AGameEndCountingMoreThanTwentyCardsStillEndsTheGame) {
+TEST_F(DDZ_GameSceneTest, AGameEndCountingMoreThanTwentyCardsStillEndsTheGame) {
     ASSERT_FALSE(HasFatalFailure());
     dealHand();
     StandardOutputCapture output;
@@ -234,7 +234,7 @@ TEST_F(ClassicCommandsTest, AGameEndCountingMoreThanTwentyCardsStillEndsTheGame)
     EXPECT_EQ(20, table->lastEnd.cbCardCount[2]);
 }
 
-TEST_F(ClassicCommandsTest, ARestoredGameResumesItsPhase) {
+TEST_F(DDZ_GameSceneTest, ARestoredGameResumesItsPhase) {
     ASSERT_FALSE(HasFatalFailure());
     serve(2, 101, userStatus(kOwnId, 5, kOwnChair, 5));
     serve(2, 101, userStatus(kLeftId, 5, kLeftChair, 6));

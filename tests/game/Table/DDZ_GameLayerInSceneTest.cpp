@@ -1,7 +1,7 @@
-// The classic table layer inside its scene against a scripted room: what the player's buttons
-// and the layer's time-outs send, the sounds of the room's users' voices, the report, the
-// treasure box and leaving. The room's packets arrive on a real loopback connection and the
-// touches through the engine's dispatcher.
+// DDZ_GameLayer, the classic table layer, inside its scene against a scripted room: what the
+// player's buttons and the layer's time-outs send, the sounds of the room's users' voices, the
+// report, the treasure box and leaving. The room's packets arrive on a real loopback connection
+// and the touches through the engine's dispatcher.
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ std::vector<int> cardsOf(const servers::PeerPacket& packet) {
     return std::vector<int>(packet.body.begin(), packet.body.begin() + count);
 }
 
-class ClassicTableTest : public ClassicSceneTest {
+class DDZ_GameLayerInSceneTest : public ClassicSceneTest {
   protected:
     void SetUp() override {
         ClassicSceneTest::SetUp();
@@ -146,7 +146,7 @@ class ClassicTableTest : public ClassicSceneTest {
     DDZ_GameLogic& rules = DDZ_GameLogic::Instance();
 };
 
-TEST_F(ClassicTableTest, CallButtonsSendTheirScoreAndTheCallTimeOutSendsTheForcedBid) {
+TEST_F(DDZ_GameLayerInSceneTest, CallButtonsSendTheirScoreAndTheCallTimeOutSendsTheForcedBid) {
     ASSERT_FALSE(HasFatalFailure());
     struct Case {
         const char* name;
@@ -182,7 +182,7 @@ TEST_F(ClassicTableTest, CallButtonsSendTheirScoreAndTheCallTimeOutSendsTheForce
     EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50))) << "one bid per turn";
 }
 
-TEST_F(ClassicTableTest, TheDoublingPanelsSendTheAnswerAndTheirTimeOutDeclines) {
+TEST_F(DDZ_GameLayerInSceneTest, TheDoublingPanelsSendTheAnswerAndTheirTimeOutDeclines) {
     ASSERT_FALSE(HasFatalFailure());
     struct Case {
         const char* name;
@@ -231,7 +231,7 @@ TEST_F(ClassicTableTest, TheDoublingPanelsSendTheAnswerAndTheirTimeOutDeclines) 
     }
 }
 
-TEST_F(ClassicTableTest, TheHintCyclesThroughAnswersAndPassesWhenNothingBeats) {
+TEST_F(DDZ_GameLayerInSceneTest, TheHintCyclesThroughAnswersAndPassesWhenNothingBeats) {
     ASSERT_FALSE(HasFatalFailure());
     dealAndDecide(kLeftChair, 1);
     CardLayer* hand = layer->getCardLayer();
@@ -264,7 +264,7 @@ TEST_F(ClassicTableTest, TheHintCyclesThroughAnswersAndPassesWhenNothingBeats) {
               RoomBody(6).u16(0, kOwnChair).u16(2, 65535).u16(4, kOwnChair).data());
 }
 
-TEST_F(ClassicTableTest, ARefusedPlaySendsNothingAndAnAcceptedOneSendsTheSelection) {
+TEST_F(DDZ_GameLayerInSceneTest, ARefusedPlaySendsNothingAndAnAcceptedOneSendsTheSelection) {
     ASSERT_FALSE(HasFatalFailure());
     dealAndDecide(kLeftChair, 1);
     serve(100, 10, playBody(kLeftChair, {10}, kOwnChair));  // a single queen
@@ -278,7 +278,7 @@ TEST_F(ClassicTableTest, ARefusedPlaySendsNothingAndAnAcceptedOneSendsTheSelecti
     EXPECT_EQ(expectPacket(100, 11).body.size(), 6u);
 }
 
-TEST_F(ClassicTableTest, PlayTimeOutsPlayTheLowestCardWhenLeadingAndPassWhenFollowing) {
+TEST_F(DDZ_GameLayerInSceneTest, PlayTimeOutsPlayTheLowestCardWhenLeadingAndPassWhenFollowing) {
     ASSERT_FALSE(HasFatalFailure());
     dealAndDecide(kOwnChair, 3);
     serve(100, 8, RoomBody(4).u8(1, 0).u16(2, kOwnChair));
@@ -298,7 +298,7 @@ TEST_F(ClassicTableTest, PlayTimeOutsPlayTheLowestCardWhenLeadingAndPassWhenFoll
     EXPECT_EQ(layer->getTimeoutCount(), 2);
 }
 
-TEST_F(ClassicTableTest, TheTableSpeaksWithEachChairsVoice) {
+TEST_F(DDZ_GameLayerInSceneTest, TheTableSpeaksWithEachChairsVoice) {
     ASSERT_FALSE(HasFatalFailure());
     game->findUser(kLeftId)->cbVoice = 1;
     game->findUser(kRightId)->cbVoice = 0;
@@ -321,7 +321,7 @@ TEST_F(ClassicTableTest, TheTableSpeaksWithEachChairsVoice) {
     }
 }
 
-TEST_F(ClassicTableTest, TheReportIsOfferedAfterAGameAndSentOncePerConfirmation) {
+TEST_F(DDZ_GameLayerInSceneTest, TheReportIsOfferedAfterAGameAndSentOncePerConfirmation) {
     ASSERT_FALSE(HasFatalFailure());
     GlobalUserData::Instance()->m_strPhone.clear();
     serve(100, 19, RoomBody(2).u8(0, 1).u8(1, 0));
@@ -359,7 +359,7 @@ TEST_F(ClassicTableTest, TheReportIsOfferedAfterAGameAndSentOncePerConfirmation)
     }
 }
 
-TEST_F(ClassicTableTest, TheTreasureBoxClaimsAtTenGamesAndTipsBefore) {
+TEST_F(DDZ_GameLayerInSceneTest, TheTreasureBoxClaimsAtTenGamesAndTipsBefore) {
     ASSERT_FALSE(HasFatalFailure());
     tagRoomUserInfo* own = game->findUser(kOwnId);
     own->dwPlayCount = 9;
@@ -388,7 +388,7 @@ TEST_F(ClassicTableTest, TheTreasureBoxClaimsAtTenGamesAndTipsBefore) {
     ASSERT_NE(game->getChildByTag(kTipTag), nullptr);
 }
 
-TEST_F(ClassicTableTest, OnlyAGameWithAnOwnScoreChangeCountsTowardsTheBox) {
+TEST_F(DDZ_GameLayerInSceneTest, OnlyAGameWithAnOwnScoreChangeCountsTowardsTheBox) {
     ASSERT_FALSE(HasFatalFailure());
     serve(100, 19, RoomBody(2).u8(0, 0).u8(1, 1));
     const struct {
@@ -406,7 +406,7 @@ TEST_F(ClassicTableTest, OnlyAGameWithAnOwnScoreChangeCountsTowardsTheBox) {
     }
 }
 
-TEST_F(ClassicTableTest, ChangingTablesTakesTheLastGamesReportAndOptionAlong) {
+TEST_F(DDZ_GameLayerInSceneTest, ChangingTablesTakesTheLastGamesReportAndOptionAlong) {
     ASSERT_FALSE(HasFatalFailure());
     serve(100, 19, RoomBody(2).u8(0, 1).u8(1, 0));
     dealAndDecide(kLeftChair, 1);
@@ -424,7 +424,7 @@ TEST_F(ClassicTableTest, ChangingTablesTakesTheLastGamesReportAndOptionAlong) {
     EXPECT_FALSE(game->isGameOptionSent()) << "the new table is asked for its option";
 }
 
-TEST_F(ClassicTableTest, LeavingAsksDuringAGameAndStandsUpOutsideOne) {
+TEST_F(DDZ_GameLayerInSceneTest, LeavingAsksDuringAGameAndStandsUpOutsideOne) {
     ASSERT_FALSE(HasFatalFailure());
     GlobalUserData::Instance()->m_dwStatus = 5;
     tapButton(layer->getLeaveButton());
@@ -451,7 +451,7 @@ TEST_F(ClassicTableTest, LeavingAsksDuringAGameAndStandsUpOutsideOne) {
     EXPECT_TRUE(game->getLobbyLayer()->isVisible());
 }
 
-TEST_F(ClassicTableTest, AGoneSceneIsNoLongerTheReportsScene) {
+TEST_F(DDZ_GameLayerInSceneTest, AGoneSceneIsNoLongerTheReportsScene) {
     ASSERT_FALSE(HasFatalFailure());
     serve(100, 19, RoomBody(2).u8(0, 1).u8(1, 0));
     dealAndDecide(kLeftChair, 1);
