@@ -15,6 +15,8 @@
 
 namespace {
 
+using test_support::classicDeal;
+using test_support::classicPlay;
 using test_support::ClassicSceneTest;
 using test_support::Restore;
 using test_support::RoomBody;
@@ -28,20 +30,6 @@ constexpr std::uint16_t kLeftChair = 0;
 
 const std::vector<int> kDealt = {0, 13, 26, 39, 1, 14, 27, 40, 2, 15, 28, 41, 3, 16, 29, 52, 53};
 
-std::vector<std::uint8_t> deal(const std::vector<int>& cards) {
-    RoomBody body(22);
-    for (std::size_t i = 0; i < cards.size(); ++i)
-        body.u8(4 + i, static_cast<std::uint8_t>(cards[i]));
-    return body;
-}
-
-std::vector<std::uint8_t> play(std::uint16_t chair, const std::vector<int>& cards,
-                               std::uint16_t next) {
-    RoomBody body(34);
-    for (std::size_t i = 0; i < cards.size(); ++i) body.u8(i, static_cast<std::uint8_t>(cards[i]));
-    return body.u8(20, static_cast<std::uint8_t>(cards.size())).u16(22, chair).u16(32, next);
-}
-
 class DDZ_GameSceneTest : public ClassicSceneTest {
   protected:
     void SetUp() override {
@@ -52,7 +40,7 @@ class DDZ_GameSceneTest : public ClassicSceneTest {
 
     // The deal of kDealt, acknowledged.
     void dealHand() {
-        serve(100, 4, deal(kDealt));
+        serve(100, 4, classicDeal(kDealt));
         EXPECT_EQ(RoomBody(2).u16(0, kOwnChair).data(), expectPacket(100, 4).body);
     }
 
@@ -161,7 +149,7 @@ TEST_F(DDZ_GameSceneTest, PlaysAndPassesKeepTheHandsAndTheTrick) {
     EXPECT_EQ(1u, table->callsOf("onPlayerTurn 2").size());
 
     // The right opponent plays five: its hand loses five from the end.
-    serve(100, 10, play(kRightChair, {4, 5, 6, 7, 8}, kLeftChair));
+    serve(100, 10, classicPlay(kRightChair, {4, 5, 6, 7, 8}, kLeftChair));
     EXPECT_EQ(12u, logic.m_HandCardList[kRightChair].size());
     EXPECT_EQ(std::vector<int>({4, 5, 6, 7, 8}), logic.m_LastOutCard[kRightChair]);
     EXPECT_EQ(kRightChair, logic.m_LastOutPlayer);
@@ -179,13 +167,13 @@ TEST_F(DDZ_GameSceneTest, PlaysAndPassesKeepTheHandsAndTheTrick) {
     // The player pressed play: the cards left the hand view already.
     table->ownTurnOpen = false;
     const std::size_t shown = hand->getCards().size();
-    serve(100, 10, play(kOwnChair, {0, 13}, kRightChair));
+    serve(100, 10, classicPlay(kOwnChair, {0, 13}, kRightChair));
     EXPECT_EQ(15u, logic.m_HandCardList[kOwnChair].size());
     EXPECT_EQ(shown, hand->getCards().size());
 
     // The server played for the player: the cards leave the hand view too.
     table->ownTurnOpen = true;
-    serve(100, 10, play(kOwnChair, {26, 99}, kRightChair));
+    serve(100, 10, classicPlay(kOwnChair, {26, 99}, kRightChair));
     EXPECT_EQ(14u, logic.m_HandCardList[kOwnChair].size()) << "a card not held removes nothing";
     EXPECT_EQ(shown - 1, hand->getCards().size());
 
