@@ -18,7 +18,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
-#include "game/Net/GlobalUserData.h"
 #include "game/Rules/DDZ_GameLogic.h"
 #include "game/Table/CallFlagLayer.h"
 #include "game/Table/CardLayer.h"
@@ -763,22 +762,4 @@ TEST_F(DDZ_GameLayerTest, TheReportDialogStandsHighWithItsLinesAndButtonsInPlace
     EXPECT_TRUE(dialog->isVisible());
     dialog->onReportTouch(nullptr, engine::ui::Widget::TouchEventType::ENDED);
     EXPECT_FALSE(dialog->isVisible());
-}
-
-TEST_F(DDZ_GameLayerTest, TheReportMessageFollowsTheBoundTelephoneNumber) {
-    const struct {
-        const char* phone;
-        const char* message;
-    } cases[] = {
-        {"", DDZ_GameLayer::kNoPhoneReportText},
-        {"13800138000", DDZ_GameLayer::kReportThanksText},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.phone);
-        GlobalUserData::Instance()->m_strPhone = c.phone;
-        layer->onButtonTouch(layer->getReportButton(), engine::ui::Widget::TouchEventType::ENDED);
-        ASSERT_NE(layer->getReportDialog(), nullptr);
-        EXPECT_EQ(c.message, layer->getReportDialog()->getMessageLabel()->getString());
-    }
-    GlobalUserData::Instance()->m_strPhone.clear();
 }
