@@ -190,11 +190,11 @@ bool AccountServer::start() {
         engine::log("account server: cannot make its server certificate");
         return false;
     }
-    HttpTestServer::Options transport;
+    HttpServer::Options transport;
     transport.maxBodyBytes = _options.maxBodyBytes;
     transport.maxConnections = _options.maxConnections;
     transport.recordRequests = false;
-    auto http = std::make_unique<HttpTestServer>(identity, transport);
+    auto http = std::make_unique<HttpServer>(identity, transport);
     if (!http->isListening()) {
         engine::log("account server: cannot listen on %s", kLoopbackHost);
         return false;

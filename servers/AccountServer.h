@@ -42,7 +42,7 @@
 #include "servers/AccountActions.h"
 #include "servers/AccountBook.h"
 #include "servers/AccountScript.h"
-#include "servers/HttpTestServer.h"
+#include "servers/HttpServer.h"
 #include "servers/ServerClock.h"
 
 namespace servers {
@@ -141,7 +141,7 @@ class AccountServer {
     const Options _options;
     const ServerClock& _clock;
     std::unique_ptr<HttpsAuthority> _authority;  // made by start()
-    std::unique_ptr<HttpTestServer> _http;       // made by start(), ended by stop()
+    std::unique_ptr<HttpServer> _http;           // made by start(), ended by stop()
     std::uint16_t _port = 0;
     std::string _caFile;
     std::function<void(const SentSms&)> _smsListener;

@@ -14,19 +14,14 @@
 
 namespace {
 
+using test_support::classicDeal;
+using test_support::classicPlay;
 using test_support::ClassicSceneTest;
 using test_support::RoomBody;
 
 constexpr std::uint16_t kOwn = 1;
 constexpr std::uint16_t kRight = 2;
 constexpr std::uint16_t kLeft = 0;
-
-std::vector<std::uint8_t> playBody(std::uint16_t chair, const std::vector<int>& cards,
-                                   std::uint16_t next) {
-    RoomBody body(34);
-    for (std::size_t i = 0; i < cards.size(); ++i) body.u8(i, static_cast<std::uint8_t>(cards[i]));
-    return body.u8(20, static_cast<std::uint8_t>(cards.size())).u16(22, chair).u16(32, next);
-}
 
 std::vector<int> cardsOf(const servers::PeerPacket& packet) {
     if (packet.body.size() < 24) return {};
@@ -62,10 +57,7 @@ TEST_F(AutoplayTableTest, PlaysAWholeGameByTheButtonsAndLogsIt) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(autoplay, nullptr);
     // The own hand: 3 3 4 4 5 5 6 6 7 7 8 8 9 9 10 10 J.
-    RoomBody deal(22);
-    const int hand[] = {0, 13, 1, 14, 2, 15, 3, 16, 4, 17, 5, 18, 6, 19, 7, 20, 8};
-    for (std::size_t i = 0; i < 17; ++i) deal.u8(4 + i, static_cast<std::uint8_t>(hand[i]));
-    serve(100, 4, deal);
+    serve(100, 4, classicDeal({0, 13, 1, 14, 2, 15, 3, 16, 4, 17, 5, 18, 6, 19, 7, 20, 8}));
     expectPacket(100, 4);
 
     serve(100, 6, RoomBody(4).u8(0, 0).u16(2, kLeft));
@@ -85,14 +77,14 @@ TEST_F(AutoplayTableTest, PlaysAWholeGameByTheButtonsAndLogsIt) {
     // Three rounds: the banker leads a single, the left follows, the player answers by hint.
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        serve(100, 10, playBody(kRight, {39 + round}, kLeft));
+        serve(100, 10, classicPlay(kRight, {39 + round}, kLeft));
         serve(100, 11, RoomBody(6).u16(0, kLeft).u16(2, kOwn).u16(4, kRight));
         advance(0.5);
         const std::vector<int> sent = cardsOf(expectPacket(100, 10));
         ASSERT_EQ(sent.size(), 1u);
-        serve(100, 10, playBody(kOwn, sent, kRight));
+        serve(100, 10, classicPlay(kOwn, sent, kRight));
         serve(100, 11, RoomBody(6).u16(0, kRight).u16(2, kLeft).u16(4, kOwn));
-        serve(100, 10, playBody(kLeft, {48 - round}, kRight));
+        serve(100, 10, classicPlay(kLeft, {48 - round}, kRight));
     }
     EXPECT_TRUE(logged("deal to chair 1: "));
     EXPECT_TRUE(logged("bid chair 1: 1"));

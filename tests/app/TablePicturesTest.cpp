@@ -14,6 +14,7 @@
 
 namespace {
 
+using test_support::classicDeal;
 using test_support::ClassicSceneTest;
 using test_support::RoomBody;
 
@@ -58,9 +59,7 @@ class TablePicturesTest : public ClassicSceneTest {
     }
 
     void deal() {
-        RoomBody body(22);
-        for (std::uint8_t i = 0; i < 17; ++i) body.u8(4 + i, i);
-        serve(100, 4, body);
+        serve(100, 4, classicDeal({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
         expectPacket(100, 4);
     }
 

@@ -92,6 +92,32 @@ std::vector<std::uint8_t> userStatus(std::uint32_t id, std::uint16_t table, std:
     return RoomBody(12).u32(0, id).u16(4, table).u16(6, chair).u8(8, status);
 }
 
+std::vector<std::uint8_t> classicDeal(const std::vector<int>& cards) {
+    RoomBody body(22);
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        body.u8(4 + i, static_cast<std::uint8_t>(cards[i]));
+    return body;
+}
+
+std::vector<std::uint8_t> classicBanker(std::uint16_t banker, std::uint8_t decided,
+                                        const std::vector<int>& base) {
+    RoomBody body(8);
+    for (std::size_t i = 0; i < base.size(); ++i) body.u8(i, static_cast<std::uint8_t>(base[i]));
+    return body.u8(4, decided).u16(6, banker);
+}
+
+std::vector<std::uint8_t> classicPlay(std::uint16_t chair, const std::vector<int>& cards,
+                                      std::uint16_t next) {
+    RoomBody body(34);
+    for (std::size_t i = 0; i < cards.size(); ++i) body.u8(i, static_cast<std::uint8_t>(cards[i]));
+    return body.u8(20, static_cast<std::uint8_t>(cards.size())).u16(22, chair).u16(32, next);
+}
+
+std::vector<std::uint8_t> classicPass(std::uint16_t chair, std::uint16_t next,
+                                      std::uint16_t lastOut) {
+    return RoomBody(6).u16(0, chair).u16(2, next).u16(4, lastOut);
+}
+
 std::vector<std::uint8_t> sceneRecord(const Restore& restore) {
     RoomBody body(37);
     body.i64(0, restore.baseScore);

@@ -69,6 +69,20 @@ std::vector<std::uint8_t> logonError(std::uint32_t code, const std::string& text
 std::vector<std::uint8_t> userStatus(std::uint32_t id, std::uint16_t table, std::uint16_t chair,
                                      std::uint8_t status);
 
+// ---- Classic game records, as the room writes them ----
+
+// CMD_SC_SEND_CARD, 22 bytes: the own cards at 4.
+std::vector<std::uint8_t> classicDeal(const std::vector<int>& cards);
+// CMD_SC_BANKER, 8 bytes: the three base cards, u8 decided at 4, u16 chair at 6.
+std::vector<std::uint8_t> classicBanker(std::uint16_t banker, std::uint8_t decided,
+                                        const std::vector<int>& base);
+// CMD_SC_OUT_CARD, 34 bytes: the cards at 0, u8 count at 20, u16 chair at 22, u16 next at 32.
+std::vector<std::uint8_t> classicPlay(std::uint16_t chair, const std::vector<int>& cards,
+                                      std::uint16_t next);
+// CMD_SC_PASS_CARD, 6 bytes: the passing chair, the next one, the chair whose play stands.
+std::vector<std::uint8_t> classicPass(std::uint16_t chair, std::uint16_t next,
+                                      std::uint16_t lastOut);
+
 // One chair's block of the classic scene record.
 struct RestoreChair {
     std::uint8_t acted = 0;

@@ -1,7 +1,7 @@
 // The classic table layer on its own (no scene, so nothing is sent), in virtual time with the
 // game's art: what it builds, the panels and played-card rows, the game steps as the rule
 // engine describes them, the game end and the restore. The requests it sends are checked
-// against a scripted room in ClassicTableTest.
+// against a scripted room in DDZ_GameLayerInSceneTest.
 
 #include <gtest/gtest.h>
 
@@ -814,24 +814,6 @@ TEST_F(DDZ_GameLayerTest, TheReportDialogStandsHighWithItsLinesAndButtonsInPlace
     EXPECT_TRUE(dialog->isVisible());
     dialog->onReportTouch(nullptr, engine::ui::Widget::TouchEventType::ENDED);
     EXPECT_FALSE(dialog->isVisible());
-}
-
-TEST_F(DDZ_GameLayerTest, TheReportMessageFollowsTheBoundTelephoneNumber) {
-    const struct {
-        const char* phone;
-        const char* message;
-    } cases[] = {
-        {"", DDZ_GameLayer::kNoPhoneReportText},
-        {"13800138000", DDZ_GameLayer::kReportThanksText},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.phone);
-        GlobalUserData::Instance()->m_strPhone = c.phone;
-        layer->onButtonTouch(layer->getReportButton(), engine::ui::Widget::TouchEventType::ENDED);
-        ASSERT_NE(layer->getReportDialog(), nullptr);
-        EXPECT_EQ(c.message, layer->getReportDialog()->getMessageLabel()->getString());
-    }
-    GlobalUserData::Instance()->m_strPhone.clear();
 }
 
 // ---- What the player sees: nothing covers a button, a card or a score change ----

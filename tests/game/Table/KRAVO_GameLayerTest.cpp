@@ -3,7 +3,7 @@
 // the hints, the own checks of a play, hosting, the played and shown cards, the marks of the
 // hand, the sound choice and clips, the play-count box, the report dialog and the time-outs
 // that need no room. The sends of the buttons and time-outs are tested in the scene
-// (RegionalTableTest).
+// (KRAVO_GameLayerInSceneTest).
 
 #include <gtest/gtest.h>
 

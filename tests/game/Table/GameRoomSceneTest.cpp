@@ -1,6 +1,7 @@
-// The classic scene's visit to a room over a real loopback connection: the choice of a room,
-// the logon and the seating, refusals and the way back to the hall, the users and their
-// seats, the game frame, and records with numbers outside the room's arrays.
+// GameRoomScene, the visit to a room both game scenes share, through the classic scene
+// (DDZ_GameScene) over a real loopback connection: the choice of a room, the logon and the
+// seating, refusals and the way back to the hall, the users and their seats, the game frame, and
+// records with numbers outside the room's arrays.
 
 #include <gtest/gtest.h>
 
@@ -48,13 +49,13 @@ std::vector<std::uint8_t> message(std::uint16_t type, const std::string& textUtf
     return RoomBody(4).u16(0, type).u16(2, static_cast<std::uint16_t>(text.size())).bytes(4, text);
 }
 
-class ClassicRoomTest : public ClassicSceneTest {
+class GameRoomSceneTest : public ClassicSceneTest {
   protected:
     // An idle scene record: no game, empty hands, no plays.
     static std::vector<std::uint8_t> idleRecord() { return sceneRecord(Restore{}); }
 };
 
-TEST_F(ClassicRoomTest, RoomsWithTwoHundredSeventyUsersOrMoreArePassedOver) {
+TEST_F(GameRoomSceneTest, RoomsWithTwoHundredSeventyUsersOrMoreArePassedOver) {
     StandardOutputCapture output;
     start(
         {room(server->port(), 270, 1), room(server->port(), 271, 2), room(server->port(), 269, 3)});
@@ -70,7 +71,7 @@ TEST_F(ClassicRoomTest, RoomsWithTwoHundredSeventyUsersOrMoreArePassedOver) {
     EXPECT_TRUE(game->isConnected());
 }
 
-TEST_F(ClassicRoomTest, WhenNoRoomConnectsTheTipShowsAndTheHallReturnsOneSecondLater) {
+TEST_F(GameRoomSceneTest, WhenNoRoomConnectsTheTipShowsAndTheHallReturnsOneSecondLater) {
     StandardOutputCapture output;
     const std::uint16_t closed = LoopbackServer::unusedPort();
     start({room(closed, 0, 1), room(closed, 0, 2), room(closed, 0, 3)});
@@ -94,7 +95,7 @@ TEST_F(ClassicRoomTest, WhenNoRoomConnectsTheTipShowsAndTheHallReturnsOneSecondL
 // inside one of its frames, so the making must not wait for a room either. The verdicts are
 // that the first room is still being tried when the making returns and that frames kept coming
 // until the tip; the wall-clock times are only reported.
-TEST_F(ClassicRoomTest, RoomsThatNeverAnswerKeepTheFramesComingUntilTheTipShows) {
+TEST_F(GameRoomSceneTest, RoomsThatNeverAnswerKeepTheFramesComingUntilTheTipShows) {
     test_support::UnansweringListener silent;
     ASSERT_NE(0, silent.port());
     StandardOutputCapture output;
@@ -130,7 +131,7 @@ TEST_F(ClassicRoomTest, RoomsThatNeverAnswerKeepTheFramesComingUntilTheTipShows)
 // --table sign-in does) is tried no further than such a packet's rooms, so that ten thousand
 // rooms that never answer end with the tip within minutes rather than hours. Refused rooms
 // stand in for silent ones, which are tried alike at 3 s each.
-TEST_F(ClassicRoomTest, TenThousandRoomsAreTriedNoFurtherThanOneRoomListHolds) {
+TEST_F(GameRoomSceneTest, TenThousandRoomsAreTriedNoFurtherThanOneRoomListHolds) {
     const std::uint16_t closed = LoopbackServer::unusedPort();
     std::vector<tagGameServer> rooms;
     for (int i = 0; i < 10000; ++i)
@@ -151,7 +152,7 @@ TEST_F(ClassicRoomTest, TenThousandRoomsAreTriedNoFurtherThanOneRoomListHolds) {
     EXPECT_FALSE(contains(log, "RealLogin fail: index=63"));
 }
 
-TEST_F(ClassicRoomTest, LogonAndSeatingFollowTheRoomsOrderWithoutLoggingThePassword) {
+TEST_F(GameRoomSceneTest, LogonAndSeatingFollowTheRoomsOrderWithoutLoggingThePassword) {
     StandardOutputCapture output;
     seat(5, 1);
     ASSERT_FALSE(HasFatalFailure());
@@ -190,7 +191,7 @@ TEST_F(ClassicRoomTest, LogonAndSeatingFollowTheRoomsOrderWithoutLoggingThePassw
     EXPECT_FALSE(contains(log, "b4e32b85"));
 }
 
-TEST_F(ClassicRoomTest, AnIdleSceneRecordArmsTheReadyAfterTenSecondsAndASecondRestartsIt) {
+TEST_F(GameRoomSceneTest, AnIdleSceneRecordArmsTheReadyAfterTenSecondsAndASecondRestartsIt) {
     seat();
     ASSERT_FALSE(HasFatalFailure());
     serve(101, 101, idleRecord());
@@ -212,7 +213,7 @@ TEST_F(ClassicRoomTest, AnIdleSceneRecordArmsTheReadyAfterTenSecondsAndASecondRe
     EXPECT_GT(at - first, 14.0);
 }
 
-TEST_F(ClassicRoomTest, AStandUpAfterAChangeOfTableKeepsTheLobbyHiddenAndTheNextShowsIt) {
+TEST_F(GameRoomSceneTest, AStandUpAfterAChangeOfTableKeepsTheLobbyHiddenAndTheNextShowsIt) {
     seat();
     ASSERT_FALSE(HasFatalFailure());
     serve(101, 100, RoomBody(2).u8(0, 2));  // a game runs: no change of table
@@ -235,7 +236,7 @@ TEST_F(ClassicRoomTest, AStandUpAfterAChangeOfTableKeepsTheLobbyHiddenAndTheNext
     EXPECT_TRUE(game->getLobbyLayer()->getContinueButton()->isEnabled());
 }
 
-TEST_F(ClassicRoomTest, RefusalsShowTheirTextAndReturnToTheHallWithoutAnotherLogon) {
+TEST_F(GameRoomSceneTest, RefusalsShowTheirTextAndReturnToTheHallWithoutAnotherLogon) {
     struct Case {
         const char* name;
         std::function<void()> refuse;
@@ -294,7 +295,7 @@ TEST_F(ClassicRoomTest, RefusalsShowTheirTextAndReturnToTheHallWithoutAnotherLog
     }
 }
 
-TEST_F(ClassicRoomTest, AnOrdinarySystemMessageIsDropped) {
+TEST_F(GameRoomSceneTest, AnOrdinarySystemMessageIsDropped) {
     seat();
     ASSERT_FALSE(HasFatalFailure());
     serve(10, 100, message(0x0100, "欢迎"));
@@ -304,7 +305,7 @@ TEST_F(ClassicRoomTest, AnOrdinarySystemMessageIsDropped) {
     EXPECT_TRUE(game->isConnected());
 }
 
-TEST_F(ClassicRoomTest, ARoomNamedByTheRefusalIsLoggedOnToWithoutTheOldRoomsPackets) {
+TEST_F(GameRoomSceneTest, ARoomNamedByTheRefusalIsLoggedOnToWithoutTheOldRoomsPackets) {
     LoopbackServer named(settings);
     ASSERT_TRUE(named.isListening());
     start({room(server->port(), 0, 1), room(named.port(), 0, 7)});
@@ -333,7 +334,7 @@ TEST_F(ClassicRoomTest, ARoomNamedByTheRefusalIsLoggedOnToWithoutTheOldRoomsPack
     EXPECT_EQ(0, hallCount);
 }
 
-TEST_F(ClassicRoomTest, UsersNicknamesFacesAndUnknownIds) {
+TEST_F(GameRoomSceneTest, UsersNicknamesFacesAndUnknownIds) {
     seat(5, 1);
     ASSERT_FALSE(HasFatalFailure());
     std::string twenty;
@@ -377,7 +378,7 @@ TEST_F(ClassicRoomTest, UsersNicknamesFacesAndUnknownIds) {
     EXPECT_EQ(65535u, game->getTable(9).getChair(0));
 }
 
-TEST_F(ClassicRoomTest, AnOpponentWhoLosesTheConnectionShowsTheOfflineClock) {
+TEST_F(GameRoomSceneTest, AnOpponentWhoLosesTheConnectionShowsTheOfflineClock) {
     seat(5, 1);
     ASSERT_FALSE(HasFatalFailure());
     const std::string left = std::to_string(table->leftChair);
@@ -390,7 +391,7 @@ TEST_F(ClassicRoomTest, AnOpponentWhoLosesTheConnectionShowsTheOfflineClock) {
     EXPECT_EQ(65535u, game->getTable(5).getChair(static_cast<int>(table->leftChair)));
 }
 
-TEST_F(ClassicRoomTest, RecordsWithNumbersOutsideTheRoomAreLoggedAndDropped) {
+TEST_F(GameRoomSceneTest, RecordsWithNumbersOutsideTheRoomAreLoggedAndDropped) {
     seat(5, 1);
     ASSERT_FALSE(HasFatalFailure());
     Restore longHand;
@@ -454,7 +455,7 @@ TEST_F(ClassicRoomTest, RecordsWithNumbersOutsideTheRoomAreLoggedAndDropped) {
     EXPECT_EQ(1u, table->callsOf("showCallFlag 2 2 1").size());
 }
 
-TEST_F(ClassicRoomTest, ShortFrameRecordsReadZerosPastTheirBody) {
+TEST_F(GameRoomSceneTest, ShortFrameRecordsReadZerosPastTheirBody) {
     seat(5, 1);
     ASSERT_FALSE(HasFatalFailure());
     serve(101, 100, RoomBody(2).u8(0, 3));
@@ -470,7 +471,7 @@ TEST_F(ClassicRoomTest, ShortFrameRecordsReadZerosPastTheirBody) {
     EXPECT_EQ(1u, table->callsOf("showTreasureBox 4 1").size());
 }
 
-TEST_F(ClassicRoomTest, WithoutAnOwnRecordTheReportStateKeepsNoBoxAndARestoreIsNotAGame) {
+TEST_F(GameRoomSceneTest, WithoutAnOwnRecordTheReportStateKeepsNoBoxAndARestoreIsNotAGame) {
     startAndAccept();
     ASSERT_FALSE(HasFatalFailure());
     serve(100, 19, RoomBody(2).u8(0, 1).u8(1, 1));
@@ -483,7 +484,7 @@ TEST_F(ClassicRoomTest, WithoutAnOwnRecordTheReportStateKeepsNoBoxAndARestoreIsN
     EXPECT_EQ(1u, table->callsOf("showReadyButtons").size());
 }
 
-TEST_F(ClassicRoomTest, AGiftShowsItsTipForThreeSecondsAndAShortOneIsOnlyLogged) {
+TEST_F(GameRoomSceneTest, AGiftShowsItsTipForThreeSecondsAndAShortOneIsOnlyLogged) {
     seat();
     ASSERT_FALSE(HasFatalFailure());
     StandardOutputCapture output;
@@ -499,13 +500,13 @@ TEST_F(ClassicRoomTest, AGiftShowsItsTipForThreeSecondsAndAShortOneIsOnlyLogged)
     EXPECT_EQ("", tipText(game));
 }
 
-TEST_F(ClassicRoomTest, AReportAfterTheNumberIsUnboundSendsZerosAfterTheId) {
+TEST_F(GameRoomSceneTest, AReportAfterTheNumberIsUnboundSendsZerosAfterTheId) {
     seat();
     ASSERT_FALSE(HasFatalFailure());
     expectReportsCarryTheBoundNumber(game, kOwnId, 18);
 }
 
-TEST_F(ClassicRoomTest, AServerCloseKeepsAShownTipBlocksTouchesAndReturnsToTheHall) {
+TEST_F(GameRoomSceneTest, AServerCloseKeepsAShownTipBlocksTouchesAndReturnsToTheHall) {
     seat();
     ASSERT_FALSE(HasFatalFailure());
     serve(101, 401, RoomBody(12).u32(4, 20));
@@ -520,7 +521,7 @@ TEST_F(ClassicRoomTest, AServerCloseKeepsAShownTipBlocksTouchesAndReturnsToTheHa
     EXPECT_NEAR(1.0, hallAt - closed, 3 * kFrame);
 }
 
-TEST_F(ClassicRoomTest, TheGameIsBuiltOnceAndTheSceneEndsTheUsersStatus) {
+TEST_F(GameRoomSceneTest, TheGameIsBuiltOnceAndTheSceneEndsTheUsersStatus) {
     seat();
     ASSERT_FALSE(HasFatalFailure());
     const std::size_t children = game->getChildrenCount();

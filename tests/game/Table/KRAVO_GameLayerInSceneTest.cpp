@@ -1,7 +1,7 @@
-// The regional table layer inside its scene against a scripted room: what the player's
-// buttons and the layer's time-outs send in each step of a hand (calls, open hand, report,
-// fight, plays, hints, hosting), the play-count box, the cheating report, leaving, changing
-// tables and getting ready. The room's packets arrive on a real loopback connection.
+// KRAVO_GameLayer, the regional table layer, inside its scene against a scripted room: what the
+// player's buttons and the layer's time-outs send in each step of a hand (calls, open hand,
+// report, fight, plays, hints, hosting), the play-count box, the cheating report, leaving,
+// changing tables and getting ready. The room's packets arrive on a real loopback connection.
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ std::uint16_t chairOf(const servers::PeerPacket& packet) {
                : static_cast<std::uint16_t>(packet.body[0] | packet.body[1] << 8);
 }
 
-class RegionalTableTest : public RegionalSceneTest {
+class KRAVO_GameLayerInSceneTest : public RegionalSceneTest {
   protected:
     void SetUp() override {
         RegionalSceneTest::SetUp();
@@ -140,7 +140,7 @@ class RegionalTableTest : public RegionalSceneTest {
     KRAVO_GameLayer* layer = nullptr;
 };
 
-TEST_F(RegionalTableTest, TheCallButtonsSendTheirValueAndTheCallTimeOutSendsZero) {
+TEST_F(KRAVO_GameLayerInSceneTest, TheCallButtonsSendTheirValueAndTheCallTimeOutSendsZero) {
     deal();
     ASSERT_TRUE(layer->getCallPanel()->isVisible());
     press(layer->getCallButton(2));
@@ -157,7 +157,7 @@ TEST_F(RegionalTableTest, TheCallButtonsSendTheirValueAndTheCallTimeOutSendsZero
     EXPECT_FALSE(layer->getCallPanel()->isVisible());
 }
 
-TEST_F(RegionalTableTest, TheOpenHandAndFightAnswersAndTheirTimeOuts) {
+TEST_F(KRAVO_GameLayerInSceneTest, TheOpenHandAndFightAnswersAndTheirTimeOuts) {
     // Before the banker is known every panel shows its avatar; then the banker's picture at
     // the own seat and the farmers' elsewhere (face 1: the first set of pictures).
     EXPECT_FALSE(showsFrame(layer->getFace(KRAVO_GameLayer::kRightSeat)->getAvatar(),
@@ -201,7 +201,7 @@ TEST_F(RegionalTableTest, TheOpenHandAndFightAnswersAndTheirTimeOuts) {
     EXPECT_EQ(0u, u32Of(expectPacket(100, 8)));
 }
 
-TEST_F(RegionalTableTest, AReportSendsTheSelectedGroupsAndItsTimeOutTheEmptyRecord) {
+TEST_F(KRAVO_GameLayerInSceneTest, AReportSendsTheSelectedGroupsAndItsTimeOutTheEmptyRecord) {
     toReport();
     ASSERT_TRUE(layer->getBaoDaoPanel()->isVisible());
     // The scene raised the reportable cards; the report button takes them.
@@ -227,7 +227,7 @@ TEST_F(RegionalTableTest, AReportSendsTheSelectedGroupsAndItsTimeOutTheEmptyReco
     EXPECT_EQ(empty, expectPacket(100, 7).body);
 }
 
-TEST_F(RegionalTableTest, TheLeadTimeOutPlaysTheLowestCardAndTheFollowTimeOutPasses) {
+TEST_F(KRAVO_GameLayerInSceneTest, TheLeadTimeOutPlaysTheLowestCardAndTheFollowTimeOutPasses) {
     toOwnLead();
     ASSERT_TRUE(layer->isOwnTurnOpen());
     EXPECT_EQ(45, layer->getTurnClock(KRAVO_GameLayer::kOwnSeat)->getSecondsLeft());
@@ -258,7 +258,7 @@ TEST_F(RegionalTableTest, TheLeadTimeOutPlaysTheLowestCardAndTheFollowTimeOutPas
     EXPECT_FALSE(layer->isOwnTurnOpen());
 }
 
-TEST_F(RegionalTableTest, TheHintPassesAtOnceWhenNothingBeatsAndARefusedPlaySendsNothing) {
+TEST_F(KRAVO_GameLayerInSceneTest, TheHintPassesAtOnceWhenNothingBeatsAndARefusedPlaySendsNothing) {
     toOwnLead();
     // A play the hand does not hold is refused whole.
     logic.m_PlayerCard[kOwnChair].erase(
@@ -285,7 +285,7 @@ TEST_F(RegionalTableTest, TheHintPassesAtOnceWhenNothingBeatsAndARefusedPlaySend
     EXPECT_FALSE(layer->isOwnTurnOpen());
 }
 
-TEST_F(RegionalTableTest, HostingPlaysTheCurrentCandidateAtOnceAndTheNextTurnsByItself) {
+TEST_F(KRAVO_GameLayerInSceneTest, HostingPlaysTheCurrentCandidateAtOnceAndTheNextTurnsByItself) {
     toOwnLead();
     press(layer->getHostingButton());
     const servers::PeerPacket first = expectPacket(100, 9);
@@ -305,7 +305,7 @@ TEST_F(RegionalTableTest, HostingPlaysTheCurrentCandidateAtOnceAndTheNextTurnsBy
     EXPECT_TRUE(layer->getCardLayer()->getTouchListener()->isEnabled());
 }
 
-TEST_F(RegionalTableTest, ThePlayCountBoxTipsBeforeItsTargetAndClaimsThere) {
+TEST_F(KRAVO_GameLayerInSceneTest, ThePlayCountBoxTipsBeforeItsTargetAndClaimsThere) {
     serve(100, 19, RoomBody(2).u8(0, 0).u8(1, 1));
     ASSERT_TRUE(layer->getBoxButton()->isVisible());
     EXPECT_EQ("12/25", layer->getBoxCounter()->getString()) << "12 plays, one box taken";
@@ -328,7 +328,7 @@ TEST_F(RegionalTableTest, ThePlayCountBoxTipsBeforeItsTargetAndClaimsThere) {
     EXPECT_FALSE(layer->getBoxGlow()->isVisible());
 }
 
-TEST_F(RegionalTableTest, AHandsReportIsSentOncePerConfirmationAndReadyHidesTheButton) {
+TEST_F(KRAVO_GameLayerInSceneTest, AHandsReportIsSentOncePerConfirmationAndReadyHidesTheButton) {
     serve(100, 19, RoomBody(2).u8(0, 1).u8(1, 0));
     toOwnLead();
     RegionalEnd end;
@@ -358,7 +358,8 @@ TEST_F(RegionalTableTest, AHandsReportIsSentOncePerConfirmationAndReadyHidesTheB
     EXPECT_FALSE(layer->getReadyButton()->isVisible());
 }
 
-TEST_F(RegionalTableTest, ReadyHidesTheChangeTableButtonOnlyWhenEveryOtherSeatedUserIsReady) {
+TEST_F(KRAVO_GameLayerInSceneTest,
+       ReadyHidesTheChangeTableButtonOnlyWhenEveryOtherSeatedUserIsReady) {
     struct Case {
         const char* name;
         std::uint8_t right, top, left;  // statuses; 0: the user left
@@ -384,7 +385,7 @@ TEST_F(RegionalTableTest, ReadyHidesTheChangeTableButtonOnlyWhenEveryOtherSeated
     }
 }
 
-TEST_F(RegionalTableTest, ChangingTablesKeepsTheReadyTimerAndLeavingCancelsIt) {
+TEST_F(KRAVO_GameLayerInSceneTest, ChangingTablesKeepsTheReadyTimerAndLeavingCancelsIt) {
     RegionalEnd end;
     serve(100, 11, regionalGameEnd(end));
     ASSERT_TRUE(layer->getChangeTableButton()->isVisible());
@@ -405,7 +406,7 @@ TEST_F(RegionalTableTest, ChangingTablesKeepsTheReadyTimerAndLeavingCancelsIt) {
     EXPECT_TRUE(sendsNothing()) << "leaving cancelled the readiness";
 }
 
-TEST_F(RegionalTableTest, LeavingDuringAHandAsksFirstAndOutsideATableGoesToTheHall) {
+TEST_F(KRAVO_GameLayerInSceneTest, LeavingDuringAHandAsksFirstAndOutsideATableGoesToTheHall) {
     GlobalUserData::Instance()->m_dwStatus = 5;
     press(layer->getLeaveButton());
     ConfirmLayer* first = layer->getLeaveDialog();
@@ -422,7 +423,7 @@ TEST_F(RegionalTableTest, LeavingDuringAHandAsksFirstAndOutsideATableGoesToTheHa
     EXPECT_EQ(1, hallCount);
 }
 
-TEST_F(RegionalTableTest, AGoneSceneIsNoLongerTheReportsScene) {
+TEST_F(KRAVO_GameLayerInSceneTest, AGoneSceneIsNoLongerTheReportsScene) {
     serve(100, 19, RoomBody(2).u8(0, 1).u8(1, 0));
     serve(100, 11, regionalGameEnd(RegionalEnd()));
     press(layer->getReportButton());

@@ -1,8 +1,8 @@
-// The regional game commands between a seated player's scene and a scripted room: the phases
-// that admit each command, the deal, the calls with the banker and the bomb limits, the base
-// cards, the open hand, the report, the plays and passes with their voices, the reported cards
-// that follow the banker's plays, the end of a hand and the restore of a running hand, as the
-// rule engine keeps them and the table is asked to show.
+// KRAVO_GameScene: the regional game commands between a seated player's scene and a scripted room:
+// the phases that admit each command, the deal, the calls with the banker and the bomb limits, the
+// base cards, the open hand, the report, the plays and passes with their voices, the reported
+// cards that follow the banker's plays, the end of a hand and the restore of a running hand, as
+// the rule engine keeps them and the table is asked to show.
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ constexpr std::uint32_t kBomb = 9;
 const std::vector<int> kDealt = {40, 3,  16, 29, 42, 5, 18, 31, 44, 52, 53, 0, 13,
                                  26, 39, 1,  14, 27, 9, 22, 35, 48, 10, 23, 36};
 
-class RegionalCommandsTest : public RegionalSceneTest {
+class KRAVO_GameSceneTest : public RegionalSceneTest {
   protected:
     void SetUp() override {
         RegionalSceneTest::SetUp();
@@ -94,7 +94,7 @@ class RegionalCommandsTest : public RegionalSceneTest {
 
 // ---- Phases ----
 
-TEST_F(RegionalCommandsTest, EachCommandIsTakenOnlyInItsPhases) {
+TEST_F(KRAVO_GameSceneTest, EachCommandIsTakenOnlyInItsPhases) {
     ASSERT_FALSE(HasFatalFailure());
     enum class Outside { Dropped, DroppedSilently, Rejected };
     struct Command {
@@ -211,7 +211,7 @@ TEST_F(RegionalCommandsTest, EachCommandIsTakenOnlyInItsPhases) {
 
 // ---- The deal and the calls ----
 
-TEST_F(RegionalCommandsTest,
+TEST_F(KRAVO_GameSceneTest,
        TheDealGivesEveryChairTwentyFiveCardsAndIsAcknowledgedFourSecondsLater) {
     ASSERT_FALSE(HasFatalFailure());
     // What an earlier hand left in the hands does not add to the deal.
@@ -248,7 +248,7 @@ TEST_F(RegionalCommandsTest,
     EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50))) << "once per deal";
 }
 
-TEST_F(RegionalCommandsTest, TheCallsDecideTheBankerTheBombLimitsAndThePhase) {
+TEST_F(KRAVO_GameSceneTest, TheCallsDecideTheBankerTheBombLimitsAndThePhase) {
     ASSERT_FALSE(HasFatalFailure());
     struct Case {
         const char* name;
@@ -283,7 +283,7 @@ TEST_F(RegionalCommandsTest, TheCallsDecideTheBankerTheBombLimitsAndThePhase) {
     }
 }
 
-TEST_F(RegionalCommandsTest, ACallCancelsTheCallClockAndANewRoundClearsTheDoneFlagsSilently) {
+TEST_F(KRAVO_GameSceneTest, ACallCancelsTheCallClockAndANewRoundClearsTheDoneFlagsSilently) {
     ASSERT_FALSE(HasFatalFailure());
     dealHand(kOwnChair);
     serve(100, 4, regionalCall(2, kOwnChair, kRightChair));
@@ -306,7 +306,7 @@ TEST_F(RegionalCommandsTest, ACallCancelsTheCallClockAndANewRoundClearsTheDoneFl
     EXPECT_EQ(kTopChair, logic.m_CurrentPlayer);
 }
 
-TEST_F(RegionalCommandsTest, ADealAfterFourPassesStartsItsCallsAfresh) {
+TEST_F(KRAVO_GameSceneTest, ADealAfterFourPassesStartsItsCallsAfresh) {
     ASSERT_FALSE(HasFatalFailure());
     dealHand(kOwnChair);
     callAround(kOwnChair, {0, 0, 0, 0});
@@ -318,7 +318,7 @@ TEST_F(RegionalCommandsTest, ADealAfterFourPassesStartsItsCallsAfresh) {
 
 // ---- Base cards, open hand, report ----
 
-TEST_F(RegionalCommandsTest, TheBaseCardsGoToTheBankerAndAreAcknowledgedAtOnce) {
+TEST_F(KRAVO_GameSceneTest, TheBaseCardsGoToTheBankerAndAreAcknowledgedAtOnce) {
     ASSERT_FALSE(HasFatalFailure());
     dealHand(kOwnChair);
     callAround(kOwnChair, {3, 0, 0, 0});
@@ -341,7 +341,7 @@ TEST_F(RegionalCommandsTest, TheBaseCardsGoToTheBankerAndAreAcknowledgedAtOnce) 
     EXPECT_EQ(tail, std::vector<std::string>(table->calls.end() - 3, table->calls.end()));
 }
 
-TEST_F(RegionalCommandsTest, TheOpenHandReplacesTheBankersHandAndTheOwnBankerAcknowledgesIt) {
+TEST_F(KRAVO_GameSceneTest, TheOpenHandReplacesTheBankersHandAndTheOwnBankerAcknowledgesIt) {
     ASSERT_FALSE(HasFatalFailure());
     for (std::uint16_t banker : {kOwnChair, kTopChair}) {
         SCOPED_TRACE(banker);
@@ -375,7 +375,7 @@ TEST_F(RegionalCommandsTest, TheOpenHandReplacesTheBankersHandAndTheOwnBankerAck
     }
 }
 
-TEST_F(RegionalCommandsTest, TheReportQuestionPreselectsTheOwnReportableCardsAndTheResultIsKept) {
+TEST_F(KRAVO_GameSceneTest, TheReportQuestionPreselectsTheOwnReportableCardsAndTheResultIsKept) {
     ASSERT_FALSE(HasFatalFailure());
     setPhase(3);
     // The own banker holds eight sevens (value 4: ids 4, 17, 30, 43 twice) and the four jokers.
@@ -410,7 +410,7 @@ TEST_F(RegionalCommandsTest, TheReportQuestionPreselectsTheOwnReportableCardsAnd
 
 // ---- Plays ----
 
-TEST_F(RegionalCommandsTest, TheStartOfPlayGivesFortyFiveSecondsAndEveryLaterTurnTwentyFive) {
+TEST_F(KRAVO_GameSceneTest, TheStartOfPlayGivesFortyFiveSecondsAndEveryLaterTurnTwentyFive) {
     ASSERT_FALSE(HasFatalFailure());
     toStartOfPlay(kRightChair);
     EXPECT_EQ(1u, table->callsOf("onPlayerTurn 2 45").size());
@@ -430,7 +430,7 @@ TEST_F(RegionalCommandsTest, TheStartOfPlayGivesFortyFiveSecondsAndEveryLaterTur
     EXPECT_EQ(1u, table->callsOf("onPlayTimeout").size());
 }
 
-TEST_F(RegionalCommandsTest, PassesUpToTheLastPlayerEndTheRound) {
+TEST_F(KRAVO_GameSceneTest, PassesUpToTheLastPlayerEndTheRound) {
     ASSERT_FALSE(HasFatalFailure());
     toStartOfPlay(kTopChair);
     serve(100, 10, regionalPlay(kTopChair, kLeftChair, kDouble, {6, 19}, 3));
@@ -456,7 +456,7 @@ TEST_F(RegionalCommandsTest, PassesUpToTheLastPlayerEndTheRound) {
     EXPECT_EQ(expected, table->calls);
 }
 
-TEST_F(RegionalCommandsTest, TheVoicesFollowThePlayAndTheScenesOwnGenerator) {
+TEST_F(KRAVO_GameSceneTest, TheVoicesFollowThePlayAndTheScenesOwnGenerator) {
     ASSERT_FALSE(HasFatalFailure());
     toStartOfPlay(kOwnChair);
     constexpr std::uint32_t kSeed = 20240611;
@@ -500,7 +500,7 @@ TEST_F(RegionalCommandsTest, TheVoicesFollowThePlayAndTheScenesOwnGenerator) {
     EXPECT_FALSE(game->hasRejected());
 }
 
-TEST_F(RegionalCommandsTest, TheReportedCardsLeaveOnlyWhenTheirGroupIsPlayedWhole) {
+TEST_F(KRAVO_GameSceneTest, TheReportedCardsLeaveOnlyWhenTheirGroupIsPlayedWhole) {
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<int> sevens = {4, 17, 30, 43, 4, 17, 30, 43};
     const std::vector<int> jokers = {52, 53, 52, 53};
@@ -535,7 +535,7 @@ TEST_F(RegionalCommandsTest, TheReportedCardsLeaveOnlyWhenTheirGroupIsPlayedWhol
     }
 }
 
-TEST_F(RegionalCommandsTest, TheBankersPlaysTakeRealCardsFromAnOpenHandAndPlaceholdersOtherwise) {
+TEST_F(KRAVO_GameSceneTest, TheBankersPlaysTakeRealCardsFromAnOpenHandAndPlaceholdersOtherwise) {
     ASSERT_FALSE(HasFatalFailure());
     for (bool open : {true, false}) {
         SCOPED_TRACE(open ? "open" : "closed");
@@ -562,7 +562,7 @@ TEST_F(RegionalCommandsTest, TheBankersPlaysTakeRealCardsFromAnOpenHandAndPlaceh
     }
 }
 
-TEST_F(RegionalCommandsTest, AnOwnPlayLeavesTheHandViewOnlyWhenTheServerMadeIt) {
+TEST_F(KRAVO_GameSceneTest, AnOwnPlayLeavesTheHandViewOnlyWhenTheServerMadeIt) {
     ASSERT_FALSE(HasFatalFailure());
     toStartOfPlay(kOwnChair);
     const std::vector<int> hand = {0, 13, 26, 39, 1, 14, 27, 40};
@@ -586,7 +586,7 @@ TEST_F(RegionalCommandsTest, AnOwnPlayLeavesTheHandViewOnlyWhenTheServerMadeIt) 
     EXPECT_EQ(6u, handView->getCards().size());
 }
 
-TEST_F(RegionalCommandsTest, TheLastPlayEndsTheTurnsAndTheEndGivesEachChairItsRemainingCards) {
+TEST_F(KRAVO_GameSceneTest, TheLastPlayEndsTheTurnsAndTheEndGivesEachChairItsRemainingCards) {
     ASSERT_FALSE(HasFatalFailure());
     toStartOfPlay(kTopChair);
     logic.m_HhFlag = 1;
@@ -613,7 +613,7 @@ TEST_F(RegionalCommandsTest, TheLastPlayEndsTheTurnsAndTheEndGivesEachChairItsRe
     EXPECT_EQ(tail, std::vector<std::string>(table->calls.end() - 2, table->calls.end()));
 }
 
-TEST_F(RegionalCommandsTest, TheTablesAnswersGoOutAsTheRoomReadsThem) {
+TEST_F(KRAVO_GameSceneTest, TheTablesAnswersGoOutAsTheRoomReadsThem) {
     ASSERT_FALSE(HasFatalFailure());
     game->sendJiaoZhuang(2);
     EXPECT_EQ(RoomBody(4).u32(0, 2).data(), expectPacket(100, 3).body);
@@ -656,7 +656,7 @@ TEST_F(RegionalCommandsTest, TheTablesAnswersGoOutAsTheRoomReadsThem) {
 
 // ---- The scene restore ----
 
-TEST_F(RegionalCommandsTest, ARestoredHandResumesItsPhase) {
+TEST_F(KRAVO_GameSceneTest, ARestoredHandResumesItsPhase) {
     ASSERT_FALSE(HasFatalFailure());
     serve(2, 101, userStatus(kOwnId, 7, kOwnChair, 5));
     serve(2, 101, userStatus(kTopId, 7, kTopChair, 6));
@@ -735,7 +735,7 @@ TEST_F(RegionalCommandsTest, ARestoredHandResumesItsPhase) {
     EXPECT_EQ(kLeftChair, logic.m_FirstPlayer);
 }
 
-TEST_F(RegionalCommandsTest, ARestoreAnswersTheOwnStepOnlyWhenTheOwnChairOwesIt) {
+TEST_F(KRAVO_GameSceneTest, ARestoreAnswersTheOwnStepOnlyWhenTheOwnChairOwesIt) {
     ASSERT_FALSE(HasFatalFailure());
     serve(2, 101, userStatus(kOwnId, 7, kOwnChair, 5));
     struct Case {
@@ -772,7 +772,7 @@ TEST_F(RegionalCommandsTest, ARestoreAnswersTheOwnStepOnlyWhenTheOwnChairOwesIt)
     }
 }
 
-TEST_F(RegionalCommandsTest, RestoresWithCountsPastTheirBoundsOrBodiesCutShortAreDropped) {
+TEST_F(KRAVO_GameSceneTest, RestoresWithCountsPastTheirBoundsOrBodiesCutShortAreDropped) {
     ASSERT_FALSE(HasFatalFailure());
     serve(2, 101, userStatus(kOwnId, 7, kOwnChair, 5));
     RegionalRestore base;

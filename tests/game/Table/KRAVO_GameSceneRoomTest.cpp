@@ -1,7 +1,7 @@
-// The regional scene's visit to a room over a real loopback connection, where it differs from
-// the classic one: rooms of 320 users, refusals naming a regional room, the rejections of the
-// regional commands and the way back to the hall, the top seat's off-line clock, short option
-// and report-state records, the report record and the hall's door.
+// KRAVO_GameScene's visit to a room over a real loopback connection, where it differs from the
+// classic one (GameRoomSceneTest): rooms of 320 users, refusals naming a regional room, the
+// rejections of the regional commands and the way back to the hall, the top seat's off-line clock,
+// short option and report-state records, the report record and the hall's door.
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ constexpr std::uint16_t kNone = 65535;
 
 const std::vector<int> kDealt(25, 9);
 
-class RegionalRoomTest : public RegionalSceneTest {
+class KRAVO_GameSceneRoomTest : public RegionalSceneTest {
   protected:
     // Starts with two rooms on the list, server 1 (the test's room) and server 7 (`named`),
     // and takes the logon to the first; `refusal` then answers it.
@@ -67,7 +67,7 @@ class RegionalRoomTest : public RegionalSceneTest {
     KRAVO_GameLogic& logic = KRAVO_GameLogic::Instance();
 };
 
-TEST_F(RegionalRoomTest, RoomsWithThreeHundredTwentyUsersOrMoreArePassedOver) {
+TEST_F(KRAVO_GameSceneRoomTest, RoomsWithThreeHundredTwentyUsersOrMoreArePassedOver) {
     StandardOutputCapture output;
     start(
         {room(server->port(), 320, 1), room(server->port(), 400, 2), room(server->port(), 319, 3)});
@@ -82,7 +82,7 @@ TEST_F(RegionalRoomTest, RoomsWithThreeHundredTwentyUsersOrMoreArePassedOver) {
     EXPECT_TRUE(game->isConnected());
 }
 
-TEST_F(RegionalRoomTest, WhenEveryRoomIsFullTheTipShowsAndTheHallReturnsOneSecondLater) {
+TEST_F(KRAVO_GameSceneRoomTest, WhenEveryRoomIsFullTheTipShowsAndTheHallReturnsOneSecondLater) {
     start({room(server->port(), 320, 1), room(server->port(), 999, 2)});
     ASSERT_FALSE(HasFatalFailure());
     const double shown = now();
@@ -93,7 +93,7 @@ TEST_F(RegionalRoomTest, WhenEveryRoomIsFullTheTipShowsAndTheHallReturnsOneSecon
     EXPECT_NEAR(1.0, hallAt - shown, 3 * kFrame);
 }
 
-TEST_F(RegionalRoomTest, ARefusalNamingARegionalRoomLogsOnThereOrLeavesAfterTwoSeconds) {
+TEST_F(KRAVO_GameSceneRoomTest, ARefusalNamingARegionalRoomLogsOnThereOrLeavesAfterTwoSeconds) {
     struct Case {
         const char* name;
         const char* text;
@@ -146,14 +146,14 @@ TEST_F(RegionalRoomTest, ARefusalNamingARegionalRoomLogsOnThereOrLeavesAfterTwoS
     }
 }
 
-TEST_F(RegionalRoomTest, TheLoadingScreenHasNoLogo) {
+TEST_F(KRAVO_GameSceneRoomTest, TheLoadingScreenHasNoLogo) {
     start({room(server->port(), 0, 1)});
     ASSERT_FALSE(HasFatalFailure());
     // The background, the text and the spinner's batch.
     EXPECT_EQ(3u, game->getLoadingLayer()->getChildrenCount());
 }
 
-TEST_F(RegionalRoomTest, ARejectedCommandShowsItsTextAndTheHallFollowsOneSecondLater) {
+TEST_F(KRAVO_GameSceneRoomTest, ARejectedCommandShowsItsTextAndTheHallFollowsOneSecondLater) {
     using Step = std::function<void()>;
     auto phase = [this](int value) {
         return
@@ -233,7 +233,7 @@ TEST_F(RegionalRoomTest, ARejectedCommandShowsItsTextAndTheHallFollowsOneSecondL
     }
 }
 
-TEST_F(RegionalRoomTest, ARejectionInARoomTheServerNamedStillLeavesForTheHall) {
+TEST_F(KRAVO_GameSceneRoomTest, ARejectionInARoomTheServerNamedStillLeavesForTheHall) {
     LoopbackServer named(settings);
     refuseTheFirstOfTwoRooms(named, "218_7_您在另一个房间");
     ASSERT_FALSE(HasFatalFailure());
@@ -252,7 +252,7 @@ TEST_F(RegionalRoomTest, ARejectionInARoomTheServerNamedStillLeavesForTheHall) {
     EXPECT_NEAR(1.0, hallAt - rejected, 3 * kFrame);
 }
 
-TEST_F(RegionalRoomTest, SubsThatCarryNothingOnlyLog) {
+TEST_F(KRAVO_GameSceneRoomTest, SubsThatCarryNothingOnlyLog) {
     seat(7, kOwnChair);
     ASSERT_FALSE(HasFatalFailure());
     struct Case {
@@ -284,7 +284,7 @@ TEST_F(RegionalRoomTest, SubsThatCarryNothingOnlyLog) {
     EXPECT_TRUE(game->isConnected());
 }
 
-TEST_F(RegionalRoomTest, TheGameStartResetsTheHandAndThePhase) {
+TEST_F(KRAVO_GameSceneRoomTest, TheGameStartResetsTheHandAndThePhase) {
     seat(7, kOwnChair);
     ASSERT_FALSE(HasFatalFailure());
     serve(101, 100, RoomBody(2).u8(0, 6));
@@ -302,7 +302,7 @@ TEST_F(RegionalRoomTest, TheGameStartResetsTheHandAndThePhase) {
     EXPECT_EQ(expected, table->calls);
 }
 
-TEST_F(RegionalRoomTest, TheTopSeatsUserShowsTheOfflineClockAndFacesAboveNineShowAsZero) {
+TEST_F(KRAVO_GameSceneRoomTest, TheTopSeatsUserShowsTheOfflineClockAndFacesAboveNineShowAsZero) {
     seat(7, kOwnChair);
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<std::string> seats = {"setOwnChair 1", "updateSeatChairs", "setSeatTable 7",
@@ -332,7 +332,7 @@ TEST_F(RegionalRoomTest, TheTopSeatsUserShowsTheOfflineClockAndFacesAboveNineSho
     EXPECT_EQ(1u, table->callsOf("showPlayCountBox 12 1").size()) << "the own user's arrival";
 }
 
-TEST_F(RegionalRoomTest, ShortOptionAndReportStateBodiesReadZeros) {
+TEST_F(KRAVO_GameSceneRoomTest, ShortOptionAndReportStateBodiesReadZeros) {
     seat(7, kOwnChair);
     ASSERT_FALSE(HasFatalFailure());
     serve(101, 100, RoomBody(2).u8(0, 4));
@@ -365,7 +365,7 @@ TEST_F(RegionalRoomTest, ShortOptionAndReportStateBodiesReadZeros) {
     }
 }
 
-TEST_F(RegionalRoomTest, WithoutTheOwnRecordTheReportStateIsKeptAndARestoreFindsNoGame) {
+TEST_F(KRAVO_GameSceneRoomTest, WithoutTheOwnRecordTheReportStateIsKeptAndARestoreFindsNoGame) {
     startAndAccept();
     ASSERT_FALSE(HasFatalFailure());
     serve(1, 100, RoomBody(4));
@@ -390,7 +390,7 @@ TEST_F(RegionalRoomTest, WithoutTheOwnRecordTheReportStateIsKeptAndARestoreFinds
     EXPECT_EQ(1u, table->callsOf("onUserReady").size());
 }
 
-TEST_F(RegionalRoomTest, TheGiftTipGoesAfterThreeSeconds) {
+TEST_F(KRAVO_GameSceneRoomTest, TheGiftTipGoesAfterThreeSeconds) {
     seat(7, kOwnChair);
     ASSERT_FALSE(HasFatalFailure());
     serve(101, 401, RoomBody(12).u32(4, 500));
@@ -401,13 +401,13 @@ TEST_F(RegionalRoomTest, TheGiftTipGoesAfterThreeSeconds) {
     EXPECT_EQ("", tipText(game));
 }
 
-TEST_F(RegionalRoomTest, AReportCarriesTheNumberBoundNowAndZerosOnceUnbound) {
+TEST_F(KRAVO_GameSceneRoomTest, AReportCarriesTheNumberBoundNowAndZerosOnceUnbound) {
     seat(7, kOwnChair);
     ASSERT_FALSE(HasFatalFailure());
     expectReportsCarryTheBoundNumber(game, kOwnId, 16);
 }
 
-TEST_F(RegionalRoomTest, AChangeOfTableWaitsForTheHandToEnd) {
+TEST_F(KRAVO_GameSceneRoomTest, AChangeOfTableWaitsForTheHandToEnd) {
     seat(7, kOwnChair);
     ASSERT_FALSE(HasFatalFailure());
     serve(101, 100, RoomBody(2).u8(0, 3));
@@ -418,7 +418,7 @@ TEST_F(RegionalRoomTest, AChangeOfTableWaitsForTheHandToEnd) {
     EXPECT_EQ(RoomBody(36).u16(0, 65535).data(), expectPacket(2, 5).body);
 }
 
-TEST_F(RegionalRoomTest, TheHallsDoorMakesTheRegionalSceneAndTheGameIsBuiltOnce) {
+TEST_F(KRAVO_GameSceneRoomTest, TheHallsDoorMakesTheRegionalSceneAndTheGameIsBuiltOnce) {
     KRAVO_GameScene::installInHall();
     engine::Scene* made = GameSceneFactory::makeScene(GameSceneFactory::kRegionalKind, "1", "", "",
                                                       600, {room(server->port())});

@@ -1,7 +1,7 @@
-// The classic table layer inside its scene against a scripted room: what the player's buttons
-// and the layer's time-outs send, the sounds of the room's users' voices, the report, the
-// treasure box and leaving. The room's packets arrive on a real loopback connection and the
-// touches through the engine's dispatcher.
+// DDZ_GameLayer, the classic table layer, inside its scene against a scripted room: what the
+// player's buttons and the layer's time-outs send, the sounds of the room's users' voices, the
+// report, the treasure box and leaving. The room's packets arrive on a real loopback connection
+// and the touches through the engine's dispatcher.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,10 @@
 
 namespace {
 
+using test_support::classicBanker;
+using test_support::classicDeal;
+using test_support::classicPass;
+using test_support::classicPlay;
 using test_support::ClassicSceneTest;
 using test_support::RoomBody;
 using test_support::RoomUser;
@@ -43,31 +47,6 @@ constexpr std::uint16_t kTable = 5;
 const std::vector<int> kHand = {0, 13, 26, 1, 14, 2, 15, 3, 16, 4, 17, 5, 18, 6, 19, 7, 20};
 const std::vector<int> kJokersHand = {52, 53, 0, 13, 26, 1, 14, 2, 15, 3, 16, 4, 17, 5, 18, 6, 19};
 
-std::vector<std::uint8_t> dealBody(const std::vector<int>& cards) {
-    RoomBody body(22);
-    for (std::size_t i = 0; i < cards.size(); ++i)
-        body.u8(4 + i, static_cast<std::uint8_t>(cards[i]));
-    return body;
-}
-
-std::vector<std::uint8_t> playBody(std::uint16_t chair, const std::vector<int>& cards,
-                                   std::uint16_t next) {
-    RoomBody body(34);
-    for (std::size_t i = 0; i < cards.size(); ++i) body.u8(i, static_cast<std::uint8_t>(cards[i]));
-    return body.u8(20, static_cast<std::uint8_t>(cards.size())).u16(22, chair).u16(32, next);
-}
-
-std::vector<std::uint8_t> passBody(std::uint16_t chair, std::uint16_t next, std::uint16_t lastOut) {
-    return RoomBody(6).u16(0, chair).u16(2, next).u16(4, lastOut);
-}
-
-std::vector<std::uint8_t> bankerBody(std::uint16_t banker, std::uint8_t decided,
-                                     const std::vector<int>& base) {
-    RoomBody body(8);
-    for (std::size_t i = 0; i < 3; ++i) body.u8(i, static_cast<std::uint8_t>(base[i]));
-    return body.u8(4, decided).u16(6, banker);
-}
-
 // The cards of a client play (100,10).
 std::vector<int> cardsOf(const servers::PeerPacket& packet) {
     if (packet.body.size() < 24) return {};
@@ -75,7 +54,7 @@ std::vector<int> cardsOf(const servers::PeerPacket& packet) {
     return std::vector<int>(packet.body.begin(), packet.body.begin() + count);
 }
 
-class ClassicTableTest : public ClassicSceneTest {
+class DDZ_GameLayerInSceneTest : public ClassicSceneTest {
   protected:
     void SetUp() override {
         ClassicSceneTest::SetUp();
@@ -118,7 +97,7 @@ class ClassicTableTest : public ClassicSceneTest {
     }
 
     void deal(const std::vector<int>& cards = kHand) {
-        serve(100, 4, dealBody(cards));
+        serve(100, 4, classicDeal(cards));
         expectPacket(100, 4);
     }
 
@@ -126,7 +105,7 @@ class ClassicTableTest : public ClassicSceneTest {
     void dealAndDecide(std::uint16_t banker, std::uint8_t bid) {
         deal();
         serve(100, 6, RoomBody(4).u8(0, bid).u16(2, banker));
-        serve(100, 7, bankerBody(banker, 1, {50, 51, 49}));
+        serve(100, 7, classicBanker(banker, 1, {50, 51, 49}));
         if (banker != kOwnChair && bid < 3) {
             EXPECT_EQ(expectPacket(100, 7).body, RoomBody(4).u16(2, kOwnChair).data())
                 << "a farmer under a bid below 3 declines by itself";
@@ -146,7 +125,7 @@ class ClassicTableTest : public ClassicSceneTest {
     DDZ_GameLogic& rules = DDZ_GameLogic::Instance();
 };
 
-TEST_F(ClassicTableTest, CallButtonsSendTheirScoreAndTheCallTimeOutSendsTheForcedBid) {
+TEST_F(DDZ_GameLayerInSceneTest, CallButtonsSendTheirScoreAndTheCallTimeOutSendsTheForcedBid) {
     ASSERT_FALSE(HasFatalFailure());
     struct Case {
         const char* name;
@@ -182,7 +161,7 @@ TEST_F(ClassicTableTest, CallButtonsSendTheirScoreAndTheCallTimeOutSendsTheForce
     EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50))) << "one bid per turn";
 }
 
-TEST_F(ClassicTableTest, TheDoublingPanelsSendTheAnswerAndTheirTimeOutDeclines) {
+TEST_F(DDZ_GameLayerInSceneTest, TheDoublingPanelsSendTheAnswerAndTheirTimeOutDeclines) {
     ASSERT_FALSE(HasFatalFailure());
     struct Case {
         const char* name;
@@ -204,7 +183,7 @@ TEST_F(ClassicTableTest, TheDoublingPanelsSendTheAnswerAndTheirTimeOutDeclines) 
             EXPECT_FALSE(layer->getDaoPanel()->isVisible()) << "the banker waits for the farmers";
             EXPECT_TRUE(layer->getWaitFarmer()->isVisible());
             serve(100, 8, RoomBody(4).u8(1, 1).u16(2, kLeftChair));
-            serve(100, 7, bankerBody(kOwnChair, 0, {50, 51, 49}));
+            serve(100, 7, classicBanker(kOwnChair, 0, {50, 51, 49}));
             ASSERT_TRUE(layer->getFanDaoPanel()->isVisible());
             EXPECT_TRUE(layer->getWaitBanker()->isVisible());
         } else {
@@ -231,12 +210,12 @@ TEST_F(ClassicTableTest, TheDoublingPanelsSendTheAnswerAndTheirTimeOutDeclines) 
     }
 }
 
-TEST_F(ClassicTableTest, TheHintCyclesThroughAnswersAndPassesWhenNothingBeats) {
+TEST_F(DDZ_GameLayerInSceneTest, TheHintCyclesThroughAnswersAndPassesWhenNothingBeats) {
     ASSERT_FALSE(HasFatalFailure());
     dealAndDecide(kLeftChair, 1);
     CardLayer* hand = layer->getCardLayer();
     // The left banker plays a single 4 (value 1): the hand answers with 5, 6, 7, 8, 9, 10.
-    serve(100, 10, playBody(kLeftChair, {27}, kOwnChair));
+    serve(100, 10, classicPlay(kLeftChair, {27}, kOwnChair));
     ASSERT_TRUE(layer->isOwnTurnOpen());
     std::vector<int> values;
     for (int press = 0; press < 8; ++press) {
@@ -252,22 +231,22 @@ TEST_F(ClassicTableTest, TheHintCyclesThroughAnswersAndPassesWhenNothingBeats) {
     EXPECT_EQ(cardsOf(sent).size(), 1u);
     EXPECT_EQ(cardsOf(sent)[0] % 13, 3);
     EXPECT_EQ(hand->getCards().size(), 16) << "the play left the hand at once";
-    serve(100, 10, playBody(kOwnChair, cardsOf(sent), kRightChair));
+    serve(100, 10, classicPlay(kOwnChair, cardsOf(sent), kRightChair));
     EXPECT_EQ(hand->getCards().size(), 16) << "the room's echo does not touch the hand again";
 
     // The right opponent plays the big joker: the hint passes.
-    serve(100, 10, playBody(kRightChair, {53}, kLeftChair));
-    serve(100, 11, passBody(kLeftChair, kOwnChair, kRightChair));
+    serve(100, 10, classicPlay(kRightChair, {53}, kLeftChair));
+    serve(100, 11, classicPass(kLeftChair, kOwnChair, kRightChair));
     ASSERT_TRUE(layer->isOwnTurnOpen());
     tapButton(layer->getHintButton());
     EXPECT_EQ(expectPacket(100, 11).body,
               RoomBody(6).u16(0, kOwnChair).u16(2, 65535).u16(4, kOwnChair).data());
 }
 
-TEST_F(ClassicTableTest, ARefusedPlaySendsNothingAndAnAcceptedOneSendsTheSelection) {
+TEST_F(DDZ_GameLayerInSceneTest, ARefusedPlaySendsNothingAndAnAcceptedOneSendsTheSelection) {
     ASSERT_FALSE(HasFatalFailure());
     dealAndDecide(kLeftChair, 1);
-    serve(100, 10, playBody(kLeftChair, {10}, kOwnChair));  // a single queen
+    serve(100, 10, classicPlay(kLeftChair, {10}, kOwnChair));  // a single queen
     CardLayer* hand = layer->getCardLayer();
     hand->selectCards({0});
     tapButton(layer->getOutButton());
@@ -278,7 +257,7 @@ TEST_F(ClassicTableTest, ARefusedPlaySendsNothingAndAnAcceptedOneSendsTheSelecti
     EXPECT_EQ(expectPacket(100, 11).body.size(), 6u);
 }
 
-TEST_F(ClassicTableTest, PlayTimeOutsPlayTheLowestCardWhenLeadingAndPassWhenFollowing) {
+TEST_F(DDZ_GameLayerInSceneTest, PlayTimeOutsPlayTheLowestCardWhenLeadingAndPassWhenFollowing) {
     ASSERT_FALSE(HasFatalFailure());
     dealAndDecide(kOwnChair, 3);
     serve(100, 8, RoomBody(4).u8(1, 0).u16(2, kOwnChair));
@@ -288,9 +267,9 @@ TEST_F(ClassicTableTest, PlayTimeOutsPlayTheLowestCardWhenLeadingAndPassWhenFoll
     layer->onPlayTimeout(0.0f);  // the clock's length is timed in DDZ_GameLayerTest
     EXPECT_EQ(cardsOf(expectPacket(100, 10)), (std::vector<int>{0})) << "the lowest card";
 
-    serve(100, 10, playBody(kOwnChair, {0}, kRightChair));
-    serve(100, 10, playBody(kRightChair, {12}, kLeftChair));
-    serve(100, 11, passBody(kLeftChair, kOwnChair, kRightChair));
+    serve(100, 10, classicPlay(kOwnChair, {0}, kRightChair));
+    serve(100, 10, classicPlay(kRightChair, {12}, kLeftChair));
+    serve(100, 11, classicPass(kLeftChair, kOwnChair, kRightChair));
     ASSERT_TRUE(layer->isOwnTurnOpen());
     EXPECT_TRUE(layer->getPassButton()->isVisible());
     layer->onPlayTimeout(0.0f);
@@ -298,16 +277,16 @@ TEST_F(ClassicTableTest, PlayTimeOutsPlayTheLowestCardWhenLeadingAndPassWhenFoll
     EXPECT_EQ(layer->getTimeoutCount(), 2);
 }
 
-TEST_F(ClassicTableTest, TheTableSpeaksWithEachChairsVoice) {
+TEST_F(DDZ_GameLayerInSceneTest, TheTableSpeaksWithEachChairsVoice) {
     ASSERT_FALSE(HasFatalFailure());
     game->findUser(kLeftId)->cbVoice = 1;
     game->findUser(kRightId)->cbVoice = 0;
     effects.clear();
     dealAndDecide(kLeftChair, 3);
     serve(100, 8, RoomBody(4).u8(1, 0).u16(2, kOwnChair));
-    serve(100, 10, playBody(kLeftChair, {12}, kOwnChair));
-    serve(100, 11, passBody(kOwnChair, kRightChair, kLeftChair));
-    serve(100, 11, passBody(kRightChair, kLeftChair, 65535));
+    serve(100, 10, classicPlay(kLeftChair, {12}, kOwnChair));
+    serve(100, 11, classicPass(kOwnChair, kRightChair, kLeftChair));
+    serve(100, 11, classicPass(kRightChair, kLeftChair, 65535));
     EXPECT_EQ(effects.files(),
               (std::vector<std::string>{"ddz_sound/allready.wav", "ddz_sound/13f.mp3",
                                         "ddz_sound/Audio_Out_Card.wav", "ddz_sound/1pass.wav",
@@ -321,7 +300,7 @@ TEST_F(ClassicTableTest, TheTableSpeaksWithEachChairsVoice) {
     }
 }
 
-TEST_F(ClassicTableTest, TheReportIsOfferedAfterAGameAndSentOncePerConfirmation) {
+TEST_F(DDZ_GameLayerInSceneTest, TheReportIsOfferedAfterAGameAndSentOncePerConfirmation) {
     ASSERT_FALSE(HasFatalFailure());
     GlobalUserData::Instance()->m_strPhone.clear();
     serve(100, 19, RoomBody(2).u8(0, 1).u8(1, 0));
@@ -359,7 +338,7 @@ TEST_F(ClassicTableTest, TheReportIsOfferedAfterAGameAndSentOncePerConfirmation)
     }
 }
 
-TEST_F(ClassicTableTest, TheTreasureBoxClaimsAtTenGamesAndTipsBefore) {
+TEST_F(DDZ_GameLayerInSceneTest, TheTreasureBoxClaimsAtTenGamesAndTipsBefore) {
     ASSERT_FALSE(HasFatalFailure());
     tagRoomUserInfo* own = game->findUser(kOwnId);
     own->dwPlayCount = 9;
@@ -388,7 +367,7 @@ TEST_F(ClassicTableTest, TheTreasureBoxClaimsAtTenGamesAndTipsBefore) {
     ASSERT_NE(game->getChildByTag(kTipTag), nullptr);
 }
 
-TEST_F(ClassicTableTest, OnlyAGameWithAnOwnScoreChangeCountsTowardsTheBox) {
+TEST_F(DDZ_GameLayerInSceneTest, OnlyAGameWithAnOwnScoreChangeCountsTowardsTheBox) {
     ASSERT_FALSE(HasFatalFailure());
     serve(100, 19, RoomBody(2).u8(0, 0).u8(1, 1));
     const struct {
@@ -406,7 +385,7 @@ TEST_F(ClassicTableTest, OnlyAGameWithAnOwnScoreChangeCountsTowardsTheBox) {
     }
 }
 
-TEST_F(ClassicTableTest, ChangingTablesTakesTheLastGamesReportAndOptionAlong) {
+TEST_F(DDZ_GameLayerInSceneTest, ChangingTablesTakesTheLastGamesReportAndOptionAlong) {
     ASSERT_FALSE(HasFatalFailure());
     serve(100, 19, RoomBody(2).u8(0, 1).u8(1, 0));
     dealAndDecide(kLeftChair, 1);
@@ -424,7 +403,7 @@ TEST_F(ClassicTableTest, ChangingTablesTakesTheLastGamesReportAndOptionAlong) {
     EXPECT_FALSE(game->isGameOptionSent()) << "the new table is asked for its option";
 }
 
-TEST_F(ClassicTableTest, LeavingAsksDuringAGameAndStandsUpOutsideOne) {
+TEST_F(DDZ_GameLayerInSceneTest, LeavingAsksDuringAGameAndStandsUpOutsideOne) {
     ASSERT_FALSE(HasFatalFailure());
     GlobalUserData::Instance()->m_dwStatus = 5;
     tapButton(layer->getLeaveButton());
@@ -451,7 +430,7 @@ TEST_F(ClassicTableTest, LeavingAsksDuringAGameAndStandsUpOutsideOne) {
     EXPECT_TRUE(game->getLobbyLayer()->isVisible());
 }
 
-TEST_F(ClassicTableTest, AGoneSceneIsNoLongerTheReportsScene) {
+TEST_F(DDZ_GameLayerInSceneTest, AGoneSceneIsNoLongerTheReportsScene) {
     ASSERT_FALSE(HasFatalFailure());
     serve(100, 19, RoomBody(2).u8(0, 1).u8(1, 0));
     dealAndDecide(kLeftChair, 1);

@@ -2,7 +2,7 @@
 // answered with 400 or 413 and the server goes on serving; a client that asks before sending
 // its body is told to go on; finished connections do not pile up.
 
-#include "servers/HttpTestServer.h"
+#include "servers/HttpServer.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 namespace {
 
 using servers::HttpReply;
-using servers::HttpTestServer;
+using servers::HttpServer;
 
 // Sends `request` whole, then reads until the server closes; what came back.
 std::string exchange(std::uint16_t port, const std::string& request,
@@ -59,10 +59,10 @@ std::size_t mappingCount() {
 
 }  // namespace
 
-TEST(HttpTestServer, MalformedRequestsGetOneLogLineAndTheServerGoesOn) {
-    HttpTestServer::Options options;
+TEST(HttpServer, MalformedRequestsGetOneLogLineAndTheServerGoesOn) {
+    HttpServer::Options options;
     options.maxBodyBytes = 1000;
-    HttpTestServer server(options);
+    HttpServer server(options);
     ASSERT_TRUE(server.isListening());
     HttpReply hello;
     hello.body = "hello";
@@ -89,8 +89,8 @@ TEST(HttpTestServer, MalformedRequestsGetOneLogLineAndTheServerGoesOn) {
     EXPECT_EQ(1u, server.requestCount());
 }
 
-TEST(HttpTestServer, AClientThatWaitsBeforeItsBodyIsToldToGoOn) {
-    HttpTestServer server;
+TEST(HttpServer, AClientThatWaitsBeforeItsBodyIsToldToGoOn) {
+    HttpServer server;
     HttpReply hello;
     hello.body = "got it";
     server.route("/up", hello);
@@ -101,8 +101,8 @@ TEST(HttpTestServer, AClientThatWaitsBeforeItsBodyIsToldToGoOn) {
     EXPECT_EQ("12345", server.requests().back().body);
 }
 
-TEST(HttpTestServer, FinishedConnectionsAreJoinedAsNewOnesCome) {
-    HttpTestServer server;
+TEST(HttpServer, FinishedConnectionsAreJoinedAsNewOnesCome) {
+    HttpServer server;
     HttpReply hello;
     hello.body = "hi";
     server.route("/", hello);

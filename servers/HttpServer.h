@@ -1,7 +1,7 @@
 #pragma once
-// HttpTestServer: a loopback HTTP/1.1 server, plain or over TLS with an identity from an
-// HttpsAuthority. The HTTP client's and the downloader's tests script it path by path, and
-// the local account interface (AccountServer) answers through its handler.
+// HttpServer: a loopback HTTP/1.1 server, plain or over TLS with an identity from an
+// HttpsAuthority. The local account interface (AccountServer) answers through its handler;
+// the HTTP client's and the downloader's tests script it path by path.
 //
 // Each path is scripted with a reply (status, headers, body, a delay, ranges, a trickled or
 // endless body) or a misbehaviour (closing without a reply, or accepting and never answering);
@@ -73,7 +73,7 @@ struct RecordedRequest {
     bool hasHeader(const std::string& name) const;
 };
 
-class HttpTestServer {
+class HttpServer {
   public:
     struct Options {
         // The longest request body taken; a longer one is refused with 413.
@@ -86,14 +86,14 @@ class HttpTestServer {
     };
 
     // Plain HTTP.
-    HttpTestServer();
-    explicit HttpTestServer(Options options);
+    HttpServer();
+    explicit HttpServer(Options options);
     // HTTPS with that identity; not listening when the identity is not valid.
-    explicit HttpTestServer(const ServerIdentity& identity);
-    HttpTestServer(const ServerIdentity& identity, Options options);
-    ~HttpTestServer();
-    HttpTestServer(const HttpTestServer&) = delete;
-    HttpTestServer& operator=(const HttpTestServer&) = delete;
+    explicit HttpServer(const ServerIdentity& identity);
+    HttpServer(const ServerIdentity& identity, Options options);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
 
     bool isListening() const;
     std::uint16_t port() const;

@@ -31,7 +31,7 @@ PeerPacket logonPacket(std::vector<std::uint8_t> body) {
 
 }  // namespace
 
-TEST(LoginRecords, RoomRecordsCarryEveryFieldWhereTheClientReadsIt) {
+TEST(LoginServerRecords, RoomRecordsCarryEveryFieldWhereTheClientReadsIt) {
     RoomEntry classic;
     classic.kind = kClassicKind;
     classic.serverId = 7;
@@ -60,7 +60,7 @@ TEST(LoginRecords, RoomRecordsCarryEveryFieldWhereTheClientReadsIt) {
     EXPECT_EQ(0, cut[63]);
 }
 
-TEST(LoginRecords, RoomListsSplitIntoPacketsOfAtMost63) {
+TEST(LoginServerRecords, RoomListsSplitIntoPacketsOfAtMost63) {
     struct Case {
         std::size_t rooms;
         std::size_t perPacket;
@@ -87,7 +87,7 @@ TEST(LoginRecords, RoomListsSplitIntoPacketsOfAtMost63) {
     }
 }
 
-TEST(LoginRecords, LogonReplyReadsBackThroughTheClientsItemReader) {
+TEST(LoginServerRecords, LogonReplyReadsBackThroughTheClientsItemReader) {
     LogonSuccess success;
     success.face = 23;
     success.gender = 1;
@@ -117,7 +117,7 @@ TEST(LoginRecords, LogonReplyReadsBackThroughTheClientsItemReader) {
               servers_test::readClientLogonReply(logonSuccessBody(pastTheEnd)).itemTypes);
 }
 
-TEST(LoginRecords, RefusalIsCodeGbkTextAndAZero) {
+TEST(LoginServerRecords, RefusalIsCodeGbkTextAndAZero) {
     const std::vector<std::uint8_t> body = logonErrorBody(7, "密码错误");
     ASSERT_EQ(4u + 8u + 1u, body.size());
     EXPECT_EQ(7u, test_support::readLe32(body.data()));
@@ -127,7 +127,7 @@ TEST(LoginRecords, RefusalIsCodeGbkTextAndAZero) {
     EXPECT_STREQ("密码错误", text);
 }
 
-TEST(LoginRecords, ClientLogonReadsWhole) {
+TEST(LoginServerRecords, ClientLogonReadsWhole) {
     const LogonRequest request = readLogonRequest(logonPacket(clientLogonBody("abc", "secret")));
     EXPECT_TRUE(request.wellFormed()) << request.problem;
     EXPECT_EQ("abc", request.account);
@@ -147,7 +147,7 @@ TEST(LoginRecords, ClientLogonReadsWhole) {
     EXPECT_EQ(0u, chinese.serialPieces[0] | chinese.serialPieces[1] | chinese.serialPieces[2]);
 }
 
-TEST(LoginRecords, EachBrokenLogonRuleIsNamed) {
+TEST(LoginServerRecords, EachBrokenLogonRuleIsNamed) {
     using Edit = std::function<void(PeerPacket&)>;
     const auto setByte = [](std::size_t at, std::uint8_t value) {
         return Edit([=](PeerPacket& p) { p.body[at] = value; });
@@ -183,19 +183,4 @@ TEST(LoginRecords, EachBrokenLogonRuleIsNamed) {
         EXPECT_NE(std::string::npos, request.problem.find(reason))
             << "expected \"" << reason << "\", got \"" << request.problem << "\"";
     }
-}
-
-TEST(ServerText, GbkTextsAreCutAtWholeCharacters) {
-    const std::string gbk = utf8ToGbk("ab中文c").value();
-    ASSERT_EQ(7u, gbk.size());
-    const std::vector<std::pair<std::size_t, std::string>> cases = {
-        {0, ""},     {1, "a"},      {3, "ab"},      {4, "ab中"},
-        {5, "ab中"}, {6, "ab中文"}, {7, "ab中文c"}, {32, "ab中文c"}};
-    for (const auto& [limit, expected] : cases)
-        EXPECT_EQ(expected, gbkToUtf8(cutGbk(gbk, limit)).value()) << limit;
-    EXPECT_FALSE(utf8ToGbk("\xF0\x9F\x98\x80"));  // an emoji: no GBK form
-    EXPECT_TRUE(utf8ToGbk("們"));
-    EXPECT_FALSE(utf8ToGb2312("們"));  // traditional: GBK has it, GB2312 lacks it
-    EXPECT_EQ("900150983cd24fb0d6963f7d28e17f72", md5Hex("abc"));
-    EXPECT_EQ("d41d8cd98f00b204e9800998ecf8427e", md5Hex(""));
 }

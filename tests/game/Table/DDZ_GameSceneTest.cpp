@@ -1,6 +1,6 @@
-// The classic game commands between a seated player's scene and a scripted room: the deal,
-// the bidding, the banker and the doubling, the plays and passes, the end of a game and the
-// restore of a running game, as the rule engine keeps them and the table is asked to show.
+// DDZ_GameScene: the classic game commands between a seated player's scene and a scripted room:
+// the deal, the bidding, the banker and the doubling, the plays and passes, the end of a game and
+// the restore of a running game, as the rule engine keeps them and the table is asked to show.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 
 namespace {
 
+using test_support::classicDeal;
+using test_support::classicPlay;
 using test_support::ClassicSceneTest;
 using test_support::Restore;
 using test_support::RoomBody;
@@ -28,21 +30,7 @@ constexpr std::uint16_t kLeftChair = 0;
 
 const std::vector<int> kDealt = {0, 13, 26, 39, 1, 14, 27, 40, 2, 15, 28, 41, 3, 16, 29, 52, 53};
 
-std::vector<std::uint8_t> deal(const std::vector<int>& cards) {
-    RoomBody body(22);
-    for (std::size_t i = 0; i < cards.size(); ++i)
-        body.u8(4 + i, static_cast<std::uint8_t>(cards[i]));
-    return body;
-}
-
-std::vector<std::uint8_t> play(std::uint16_t chair, const std::vector<int>& cards,
-                               std::uint16_t next) {
-    RoomBody body(34);
-    for (std::size_t i = 0; i < cards.size(); ++i) body.u8(i, static_cast<std::uint8_t>(cards[i]));
-    return body.u8(20, static_cast<std::uint8_t>(cards.size())).u16(22, chair).u16(32, next);
-}
-
-class ClassicCommandsTest : public ClassicSceneTest {
+class DDZ_GameSceneTest : public ClassicSceneTest {
   protected:
     void SetUp() override {
         ClassicSceneTest::SetUp();
@@ -52,14 +40,14 @@ class ClassicCommandsTest : public ClassicSceneTest {
 
     // The deal of kDealt, acknowledged.
     void dealHand() {
-        serve(100, 4, deal(kDealt));
+        serve(100, 4, classicDeal(kDealt));
         EXPECT_EQ(RoomBody(2).u16(0, kOwnChair).data(), expectPacket(100, 4).body);
     }
 
     DDZ_GameLogic& logic = DDZ_GameLogic::Instance();
 };
 
-TEST_F(ClassicCommandsTest, TheDealFillsTheOwnHandAndHidesTheOthers) {
+TEST_F(DDZ_GameSceneTest, TheDealFillsTheOwnHandAndHidesTheOthers) {
     ASSERT_FALSE(HasFatalFailure());
     dealHand();
     EXPECT_EQ(kDealt, logic.m_HandCardList[kOwnChair]);
@@ -76,7 +64,7 @@ TEST_F(ClassicCommandsTest, TheDealFillsTheOwnHandAndHidesTheOthers) {
     expectPacket(100, 4);
 }
 
-TEST_F(ClassicCommandsTest, ABidCancelsTheCallClockAndShowsTheMark) {
+TEST_F(DDZ_GameSceneTest, ABidCancelsTheCallClockAndShowsTheMark) {
     ASSERT_FALSE(HasFatalFailure());
     dealHand();
     serve(100, 5, RoomBody(8).u16(6, kOwnChair));
@@ -91,7 +79,7 @@ TEST_F(ClassicCommandsTest, ABidCancelsTheCallClockAndShowsTheMark) {
     EXPECT_TRUE(table->callsOf("onCallScoreTimeout").empty());
 }
 
-TEST_F(ClassicCommandsTest, TheBankersBidDecidesWhetherAFarmerIsOfferedTheDouble) {
+TEST_F(DDZ_GameSceneTest, TheBankersBidDecidesWhetherAFarmerIsOfferedTheDouble) {
     ASSERT_FALSE(HasFatalFailure());
     struct Case {
         const char* name;
@@ -131,7 +119,7 @@ TEST_F(ClassicCommandsTest, TheBankersBidDecidesWhetherAFarmerIsOfferedTheDouble
     }
 }
 
-TEST_F(ClassicCommandsTest, AnUndecidedBankerOffersTheRedoubleAndTheOwnAnswerCancelsItsClock) {
+TEST_F(DDZ_GameSceneTest, AnUndecidedBankerOffersTheRedoubleAndTheOwnAnswerCancelsItsClock) {
     ASSERT_FALSE(HasFatalFailure());
     dealHand();
     serve(100, 7, RoomBody(8).u8(4, 0).u16(6, kOwnChair));
@@ -152,7 +140,7 @@ TEST_F(ClassicCommandsTest, AnUndecidedBankerOffersTheRedoubleAndTheOwnAnswerCan
     EXPECT_EQ(RoomBody(4).u8(0, 3).u16(2, kOwnChair).data(), expectPacket(100, 5).body);
 }
 
-TEST_F(ClassicCommandsTest, PlaysAndPassesKeepTheHandsAndTheTrick) {
+TEST_F(DDZ_GameSceneTest, PlaysAndPassesKeepTheHandsAndTheTrick) {
     ASSERT_FALSE(HasFatalFailure());
     dealHand();
     CardLayer* hand = table->getCardLayer();
@@ -161,7 +149,7 @@ TEST_F(ClassicCommandsTest, PlaysAndPassesKeepTheHandsAndTheTrick) {
     EXPECT_EQ(1u, table->callsOf("onPlayerTurn 2").size());
 
     // The right opponent plays five: its hand loses five from the end.
-    serve(100, 10, play(kRightChair, {4, 5, 6, 7, 8}, kLeftChair));
+    serve(100, 10, classicPlay(kRightChair, {4, 5, 6, 7, 8}, kLeftChair));
     EXPECT_EQ(12u, logic.m_HandCardList[kRightChair].size());
     EXPECT_EQ(std::vector<int>({4, 5, 6, 7, 8}), logic.m_LastOutCard[kRightChair]);
     EXPECT_EQ(kRightChair, logic.m_LastOutPlayer);
@@ -179,13 +167,13 @@ TEST_F(ClassicCommandsTest, PlaysAndPassesKeepTheHandsAndTheTrick) {
     // The player pressed play: the cards left the hand view already.
     table->ownTurnOpen = false;
     const std::size_t shown = hand->getCards().size();
-    serve(100, 10, play(kOwnChair, {0, 13}, kRightChair));
+    serve(100, 10, classicPlay(kOwnChair, {0, 13}, kRightChair));
     EXPECT_EQ(15u, logic.m_HandCardList[kOwnChair].size());
     EXPECT_EQ(shown, hand->getCards().size());
 
     // The server played for the player: the cards leave the hand view too.
     table->ownTurnOpen = true;
-    serve(100, 10, play(kOwnChair, {26, 99}, kRightChair));
+    serve(100, 10, classicPlay(kOwnChair, {26, 99}, kRightChair));
     EXPECT_EQ(14u, logic.m_HandCardList[kOwnChair].size()) << "a card not held removes nothing";
     EXPECT_EQ(shown - 1, hand->getCards().size());
 
@@ -201,7 +189,7 @@ TEST_F(ClassicCommandsTest, PlaysAndPassesKeepTheHandsAndTheTrick) {
               expectPacket(100, 11).body);
 }
 
-TEST_F(ClassicCommandsTest, AShortGameEndIsLoggedAndTakenWithZerosAfterIt) {
+TEST_F(DDZ_GameSceneTest, AShortGameEndIsLoggedAndTakenWithZerosAfterIt) {
     ASSERT_FALSE(HasFatalFailure());
     dealHand();
     RoomBody end(190);
@@ -217,7 +205,7 @@ TEST_F(ClassicCommandsTest, AShortGameEndIsLoggedAndTakenWithZerosAfterIt) {
     EXPECT_EQ(1u, table->callsOf("onGameEnd 0").size());
 }
 
-TEST_F(ClassicCommandsTest, AGameEndCountingMoreThanTwentyCardsStillEndsTheGame) {
+TEST_F(DDZ_GameSceneTest, AGameEndCountingMoreThanTwentyCardsStillEndsTheGame) {
     ASSERT_FALSE(HasFatalFailure());
     dealHand();
     StandardOutputCapture output;
@@ -234,7 +222,7 @@ TEST_F(ClassicCommandsTest, AGameEndCountingMoreThanTwentyCardsStillEndsTheGame)
     EXPECT_EQ(20, table->lastEnd.cbCardCount[2]);
 }
 
-TEST_F(ClassicCommandsTest, ARestoredGameResumesItsPhase) {
+TEST_F(DDZ_GameSceneTest, ARestoredGameResumesItsPhase) {
     ASSERT_FALSE(HasFatalFailure());
     serve(2, 101, userStatus(kOwnId, 5, kOwnChair, 5));
     serve(2, 101, userStatus(kLeftId, 5, kLeftChair, 6));

@@ -1,4 +1,4 @@
-#include "servers/HttpTestServer.h"
+#include "servers/HttpServer.h"
 
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -170,7 +170,7 @@ bool RecordedRequest::hasHeader(const std::string& name) const {
                        [&](const auto& field) { return lower(field.first) == wanted; });
 }
 
-struct HttpTestServer::Impl {
+struct HttpServer::Impl {
     struct Connection {
         std::thread thread;
         int fd = -1;
@@ -426,16 +426,13 @@ struct HttpTestServer::Impl {
     }
 };
 
-HttpTestServer::HttpTestServer() : HttpTestServer(Options{}) {}
+HttpServer::HttpServer() : HttpServer(Options{}) {}
 
-HttpTestServer::HttpTestServer(Options options) : _impl(std::make_unique<Impl>(options)) {
-    _impl->start();
-}
+HttpServer::HttpServer(Options options) : _impl(std::make_unique<Impl>(options)) { _impl->start(); }
 
-HttpTestServer::HttpTestServer(const ServerIdentity& identity)
-    : HttpTestServer(identity, Options{}) {}
+HttpServer::HttpServer(const ServerIdentity& identity) : HttpServer(identity, Options{}) {}
 
-HttpTestServer::HttpTestServer(const ServerIdentity& identity, Options options)
+HttpServer::HttpServer(const ServerIdentity& identity, Options options)
     : _impl(std::make_unique<Impl>(options)) {
     _impl->tls = SSL_CTX_new(TLS_server_method());
     if (!_impl->tls || SSL_CTX_set_min_proto_version(_impl->tls, TLS1_2_VERSION) != 1 ||
@@ -445,37 +442,37 @@ HttpTestServer::HttpTestServer(const ServerIdentity& identity, Options options)
     _impl->start();
 }
 
-HttpTestServer::~HttpTestServer() = default;
+HttpServer::~HttpServer() = default;
 
-bool HttpTestServer::isListening() const { return _impl->listenFd >= 0; }
-std::uint16_t HttpTestServer::port() const { return _impl->port; }
+bool HttpServer::isListening() const { return _impl->listenFd >= 0; }
+std::uint16_t HttpServer::port() const { return _impl->port; }
 
-std::string HttpTestServer::url(const std::string& path, const std::string& host) const {
+std::string HttpServer::url(const std::string& path, const std::string& host) const {
     return std::string(_impl->tls ? "https://" : "http://") + host + ":" +
            std::to_string(_impl->port) + path;
 }
 
-void HttpTestServer::route(const std::string& path, HttpReply reply) {
+void HttpServer::route(const std::string& path, HttpReply reply) {
     engine::MutexLock lock(_impl->mutex);
     _impl->routes[path] = std::move(reply);
 }
 
-void HttpTestServer::setHandler(std::function<HttpReply(const RecordedRequest&)> handler) {
+void HttpServer::setHandler(std::function<HttpReply(const RecordedRequest&)> handler) {
     engine::MutexLock lock(_impl->mutex);
     _impl->handler = std::move(handler);
 }
 
-std::vector<RecordedRequest> HttpTestServer::requests() const {
+std::vector<RecordedRequest> HttpServer::requests() const {
     engine::MutexLock lock(_impl->mutex);
     return _impl->recorded;
 }
 
-size_t HttpTestServer::requestCount() const {
+size_t HttpServer::requestCount() const {
     engine::MutexLock lock(_impl->mutex);
     return _impl->requestCount;
 }
 
-bool HttpTestServer::waitForRequests(size_t count, std::chrono::milliseconds timeout) const {
+bool HttpServer::waitForRequests(size_t count, std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     engine::MutexLock lock(_impl->mutex);
     while (_impl->requestCount < count) {
@@ -484,12 +481,12 @@ bool HttpTestServer::waitForRequests(size_t count, std::chrono::milliseconds tim
     return true;
 }
 
-int HttpTestServer::maxConcurrentConnections() const {
+int HttpServer::maxConcurrentConnections() const {
     engine::MutexLock lock(_impl->mutex);
     return _impl->maxOpen;
 }
 
-int HttpTestServer::openConnections() const {
+int HttpServer::openConnections() const {
     engine::MutexLock lock(_impl->mutex);
     return _impl->open;
 }
