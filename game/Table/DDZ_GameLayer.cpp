@@ -21,10 +21,10 @@
 #include "game/Table/CallFlagLayer.h"
 #include "game/Table/CardLayer.h"
 #include "game/Table/CardSprite.h"
+#include "game/Table/ClassicTableActions.h"
 #include "game/Table/ClockSprite.h"
 #include "game/Table/DDZ_CAlertJuBaoZuoBi.h"
 #include "game/Table/DDZ_FaceLayer.h"
-#include "game/Table/DDZ_GameScene.h"
 #include "game/Table/DDZ_OutCardArea.h"
 #include "game/Table/LeftCardNumber.h"
 #include "game/Table/TableArt.h"
@@ -485,14 +485,14 @@ CardSprite* DDZ_GameLayer::getBaseCard(int index) const {
 }
 
 tagRoomUserInfo* DDZ_GameLayer::getChairUser(std::uint32_t chair) const {
-    if (!m_pScene) return nullptr;
+    if (!m_pActions) return nullptr;
     switch (seatOf(chair)) {
         case kOwnSeat:
-            return m_pScene->findUser(m_dwOwnUserId);
+            return m_pActions->findUser(m_dwOwnUserId);
         case kRightSeat:
-            return m_pScene->findUser(m_dwRightUserId);
+            return m_pActions->findUser(m_dwRightUserId);
         case kLeftSeat:
-            return m_pScene->findUser(m_dwLeftUserId);
+            return m_pActions->findUser(m_dwLeftUserId);
         default:
             return nullptr;
     }
@@ -615,7 +615,7 @@ void DDZ_GameLayer::onButtonTouch(engine::Ref* sender, TouchEventType type) {
             if (sender != m_pCallButtons[score]) continue;
             unschedule(callTimeoutSelector());
             m_pCallPanel->setVisible(false);
-            if (m_pScene) m_pScene->sendCallScore(static_cast<std::uint8_t>(score));
+            if (m_pActions) m_pActions->sendCallScore(static_cast<std::uint8_t>(score));
         }
     }
 }
@@ -635,18 +635,18 @@ void DDZ_GameLayer::onActionButtonTouch(engine::Ref* sender, TouchEventType type
     } else if (sender == m_pDaoButton || sender == m_pFanDaoButton || sender == m_pNoDaoButton ||
                sender == m_pNoFanDaoButton) {
         const bool doubled = sender == m_pDaoButton || sender == m_pFanDaoButton;
-        if (m_pScene) doubled ? m_pScene->sendDao() : m_pScene->sendNoDao();
+        if (m_pActions) doubled ? m_pActions->sendDao() : m_pActions->sendNoDao();
         m_pTurnClocks[kOwnSeat]->stopAndHide();
         hideDaoPanel();
         unschedule(daoTimeoutSelector());
     }
 }
 
-void DDZ_GameLayer::onLeave() { m_Leave.leave(m_pScene, this, this, kLeaveDialogZOrder); }
+void DDZ_GameLayer::onLeave() { m_Leave.leave(m_pActions, this, this, kLeaveDialogZOrder); }
 
-void DDZ_GameLayer::onConfirmYes() { m_Leave.answer(m_pScene, true); }
+void DDZ_GameLayer::onConfirmYes() { m_Leave.answer(m_pActions, true); }
 
-void DDZ_GameLayer::onConfirmNo() { m_Leave.answer(m_pScene, false); }
+void DDZ_GameLayer::onConfirmNo() { m_Leave.answer(m_pActions, false); }
 
 void DDZ_GameLayer::onChangeTable() {
     m_nTimeoutCount = 0;
@@ -657,10 +657,7 @@ void DDZ_GameLayer::onChangeTable() {
     // The report offered after the last game belongs to the table being left.
     unschedule(engine::scheduleSelector(&DDZ_GameLayer::hideDialogs));
     hideDialogs(0.0f);
-    if (m_pScene) {
-        m_pScene->clearGameOptionSent();
-        m_pScene->sendChangeTable();
-    }
+    if (m_pActions) m_pActions->changeTable();
 }
 
 void DDZ_GameLayer::switchSound(bool on) {
@@ -712,7 +709,7 @@ void DDZ_GameLayer::onBoxClaim() {
         own->dwPlayCount >= static_cast<std::uint32_t>(kBoxTargets[opened])) {
         ++own->dwBoxCount;
         playBoxAnimation(false);
-        if (m_pScene) m_pScene->sendOpenTreasureBox(*own);
+        if (m_pActions) m_pActions->sendOpenTreasureBox(*own);
         showTreasureBox(own->dwPlayCount, own->dwBoxCount);
         return;
     }
@@ -731,7 +728,7 @@ void DDZ_GameLayer::onReport() {
     m_pReportDialog = DDZ_CAlertJuBaoZuoBi::create();
     if (!m_pReportDialog) return;
     addChild(m_pReportDialog, ReportCheatDialog::kZOrder);
-    m_pReportDialog->setText(ReportCheatDialog::messageForPlayer(), m_pScene);
+    m_pReportDialog->setText(ReportCheatDialog::messageForPlayer(), m_pActions);
 }
 
 void DDZ_GameLayer::hideDialogs(float) {
@@ -841,7 +838,7 @@ void DDZ_GameLayer::onCallScoreTimeout(float) {
     unschedule(callTimeoutSelector());
     m_pCallPanel->setVisible(false);
     const bool mustCall = logic().MustCallScore(static_cast<std::uint16_t>(m_dwOwnChair));
-    if (m_pScene) m_pScene->sendCallScore(mustCall ? kHighestBid : 0);
+    if (m_pActions) m_pActions->sendCallScore(mustCall ? kHighestBid : 0);
 }
 
 void DDZ_GameLayer::showCallFlag(std::uint8_t bid, std::uint32_t chair, bool show) {
@@ -927,7 +924,7 @@ void DDZ_GameLayer::onDaoTimeout(float) {
     m_pTurnClocks[kOwnSeat]->stopAndHide();
     hideDaoPanel();
     unschedule(daoTimeoutSelector());
-    if (m_pScene) m_pScene->sendNoDao();
+    if (m_pActions) m_pActions->sendNoDao();
 }
 
 void DDZ_GameLayer::showDaoFlags() {
@@ -956,7 +953,7 @@ bool DDZ_GameLayer::ownLeads() const {
 }
 
 tagCardTypeInfo& DDZ_GameLayer::hintState() {
-    return m_pScene ? m_pScene->getHintInfo() : m_HintFallback;
+    return m_pActions ? m_pActions->getHintInfo() : m_HintFallback;
 }
 
 void DDZ_GameLayer::onPlayerTurn(std::uint32_t chair) {
@@ -1025,7 +1022,7 @@ void DDZ_GameLayer::outCard() {
     m_bOwnTurn = false;
     m_pPlayPanel->setVisible(false);
     m_pCardLayer->removeCards();
-    if (m_pScene) m_pScene->sendOutCard(selected);
+    if (m_pActions) m_pActions->sendOutCard(selected);
 }
 
 void DDZ_GameLayer::passCard() {
@@ -1033,7 +1030,7 @@ void DDZ_GameLayer::passCard() {
     if (!m_bOwnTurn) return;
     m_bOwnTurn = false;
     m_pPlayPanel->setVisible(false);
-    if (m_pScene) m_pScene->sendPassCard();
+    if (m_pActions) m_pActions->sendPassCard();
 }
 
 std::vector<int> DDZ_GameLayer::hintCandidates() {
@@ -1211,7 +1208,7 @@ void DDZ_GameLayer::onGameEnd(const classic::tagGameEndInfo& end, bool leaving) 
         if (isChair(chairs[seat])) m_pFaces[seat]->showScoreChange(end.lScore[chairs[seat]]);
 
     if (logic().m_TreasureBox[0] != 0) {
-        if (m_pScene) m_pScene->setReportUserId(m_dwOwnUserId);
+        if (m_pActions) m_pActions->setReportUserId(m_dwOwnUserId);
         m_pReportButton->setVisible(true);
         const engine::ScheduleSelector hide = engine::scheduleSelector(&DDZ_GameLayer::hideDialogs);
         unschedule(hide);
@@ -1269,7 +1266,7 @@ void DDZ_GameLayer::onUserReady(float) {
     unschedule(engine::scheduleSelector(&DDZ_GameLayer::hideDialogs));
     m_pReportButton->setVisible(false);
     resetTable(true, true);
-    if (m_pScene) m_pScene->sendUserReady();
+    if (m_pActions) m_pActions->sendUserReady();
     const tagRoomUserInfo* right = getChairUser(m_dwRightChair);
     if (right && right->cbUserStatus == kStatusReady) {
         engine::log("hideChangeTable");

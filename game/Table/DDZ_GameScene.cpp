@@ -5,10 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "engine/core/Timer.h"
 #include "engine/log/Log.h"
 #include "game/Rules/DDZ_GameLogic.h"
-#include "game/Table/CardLayer.h"
 #include "game/Table/ClassicTableView.h"
 #include "game/Table/DDZ_CAlertJuBaoZuoBi.h"
 #include "game/Table/DDZ_GameLayer.h"
@@ -67,7 +65,7 @@ DDZ_GameScene::~DDZ_GameScene() {
 
 RoomTableView* DDZ_GameScene::makeTableLayer() {
     m_pGameLayer = tableMaker() ? tableMaker()() : DDZ_GameLayer::create();
-    if (auto* layer = dynamic_cast<DDZ_GameLayer*>(m_pGameLayer)) layer->setScene(this);
+    if (auto* layer = dynamic_cast<DDZ_GameLayer*>(m_pGameLayer)) layer->setActions(this);
     return m_pGameLayer;
 }
 
@@ -196,7 +194,7 @@ void DDZ_GameScene::onCallScoreRet(const std::uint8_t* body, std::size_t size) {
     logic.m_CallScore[bid->wChairID] = bid->cbScore;
     logic.m_CallFlag[bid->wChairID] = 1;
     m_pGameLayer->hideCallPanel();
-    m_pGameLayer->unschedule(engine::scheduleSelector(&ClassicTableView::onCallScoreTimeout));
+    m_pGameLayer->cancelCallScoreTimeout();
     m_pGameLayer->showCallFlag(bid->cbScore, bid->wChairID, true);
 }
 
@@ -238,7 +236,7 @@ void DDZ_GameScene::onDaoRet(const std::uint8_t* body, std::size_t size) {
     m_pGameLayer->showDaoFlags();
     if (choice->wChairID == m_dwChairID) {
         m_pGameLayer->hideDaoPanel();
-        m_pGameLayer->unschedule(engine::scheduleSelector(&ClassicTableView::onDaoTimeout));
+        m_pGameLayer->cancelDaoTimeout();
     }
 }
 
@@ -260,8 +258,7 @@ void DDZ_GameScene::onOutCard(const std::uint8_t* body, std::size_t size) {
 
     const bool own = chair == m_dwChairID;
     // The server played for the player: the cards are still in the hand view.
-    CardLayer* handView =
-        own && m_pGameLayer->isOwnTurnOpen() ? m_pGameLayer->getCardLayer() : nullptr;
+    const bool inHandView = own && m_pGameLayer->isOwnTurnOpen();
     std::vector<int>& hand = logic.m_HandCardList[chair];
     for (int i = 0; i < play->cbCardCount; ++i) {
         const int card = play->cbCardData[static_cast<std::size_t>(i)];
@@ -269,16 +266,13 @@ void DDZ_GameScene::onOutCard(const std::uint8_t* body, std::size_t size) {
         if (own) {
             const auto found = std::find(hand.begin(), hand.end(), card);
             if (found != hand.end()) hand.erase(found);
-            if (handView) {
-                handView->removeCard(card);
-                handView->relayout();
-            }
         } else if (!hand.empty()) {
             hand.pop_back();
         }
     }
+    if (inHandView) m_pGameLayer->removeFromHand(logic.m_LastOutCard[chair]);
     m_pGameLayer->hidePlayPanel();
-    m_pGameLayer->unschedule(engine::scheduleSelector(&ClassicTableView::onPlayTimeout));
+    m_pGameLayer->cancelPlayTimeout();
     m_pGameLayer->onOutCard(chair);
 }
 
@@ -290,7 +284,7 @@ void DDZ_GameScene::onPassCard(const std::uint8_t* body, std::size_t size) {
     logic.m_CurrentPlayer = logicChair(pass->wNextChair);
     logic.m_LastOutPlayer = logicChair(pass->wLastOutChair);
     m_pGameLayer->hidePlayPanel();
-    m_pGameLayer->unschedule(engine::scheduleSelector(&ClassicTableView::onPlayTimeout));
+    m_pGameLayer->cancelPlayTimeout();
     m_pGameLayer->onPassCard(pass->wChairID);
 }
 
