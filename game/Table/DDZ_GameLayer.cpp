@@ -146,9 +146,7 @@ DDZ_GameLayer* DDZ_GameLayer::create() {
 
 engine::ui::Button* DDZ_GameLayer::makeButton(const char* normal, const char* pressed,
                                               const char* disabled, bool action) {
-    engine::ui::Button* button =
-        engine::ui::Button::create(normal, pressed, disabled, TextureResType::PLIST);
-    if (!button) button = engine::ui::Button::create();
+    engine::ui::Button* button = createFrameButton(normal, pressed, disabled);
     if (action) {
         button->addTouchEventListener([this](engine::Ref* sender, TouchEventType type) {
             onActionButtonTouch(sender, type);
@@ -274,12 +272,10 @@ void DDZ_GameLayer::buildCallPanel() {
     m_pCallButtons[0] =
         makeButton("Room_Land0Btn0.png", "Room_Land0Btn1.png", "Room_Land0Btn2.png", false);
     m_pCallButtons[1] = makeButton("Room_Land1Btn0.png", "Room_Land1Btn1.png", "", false);
-    m_pGreyCall1 = engine::ui::Button::create("Room_Land1Btn2.png", "", "", TextureResType::PLIST);
+    m_pGreyCall1 = createFrameButton("Room_Land1Btn2.png", "", "");
     m_pCallButtons[2] = makeButton("Room_Land2Btn0.png", "Room_Land2Btn1.png", "", false);
-    m_pGreyCall2 = engine::ui::Button::create("Room_Land2Btn2.png", "", "", TextureResType::PLIST);
+    m_pGreyCall2 = createFrameButton("Room_Land2Btn2.png", "", "");
     m_pCallButtons[3] = makeButton("Room_Land3Btn0.png", "Room_Land3Btn1.png", "", false);
-    if (!m_pGreyCall1) m_pGreyCall1 = engine::ui::Button::create();
-    if (!m_pGreyCall2) m_pGreyCall2 = engine::ui::Button::create();
 
     for (int score = 0; score <= kHighestBid; ++score) {
         m_pCallButtons[score]->setTag(score);

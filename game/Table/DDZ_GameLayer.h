@@ -264,6 +264,8 @@ class DDZ_GameLayer : public ClassicTableView,
     void buildLabels();
     void buildTopBar();
     void createBoxSprite();
+    // A button of the sheet's frames (createFrameButton) that answers onActionButtonTouch when
+    // `action`, else onButtonTouch.
     engine::ui::Button* makeButton(const char* normal, const char* pressed, const char* disabled,
                                    bool action);
 

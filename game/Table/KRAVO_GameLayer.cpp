@@ -201,12 +201,7 @@ KRAVO_GameLayer::~KRAVO_GameLayer() = default;
 
 engine::ui::Button* KRAVO_GameLayer::makeButton(const char* normal, const char* pressed,
                                                 const char* disabled, bool handled) {
-    engine::ui::Button* button =
-        engine::ui::Button::create(normal, pressed, disabled, TextureResType::PLIST);
-    if (!button) {
-        engine::log("KRAVO_GameLayer: button '%s' cannot be made, an empty one stands in", normal);
-        button = engine::ui::Button::create();
-    }
+    engine::ui::Button* button = createFrameButton(normal, pressed, disabled);
     if (handled) {
         button->addTouchEventListener(
             [this](engine::Ref* sender, TouchEventType type) { onButtonTouch(sender, type); });

@@ -269,6 +269,8 @@ class KRAVO_GameLayer : public RegionalTableView,
 
   private:
     // ---- Building (init) ----
+    // A button of the sheet's frames (createFrameButton) that answers onButtonTouch when
+    // `handled`.
     engine::ui::Button* makeButton(const char* normal, const char* pressed, const char* disabled,
                                    bool handled);
     void buildSeats();
