@@ -574,10 +574,8 @@ void DDZ_GameLayer::showPlayerState(bool show, std::uint32_t chair, int seconds,
     ClockSprite* clock = m_pStateClocks[seat];
     clock->stop();
     clock->setVisible(show);
-    if (show)
-        clock->start(seconds, offline, !offline);
-    else if (offline)
-        clock->start(seconds, true, false);
+    // Hidden, an off-line opponent's clock still counts, with the off-line mark.
+    if (show || offline) clock->start(seconds, offline, !offline);
 }
 
 // ---- Buttons ----
@@ -648,7 +646,7 @@ void DDZ_GameLayer::onChangeTable() {
     m_nTimeoutCount = 0;
     setRightUser(nullptr);
     setLeftUser(nullptr);
-    resetTable(true, false);
+    resetTable(PanelReset::Opponents);
     m_pChangeTableButton->setVisible(false);
     // The report offered after the last game belongs to the table being left.
     unschedule(engine::scheduleSelector(&DDZ_GameLayer::hideDialogs));
@@ -1191,7 +1189,7 @@ void DDZ_GameLayer::onGameEnd(const classic::tagGameEndInfo& end, bool leaving) 
     unschedule(daoTimeoutSelector());
     unschedule(playTimeoutSelector());
     if (leaving) {
-        resetTable(true, true);
+        resetTable(PanelReset::All);
         return;
     }
 
@@ -1217,7 +1215,7 @@ void DDZ_GameLayer::onGameEnd(const classic::tagGameEndInfo& end, bool leaving) 
     GlobalUserData::Instance()->m_dwStatus = kStatusSeated;
 }
 
-void DDZ_GameLayer::resetTable(bool refreshOpponents, bool refreshOwn) {
+void DDZ_GameLayer::resetTable(PanelReset panels) {
     m_pMultipleLabel->setString("0");
     m_dwBankerChair = kNoBanker;
     for (CardSprite*& card : m_pBaseCards) {
@@ -1230,9 +1228,9 @@ void DDZ_GameLayer::resetTable(bool refreshOpponents, bool refreshOwn) {
     m_pCounters[kLeftSeat]->setVisible(false);
     m_pCounters[kRightSeat]->setVisible(false);
 
-    if (refreshOpponents) {
+    if (panels != PanelReset::None) {
         std::vector<Seat> seats;
-        if (refreshOwn) seats.push_back(kOwnSeat);
+        if (panels == PanelReset::All) seats.push_back(kOwnSeat);
         seats.push_back(kLeftSeat);
         seats.push_back(kRightSeat);
         const std::uint32_t chairs[3] = {m_dwOwnChair, m_dwRightChair, m_dwLeftChair};
@@ -1261,7 +1259,7 @@ void DDZ_GameLayer::onUserReady(float) {
     m_pReadyButton->setVisible(false);
     unschedule(engine::scheduleSelector(&DDZ_GameLayer::hideDialogs));
     m_pReportButton->setVisible(false);
-    resetTable(true, true);
+    resetTable(PanelReset::All);
     if (m_pActions) m_pActions->sendUserReady();
     const tagRoomUserInfo* right = getChairUser(m_dwRightChair);
     if (right && right->cbUserStatus == kStatusReady) {

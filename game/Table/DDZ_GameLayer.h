@@ -175,7 +175,10 @@ class DDZ_GameLayer : public ClassicTableView,
     void cancelHosting();
 
     // ---- Between games ----
-    void resetTable(bool refreshOpponents, bool refreshOwn);
+    // Which players' panels a reset of the table draws again from the room's users: none, the
+    // opponents', or the own one too.
+    enum class PanelReset { None, Opponents, All };
+    void resetTable(PanelReset panels);
     // The restore's base cards, face down or up, and the opponents' counters.
     void showBaseCards(bool faceDown);
     void playBoxAnimation(bool on);

@@ -23,6 +23,10 @@ constexpr std::uint8_t kTopBid = 3;
 // Acted flags of a restored chair: 0 not yet, 255 none (neither shows a bid mark).
 constexpr std::uint8_t kNotActed = 0;
 constexpr std::uint8_t kNoneActed = 255;
+// showDaoButtons' choices by name: the doubling is offered, on the redoubling panel or the
+// doubling one.
+constexpr bool kOfferDouble = true;
+constexpr bool kRedoublingPanel = true;
 
 DDZ_GameScene::TableMaker& tableMaker() {
     static DDZ_GameScene::TableMaker maker;
@@ -209,7 +213,7 @@ void DDZ_GameScene::onBanker(const std::uint8_t* body, std::size_t size) {
 
     if (banker->cbDecided == 0) {
         logic.m_CurrentPlayer = logicChair(banker->wChairID);
-        m_pGameLayer->showDaoButtons(banker->wChairID, true, true);
+        m_pGameLayer->showDaoButtons(banker->wChairID, kOfferDouble, kRedoublingPanel);
         return;
     }
     m_pGameLayer->setBaseScore(m_lBaseScore);
@@ -221,7 +225,8 @@ void DDZ_GameScene::onBanker(const std::uint8_t* body, std::size_t size) {
         hand.push_back(ownBanker ? card : classic::HIDDEN_CARD);
 
     if (logic.m_CallScore[banker->wChairID] == kTopBid || ownBanker) {
-        m_pGameLayer->showDaoButtons(tableChair(logic.m_CurrentPlayer), true, false);
+        m_pGameLayer->showDaoButtons(tableChair(logic.m_CurrentPlayer), kOfferDouble,
+                                     !kRedoublingPanel);
         return;
     }
     // A farmer under a banker who bid less than the top declines to double at once.
@@ -374,7 +379,7 @@ void DDZ_GameScene::restoreRunningGame() {
             break;
         case 3:
             if (logic.m_CallFlag[m_dwChairID] == kNotActed)
-                m_pGameLayer->showDaoButtons(current, true, current != records::NONE);
+                m_pGameLayer->showDaoButtons(current, kOfferDouble, current != records::NONE);
             break;
         case 4:
             m_pGameLayer->onPlayerTurn(current);

@@ -187,6 +187,11 @@ class GameRoomScene : public engine::Layer,
         bool stopsPumpOnFailure;    // a failed logon stops the per-frame pump first
     };
 
+    // NetSocket::close's two choices by name: whether OnClose follows, and whether the call
+    // returns only once the receive thread has ended.
+    static constexpr bool kNotifyClose = true;
+    static constexpr bool kWaitForReceiver = true;
+
     explicit GameRoomScene(const RuleSetTraits& traits);
     ~GameRoomScene() override;
 

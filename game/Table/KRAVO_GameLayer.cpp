@@ -36,6 +36,9 @@ using TextureResType = engine::ui::Widget::TextureResType;
 using TouchEventType = engine::ui::Widget::TouchEventType;
 using Seat = KRAVO_GameLayer::Seat;
 
+// The side clocks show the off-line mark, never the telephone one.
+constexpr bool kOfflineMark = true;
+
 constexpr int kChairCount = KRAVO_GameLogic::GAME_PLAYER;
 
 // ---- Pictures and places (design points on the 960 × 640 window; W × H the window) ----
@@ -628,7 +631,7 @@ void KRAVO_GameLayer::showOfflineClock(bool show, std::uint32_t chair, int secon
     ClockSprite* clock = m_pSideClocks[seat];
     clock->stop();
     clock->setVisible(show);
-    if (show) clock->start(seconds, true, false);
+    if (show) clock->start(seconds, kOfflineMark, !kOfflineMark);
 }
 
 void KRAVO_GameLayer::hideReadyButton() {
@@ -801,7 +804,7 @@ void KRAVO_GameLayer::onConfirmNo() { m_Leave.answer(m_pActions, false); }
 void KRAVO_GameLayer::onLeave() { m_Leave.leave(m_pActions, this, this, kLeaveDialogZOrder); }
 
 void KRAVO_GameLayer::onChangeTable() {
-    resetTable(true, false);
+    resetTable(PanelReset::Opponents);
     for (Seat seat : {kLeftSeat, kRightSeat, kTopSeat}) fillSeat(seat, nullptr);
     for (KRAVO_FaceLayer* face : m_pFaces) face->getScoreChange()->setVisible(false);
     m_pChangeTableButton->setVisible(false);
@@ -1350,7 +1353,7 @@ void KRAVO_GameLayer::onGameEnd(const regional::tagGameEndInfo& end, bool leavin
           daTimeoutSelector(), playTimeoutSelector()})
         unschedule(timeout);
     if (leaving) {
-        resetTable(true, true);
+        resetTable(PanelReset::All);
         return;
     }
 
@@ -1388,7 +1391,7 @@ void KRAVO_GameLayer::onGameEnd(const regional::tagGameEndInfo& end, bool leavin
 
 // ---- Between hands ----
 
-void KRAVO_GameLayer::resetTable(bool clearPanels, bool clearOwnPanel) {
+void KRAVO_GameLayer::resetTable(PanelReset panels) {
     logic().Reset();
     logic().m_Banker = -1;
     m_ShownCards.clear();
@@ -1402,8 +1405,8 @@ void KRAVO_GameLayer::resetTable(bool clearPanels, bool clearOwnPanel) {
         face->clearMarks();
         face->getScoreChange()->setVisible(false);
     }
-    if (clearPanels) {
-        if (clearOwnPanel) m_pFaces[kOwnSeat]->hideUser();
+    if (panels != PanelReset::None) {
+        if (panels == PanelReset::All) m_pFaces[kOwnSeat]->hideUser();
         m_pFaces[kOwnSeat]->showReady(false);
         for (Seat seat : {kRightSeat, kTopSeat, kLeftSeat}) m_pFaces[seat]->hideUser();
     }
@@ -1422,7 +1425,7 @@ void KRAVO_GameLayer::onUserReady(float) {
     engine::log("game ready!");
     unschedule(reportSelector());
     m_pReportButton->setVisible(false);
-    resetTable(false, true);
+    resetTable(PanelReset::None);
     if (m_pActions) m_pActions->sendUserReady();
     // The table is about to start when everyone else seated is ready: changing tables then
     // would only leave them waiting.

@@ -193,7 +193,10 @@ class KRAVO_GameLayer : public RegionalTableView,
     void hideRuleError(float delta = 0.0f);
 
     // ---- Between hands ----
-    void resetTable(bool clearPanels, bool clearOwnPanel);
+    // Which players' panels a reset of the table clears: none, the other seats' (the own one
+    // only loses its ready mark), or the own one too.
+    enum class PanelReset { None, Opponents, All };
+    void resetTable(PanelReset panels);
     // Hides the report button and the report dialog.
     void hideReportDialog(float delta = 0.0f);
     void applySoundSetting();

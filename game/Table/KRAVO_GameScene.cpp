@@ -160,7 +160,7 @@ bool KRAVO_GameScene::opponentChair(std::uint32_t userId, std::uint32_t* chair) 
 
 void KRAVO_GameScene::reject(const char* text) {
     m_bRejected = true;
-    getSocket()->close(true, false);
+    getSocket()->close(kNotifyClose, !kWaitForReceiver);
     // A rejection names no room to go to: the text shows and the hall follows.
     onLogonFailed(text, 1);
 }
