@@ -202,7 +202,7 @@ class GameRoomScene : public engine::Layer,
                                        const std::vector<tagGameServer>& rooms);
 
     // ---- What the rule set adds ----
-    // Its table layer, told its scene; null when it cannot be made.
+    // Its table layer, told the scene's actions; null when it cannot be made.
     virtual RoomTableView* makeTableLayer() = 0;
     virtual void registerGameCommands() = 0;
     // A command of main 100.
