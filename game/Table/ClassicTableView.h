@@ -13,12 +13,9 @@
 // Main thread only.
 
 #include <cstdint>
-#include <vector>
 
 #include "game/Table/Records/ClassicRecords.h"
 #include "game/Table/RoomTableView.h"
-
-class CardLayer;
 
 class ClassicTableView : public RoomTableView {
   public:
@@ -46,13 +43,9 @@ class ClassicTableView : public RoomTableView {
     // panel shown): then a play of the own chair came from the server, not from the player,
     // and its cards are still in the hand view.
     virtual bool isOwnTurnOpen() const = 0;
-    virtual CardLayer* getCardLayer() const = 0;
     virtual void hidePlayPanel() = 0;
     virtual void onOutCard(std::uint32_t chair) = 0;
     virtual void onPassCard(std::uint32_t chair) = 0;
-    // Takes the cards out of the own hand view, one by one: a play of the own chair the server
-    // made while the own turn was open (isOwnTurnOpen), whose cards are still there.
-    void removeFromHand(const std::vector<int>& cards);
 
     // Redraws the rest of the table from the rule engine after a scene record restored a
     // running game (the hand comes through onSendCard).

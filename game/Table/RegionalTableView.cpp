@@ -13,15 +13,6 @@ void RegionalTableView::selectInHand(const std::vector<int>& cards) {
     if (CardLayer* hand = getCardLayer()) hand->selectCards(cards);
 }
 
-void RegionalTableView::removeFromHand(const std::vector<int>& cards) {
-    CardLayer* hand = getCardLayer();
-    if (!hand) return;
-    for (int card : cards) {
-        hand->removeCard(card);
-        hand->relayout();
-    }
-}
-
 void RegionalTableView::cancelCallTimeout() {
     unschedule(engine::scheduleSelector(&RegionalTableView::onCallTimeout));
 }

@@ -24,8 +24,6 @@
 #include "game/Table/Records/RegionalRecords.h"
 #include "game/Table/RoomTableView.h"
 
-class CardLayer;
-
 class RegionalTableView : public RoomTableView {
   public:
     // The chair showClock takes to hide every turn clock, and the hidden mark of showCallFlag.
@@ -96,16 +94,11 @@ class RegionalTableView : public RoomTableView {
     virtual void showOutCards(std::uint32_t chair) = 0;
     // Empties the four played-card areas.
     virtual void clearOutCards() = 0;
-    // The own hand; its touch listener is enabled by the scene at the start of play and at a
-    // report question (enableHandTouches).
-    virtual CardLayer* getCardLayer() const = 0;
-    // The own hand takes touches from now on.
+    // The own hand takes touches from now on: the scene enables it at the start of play and at
+    // a report question.
     void enableHandTouches();
     // Raises the cards in the own hand (the reportable ones of a report question).
     void selectInHand(const std::vector<int>& cards);
-    // Takes the cards out of the own hand view, one by one: a play of the own chair the server
-    // made while the own turn was open (isOwnTurnOpen), whose cards are still there.
-    void removeFromHand(const std::vector<int>& cards);
 
     // ---- The end of a hand ----
     // The result of a hand (leaving false), or the whole table cleared (leaving true, with an
