@@ -2,11 +2,13 @@
 // ClassicTableView: the game steps the classic scene asks of its table layer, on top of the
 // room's (RoomTableView): the deal, the bidding, the doubling, the turns, the plays and
 // passes, and the restore of a running game. DDZ_GameLayer implements it; the scene reads
-// and writes the rule engine (DDZ_GameLogic::Instance) and then calls these to show it.
+// and writes the rule engine (DDZ_GameLogic::Instance) and then calls these to show it. The
+// scene only tells the view; the view answers through the scene's actions
+// (ClassicTableActions).
 //
 // The three time-outs are the layer's: it schedules them when it offers the player a choice,
-// and the scene cancels a pending one (unschedules it on the layer) when the server's answer
-// comes first.
+// and the scene cancels a pending one (cancelCallScoreTimeout and the others) when the
+// server's answer comes first.
 //
 // Main thread only.
 
@@ -14,8 +16,6 @@
 
 #include "game/Table/Records/ClassicRecords.h"
 #include "game/Table/RoomTableView.h"
-
-class CardLayer;
 
 class ClassicTableView : public RoomTableView {
   public:
@@ -43,7 +43,6 @@ class ClassicTableView : public RoomTableView {
     // panel shown): then a play of the own chair came from the server, not from the player,
     // and its cards are still in the hand view.
     virtual bool isOwnTurnOpen() const = 0;
-    virtual CardLayer* getCardLayer() const = 0;
     virtual void hidePlayPanel() = 0;
     virtual void onOutCard(std::uint32_t chair) = 0;
     virtual void onPassCard(std::uint32_t chair) = 0;
@@ -62,6 +61,10 @@ class ClassicTableView : public RoomTableView {
     virtual void onCallScoreTimeout(float delta) = 0;
     virtual void onDaoTimeout(float delta) = 0;
     virtual void onPlayTimeout(float delta) = 0;
+    // A pending time-out no longer runs (nothing happens when none is pending).
+    void cancelCallScoreTimeout();
+    void cancelDaoTimeout();
+    void cancelPlayTimeout();
 
   protected:
     ClassicTableView() = default;

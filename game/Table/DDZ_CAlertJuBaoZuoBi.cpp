@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine/scene/Label.h"
-#include "game/Table/DDZ_GameScene.h"
+#include "game/Table/ClassicTableActions.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ constexpr float kMessageBelowMiddle = 32.0f;
 const engine::Vec2 kReportButtonPosition(160.0f, 50.0f);
 const engine::Vec2 kCancelButtonPosition(340.0f, 50.0f);
 
-DDZ_GameScene*& scenePointer() {
-    static DDZ_GameScene* scene = nullptr;
+ClassicTableActions*& scenePointer() {
+    static ClassicTableActions* scene = nullptr;
     return scene;
 }
 
@@ -43,15 +43,15 @@ void DDZ_CAlertJuBaoZuoBi::layOut(const engine::Size& size) {
     getCancelButton()->setPosition(kCancelButtonPosition);
 }
 
-GameRoomScene* DDZ_CAlertJuBaoZuoBi::reportScene() const { return scenePointer(); }
+RoomTableActions* DDZ_CAlertJuBaoZuoBi::reportScene() const { return scenePointer(); }
 
-void DDZ_CAlertJuBaoZuoBi::setText(const char* text, DDZ_GameScene* scene) {
+void DDZ_CAlertJuBaoZuoBi::setText(const char* text, ClassicTableActions* scene) {
     scenePointer() = scene;
     show(text);
 }
 
-DDZ_GameScene* DDZ_CAlertJuBaoZuoBi::rememberedScene() { return scenePointer(); }
+ClassicTableActions* DDZ_CAlertJuBaoZuoBi::rememberedScene() { return scenePointer(); }
 
-void DDZ_CAlertJuBaoZuoBi::forgetScene(const DDZ_GameScene* scene) {
+void DDZ_CAlertJuBaoZuoBi::forgetScene(const ClassicTableActions* scene) {
     if (scenePointer() == scene) scenePointer() = nullptr;
 }

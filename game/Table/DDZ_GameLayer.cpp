@@ -21,10 +21,10 @@
 #include "game/Table/CallFlagLayer.h"
 #include "game/Table/CardLayer.h"
 #include "game/Table/CardSprite.h"
+#include "game/Table/ClassicTableActions.h"
 #include "game/Table/ClockSprite.h"
 #include "game/Table/DDZ_CAlertJuBaoZuoBi.h"
 #include "game/Table/DDZ_FaceLayer.h"
-#include "game/Table/DDZ_GameScene.h"
 #include "game/Table/DDZ_OutCardArea.h"
 #include "game/Table/LeftCardNumber.h"
 #include "game/Table/TableArt.h"
@@ -164,9 +164,7 @@ DDZ_GameLayer* DDZ_GameLayer::create() {
 
 engine::ui::Button* DDZ_GameLayer::makeButton(const char* normal, const char* pressed,
                                               const char* disabled, bool action) {
-    engine::ui::Button* button =
-        engine::ui::Button::create(normal, pressed, disabled, TextureResType::PLIST);
-    if (!button) button = engine::ui::Button::create();
+    engine::ui::Button* button = createFrameButton(normal, pressed, disabled);
     if (action) {
         button->addTouchEventListener([this](engine::Ref* sender, TouchEventType type) {
             onActionButtonTouch(sender, type);
@@ -293,12 +291,10 @@ void DDZ_GameLayer::buildCallPanel() {
     m_pCallButtons[0] =
         makeButton("Room_Land0Btn0.png", "Room_Land0Btn1.png", "Room_Land0Btn2.png", false);
     m_pCallButtons[1] = makeButton("Room_Land1Btn0.png", "Room_Land1Btn1.png", "", false);
-    m_pGreyCall1 = engine::ui::Button::create("Room_Land1Btn2.png", "", "", TextureResType::PLIST);
+    m_pGreyCall1 = createFrameButton("Room_Land1Btn2.png", "", "");
     m_pCallButtons[2] = makeButton("Room_Land2Btn0.png", "Room_Land2Btn1.png", "", false);
-    m_pGreyCall2 = engine::ui::Button::create("Room_Land2Btn2.png", "", "", TextureResType::PLIST);
+    m_pGreyCall2 = createFrameButton("Room_Land2Btn2.png", "", "");
     m_pCallButtons[3] = makeButton("Room_Land3Btn0.png", "Room_Land3Btn1.png", "", false);
-    if (!m_pGreyCall1) m_pGreyCall1 = engine::ui::Button::create();
-    if (!m_pGreyCall2) m_pGreyCall2 = engine::ui::Button::create();
 
     for (int score = 0; score <= kHighestBid; ++score) {
         m_pCallButtons[score]->setTag(score);
@@ -504,14 +500,14 @@ CardSprite* DDZ_GameLayer::getBaseCard(int index) const {
 }
 
 tagRoomUserInfo* DDZ_GameLayer::getChairUser(std::uint32_t chair) const {
-    if (!m_pScene) return nullptr;
+    if (!m_pActions) return nullptr;
     switch (seatOf(chair)) {
         case kOwnSeat:
-            return m_pScene->findUser(m_dwOwnUserId);
+            return m_pActions->findUser(m_dwOwnUserId);
         case kRightSeat:
-            return m_pScene->findUser(m_dwRightUserId);
+            return m_pActions->findUser(m_dwRightUserId);
         case kLeftSeat:
-            return m_pScene->findUser(m_dwLeftUserId);
+            return m_pActions->findUser(m_dwLeftUserId);
         default:
             return nullptr;
     }
@@ -597,10 +593,8 @@ void DDZ_GameLayer::showPlayerState(bool show, std::uint32_t chair, int seconds,
     ClockSprite* clock = m_pStateClocks[seat];
     clock->stop();
     clock->setVisible(show);
-    if (show)
-        clock->start(seconds, offline, !offline);
-    else if (offline)
-        clock->start(seconds, true, false);
+    // Hidden, an off-line opponent's clock still counts, with the off-line mark.
+    if (show || offline) clock->start(seconds, offline, !offline);
 }
 
 // ---- Buttons ----
@@ -634,7 +628,7 @@ void DDZ_GameLayer::onButtonTouch(engine::Ref* sender, TouchEventType type) {
             if (sender != m_pCallButtons[score]) continue;
             unschedule(callTimeoutSelector());
             m_pCallPanel->setVisible(false);
-            if (m_pScene) m_pScene->sendCallScore(static_cast<std::uint8_t>(score));
+            if (m_pActions) m_pActions->sendCallScore(static_cast<std::uint8_t>(score));
         }
     }
 }
@@ -654,32 +648,29 @@ void DDZ_GameLayer::onActionButtonTouch(engine::Ref* sender, TouchEventType type
     } else if (sender == m_pDaoButton || sender == m_pFanDaoButton || sender == m_pNoDaoButton ||
                sender == m_pNoFanDaoButton) {
         const bool doubled = sender == m_pDaoButton || sender == m_pFanDaoButton;
-        if (m_pScene) doubled ? m_pScene->sendDao() : m_pScene->sendNoDao();
+        if (m_pActions) doubled ? m_pActions->sendDao() : m_pActions->sendNoDao();
         m_pTurnClocks[kOwnSeat]->stopAndHide();
         hideDaoPanel();
         unschedule(daoTimeoutSelector());
     }
 }
 
-void DDZ_GameLayer::onLeave() { m_Leave.leave(m_pScene, this, this, kLeaveDialogZOrder); }
+void DDZ_GameLayer::onLeave() { m_Leave.leave(m_pActions, this, this, kLeaveDialogZOrder); }
 
-void DDZ_GameLayer::onConfirmYes() { m_Leave.answer(m_pScene, true); }
+void DDZ_GameLayer::onConfirmYes() { m_Leave.answer(m_pActions, true); }
 
-void DDZ_GameLayer::onConfirmNo() { m_Leave.answer(m_pScene, false); }
+void DDZ_GameLayer::onConfirmNo() { m_Leave.answer(m_pActions, false); }
 
 void DDZ_GameLayer::onChangeTable() {
     m_nTimeoutCount = 0;
     setRightUser(nullptr);
     setLeftUser(nullptr);
-    resetTable(true, false);
+    resetTable(PanelReset::Opponents);
     m_pChangeTableButton->setVisible(false);
     // The report offered after the last game belongs to the table being left.
     unschedule(engine::scheduleSelector(&DDZ_GameLayer::hideDialogs));
     hideDialogs(0.0f);
-    if (m_pScene) {
-        m_pScene->clearGameOptionSent();
-        m_pScene->sendChangeTable();
-    }
+    if (m_pActions) m_pActions->changeTable();
 }
 
 void DDZ_GameLayer::switchSound(bool on) {
@@ -731,7 +722,7 @@ void DDZ_GameLayer::onBoxClaim() {
         own->dwPlayCount >= static_cast<std::uint32_t>(kBoxTargets[opened])) {
         ++own->dwBoxCount;
         playBoxAnimation(false);
-        if (m_pScene) m_pScene->sendOpenTreasureBox(*own);
+        if (m_pActions) m_pActions->sendOpenTreasureBox(*own);
         showTreasureBox(own->dwPlayCount, own->dwBoxCount);
         return;
     }
@@ -757,7 +748,7 @@ void DDZ_GameLayer::onReport() {
     m_pReportDialog = DDZ_CAlertJuBaoZuoBi::create();
     if (!m_pReportDialog) return;
     addChild(m_pReportDialog, ReportCheatDialog::kZOrder);
-    m_pReportDialog->setText(ReportCheatDialog::messageForPlayer(), m_pScene);
+    m_pReportDialog->setText(ReportCheatDialog::messageForPlayer(), m_pActions);
 }
 
 void DDZ_GameLayer::hideDialogs(float) {
@@ -867,7 +858,7 @@ void DDZ_GameLayer::onCallScoreTimeout(float) {
     unschedule(callTimeoutSelector());
     m_pCallPanel->setVisible(false);
     const bool mustCall = logic().MustCallScore(static_cast<std::uint16_t>(m_dwOwnChair));
-    if (m_pScene) m_pScene->sendCallScore(mustCall ? kHighestBid : 0);
+    if (m_pActions) m_pActions->sendCallScore(mustCall ? kHighestBid : 0);
 }
 
 void DDZ_GameLayer::showCallFlag(std::uint8_t bid, std::uint32_t chair, bool show) {
@@ -953,7 +944,7 @@ void DDZ_GameLayer::onDaoTimeout(float) {
     m_pTurnClocks[kOwnSeat]->stopAndHide();
     hideDaoPanel();
     unschedule(daoTimeoutSelector());
-    if (m_pScene) m_pScene->sendNoDao();
+    if (m_pActions) m_pActions->sendNoDao();
 }
 
 void DDZ_GameLayer::showDaoFlags() {
@@ -982,7 +973,7 @@ bool DDZ_GameLayer::ownLeads() const {
 }
 
 tagCardTypeInfo& DDZ_GameLayer::hintState() {
-    return m_pScene ? m_pScene->getHintInfo() : m_HintFallback;
+    return m_pActions ? m_pActions->getHintInfo() : m_HintFallback;
 }
 
 void DDZ_GameLayer::onPlayerTurn(std::uint32_t chair) {
@@ -1051,7 +1042,7 @@ void DDZ_GameLayer::outCard() {
     m_bOwnTurn = false;
     m_pPlayPanel->setVisible(false);
     m_pCardLayer->removeCards();
-    if (m_pScene) m_pScene->sendOutCard(selected);
+    if (m_pActions) m_pActions->sendOutCard(selected);
 }
 
 void DDZ_GameLayer::passCard() {
@@ -1059,7 +1050,7 @@ void DDZ_GameLayer::passCard() {
     if (!m_bOwnTurn) return;
     m_bOwnTurn = false;
     m_pPlayPanel->setVisible(false);
-    if (m_pScene) m_pScene->sendPassCard();
+    if (m_pActions) m_pActions->sendPassCard();
 }
 
 std::vector<int> DDZ_GameLayer::hintCandidates() {
@@ -1224,7 +1215,7 @@ void DDZ_GameLayer::onGameEnd(const classic::tagGameEndInfo& end, bool leaving) 
     unschedule(daoTimeoutSelector());
     unschedule(playTimeoutSelector());
     if (leaving) {
-        resetTable(true, true);
+        resetTable(PanelReset::All);
         return;
     }
 
@@ -1237,7 +1228,7 @@ void DDZ_GameLayer::onGameEnd(const classic::tagGameEndInfo& end, bool leaving) 
         if (isChair(chairs[seat])) m_pFaces[seat]->showScoreChange(end.lScore[chairs[seat]]);
 
     if (logic().m_TreasureBox[0] != 0) {
-        if (m_pScene) m_pScene->setReportUserId(m_dwOwnUserId);
+        if (m_pActions) m_pActions->setReportUserId(m_dwOwnUserId);
         m_pReportButton->setVisible(true);
         const engine::ScheduleSelector hide = engine::scheduleSelector(&DDZ_GameLayer::hideDialogs);
         unschedule(hide);
@@ -1250,7 +1241,7 @@ void DDZ_GameLayer::onGameEnd(const classic::tagGameEndInfo& end, bool leaving) 
     GlobalUserData::Instance()->m_dwStatus = kStatusSeated;
 }
 
-void DDZ_GameLayer::resetTable(bool refreshOpponents, bool refreshOwn) {
+void DDZ_GameLayer::resetTable(PanelReset panels) {
     m_pMultipleLabel->setString("0");
     m_dwBankerChair = kNoBanker;
     for (CardSprite*& card : m_pBaseCards) {
@@ -1263,9 +1254,9 @@ void DDZ_GameLayer::resetTable(bool refreshOpponents, bool refreshOwn) {
     m_pCounters[kLeftSeat]->setVisible(false);
     m_pCounters[kRightSeat]->setVisible(false);
 
-    if (refreshOpponents) {
+    if (panels != PanelReset::None) {
         std::vector<Seat> seats;
-        if (refreshOwn) seats.push_back(kOwnSeat);
+        if (panels == PanelReset::All) seats.push_back(kOwnSeat);
         seats.push_back(kLeftSeat);
         seats.push_back(kRightSeat);
         const std::uint32_t chairs[3] = {m_dwOwnChair, m_dwRightChair, m_dwLeftChair};
@@ -1294,8 +1285,8 @@ void DDZ_GameLayer::onUserReady(float) {
     m_pReadyButton->setVisible(false);
     unschedule(engine::scheduleSelector(&DDZ_GameLayer::hideDialogs));
     m_pReportButton->setVisible(false);
-    resetTable(true, true);
-    if (m_pScene) m_pScene->sendUserReady();
+    resetTable(PanelReset::All);
+    if (m_pActions) m_pActions->sendUserReady();
     const tagRoomUserInfo* right = getChairUser(m_dwRightChair);
     if (right && right->cbUserStatus == kStatusReady) {
         engine::log("hideChangeTable");

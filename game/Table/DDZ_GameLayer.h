@@ -1,7 +1,8 @@
 #pragma once
 // DDZ_GameLayer: the screen of the classic (three-player) table. DDZ_GameScene makes one,
 // tells it the own seat and calls its game steps (ClassicTableView) as the room's commands
-// arrive; the layer shows them and turns the player's buttons into the scene's requests.
+// arrive; the layer shows them and turns the player's buttons into requests it sends through
+// the scene's actions (ClassicTableActions), the only way it has to its scene.
 //
 // What it shows, on the 960 × 640 design surface: the table pictures and the base-card
 // plate; per seat a player panel (DDZ_FaceLayer), a bid mark (CallFlagLayer), a turn clock
@@ -58,7 +59,7 @@ class CardSprite;
 class ClockSprite;
 class DDZ_CAlertJuBaoZuoBi;
 class DDZ_FaceLayer;
-class DDZ_GameScene;
+class ClassicTableActions;
 class DDZ_OutCardArea;
 class LeftCardNumber;
 
@@ -108,9 +109,10 @@ class DDZ_GameLayer : public ClassicTableView,
     // and labels). False only when the layer's own init fails.
     bool init() override;
 
-    // The scene the layer answers to (not retained: it is the layer's parent).
-    void setScene(DDZ_GameScene* scene) { m_pScene = scene; }
-    DDZ_GameScene* getGameScene() const { return m_pScene; }
+    // The actions of the scene the layer answers to (not retained: the scene is the layer's
+    // parent); null: the buttons send nothing.
+    void setActions(ClassicTableActions* actions) { m_pActions = actions; }
+    ClassicTableActions* getActions() const { return m_pActions; }
 
     // ---- RoomTableView ----
     void setOwnTable(std::uint32_t table) override { m_dwOwnTable = table; }
@@ -174,7 +176,10 @@ class DDZ_GameLayer : public ClassicTableView,
     void cancelHosting();
 
     // ---- Between games ----
-    void resetTable(bool refreshOpponents, bool refreshOwn);
+    // Which players' panels a reset of the table draws again from the room's users: none, the
+    // opponents', or the own one too.
+    enum class PanelReset { None, Opponents, All };
+    void resetTable(PanelReset panels);
     // The restore's base cards, face down or up, and the opponents' counters.
     void showBaseCards(bool faceDown);
     void playBoxAnimation(bool on);
@@ -263,6 +268,8 @@ class DDZ_GameLayer : public ClassicTableView,
     void buildLabels();
     void buildTopBar();
     void createBoxSprite();
+    // A button of the sheet's frames (createFrameButton) that answers onActionButtonTouch when
+    // `action`, else onButtonTouch.
     engine::ui::Button* makeButton(const char* normal, const char* pressed, const char* disabled,
                                    bool action);
 
@@ -290,12 +297,12 @@ class DDZ_GameLayer : public ClassicTableView,
     // Whether the own chair leads: no play to beat (or the one named is the own, or none of
     // the table's chairs).
     bool ownLeads() const;
-    // The hint state: the scene's, or the layer's own while it has no scene.
+    // The hint state: the scene's, or the layer's own while it has no actions.
     tagCardTypeInfo& hintState();
     void setOpponentUser(Seat seat, const tagRoomUserInfo* user);
 
-    // The scene (the parent, not retained).
-    DDZ_GameScene* m_pScene = nullptr;
+    // The scene's actions (the scene is the parent; not retained).
+    ClassicTableActions* m_pActions = nullptr;
     // The own seat and the opponents.
     std::uint32_t m_dwOwnUserId = 0;
     std::uint32_t m_dwOwnTable = 0;

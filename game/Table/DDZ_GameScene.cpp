@@ -5,10 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "engine/core/Timer.h"
 #include "engine/log/Log.h"
 #include "game/Rules/DDZ_GameLogic.h"
-#include "game/Table/CardLayer.h"
 #include "game/Table/ClassicTableView.h"
 #include "game/Table/DDZ_CAlertJuBaoZuoBi.h"
 #include "game/Table/DDZ_GameLayer.h"
@@ -25,6 +23,10 @@ constexpr std::uint8_t kTopBid = 3;
 // Acted flags of a restored chair: 0 not yet, 255 none (neither shows a bid mark).
 constexpr std::uint8_t kNotActed = 0;
 constexpr std::uint8_t kNoneActed = 255;
+// showDaoButtons' choices by name: the doubling is offered, on the redoubling panel or the
+// doubling one.
+constexpr bool kOfferDouble = true;
+constexpr bool kRedoublingPanel = true;
 
 DDZ_GameScene::TableMaker& tableMaker() {
     static DDZ_GameScene::TableMaker maker;
@@ -67,7 +69,7 @@ DDZ_GameScene::~DDZ_GameScene() {
 
 RoomTableView* DDZ_GameScene::makeTableLayer() {
     m_pGameLayer = tableMaker() ? tableMaker()() : DDZ_GameLayer::create();
-    if (auto* layer = dynamic_cast<DDZ_GameLayer*>(m_pGameLayer)) layer->setScene(this);
+    if (auto* layer = dynamic_cast<DDZ_GameLayer*>(m_pGameLayer)) layer->setActions(this);
     return m_pGameLayer;
 }
 
@@ -196,7 +198,7 @@ void DDZ_GameScene::onCallScoreRet(const std::uint8_t* body, std::size_t size) {
     logic.m_CallScore[bid->wChairID] = bid->cbScore;
     logic.m_CallFlag[bid->wChairID] = 1;
     m_pGameLayer->hideCallPanel();
-    m_pGameLayer->unschedule(engine::scheduleSelector(&ClassicTableView::onCallScoreTimeout));
+    m_pGameLayer->cancelCallScoreTimeout();
     m_pGameLayer->showCallFlag(bid->cbScore, bid->wChairID, true);
 }
 
@@ -211,7 +213,7 @@ void DDZ_GameScene::onBanker(const std::uint8_t* body, std::size_t size) {
 
     if (banker->cbDecided == 0) {
         logic.m_CurrentPlayer = logicChair(banker->wChairID);
-        m_pGameLayer->showDaoButtons(banker->wChairID, true, true);
+        m_pGameLayer->showDaoButtons(banker->wChairID, kOfferDouble, kRedoublingPanel);
         return;
     }
     m_pGameLayer->setBaseScore(m_lBaseScore);
@@ -223,7 +225,8 @@ void DDZ_GameScene::onBanker(const std::uint8_t* body, std::size_t size) {
         hand.push_back(ownBanker ? card : classic::HIDDEN_CARD);
 
     if (logic.m_CallScore[banker->wChairID] == kTopBid || ownBanker) {
-        m_pGameLayer->showDaoButtons(tableChair(logic.m_CurrentPlayer), true, false);
+        m_pGameLayer->showDaoButtons(tableChair(logic.m_CurrentPlayer), kOfferDouble,
+                                     !kRedoublingPanel);
         return;
     }
     // A farmer under a banker who bid less than the top declines to double at once.
@@ -238,7 +241,7 @@ void DDZ_GameScene::onDaoRet(const std::uint8_t* body, std::size_t size) {
     m_pGameLayer->showDaoFlags();
     if (choice->wChairID == m_dwChairID) {
         m_pGameLayer->hideDaoPanel();
-        m_pGameLayer->unschedule(engine::scheduleSelector(&ClassicTableView::onDaoTimeout));
+        m_pGameLayer->cancelDaoTimeout();
     }
 }
 
@@ -260,8 +263,7 @@ void DDZ_GameScene::onOutCard(const std::uint8_t* body, std::size_t size) {
 
     const bool own = chair == m_dwChairID;
     // The server played for the player: the cards are still in the hand view.
-    CardLayer* handView =
-        own && m_pGameLayer->isOwnTurnOpen() ? m_pGameLayer->getCardLayer() : nullptr;
+    const bool inHandView = own && m_pGameLayer->isOwnTurnOpen();
     std::vector<int>& hand = logic.m_HandCardList[chair];
     for (int i = 0; i < play->cbCardCount; ++i) {
         const int card = play->cbCardData[static_cast<std::size_t>(i)];
@@ -269,16 +271,13 @@ void DDZ_GameScene::onOutCard(const std::uint8_t* body, std::size_t size) {
         if (own) {
             const auto found = std::find(hand.begin(), hand.end(), card);
             if (found != hand.end()) hand.erase(found);
-            if (handView) {
-                handView->removeCard(card);
-                handView->relayout();
-            }
         } else if (!hand.empty()) {
             hand.pop_back();
         }
     }
+    if (inHandView) m_pGameLayer->removeFromHand(logic.m_LastOutCard[chair]);
     m_pGameLayer->hidePlayPanel();
-    m_pGameLayer->unschedule(engine::scheduleSelector(&ClassicTableView::onPlayTimeout));
+    m_pGameLayer->cancelPlayTimeout();
     m_pGameLayer->onOutCard(chair);
 }
 
@@ -290,7 +289,7 @@ void DDZ_GameScene::onPassCard(const std::uint8_t* body, std::size_t size) {
     logic.m_CurrentPlayer = logicChair(pass->wNextChair);
     logic.m_LastOutPlayer = logicChair(pass->wLastOutChair);
     m_pGameLayer->hidePlayPanel();
-    m_pGameLayer->unschedule(engine::scheduleSelector(&ClassicTableView::onPlayTimeout));
+    m_pGameLayer->cancelPlayTimeout();
     m_pGameLayer->onPassCard(pass->wChairID);
 }
 
@@ -380,7 +379,7 @@ void DDZ_GameScene::restoreRunningGame() {
             break;
         case 3:
             if (logic.m_CallFlag[m_dwChairID] == kNotActed)
-                m_pGameLayer->showDaoButtons(current, true, current != records::NONE);
+                m_pGameLayer->showDaoButtons(current, kOfferDouble, current != records::NONE);
             break;
         case 4:
             m_pGameLayer->onPlayerTurn(current);

@@ -4,7 +4,8 @@
 // builds the classic table layer and the panel between games, logs on to the first suitable
 // room and then lives on the room's commands: the room protocol (GameRoomScene) and the
 // classic game commands (main 100) here, which keep the rule engine (DDZ_GameLogic::Instance)
-// in step with the server and show it through the table layer (ClassicTableView).
+// in step with the server and show it through the table layer (ClassicTableView). The layer
+// sends the player's requests back through ClassicTableActions, which the scene implements.
 //
 // Main thread only.
 
@@ -14,18 +15,20 @@
 #include <vector>
 
 #include "game/Rules/CardRecords.h"
+#include "game/Table/ClassicTableActions.h"
 #include "game/Table/GameRoomScene.h"
 
 class ClassicTableView;
 
-class DDZ_GameScene : public GameRoomScene {
+class DDZ_GameScene : public GameRoomScene, public ClassicTableActions {
   public:
     static constexpr const char* kOtherRoomText =
         "您已经在其他场的斗地主房间，您不能在进当前级别的斗地主房间！";
     // A classic room with this many users is passed over.
     static constexpr std::uint32_t kFullRoom = 270;
 
-    // The table layer the scene builds: DDZ_GameLayer (told its scene) unless a maker is set.
+    // The table layer the scene builds: DDZ_GameLayer (told the scene's actions) unless a
+    // maker is set.
     // Tests put their own here; an empty maker restores the default.
     using TableMaker = std::function<ClassicTableView*()>;
     static void setTableMaker(TableMaker maker);
@@ -36,16 +39,16 @@ class DDZ_GameScene : public GameRoomScene {
     // Puts scene() in the hall's door of the classic game (GameSceneFactory).
     static void installInHall();
 
-    // ---- The classic commands the table sends (only while connected) ----
-    void sendCallScore(std::uint8_t bid);
-    void sendDao();
-    void sendNoDao();
-    void sendOutCard(const std::vector<int>& cards);
-    void sendPassCard();
+    // ---- The classic commands the table sends (ClassicTableActions; only while connected) ----
+    void sendCallScore(std::uint8_t bid) override;
+    void sendDao() override;
+    void sendNoDao() override;
+    void sendOutCard(const std::vector<int>& cards) override;
+    void sendPassCard() override;
+    // The type of the cards the table's last hint selected; the table resets and reads it.
+    tagCardTypeInfo& getHintInfo() override { return m_HintInfo; }
 
     ClassicTableView* getGameLayer() const { return m_pGameLayer; }
-    // The type of the cards the table's last hint selected; the table resets and reads it.
-    tagCardTypeInfo& getHintInfo() { return m_HintInfo; }
 
   protected:
     DDZ_GameScene();

@@ -32,6 +32,10 @@
 
 namespace {
 
+// The hall a visit goes back to: not the program's first start, and its login delayed.
+constexpr bool kHallFirstStart = false;
+constexpr bool kHallDelayedLogin = true;
+
 // The loading screen.
 constexpr const char* kLoadingBackground = "ui/bg/mainbg.png";
 constexpr const char* kLoadingText = "正在载入，请稍候...";
@@ -267,7 +271,8 @@ void GameRoomScene::backToHall(float) {
     removeTip(this);
     if (MaskTouchLayer* mask = MaskTouchLayer::create()) addChild(mask, kLeaveMaskZOrder);
     showLoading();
-    engine::Scene* hall = hallSceneMaker() ? hallSceneMaker()() : IndexScene::scene(false, true);
+    engine::Scene* hall = hallSceneMaker() ? hallSceneMaker()()
+                                           : IndexScene::scene(kHallFirstStart, kHallDelayedLogin);
     if (hall) engine::Director::getInstance()->replaceScene(hall);
 }
 
@@ -540,7 +545,7 @@ void GameRoomScene::onLogonError(const std::uint8_t* body, std::size_t size) {
     if (error->lErrorCode != room::LOGON_ERROR_IN_OTHER_ROOM) {
         m_wInRoomKind = 0;
         m_wInRoomServerId = 0;
-        m_pNetSocket->close(true, false);
+        m_pNetSocket->close(kNotifyClose, !kWaitForReceiver);
         onLogonFailed(text.c_str(), text == kDuplicateLogonText ? 1 : 0);
         return;
     }
@@ -553,16 +558,16 @@ void GameRoomScene::onLogonError(const std::uint8_t* body, std::size_t size) {
         text.compare(text.size() - recharge.size(), recharge.size(), recharge) == 0;
     const bool ownKind = m_wInRoomKind == m_Traits.gameKind;
     if (isRecharge && ownKind) {
-        m_pNetSocket->close(false, true);
+        m_pNetSocket->close(!kNotifyClose, kWaitForReceiver);
         onLogonFailed(recharge.c_str(), 0);
     } else if (isRecharge) {
-        m_pNetSocket->close(true, false);
+        m_pNetSocket->close(kNotifyClose, !kWaitForReceiver);
         onLogonFailed(recharge.c_str(), 1);
     } else if (m_wInRoomServerId != 0 && ownKind) {
-        m_pNetSocket->close(false, true);
+        m_pNetSocket->close(!kNotifyClose, kWaitForReceiver);
         onLogonFailed(text.c_str(), 0);
     } else {
-        m_pNetSocket->close(true, false);
+        m_pNetSocket->close(kNotifyClose, !kWaitForReceiver);
         onLogonFailed(text.c_str(), 0);
     }
 }
@@ -583,7 +588,7 @@ void GameRoomScene::onLogonFinish(std::size_t size) {
         sendGameOption();
     }
     if (own && own->lScore < m_nScoreLimit && fromHall) {
-        m_pNetSocket->close(true, false);
+        m_pNetSocket->close(kNotifyClose, !kWaitForReceiver);
         onLogonFailed(kNotEnoughGoldText, 0);
         return;
     }
@@ -798,7 +803,7 @@ void GameRoomScene::updateUserView(tagRoomUserInfo& user) {
 void GameRoomScene::onSystemMessage(const std::uint8_t* body, std::size_t size) {
     const room::CMD_GR_Message message = room::readSystemMessage(body, size);
     if ((message.wMessageType & (room::SMT_CLOSE_GAME | room::SMT_CLOSE_ROOM)) == 0) return;
-    m_pNetSocket->close(true, false);
+    m_pNetSocket->close(kNotifyClose, !kWaitForReceiver);
     engine::log("进入房间失败！！");
     const std::string text = convertedText(gb2312ToUtf8, message.text, kMessageTextBytes);
     onLogonFailed(text.c_str(), 1);
@@ -834,7 +839,7 @@ void GameRoomScene::onGameMessage(const std::uint8_t* body, std::size_t size) {
     const room::CMD_GF_Message message = room::readGameMessage(body, size);
     if ((message.wMessageType & room::SMT_CLOSE_GAME) == 0) return;
     const std::string text = convertedText(gb2312ToUtf8, message.text, kMessageTextBytes);
-    m_pNetSocket->close(true, false);
+    m_pNetSocket->close(kNotifyClose, !kWaitForReceiver);
     if (text == kVersionErrorText) {
         onLogonFailed(kUpgradeText, 0);
         if (downloadPage().empty())

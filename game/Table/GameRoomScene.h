@@ -4,7 +4,8 @@
 // room's 300 tables, system messages, the game frame (option, message, gift), the panel
 // between games and the way back to the hall. DDZ_GameScene (classic) and KRAVO_GameScene
 // (regional) derive from it and add their table layer, their scene record and their game
-// commands (main 100).
+// commands (main 100). The table layer reaches the scene only through the room's actions
+// (RoomTableActions, implemented here) and its rule set's.
 //
 // The scene owns its NetSocket and is its delegate; the per-frame callback pumps it while a
 // room is tried and while the connection is up, so every packet (and the outcome of each
@@ -31,6 +32,7 @@
 #include "game/Net/TableInfo.h"
 #include "game/Table/LobbyLayerDelegate.h"
 #include "game/Table/Records/RoomRecords.h"
+#include "game/Table/RoomTableActions.h"
 #include "game/Table/tagRoomUserInfo.h"
 
 namespace engine {
@@ -42,7 +44,10 @@ class SpriteBatchNode;
 class LobbyLayer;
 class RoomTableView;
 
-class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public LobbyLayerDelegate {
+class GameRoomScene : public engine::Layer,
+                      public NetSocket::Delegate,
+                      public LobbyLayerDelegate,
+                      public virtual RoomTableActions {
   public:
     // Texts the player sees (tips).
     static constexpr const char* kNoServerText = "无法连接服务器，请稍候再试";
@@ -114,36 +119,41 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
     void showLoading();
     void hideLoading();
     // The own user stood up without a table change pending: the panel between games.
-    void showLobby();
+    void showLobby() override;
     // Stops everything of the scene and replaces it with the hall.
     void backToHall(float delta = 0.0f);
+    void returnToHall() override { backToHall(); }
     // The player confirmed leaving the table.
-    void exitGame();
+    void exitGame() override;
     // Forgets that the game option went out, so the next seat asks for it again (the tables
     // do this as they change tables).
     void clearGameOptionSent() { m_bOptionSent = false; }
     void sendChangeTable();
+    void changeTable() override {
+        clearGameOptionSent();
+        sendChangeTable();
+    }
 
     // ---- Requests to the room (sent only while connected) ----
     void sendSitDown(std::uint16_t table);
     void sendSitDownPassword(std::uint16_t table, const std::string& password);
-    void sendStandUp();
+    void sendStandUp() override;
     void sendGameOption();
-    void sendUserReady();
+    void sendUserReady() override;
     // Opens the next treasure box of the own record (the table has raised its count).
-    void sendOpenTreasureBox(const tagRoomUserInfo& own);
+    void sendOpenTreasureBox(const tagRoomUserInfo& own) override;
     // A rule set's command (main 100); false when not connected or the send failed.
     bool sendGameData(std::uint16_t sub, const std::vector<std::uint8_t>& body);
     // The cheating report: the report's user id and the bound telephone number (none when
     // the player has none now, whatever an earlier report sent).
-    void sendReportCheat();
+    void sendReportCheat() override;
     // Written by the table when a game end offers the report.
-    void setReportUserId(std::uint32_t userId) { m_dwReportUserId = userId; }
+    void setReportUserId(std::uint32_t userId) override { m_dwReportUserId = userId; }
 
     // ---- State the table layer and tests read ----
     bool isConnected() const { return m_bConnected; }
     bool isGameOptionSent() const { return m_bOptionSent; }
-    tagRoomUserInfo* findUser(std::uint32_t userId) const;
+    tagRoomUserInfo* findUser(std::uint32_t userId) const override;
     const std::map<std::uint32_t, std::unique_ptr<tagRoomUserInfo>>& getUsers() const {
         return m_UserList;
     }
@@ -177,6 +187,11 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
         bool stopsPumpOnFailure;    // a failed logon stops the per-frame pump first
     };
 
+    // NetSocket::close's two choices by name: whether OnClose follows, and whether the call
+    // returns only once the receive thread has ended.
+    static constexpr bool kNotifyClose = true;
+    static constexpr bool kWaitForReceiver = true;
+
     explicit GameRoomScene(const RuleSetTraits& traits);
     ~GameRoomScene() override;
 
@@ -187,7 +202,7 @@ class GameRoomScene : public engine::Layer, public NetSocket::Delegate, public L
                                        const std::vector<tagGameServer>& rooms);
 
     // ---- What the rule set adds ----
-    // Its table layer, told its scene; null when it cannot be made.
+    // Its table layer, told the scene's actions; null when it cannot be made.
     virtual RoomTableView* makeTableLayer() = 0;
     virtual void registerGameCommands() = 0;
     // A command of main 100.

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/scene/Label.h"
-#include "game/Table/KRAVO_GameScene.h"
+#include "game/Table/RegionalTableActions.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ constexpr float kMessageBelowMiddle = 10.0f;
 constexpr float kButtonY = 50.0f;
 constexpr float kButtonFromMiddle = 80.0f;
 
-KRAVO_GameScene*& scenePointer() {
-    static KRAVO_GameScene* scene = nullptr;
+RegionalTableActions*& scenePointer() {
+    static RegionalTableActions* scene = nullptr;
     return scene;
 }
 
@@ -50,15 +50,15 @@ void KRAVO_CAlertJuBaoZuoBi::layOut(const engine::Size& size) {
     getCancelButton()->setPosition(engine::Vec2(size.width / 2.0f + kButtonFromMiddle, kButtonY));
 }
 
-GameRoomScene* KRAVO_CAlertJuBaoZuoBi::reportScene() const { return scenePointer(); }
+RoomTableActions* KRAVO_CAlertJuBaoZuoBi::reportScene() const { return scenePointer(); }
 
-void KRAVO_CAlertJuBaoZuoBi::setText(const char* text, KRAVO_GameScene* scene) {
+void KRAVO_CAlertJuBaoZuoBi::setText(const char* text, RegionalTableActions* scene) {
     scenePointer() = scene;
     show(text);
 }
 
-KRAVO_GameScene* KRAVO_CAlertJuBaoZuoBi::rememberedScene() { return scenePointer(); }
+RegionalTableActions* KRAVO_CAlertJuBaoZuoBi::rememberedScene() { return scenePointer(); }
 
-void KRAVO_CAlertJuBaoZuoBi::forgetScene(const KRAVO_GameScene* scene) {
+void KRAVO_CAlertJuBaoZuoBi::forgetScene(const RegionalTableActions* scene) {
     if (scenePointer() == scene) scenePointer() = nullptr;
 }

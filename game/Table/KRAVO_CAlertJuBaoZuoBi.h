@@ -2,7 +2,7 @@
 // KRAVO_CAlertJuBaoZuoBi: the report-cheating dialog of the regional table (ReportCheatDialog),
 // in the middle of the window, its message wrapped in the picture's width. The table layer
 // makes one per report (the next report replaces it) and shows it with setText; the report
-// button hands the report to the regional scene (KRAVO_GameScene::sendReportCheat).
+// button hands the report to the regional scene (RegionalTableActions::sendReportCheat).
 //
 // The scene the report goes to is process-wide (setText remembers it for every regional
 // dialog, apart from the classic table's); the scene forgets itself there when it is
@@ -12,7 +12,7 @@
 
 #include "game/Table/ReportCheatDialog.h"
 
-class KRAVO_GameScene;
+class RegionalTableActions;
 
 class KRAVO_CAlertJuBaoZuoBi : public ReportCheatDialog {
   public:
@@ -24,17 +24,17 @@ class KRAVO_CAlertJuBaoZuoBi : public ReportCheatDialog {
 
     // Remembers the scene the report goes to, shows the UTF-8 text as the second line and
     // shows the dialog.
-    void setText(const char* text, KRAVO_GameScene* scene);
+    void setText(const char* text, RegionalTableActions* scene);
 
     // The scene reports go to; a scene that goes forgets itself here (when it is the one
     // remembered).
-    static KRAVO_GameScene* rememberedScene();
-    static void forgetScene(const KRAVO_GameScene* scene);
+    static RegionalTableActions* rememberedScene();
+    static void forgetScene(const RegionalTableActions* scene);
 
   protected:
     KRAVO_CAlertJuBaoZuoBi();
 
   private:
     void layOut(const engine::Size& size) override;
-    GameRoomScene* reportScene() const override;
+    RoomTableActions* reportScene() const override;
 };

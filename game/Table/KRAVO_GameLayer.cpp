@@ -24,9 +24,9 @@
 #include "game/Table/ClockSprite.h"
 #include "game/Table/KRAVO_CAlertJuBaoZuoBi.h"
 #include "game/Table/KRAVO_FaceLayer.h"
-#include "game/Table/KRAVO_GameScene.h"
 #include "game/Table/KRAVO_MingCardArea.h"
 #include "game/Table/KRAVO_OutCardArea.h"
+#include "game/Table/RegionalTableActions.h"
 #include "game/Table/TableArt.h"
 #include "game/Table/TableSound.h"
 
@@ -35,6 +35,9 @@ namespace {
 using TextureResType = engine::ui::Widget::TextureResType;
 using TouchEventType = engine::ui::Widget::TouchEventType;
 using Seat = KRAVO_GameLayer::Seat;
+
+// The side clocks show the off-line mark, never the telephone one.
+constexpr bool kOfflineMark = true;
 
 constexpr int kChairCount = KRAVO_GameLogic::GAME_PLAYER;
 
@@ -216,12 +219,7 @@ KRAVO_GameLayer::~KRAVO_GameLayer() = default;
 
 engine::ui::Button* KRAVO_GameLayer::makeButton(const char* normal, const char* pressed,
                                                 const char* disabled, bool handled) {
-    engine::ui::Button* button =
-        engine::ui::Button::create(normal, pressed, disabled, TextureResType::PLIST);
-    if (!button) {
-        engine::log("KRAVO_GameLayer: button '%s' cannot be made, an empty one stands in", normal);
-        button = engine::ui::Button::create();
-    }
+    engine::ui::Button* button = createFrameButton(normal, pressed, disabled);
     if (handled) {
         button->addTouchEventListener(
             [this](engine::Ref* sender, TouchEventType type) { onButtonTouch(sender, type); });
@@ -587,8 +585,8 @@ std::uint32_t KRAVO_GameLayer::userIdOf(Seat seat) const {
 
 tagRoomUserInfo* KRAVO_GameLayer::getChairUser(std::uint32_t chair) const {
     const Seat seat = seatOf(chair);
-    if (seat == kNoSeat || !m_pScene || m_SeatUserIds[seat] < 0) return nullptr;
-    return m_pScene->findUser(static_cast<std::uint32_t>(m_SeatUserIds[seat]));
+    if (seat == kNoSeat || !m_pActions || m_SeatUserIds[seat] < 0) return nullptr;
+    return m_pActions->findUser(static_cast<std::uint32_t>(m_SeatUserIds[seat]));
 }
 
 int KRAVO_GameLayer::roleMarkOf(Seat seat) const {
@@ -652,7 +650,7 @@ void KRAVO_GameLayer::showOfflineClock(bool show, std::uint32_t chair, int secon
     ClockSprite* clock = m_pSideClocks[seat];
     clock->stop();
     clock->setVisible(show);
-    if (show) clock->start(seconds, true, false);
+    if (show) clock->start(seconds, kOfflineMark, !kOfflineMark);
 }
 
 void KRAVO_GameLayer::hideReadyButton() {
@@ -818,23 +816,20 @@ void KRAVO_GameLayer::onButtonTouch(engine::Ref* sender, TouchEventType type) {
     }
 }
 
-void KRAVO_GameLayer::onConfirmYes() { m_Leave.answer(m_pScene, true); }
+void KRAVO_GameLayer::onConfirmYes() { m_Leave.answer(m_pActions, true); }
 
-void KRAVO_GameLayer::onConfirmNo() { m_Leave.answer(m_pScene, false); }
+void KRAVO_GameLayer::onConfirmNo() { m_Leave.answer(m_pActions, false); }
 
-void KRAVO_GameLayer::onLeave() { m_Leave.leave(m_pScene, this, this, kLeaveDialogZOrder); }
+void KRAVO_GameLayer::onLeave() { m_Leave.leave(m_pActions, this, this, kLeaveDialogZOrder); }
 
 void KRAVO_GameLayer::onChangeTable() {
-    resetTable(true, false);
+    resetTable(PanelReset::Opponents);
     for (Seat seat : {kLeftSeat, kRightSeat, kTopSeat}) fillSeat(seat, nullptr);
     for (KRAVO_FaceLayer* face : m_pFaces) face->getScoreChange()->setVisible(false);
     m_pChangeTableButton->setVisible(false);
     // The report offered after the last hand belongs to the table being left.
     hideReportDialog(0.0f);
-    if (m_pScene) {
-        m_pScene->clearGameOptionSent();
-        m_pScene->sendChangeTable();
-    }
+    if (m_pActions) m_pActions->changeTable();
 }
 
 void KRAVO_GameLayer::onReport() {
@@ -843,7 +838,7 @@ void KRAVO_GameLayer::onReport() {
     m_pReportDialog = KRAVO_CAlertJuBaoZuoBi::create();
     if (!m_pReportDialog) return;
     addChild(m_pReportDialog, ReportCheatDialog::kZOrder);
-    m_pReportDialog->setText(ReportCheatDialog::messageForPlayer(), m_pScene);
+    m_pReportDialog->setText(ReportCheatDialog::messageForPlayer(), m_pActions);
 }
 
 void KRAVO_GameLayer::hideReportDialog(float) {
@@ -889,7 +884,7 @@ void KRAVO_GameLayer::onBoxButton() {
     playBoxAnimation(false);
     if (claimable) {
         ++own->dwBoxCount;
-        if (m_pScene) m_pScene->sendClaimPlayReward(*own);
+        if (m_pActions) m_pActions->sendClaimPlayReward(*own);
         showPlayCountBox(own->dwPlayCount, own->dwBoxCount);
         return;
     }
@@ -956,13 +951,13 @@ void KRAVO_GameLayer::hideCallPanel() { m_pCallPanel->setVisible(false); }
 void KRAVO_GameLayer::onCallButton(int value) {
     unschedule(callTimeoutSelector());
     m_pCallPanel->setVisible(false);
-    if (m_pScene) m_pScene->sendJiaoZhuang(static_cast<std::uint32_t>(value));
+    if (m_pActions) m_pActions->sendJiaoZhuang(static_cast<std::uint32_t>(value));
 }
 
 void KRAVO_GameLayer::onCallTimeout(float) {
     unschedule(callTimeoutSelector());
     m_pCallPanel->setVisible(false);
-    if (m_pScene) m_pScene->sendJiaoZhuang(0);
+    if (m_pActions) m_pActions->sendJiaoZhuang(0);
 }
 
 void KRAVO_GameLayer::showBaseCards() {
@@ -990,13 +985,13 @@ void KRAVO_GameLayer::hideTandaPanel() { m_pTandaPanel->setVisible(false); }
 void KRAVO_GameLayer::onTandaButton(int choice) {
     unschedule(tandaTimeoutSelector());
     m_pTandaPanel->setVisible(false);
-    if (m_pScene) m_pScene->sendTanDa(static_cast<std::uint32_t>(choice));
+    if (m_pActions) m_pActions->sendTanDa(static_cast<std::uint32_t>(choice));
 }
 
 void KRAVO_GameLayer::onTandaTimeout(float) {
     unschedule(tandaTimeoutSelector());
     m_pTandaPanel->setVisible(false);
-    if (m_pScene) m_pScene->sendTanDa(0);
+    if (m_pActions) m_pActions->sendTanDa(0);
 }
 
 void KRAVO_GameLayer::showBankerCards(bool show) {
@@ -1036,7 +1031,7 @@ void KRAVO_GameLayer::onBaoDaoReport() {
     report.wChairID = static_cast<std::uint16_t>(m_SeatChairs[kOwnSeat]);
     unschedule(baoDaoTimeoutSelector());
     m_pBaoDaoPanel->setVisible(false);
-    if (m_pScene) m_pScene->sendBaoDao(report);
+    if (m_pActions) m_pActions->sendBaoDao(report);
     m_pCardLayer->unselectAll();
 }
 
@@ -1045,7 +1040,7 @@ void KRAVO_GameLayer::declineBaoDao() {
     m_pBaoDaoPanel->setVisible(false);
     regional::tagBaoDaoInfo report;
     report.wChairID = static_cast<std::uint16_t>(m_SeatChairs[kOwnSeat]);
-    if (m_pScene) m_pScene->sendBaoDao(report);
+    if (m_pActions) m_pActions->sendBaoDao(report);
     m_pCardLayer->unselectAll();
 }
 
@@ -1062,13 +1057,13 @@ void KRAVO_GameLayer::onDaButton(int choice) {
     unschedule(daTimeoutSelector());
     if (!m_pDaPanel->isVisible()) return;
     m_pDaPanel->setVisible(false);
-    if (m_pScene) m_pScene->sendDa(static_cast<std::uint32_t>(choice));
+    if (m_pActions) m_pActions->sendDa(static_cast<std::uint32_t>(choice));
 }
 
 void KRAVO_GameLayer::onDaTimeout(float) {
     unschedule(daTimeoutSelector());
     m_pDaPanel->setVisible(false);
-    if (m_pScene) m_pScene->sendDa(0);
+    if (m_pActions) m_pActions->sendDa(0);
 }
 
 // ---- The play ----
@@ -1265,7 +1260,7 @@ void KRAVO_GameLayer::outCard() {
     rules.m_PlayerCard[own] = std::move(remaining);
     m_bCanPlay = false;
     m_pActionPanel->setVisible(false);
-    if (m_pScene) m_pScene->sendOutCard(play, static_cast<std::uint16_t>(own));
+    if (m_pActions) m_pActions->sendOutCard(play, static_cast<std::uint16_t>(own));
     clearHints();
 }
 
@@ -1276,7 +1271,7 @@ void KRAVO_GameLayer::passCard() {
     if (!m_bCanPlay) return;
     clearHints();
     m_bCanPlay = false;
-    if (m_pScene) m_pScene->sendPassCard();
+    if (m_pActions) m_pActions->sendPassCard();
 }
 
 void KRAVO_GameLayer::onPlayTimeout(float) {
@@ -1384,7 +1379,7 @@ void KRAVO_GameLayer::onGameEnd(const regional::tagGameEndInfo& end, bool leavin
           daTimeoutSelector(), playTimeoutSelector()})
         unschedule(timeout);
     if (leaving) {
-        resetTable(true, true);
+        resetTable(PanelReset::All);
         return;
     }
 
@@ -1406,7 +1401,7 @@ void KRAVO_GameLayer::onGameEnd(const regional::tagGameEndInfo& end, bool leavin
     }
 
     if (logic().m_JuBaoEnable != 0) {
-        if (m_pScene) m_pScene->setReportUserId(m_dwOwnUserId);
+        if (m_pActions) m_pActions->setReportUserId(m_dwOwnUserId);
         m_pReportButton->setVisible(true);
         unschedule(reportSelector());
         scheduleOnce(reportSelector(), kReportButtonSeconds);
@@ -1422,7 +1417,7 @@ void KRAVO_GameLayer::onGameEnd(const regional::tagGameEndInfo& end, bool leavin
 
 // ---- Between hands ----
 
-void KRAVO_GameLayer::resetTable(bool clearPanels, bool clearOwnPanel) {
+void KRAVO_GameLayer::resetTable(PanelReset panels) {
     logic().Reset();
     logic().m_Banker = -1;
     m_ShownCards.clear();
@@ -1436,8 +1431,8 @@ void KRAVO_GameLayer::resetTable(bool clearPanels, bool clearOwnPanel) {
         face->clearMarks();
         face->getScoreChange()->setVisible(false);
     }
-    if (clearPanels) {
-        if (clearOwnPanel) m_pFaces[kOwnSeat]->hideUser();
+    if (panels != PanelReset::None) {
+        if (panels == PanelReset::All) m_pFaces[kOwnSeat]->hideUser();
         m_pFaces[kOwnSeat]->showReady(false);
         for (Seat seat : {kRightSeat, kTopSeat, kLeftSeat}) m_pFaces[seat]->hideUser();
     }
@@ -1456,8 +1451,8 @@ void KRAVO_GameLayer::onUserReady(float) {
     engine::log("game ready!");
     unschedule(reportSelector());
     m_pReportButton->setVisible(false);
-    resetTable(false, true);
-    if (m_pScene) m_pScene->sendUserReady();
+    resetTable(PanelReset::None);
+    if (m_pActions) m_pActions->sendUserReady();
     // The table is about to start when everyone else seated is ready: changing tables then
     // would only leave them waiting.
     bool anyone = false;

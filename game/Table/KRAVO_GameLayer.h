@@ -2,8 +2,9 @@
 // KRAVO_GameLayer: the screen of the regional (four-player, two-deck) table. KRAVO_GameScene
 // makes one, tells it the own seat and calls its steps (RegionalTableView) as the room's
 // commands arrive; the layer shows them and turns the player's buttons, touches and time-outs
-// into the scene's requests. It is the own hand's delegate: every change of the selection
-// sets the play button and, while the report question is open, the report button.
+// into requests it sends through the scene's actions (RegionalTableActions), the only way it
+// has to its scene. It is the own hand's delegate: every change of the selection sets the
+// play button and, while the report question is open, the report button.
 //
 // What it shows, on the 960 × 640 design surface: the background; per seat (own, right, top,
 // left) a player panel (KRAVO_FaceLayer), a bid mark (CallFlagLayer), a turn clock
@@ -60,7 +61,7 @@ class CallFlagLayer;
 class ClockSprite;
 class KRAVO_CAlertJuBaoZuoBi;
 class KRAVO_FaceLayer;
-class KRAVO_GameScene;
+class RegionalTableActions;
 class KRAVO_MingCardArea;
 class KRAVO_OutCardArea;
 
@@ -109,9 +110,10 @@ class KRAVO_GameLayer : public RegionalTableView,
     bool init() override;
     ~KRAVO_GameLayer() override;
 
-    // The scene the layer answers to (not retained: it is the layer's parent).
-    void setScene(KRAVO_GameScene* scene) { m_pScene = scene; }
-    KRAVO_GameScene* getGameScene() const { return m_pScene; }
+    // The actions of the scene the layer answers to (not retained: the scene is the layer's
+    // parent); null: the buttons send nothing.
+    void setActions(RegionalTableActions* actions) { m_pActions = actions; }
+    RegionalTableActions* getActions() const { return m_pActions; }
 
     // ---- RoomTableView ----
     void setOwnTable(std::uint32_t table) override { m_dwFirstOwnTable = table; }
@@ -192,7 +194,10 @@ class KRAVO_GameLayer : public RegionalTableView,
     void hideRuleError(float delta = 0.0f);
 
     // ---- Between hands ----
-    void resetTable(bool clearPanels, bool clearOwnPanel);
+    // Which players' panels a reset of the table clears: none, the other seats' (the own one
+    // only loses its ready mark), or the own one too.
+    enum class PanelReset { None, Opponents, All };
+    void resetTable(PanelReset panels);
     // Hides the report button and the report dialog.
     void hideReportDialog(float delta = 0.0f);
     void applySoundSetting();
@@ -268,6 +273,8 @@ class KRAVO_GameLayer : public RegionalTableView,
 
   private:
     // ---- Building (init) ----
+    // A button of the sheet's frames (createFrameButton) that answers onButtonTouch when
+    // `handled`.
     engine::ui::Button* makeButton(const char* normal, const char* pressed, const char* disabled,
                                    bool handled);
     void buildSeats();
@@ -317,7 +324,7 @@ class KRAVO_GameLayer : public RegionalTableView,
     void clearHints();
     void layoutRemainingCards(Seat seat, const regional::tagGameEndInfo& end);
 
-    KRAVO_GameScene* m_pScene = nullptr;  // the parent, not retained
+    RegionalTableActions* m_pActions = nullptr;  // the scene's (the parent), not retained
     // The chair of each seat (own, right, top, left) and the user id shown there (-1: none).
     std::array<std::uint32_t, kSeatCount> m_SeatChairs{};
     std::array<std::int64_t, kSeatCount> m_SeatUserIds{{-1, -1, -1, -1}};

@@ -5,11 +5,9 @@
 #include <optional>
 #include <utility>
 
-#include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Timer.h"
 #include "engine/log/Log.h"
 #include "game/Rules/KRAVO_GameLogic.h"
-#include "game/Table/CardLayer.h"
 #include "game/Table/KRAVO_CAlertJuBaoZuoBi.h"
 #include "game/Table/KRAVO_GameLayer.h"
 #include "game/Table/RegionalTableView.h"
@@ -135,7 +133,7 @@ KRAVO_GameScene::~KRAVO_GameScene() {
 
 RoomTableView* KRAVO_GameScene::makeTableLayer() {
     m_pGameLayer = tableMaker() ? tableMaker()() : KRAVO_GameLayer::create();
-    if (auto* table = dynamic_cast<KRAVO_GameLayer*>(m_pGameLayer)) table->setScene(this);
+    if (auto* table = dynamic_cast<KRAVO_GameLayer*>(m_pGameLayer)) table->setActions(this);
     return m_pGameLayer;
 }
 
@@ -162,14 +160,9 @@ bool KRAVO_GameScene::opponentChair(std::uint32_t userId, std::uint32_t* chair) 
 
 void KRAVO_GameScene::reject(const char* text) {
     m_bRejected = true;
-    getSocket()->close(true, false);
+    getSocket()->close(kNotifyClose, !kWaitForReceiver);
     // A rejection names no room to go to: the text shows and the hall follows.
     onLogonFailed(text, 1);
-}
-
-void KRAVO_GameScene::enableHandTouches() {
-    CardLayer* hand = m_pGameLayer->getCardLayer();
-    if (hand && hand->getTouchListener()) hand->getTouchListener()->setEnabled(true);
 }
 
 int KRAVO_GameScene::drawVoice(int odd, int even) { return (m_VoiceRandom() & 1u) ? odd : even; }
@@ -368,7 +361,7 @@ void KRAVO_GameScene::onJiaoZhuang(const std::uint8_t* body, std::size_t size) {
 
     logic.m_CurrentPlayer = logicChair(call->wNextChair);
     m_pGameLayer->hideCallPanel();
-    m_pGameLayer->unschedule(engine::scheduleSelector(&RegionalTableView::onCallTimeout));
+    m_pGameLayer->cancelCallTimeout();
     m_pGameLayer->onCallTurn(call->wNextChair);
     if (call->wNextChair == records::NONE) decideBanker();
     m_pGameLayer->updateRuleMarks();
@@ -473,7 +466,7 @@ void KRAVO_GameScene::onTanDaRet(const std::uint8_t* body, std::size_t size) {
     m_pGameLayer->showBankerCards(true);
     m_pGameLayer->playSound(kSoundOpenHand);
     m_pGameLayer->hideTandaPanel();
-    m_pGameLayer->unschedule(engine::scheduleSelector(&RegionalTableView::onTandaTimeout));
+    m_pGameLayer->cancelTandaTimeout();
     if (isOwnChair(open->wBanker)) sendGameData(regional::CMD_CS_TANDA_OVER, {});
     m_pGameLayer->updateRuleMarks();
 }
@@ -500,7 +493,7 @@ void KRAVO_GameScene::onBaoDao(const std::uint8_t* body, std::size_t size) {
         return;
     }
     setPlayStatus(regional::GAME_STATE_BAODAO);
-    enableHandTouches();
+    m_pGameLayer->enableHandTouches();
     DoBaoDaoAction();
     m_pGameLayer->updateRuleMarks();
 }
@@ -511,13 +504,12 @@ void KRAVO_GameScene::DoBaoDaoAction() {
     if (isOwnChair(current)) {
         std::vector<int> reportable;
         logic.GetBaoDaoCard(current, reportable);
-        CardLayer* hand = m_pGameLayer->getCardLayer();
         if (reportable.empty())
             engine::log("DoBaoDaoAction(): 获取报道牌错误！");
-        else if (hand)
-            hand->selectCards(reportable);
+        else
+            m_pGameLayer->selectInHand(reportable);
     }
-    enableHandTouches();
+    m_pGameLayer->enableHandTouches();
     m_pGameLayer->onBaoDaoTurn(current);
 }
 
@@ -542,7 +534,7 @@ void KRAVO_GameScene::onBaoDaoRet(const std::uint8_t* body, std::size_t size) {
     if (report->cbGroupCount != 0) m_pGameLayer->showBankerCards(true);
     m_pGameLayer->playSound(kSoundReported);
     m_pGameLayer->hideBaoDaoPanel();
-    m_pGameLayer->unschedule(engine::scheduleSelector(&RegionalTableView::onBaoDaoTimeout));
+    m_pGameLayer->cancelBaoDaoTimeout();
     startDa();
     m_pGameLayer->updateRuleMarks();
 }
@@ -603,7 +595,7 @@ void KRAVO_GameScene::onOutCard(const std::uint8_t* body, std::size_t size) {
 
 bool KRAVO_GameScene::onStartOfPlay(const tagOutCardInfo& info) {
     KRAVO_GameLogic& logic = KRAVO_GameLogic::Instance();
-    enableHandTouches();
+    m_pGameLayer->enableHandTouches();
     m_pGameLayer->updateRuleMarks();
     logic.m_HintList.clear();
     logic.m_HintIndex = 0;
@@ -656,7 +648,7 @@ void KRAVO_GameScene::onPlay(const tagOutCardInfo& info) {
     if (isOwnChair(chair)) {
         // The server played for the player while the controls were up; otherwise the table
         // took the cards out when the player played them.
-        if (m_pGameLayer->isOwnTurnOpen()) removePlayedCards(info);
+        if (m_pGameLayer->isOwnTurnOpen()) m_pGameLayer->removeFromHand(removePlayedCards(info));
     } else if (banker && logic.m_TanDa != 0) {
         removePlayedCards(info);
     } else {
@@ -727,7 +719,7 @@ void KRAVO_GameScene::startTurn(const tagOutCardInfo& info, int seconds) {
         m_pGameLayer->playSound(kSoundBomb);
     }
     m_pGameLayer->hidePlayPanel();
-    m_pGameLayer->unschedule(engine::scheduleSelector(&RegionalTableView::onPlayTimeout));
+    m_pGameLayer->cancelPlayTimeout();
     m_pGameLayer->onPlayerTurn(wireChair(logic.m_CurrentPlayer), seconds);
 }
 
@@ -765,19 +757,17 @@ void KRAVO_GameScene::DelBaoDaoCard(std::uint16_t chair, const tagOutCardInfo& i
             engine::log("GameScene::DelBaoDaoCard : 111 if(!flag)");
 }
 
-void KRAVO_GameScene::removePlayedCards(const tagOutCardInfo& info) {
+std::vector<int> KRAVO_GameScene::removePlayedCards(const tagOutCardInfo& info) {
     const auto chair = static_cast<std::uint16_t>(info.chair);
     std::vector<int>& hand = KRAVO_GameLogic::Instance().m_PlayerCard[chair];
-    CardLayer* view = isOwnChair(chair) ? m_pGameLayer->getCardLayer() : nullptr;
+    std::vector<int> removed;
     for (int card : info.cards) {
         const auto found = std::find(hand.begin(), hand.end(), card);
         if (found == hand.end()) continue;
         hand.erase(found);
-        if (view) {
-            view->removeCard(card);
-            view->relayout();
-        }
+        removed.push_back(card);
     }
+    return removed;
 }
 
 // ---- The end of a hand, the report state ----
@@ -875,7 +865,7 @@ void KRAVO_GameScene::restoreRunningGame() {
                 m_pGameLayer->showCallValue(chair, logic.m_CallScore[chair]);
             }
         }
-        enableHandTouches();
+        m_pGameLayer->enableHandTouches();
         m_pGameLayer->updateRuleMarks();
     }
     restorePhase();

@@ -13,7 +13,8 @@
 // scene closes the connection, shows the command's text and goes back to the hall 1.0 s
 // later, and handles nothing more of that connection. Taken commands keep the rule engine
 // (KRAVO_GameLogic::Instance) in step with the server and show it through the table layer
-// (RegionalTableView).
+// (RegionalTableView). The layer sends the player's requests back through
+// RegionalTableActions, which the scene implements.
 //
 // The pass and follow voices choose between two clips by the parity of a draw from the
 // scene's own generator (std::minstd_rand), seeded once when the scene is made; tests seed it
@@ -31,10 +32,11 @@
 #include "game/Rules/CardRecords.h"
 #include "game/Table/GameRoomScene.h"
 #include "game/Table/Records/RegionalRecords.h"
+#include "game/Table/RegionalTableActions.h"
 
 class RegionalTableView;
 
-class KRAVO_GameScene : public GameRoomScene {
+class KRAVO_GameScene : public GameRoomScene, public RegionalTableActions {
   public:
     static constexpr const char* kOtherRoomText =
         "您已经在其他场的斗地主房间，您不能再进当前级别的斗地主房间！";
@@ -63,18 +65,19 @@ class KRAVO_GameScene : public GameRoomScene {
     // Every packet of the connection, until the scene has rejected one.
     void OnRecv(const tagPacketHead* head, void* body, int bodySize) override;
 
-    // ---- The regional commands the table sends (only while connected) ----
     // The deal's acknowledgement (100,2) with the own chair; a one-shot timer of every deal.
     void sendSendCardOver(float delta = 0.0f);
-    void sendJiaoZhuang(std::uint32_t value);
-    void sendTanDa(std::uint32_t choice);
-    void sendBaoDao(const regional::tagBaoDaoInfo& report);
-    void sendDa(std::uint32_t choice);
-    void sendPassCard();
+
+    // ---- The regional commands the table sends (RegionalTableActions; only while connected) ----
+    void sendJiaoZhuang(std::uint32_t value) override;
+    void sendTanDa(std::uint32_t choice) override;
+    void sendBaoDao(const regional::tagBaoDaoInfo& report) override;
+    void sendDa(std::uint32_t choice) override;
+    void sendPassCard() override;
     // The play with the given chair; at most 33 of its cards (and no more than it holds).
-    void sendOutCard(const tagOutCardInfo& info, std::uint16_t chair);
+    void sendOutCard(const tagOutCardInfo& info, std::uint16_t chair) override;
     // Claims the next daily box of the own record (the table has raised its count).
-    void sendClaimPlayReward(const tagRoomUserInfo& own) { sendOpenTreasureBox(own); }
+    void sendClaimPlayReward(const tagRoomUserInfo& own) override { sendOpenTreasureBox(own); }
 
     // The open-hand and fight turns of the current chair.
     void startTanda();
@@ -110,7 +113,6 @@ class KRAVO_GameScene : public GameRoomScene {
     // Closes the connection and leaves with the text (logged first).
     void reject(const char* text);
     bool isOwnChair(std::uint16_t chair) const { return chair == m_dwChairID; }
-    void enableHandTouches();
     // One voice of two by the parity of the next draw: odd gives `odd`, even `even`.
     int drawVoice(int odd, int even);
 
@@ -133,8 +135,8 @@ class KRAVO_GameScene : public GameRoomScene {
     void startTurn(const tagOutCardInfo& info, int seconds);
     // Keeps the banker's reported cards in step with his plays.
     void DelBaoDaoCard(std::uint16_t chair, const tagOutCardInfo& info);
-    // The play's cards out of the chair's hand (and out of the hand view for the own chair).
-    void removePlayedCards(const tagOutCardInfo& info);
+    // The play's cards out of the chair's hand in the rule engine; the cards it held.
+    std::vector<int> removePlayedCards(const tagOutCardInfo& info);
     void onGameEnd(const std::uint8_t* body, std::size_t size);
     void onReportState(const std::uint8_t* body, std::size_t size);
     // The running game of a scene restore, by playStatus.

@@ -2,14 +2,14 @@
 
 #include "game/Login/ConfirmLayer.h"
 #include "game/Net/GlobalUserData.h"
-#include "game/Table/GameRoomScene.h"
 #include "game/Table/Records/RoomRecords.h"
+#include "game/Table/RoomTableActions.h"
 
-void LeaveTable::leave(GameRoomScene* scene, engine::Node* table, ConfirmLayerDelegate* asker,
+void LeaveTable::leave(RoomTableActions* actions, engine::Node* table, ConfirmLayerDelegate* asker,
                        int zOrder) {
     switch (GlobalUserData::Instance()->m_dwStatus) {
         case room::US_FREE:
-            if (scene) scene->backToHall();
+            if (actions) actions->returnToHall();
             break;
         case room::US_PLAY:
             if (m_pDialog) m_pDialog->removeFromParent();
@@ -20,15 +20,15 @@ void LeaveTable::leave(GameRoomScene* scene, engine::Node* table, ConfirmLayerDe
             }
             break;
         default:
-            if (scene) {
-                scene->sendStandUp();
-                scene->showLobby();
+            if (actions) {
+                actions->sendStandUp();
+                actions->showLobby();
             }
             break;
     }
 }
 
-void LeaveTable::answer(GameRoomScene* scene, bool yes) {
-    if (yes && scene) scene->exitGame();
+void LeaveTable::answer(RoomTableActions* actions, bool yes) {
+    if (yes && actions) actions->exitGame();
     m_pDialog = nullptr;
 }

@@ -7,7 +7,7 @@
 
 class ConfirmLayer;
 class ConfirmLayerDelegate;
-class GameRoomScene;
+class RoomTableActions;
 
 namespace engine {
 class Node;
@@ -15,11 +15,12 @@ class Node;
 
 class LeaveTable {
   public:
-    // The button pressed on `table` (null `scene`: nothing is sent). The question goes over
+    // The button pressed on `table` (null `actions`: nothing is sent). The question goes over
     // the table at `zOrder` and answers `asker`; a question already open is replaced.
-    void leave(GameRoomScene* scene, engine::Node* table, ConfirmLayerDelegate* asker, int zOrder);
+    void leave(RoomTableActions* actions, engine::Node* table, ConfirmLayerDelegate* asker,
+               int zOrder);
     // The question's answer (the dialog has closed itself): yes exits the game.
-    void answer(GameRoomScene* scene, bool yes);
+    void answer(RoomTableActions* actions, bool yes);
 
     // The open question, or null.
     ConfirmLayer* getDialog() const { return m_pDialog; }

@@ -3,7 +3,8 @@
 // (RoomTableView): the four seats, the deal with its face-up card, the calls, the base cards,
 // the open-hand (tanda), report (bao-dao) and fight (da) questions, the play turns, the end of
 // a hand, the marks of the hand and the voices. KRAVO_GameLayer implements it. The scene writes
-// the rule engine (KRAVO_GameLogic::Instance) and then calls these to show it.
+// the rule engine (KRAVO_GameLogic::Instance) and then calls these to show it. The scene only
+// tells the view; the view answers through the scene's actions (RegionalTableActions).
 //
 // The room's operations keep their shared names and reach the regional ones here: the seats
 // (setSeats → updateSeatChairs), a user's panel (updateUserPanel → updateUser), an opponent's
@@ -13,16 +14,15 @@
 // Chairs are 0..3; a chair that is none of the table's seats (65535, or -1 where an int is
 // taken) selects no seat and changes nothing. The answer panels' time-outs are the layer's: it
 // schedules them when it offers the player a choice, and the scene cancels a pending one
-// (unschedules it on the layer) when the server's answer comes first.
+// (cancelCallTimeout and the others) when the server's answer comes first.
 //
 // Main thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "game/Table/Records/RegionalRecords.h"
 #include "game/Table/RoomTableView.h"
-
-class CardLayer;
 
 class RegionalTableView : public RoomTableView {
   public:
@@ -94,9 +94,11 @@ class RegionalTableView : public RoomTableView {
     virtual void showOutCards(std::uint32_t chair) = 0;
     // Empties the four played-card areas.
     virtual void clearOutCards() = 0;
-    // The own hand; its touch listener is enabled by the scene at the start of play and at a
-    // report question.
-    virtual CardLayer* getCardLayer() const = 0;
+    // The own hand takes touches from now on: the scene enables it at the start of play and at
+    // a report question.
+    void enableHandTouches();
+    // Raises the cards in the own hand (the reportable ones of a report question).
+    void selectInHand(const std::vector<int>& cards);
 
     // ---- The end of a hand ----
     // The result of a hand (leaving false), or the whole table cleared (leaving true, with an
@@ -109,6 +111,11 @@ class RegionalTableView : public RoomTableView {
     virtual void onBaoDaoTimeout(float delta) = 0;
     virtual void onDaTimeout(float delta) = 0;
     virtual void onPlayTimeout(float delta) = 0;
+    // A pending time-out no longer runs (nothing happens when none is pending).
+    void cancelCallTimeout();
+    void cancelTandaTimeout();
+    void cancelBaoDaoTimeout();
+    void cancelPlayTimeout();
 
     // ---- The room's operations, by their regional names ----
     void setSeats() final { updateSeatChairs(); }

@@ -7,7 +7,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "game/Net/GlobalUserData.h"
-#include "game/Table/GameRoomScene.h"
+#include "game/Table/RoomTableActions.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void ReportCheatDialog::hide() { setVisible(false); }
 void ReportCheatDialog::onReportTouch(engine::Ref*, TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     hide();
-    if (GameRoomScene* scene = reportScene()) scene->sendReportCheat();
+    if (RoomTableActions* scene = reportScene()) scene->sendReportCheat();
 }
 
 void ReportCheatDialog::onCancelTouch(engine::Ref*, TouchEventType type) {

@@ -3,7 +3,7 @@
 // question "您确定要举报本局游戏有人作弊吗?", a second line the table chooses (whether the player
 // has bound a telephone number), a report button and a cancel button. Either button hides the
 // dialog; the report button also hands the report to the scene the rule set remembers
-// (GameRoomScene::sendReportCheat). DDZ_CAlertJuBaoZuoBi (classic) and KRAVO_CAlertJuBaoZuoBi
+// (RoomTableActions::sendReportCheat). DDZ_CAlertJuBaoZuoBi (classic) and KRAVO_CAlertJuBaoZuoBi
 // (regional) derive from it: they give the picture, the label box and the layout, and keep the
 // scene reports go to.
 //
@@ -22,7 +22,7 @@ class Node;
 class Sprite;
 }  // namespace engine
 
-class GameRoomScene;
+class RoomTableActions;
 
 class ReportCheatDialog : public engine::Layer {
   public:
@@ -74,7 +74,7 @@ class ReportCheatDialog : public engine::Layer {
     // middle left).
     virtual void layOut(const engine::Size& size) = 0;
     // The scene the report goes to, or null.
-    virtual GameRoomScene* reportScene() const = 0;
+    virtual RoomTableActions* reportScene() const = 0;
 
   private:
     Look m_Look;

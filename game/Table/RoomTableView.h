@@ -1,8 +1,9 @@
 #pragma once
 // RoomTableView: what a game scene's room protocol asks of its table layer, in both rule
 // sets: the own seat, the players' panels and state clocks, the treasure box, the ready and
-// change-table buttons, the base score, the reset between games and the automatic readiness.
-// The rule sets' views (ClassicTableView, and the regional one) add their game steps.
+// change-table buttons, the base score, the reset between games and the automatic readiness,
+// and the own hand both rule sets' scenes edit. The rule sets' views (ClassicTableView, and the
+// regional one) add their game steps.
 //
 // The view is the table layer itself, a child of the scene: the scene shows and hides it,
 // and schedules and cancels its timed answers (onUserReady and the rule set's time-outs) on
@@ -11,9 +12,12 @@
 // Main thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/scene/Layer.h"
 #include "game/Table/tagRoomUserInfo.h"
+
+class CardLayer;
 
 class RoomTableView : public engine::Layer {
   public:
@@ -43,6 +47,12 @@ class RoomTableView : public engine::Layer {
     virtual void showPlayerState(bool show, std::uint32_t chair, int seconds, bool offline) = 0;
     // The treasure box from the own user's counters (games today, boxes opened today).
     virtual void showTreasureBox(std::uint32_t playCount, std::uint32_t boxCount) = 0;
+
+    // ---- The own hand ----
+    virtual CardLayer* getCardLayer() const = 0;
+    // Takes the cards out of the own hand view, one by one: a play of the own chair the server
+    // made while the own turn was still open, whose cards are still there.
+    void removeFromHand(const std::vector<int>& cards);
 
     // ---- Buttons and the table ----
     virtual void hideReadyButton() = 0;

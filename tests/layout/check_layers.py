@@ -38,6 +38,10 @@ The game and the programs around it:
   game/Table and servers/ (its scripted room).
 Every include of the project is written from the repository root, so that each edge is seen.
 
+Inside game/Table the includes also run one way between classes: no header/source pair reaches
+itself again through the pairs it includes (a scene includes its table layer, and the layer
+talks back through a narrow interface of actions, never the scene's header).
+
 The tree is found through DDZ_SOURCE_DIR (or the first argument). Prints one line per
 offending include (file:line, the edge, the header) and exits 1; exits 2 when the tree cannot
 be read, so the check never passes on nothing.
@@ -315,6 +319,61 @@ def edge_problem(source, header, quoted, reaching):
     return why
 
 
+def unit(path):
+    """A header/source pair: the path without its suffix."""
+    return os.path.splitext(path)[0]
+
+
+def table_circles(edges):
+    """Include circles between the header/source pairs of game/Table (Records aside): one
+    (source, line number, header, the circle's pairs) per circle, at the include by which the
+    circle's first pair enters it."""
+    graph = {}
+    first_edge = {}
+    for source, number, header, quoted in edges:
+        if not quoted or area(source) != "game/Table" or area(header) != "game/Table":
+            continue
+        src, dst = unit(source), unit(header)
+        if src == dst:
+            continue
+        graph.setdefault(src, set()).add(dst)
+        first_edge.setdefault((src, dst), (source, number, header))
+
+    def path_back(start, to):
+        """The shortest path of pairs from start to `to`, or None."""
+        came_from = {start: None}
+        queue = [start]
+        while queue:
+            node = queue.pop(0)
+            for nxt in sorted(graph.get(node, ())):
+                if nxt in came_from:
+                    continue
+                came_from[nxt] = node
+                if nxt == to:
+                    path = [nxt]
+                    while came_from[path[-1]] is not None:
+                        path.append(came_from[path[-1]])
+                    return list(reversed(path))
+                queue.append(nxt)
+        return None
+
+    circles = []
+    seen = set()
+    for start in sorted(graph):
+        if start in seen:
+            continue
+        for nxt in sorted(graph[start]):
+            back = path_back(nxt, start)
+            if back is None:
+                continue
+            circle = [start] + back
+            seen.update(circle)
+            source, number, header = first_edge[(start, nxt)]
+            circles.append((source, number, header, circle))
+            break
+    return circles
+
+
 def check(root):
     """Runs the check on a tree: (exit status, lines to print)."""
     if not root or not os.path.isdir(os.path.join(root, "engine", "core")):
@@ -340,6 +399,11 @@ def check(root):
         src = area(source) or source.rsplit("/", 1)[0]
         dst = area(header) or header.rsplit("/", 1)[0]
         failures.append(f"{source}:{number}: {src} -> {dst} ({header}): {why}")
+
+    for source, number, header, circle in table_circles(edges):
+        names = " -> ".join(name.rsplit("/", 1)[-1] for name in circle)
+        failures.append(f"{source}:{number}: game/Table -> game/Table ({header}): include circle "
+                        f"{names}")
 
     for edge in sorted(set(ALLOWED_EDGES) - used_allowances):
         failures.append(f"{edge[0]}: the allowed edge to {edge[1]} is gone; take it off the list")

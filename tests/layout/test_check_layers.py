@@ -170,6 +170,39 @@ class LayeringCheck(unittest.TestCase):
             check_layers.ALLOWED_EDGES.clear()
             check_layers.ALLOWED_EDGES.update(original)
 
+    def test_an_include_circle_between_the_tables_classes_fails(self):
+        # (name, files added to the clean tree, the circle's failure line or None for a pass)
+        cases = [
+            ("a scene and its layer include each other",
+             {"game/Table/Scene.h": include("game/Table/Actions.h"),
+              "game/Table/Scene.cpp": include("game/Table/Scene.h", "game/Table/Layer.h"),
+              "game/Table/Layer.h": "",
+              "game/Table/Layer.cpp": include("game/Table/Layer.h", "game/Table/Scene.h")},
+             "game/Table/Layer.cpp:2: game/Table -> game/Table (game/Table/Scene.h): "
+             "include circle Layer -> Scene -> Layer"),
+            ("three classes round",
+             {"game/Table/A.h": include("game/Table/B.h"),
+              "game/Table/B.cpp": include("game/Table/C.h"),
+              "game/Table/C.cpp": include("game/Table/A.h")},
+             "game/Table/A.h:1: game/Table -> game/Table (game/Table/B.h): "
+             "include circle A -> B -> C -> A"),
+            ("the layer talks back through the scene's actions",
+             {"game/Table/Scene.h": include("game/Table/Actions.h"),
+              "game/Table/Scene.cpp": include("game/Table/Scene.h", "game/Table/Layer.h"),
+              "game/Table/Layer.h": include("game/Table/Actions.h"),
+              "game/Table/Layer.cpp": include("game/Table/Layer.h"),
+              "game/Table/Actions.h": ""},
+             None),
+        ]
+        for name, files, failure in cases:
+            with self.subTest(name):
+                status, lines = self.run_on({**CLEAN_TREE, **files})
+                if failure is None:
+                    self.assertEqual(status, 0, "\n".join(lines))
+                else:
+                    self.assertEqual(status, 1, "\n".join(lines))
+                    self.assertEqual(lines[1:], ["  " + failure])
+
     def test_a_tree_not_read_whole_never_passes(self):
         without_net = {k: v for k, v in CLEAN_TREE.items() if not k.startswith("game/Net/")}
         few_includes = {k: v for k, v in CLEAN_TREE.items() if k != "engine/core/Filler.cpp"}

@@ -664,7 +664,7 @@ TEST_F(DDZ_GameLayerTest, ARestoreShowsTheTricksPlaysBeforeTheChairToPlay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        layer->resetTable(true, true);
+        layer->resetTable(DDZ_GameLayer::PanelReset::All);
         rules.Reset();
         rules.m_HandCardList[kOwn] = kHand;
         rules.m_HandCardList[kLeft] = std::vector<int>(15, 54);
