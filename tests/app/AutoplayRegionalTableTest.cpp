@@ -4,6 +4,9 @@
 // deal, the base cards, the open hand, the middle of play and the end, which are written
 // under the test's output directory for a person to look at. The TableChecker finds the
 // room's transcript clean.
+//
+// Room and client run on one virtual time (LockstepServers), so the hand takes the same
+// frames on any machine; the test waits for the hand's end, bounded by virtual time.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +14,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/AutoplayRegionalTable.h"
@@ -19,6 +21,8 @@
 #include "servers/AccountBook.h"
 #include "servers/RoomServer.h"
 #include "tests/game/Table/RegionalSceneFixture.h"
+#include "tests/game/Table/WholeGameRoom.h"
+#include "tests/support/LockstepServers.h"
 #include "tests/support/TableChecker.h"
 
 namespace {
@@ -27,6 +31,11 @@ using test_support::RegionalSceneTest;
 
 // The player is the banker holding seven of a kind.
 constexpr std::uint32_t kSeed = 253;
+constexpr int kOwnChair = 1;
+// Virtual time for the hand (the room's delays and the table's press delays pass in it).
+constexpr double kHandSeconds = 240.0;
+// A dropped player's turn is played by the room after this; the player is never dropped.
+constexpr std::chrono::milliseconds kAwayDelay{20};
 
 bool logged(const std::vector<std::string>& log, const std::string& start) {
     return std::any_of(log.begin(), log.end(),
@@ -46,19 +55,12 @@ class AutoplayRegionalTableTest : public RegionalSceneTest {
             });
             return autoplay;
         });
-        servers::Account player;
-        player.account = "player";
-        player.userId = kOwnId;
-        player.nickname = "玩家";
-        player.coins = 100000;
-        ASSERT_EQ(servers::AccountBook::AddResult::Added, accounts.add(player, kPassword));
-        servers::RoomServer::Options options;
-        options.rules = servers::RuleSet::Regional;
-        options.seed = kSeed;
-        options.playerChair = 1;
-        options.computerDelay = std::chrono::milliseconds(5);
-        room = std::make_unique<servers::RoomServer>(settings, accounts, options);
-        ASSERT_TRUE(room->start());
+        ASSERT_TRUE(test_support::addWholeGamePlayer(accounts, kOwnId, kPassword));
+        room = test_support::startWholeGameRoom(settings, accounts, lockstep.clock(),
+                                                servers::RuleSet::Regional, kSeed, kOwnChair,
+                                                kAwayDelay);
+        ASSERT_TRUE(room);
+        lockstep.addRoom(*room);
     }
 
     void TearDown() override {
@@ -66,8 +68,20 @@ class AutoplayRegionalTableTest : public RegionalSceneTest {
         RegionalSceneTest::TearDown();
     }
 
+    // The room's last packets, for a failure's message.
+    std::string lastPackets(std::size_t count = 16) const {
+        const std::vector<servers::TranscriptEntry> transcript = room->transcript();
+        std::string text;
+        const std::size_t from = transcript.size() > count ? transcript.size() - count : 0;
+        for (std::size_t i = from; i < transcript.size(); ++i)
+            text += "\n  " + transcript[i].line();
+        return text;
+    }
+
+    test_support::LockstepServers lockstep{[this] { return now(); }, [this] { advanceFrames(1); },
+                                           kFrameSeconds};
     servers::AccountBook accounts;
-    std::unique_ptr<servers::RoomServer> room;
+    std::unique_ptr<servers::RoomServer> room;  // on lockstep's clock
     AutoplayRegionalTable* autoplay = nullptr;
     std::vector<std::string> pictures;
     std::vector<std::string> pending;
@@ -76,18 +90,19 @@ class AutoplayRegionalTableTest : public RegionalSceneTest {
 TEST_F(AutoplayRegionalTableTest, PlaysAWholeHandLogsItsStepsAndAsksForItsPictures) {
     ASSERT_FALSE(HasFatalFailure());
     start({RegionalSceneTest::room(room->port())});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-    while (!(autoplay && autoplay->isGameOver())) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the hand did not end";
-        // The table is drawn only for its pictures (each the frame after its step, as the
-        // program writes it), so that the hand takes little time in the sanitizers' builds.
-        game->setVisible(false);
-        advanceFrames(1);
+    // The table is drawn only for its pictures (each the frame after its step, as the program
+    // writes it), so that the hand takes little time in the sanitizers' builds.
+    game->setVisible(false);
+    auto writePictures = [&] {
+        if (pending.empty()) return;
         game->setVisible(true);
         for (const std::string& step : pending) writeFrame("regional-" + step);
         pending.clear();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        game->setVisible(false);
+    };
+    const bool ended = lockstep.stepUntil([&] { return autoplay && autoplay->isGameOver(); },
+                                          kHandSeconds, "the hand's end", writePictures);
+    ASSERT_TRUE(ended) << "the room's last packets:" << lastPackets();
     const std::vector<std::string> expected = {"deal", "basecards", "openhand", "midplay", "end"};
     EXPECT_EQ(expected, pictures);
     const std::vector<std::string>& log = autoplay->getLog();

@@ -19,10 +19,11 @@ class ClassicAutoPlayer {
   public:
     ClassicAutoPlayer(RoomClient& client, std::uint16_t chair) : _client(client), _chair(chair) {}
 
-    // Pumps the client and answers until `done` holds; false on time-out or when the server
-    // closed the connection.
+    // Pumps the client and answers until `done` holds; false when the server closed the
+    // connection or the watchdog (`timeout`) ran out: the room runs in real time, so the wait
+    // is for its state, never a measure of how fast it plays.
     bool playUntil(const std::function<bool()>& done,
-                   std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+                   std::chrono::milliseconds timeout = kClientWait);
 
     int handsEnded() const { return _handsEnded; }
     int playsSeen() const { return _playsSeen; }

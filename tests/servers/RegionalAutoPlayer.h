@@ -52,10 +52,11 @@ class RegionalAutoPlayer {
     int _playsSeen = 0;
 };
 
-// Pumps the client and sends the player's answers until `done` holds; false on time-out or
-// when the server closed the connection.
+// Pumps the client and sends the player's answers until `done` holds; false when the server
+// closed the connection or the watchdog (`timeout`) ran out: the room runs in real time, so the
+// wait is for its state, never a measure of how fast it plays.
 bool playRegional(RoomClient& client, RegionalAutoPlayer& player, std::size_t* handled,
                   const std::function<bool()>& done,
-                  std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+                  std::chrono::milliseconds timeout = kClientWait);
 
 }  // namespace servers_test
