@@ -8,7 +8,7 @@
 #include <string>
 
 #include "servers/RoomServer.h"
-#include "tests/servers/ClassicAutoPlayer.h"
+#include "tests/servers/ClassicScriptedPlayer.h"
 #include "tests/servers/RoomClient.h"
 #include "tests/servers/RoomFixture.h"
 #include "tests/support/LittleEndian.h"
@@ -46,7 +46,7 @@ bool hasEnd(const std::vector<TranscriptEntry>& transcript) {
 TEST(ClassicRoom, PlaysWholeHandsWithAClientThatKeepsTheRules) {
     RoomFixture room(classic(4, 2));
     std::unique_ptr<RoomClient> client = room.seat();
-    ClassicAutoPlayer player(*client, 2);
+    ClassicScriptedPlayer player(*client, 2);
     ASSERT_TRUE(client->send(101, 2));
     ASSERT_TRUE(player.playUntil([&] { return player.handsEnded() == 3; }));
 
@@ -133,7 +133,7 @@ TEST(ClassicRoom, ADroppedPlayerComesBackToItsChairAndTheSceneRestoresItsHand) {
     RoomFixture room(options);
     std::unique_ptr<RoomClient> client = room.seat();
     {
-        ClassicAutoPlayer player(*client, 1);
+        ClassicScriptedPlayer player(*client, 1);
         ASSERT_TRUE(client->send(101, 2));
         ASSERT_TRUE(player.playUntil([&] { return player.playsSeen() >= 5; }));
     }
@@ -157,7 +157,7 @@ TEST(ClassicRoom, ADroppedPlayerComesBackToItsChairAndTheSceneRestoresItsHand) {
     EXPECT_EQ(table->hands[1], scene.chairs[1].hand);
     EXPECT_EQ(table->banker, scene.banker);
 
-    ClassicAutoPlayer player(*back, 1);
+    ClassicScriptedPlayer player(*back, 1);
     ASSERT_TRUE(player.playUntil([&] { return player.handsEnded() == 1; }));
     // The sit-down was ignored: the player was not seated anew during the hand.
     const std::vector<test_support::NetEvent> events = back->received();

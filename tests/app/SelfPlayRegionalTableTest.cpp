@@ -1,4 +1,4 @@
-// `ddz --table regional --autoplay`'s table against the local regional room and its computer
+// `ddz --table regional --self-play`'s table against the local regional room and its computer
 // players: it plays a whole hand by the table's buttons (a call of 3, the open hand, the
 // raised report, no fight, hint then play), logs every step and asks for the pictures of the
 // deal, the base cards, the open hand, the middle of play and the end, which are written
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AutoplayRegionalTable.h"
+#include "app/SelfPlayRegionalTable.h"
 #include "engine/scene/Scene.h"
 #include "servers/AccountBook.h"
 #include "servers/RoomServer.h"
@@ -42,18 +42,18 @@ bool logged(const std::vector<std::string>& log, const std::string& start) {
                        [&](const std::string& line) { return line.rfind(start, 0) == 0; });
 }
 
-class AutoplayRegionalTableTest : public RegionalSceneTest {
+class SelfPlayRegionalTableTest : public RegionalSceneTest {
   protected:
     void SetUp() override {
         RegionalSceneTest::SetUp();
         if (HasFatalFailure()) return;
         KRAVO_GameScene::setTableMaker([this]() -> RegionalTableView* {
-            autoplay = AutoplayRegionalTable::create();
-            autoplay->setCaptureRequest([this](const std::string& step) {
+            selfPlay = SelfPlayRegionalTable::create();
+            selfPlay->setCaptureRequest([this](const std::string& step) {
                 pictures.push_back(step);
                 pending.push_back(step);
             });
-            return autoplay;
+            return selfPlay;
         });
         ASSERT_TRUE(test_support::addWholeGamePlayer(accounts, kOwnId, kPassword));
         room = test_support::startWholeGameRoom(settings, accounts, lockstep.clock(),
@@ -82,12 +82,12 @@ class AutoplayRegionalTableTest : public RegionalSceneTest {
                                            kFrameSeconds};
     servers::AccountBook accounts;
     std::unique_ptr<servers::RoomServer> room;  // on lockstep's clock
-    AutoplayRegionalTable* autoplay = nullptr;
+    SelfPlayRegionalTable* selfPlay = nullptr;
     std::vector<std::string> pictures;
     std::vector<std::string> pending;
 };
 
-TEST_F(AutoplayRegionalTableTest, PlaysAWholeHandLogsItsStepsAndAsksForItsPictures) {
+TEST_F(SelfPlayRegionalTableTest, PlaysAWholeHandLogsItsStepsAndAsksForItsPictures) {
     ASSERT_FALSE(HasFatalFailure());
     start({RegionalSceneTest::room(room->port())});
     // The table is drawn only for its pictures (each the frame after its step, as the program
@@ -100,12 +100,12 @@ TEST_F(AutoplayRegionalTableTest, PlaysAWholeHandLogsItsStepsAndAsksForItsPictur
         pending.clear();
         game->setVisible(false);
     };
-    const bool ended = lockstep.stepUntil([&] { return autoplay && autoplay->isGameOver(); },
+    const bool ended = lockstep.stepUntil([&] { return selfPlay && selfPlay->isGameOver(); },
                                           kHandSeconds, "the hand's end", writePictures);
     ASSERT_TRUE(ended) << "the room's last packets:" << lastPackets();
     const std::vector<std::string> expected = {"deal", "basecards", "openhand", "midplay", "end"};
     EXPECT_EQ(expected, pictures);
-    const std::vector<std::string>& log = autoplay->getLog();
+    const std::vector<std::string>& log = selfPlay->getLog();
     for (const char* step :
          {"deal to chair 1: ", "call chair 1: 3", "banker chair 1 with a call of 3",
           "open hand chair 1: ", "report chair 1: 1 group(s)", "play chair 1: ", "hand end: "})
