@@ -48,7 +48,23 @@ TEST(ClassicRoom, PlaysWholeHandsWithAClientThatKeepsTheRules) {
     std::unique_ptr<RoomClient> client = room.seat();
     ClassicScriptedPlayer player(*client, 2);
     ASSERT_TRUE(client->send(101, 2));
-    ASSERT_TRUE(player.playUntil([&] { return player.handsEnded() == 3; }));
+    // Ready after the first two hands only: a fourth hand would start while the third's
+    // records are counted.
+    ASSERT_TRUE(player.playUntil([&] {
+        if (player.handsEnded() >= 2) player.readyAfterEachHand = false;
+        return player.handsEnded() == 3;
+    }));
+    // The player's score the last end settled follows it in a packet of its own.
+    ASSERT_TRUE(client->pumpUntil([&] {
+        bool told = false;
+        for (const test_support::NetEvent& event : client->received()) {
+            if (event.mainCmd == 100 && event.subCmd == 12) told = false;
+            if (event.mainCmd == 2 && event.subCmd == 102 && event.body.size() >= 36 &&
+                test_support::readLe32(&event.body[32]) == kPlayerId)
+                told = true;
+        }
+        return told;
+    })) << "no score of the player after the last hand's end";
 
     // Stopped, the server has written every seat's copy of what it sent.
     room.server->stop();
