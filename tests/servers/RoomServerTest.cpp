@@ -242,9 +242,10 @@ TEST(RoomServer, TellsAClientOfAnotherRuleSetToUpgradeAndClosesIt) {
 }
 
 TEST(RoomServer, AnswersOtherThreadsAtOnceWhileTheRoomIsQuiet) {
-    // A seated player who is not ready: nothing happens in the room until the next probe.
+    // A seated player who is not ready: nothing happens in the room until the next probe, far
+    // beyond the watchdog.
     RoomServer::Options options = classicOptions();
-    options.heartbeatInterval = milliseconds(60000);
+    options.heartbeatInterval = std::chrono::minutes(30);
     RoomFixture room(options);
     std::unique_ptr<RoomClient> client = room.seat();
     const auto start = std::chrono::steady_clock::now();
@@ -252,8 +253,8 @@ TEST(RoomServer, AnswersOtherThreadsAtOnceWhileTheRoomIsQuiet) {
     EXPECT_EQ(1u, room.server->connections());
     EXPECT_FALSE(room.server->tableOf(kSecondId));
     EXPECT_FALSE(room.server->dropUser(kSecondId));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
-        << "the answers did not wait for the next probe";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kClientWait)
+        << "the answers waited for the next probe";
     ASSERT_TRUE(table);
     EXPECT_EQ(0, table->table);
     EXPECT_EQ(0, table->phase);
