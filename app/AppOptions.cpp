@@ -8,11 +8,14 @@
 
 const char* const kAppUsage =
     "[--headless | --window] [--frames N] [--capture FILE.png] [--input-script FILE] "
-    "[--signal-first-frame] [--table classic|regional [--autoplay] [--capture-dir DIR]]";
+    "[--signal-first-frame] [--table classic|regional [--self-play] [--capture-dir DIR]]";
 
 namespace {
 
 constexpr int kMistake = 2;
+constexpr const char* kSelfPlay = "--self-play";
+// The option's first name, kept so that commands written for it still run.
+constexpr const char* kSelfPlayAlias = "--autoplay";
 
 // The text as a message shows it: quoted, control bytes escaped.
 std::string quoted(const std::string& text) {
@@ -109,8 +112,9 @@ AppOptionsResult parseAppOptions(int argc, char** argv) {
             if (value != "classic" && value != "regional")
                 return mistake("--table takes classic or regional, not " + quoted(value), false);
             options.table = value;
-        } else if (arg == "--autoplay") {
-            options.autoplay = true;
+        } else if (arg == kSelfPlay || arg == kSelfPlayAlias) {
+            options.selfPlay = true;
+            options.selfPlaySpelling = arg;
         } else if (arg == "--capture-dir") {
             if (value.empty()) return mistake("--capture-dir takes a directory, not ''", false);
             options.captureDir = value;
@@ -120,9 +124,10 @@ AppOptionsResult parseAppOptions(int argc, char** argv) {
             return mistake("unexpected argument " + quoted(arg), true);
         }
     }
-    if ((options.autoplay || !options.captureDir.empty()) && options.table.empty())
+    if ((options.selfPlay || !options.captureDir.empty()) && options.table.empty())
         return mistake(
-            std::string(options.autoplay ? "--autoplay" : "--capture-dir") + " needs --table",
+            (options.selfPlay ? options.selfPlaySpelling : std::string("--capture-dir")) +
+                " needs --table",
             true);
     result.run = true;
     return result;

@@ -2,7 +2,7 @@
 // The command line of `ddz`:
 //
 //     ddz [--headless | --window] [--frames N] [--capture FILE.png] [--input-script FILE]
-//         [--signal-first-frame] [--table classic|regional [--autoplay] [--capture-dir DIR]]
+//         [--signal-first-frame] [--table classic|regional [--self-play] [--capture-dir DIR]]
 //
 // --headless draws without a window in virtual time (frames as fast as they draw, each one
 // a sixtieth of a second of the game's clock); --window opens a window and runs in real time.
@@ -18,13 +18,14 @@
 // --table classic (or regional) signs in on the settings' login server with the account of
 // $DDZ_TABLE_ACCOUNT and $DDZ_TABLE_PASSWORD (scripts/run.sh gives the local servers' demo
 // account) and takes the player straight to the classic (four-player regional) rooms it lists
-// (TableSignIn.h). --autoplay plays there by the table's buttons, prints the game log and ends
-// the program once the game is over (a headless run then draws as many frames as the game
-// takes): on the classic table the lowest bid, no doubling, hint then play; on the regional
-// one a call of 3, an open hand and the raised report when the player is the banker, no
-// fight, hint then play. --capture-dir writes a picture of each step of that game into the
-// directory, made when missing: classic deal.png, banker.png, midplay.png, end.png; regional
-// deal.png, basecards.png, openhand.png, midplay.png, end.png.
+// (TableSignIn.h). --self-play (its first name, --autoplay, is still accepted) plays there by
+// the table's buttons, prints the game log and ends the program once the game is over (a
+// headless run then draws as many frames as the game takes): on the classic table the lowest
+// bid, no doubling, hint then play; on the regional one a call of 3, an open hand and the
+// raised report when the player is the banker, no fight, hint then play. --capture-dir
+// writes a picture of each step of that game into the directory, made when missing: classic
+// deal.png, banker.png, midplay.png, end.png; regional deal.png, basecards.png, openhand.png,
+// midplay.png, end.png.
 //
 // A mistake is one line on standard error naming the option (with the usage on that line
 // where the arguments went astray) and exit status 2; --help prints the usage line and exits
@@ -43,7 +44,8 @@ struct AppOptions {
     std::string inputScript;
     bool signalFirstFrame = false;
     std::string table;  // "", "classic" or "regional"
-    bool autoplay = false;
+    bool selfPlay = false;
+    std::string selfPlaySpelling;  // "--self-play" or its older name "--autoplay", as given
     std::string captureDir;
 };
 

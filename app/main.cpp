@@ -9,7 +9,7 @@
 //
 // Exit status: 0 when the run ended as asked (its frames drawn, or ended by a signal or the
 // window) and the capture, when asked for, was written; 1 when the program could not run or
-// write the capture, an autoplayed run gave up, or the input script did not run to its end (a
+// write the capture, an self-played run gave up, or the input script did not run to its end (a
 // wait whose text did not come, or the run's last frame before the script's last step); 2 for a
 // mistake on the command line or in the input script, found before the run starts. With an
 // input script the run ends a second (InputScript::kTailFrames) after the script's last step,
@@ -28,10 +28,10 @@
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "app/AppOptions.h"
-#include "app/AutoplayRegionalTable.h"
-#include "app/AutoplayTable.h"
 #include "app/FrameCapture.h"
 #include "app/InputScript.h"
+#include "app/SelfPlayRegionalTable.h"
+#include "app/SelfPlayTable.h"
 #include "app/ShutdownSignals.h"
 #include "app/TableSignIn.h"
 #include "engine/app/Application.h"
@@ -161,8 +161,8 @@ std::optional<std::string> launch(AppController& controller, engine::EAGLView::S
     return engine::EAGLView::lastCreateFailure();
 }
 
-// What --table and --autoplay add to a run: the table layer the chosen game's scene builds,
-// the pictures its steps ask for, whether its game is over, and why an autoplayed run gives up.
+// What --table and --self-play add to a run: the table layer the chosen game's scene builds,
+// the pictures its steps ask for, whether its game is over, and why an self-played run gives up.
 class TableRun {
   public:
     explicit TableRun(const AppOptions& options) : _options(options) {
@@ -172,12 +172,12 @@ class TableRun {
         _endObserver = engine::NotificationCenter::getInstance().addObserver(
             engine::kApplicationWillTerminate, this,
             [this](const engine::Notification&) { forgetTable(); });
-        if (!options.autoplay) return;
+        if (!options.selfPlay) return;
         auto request = [this](const std::string& step) { _pending.push_back(step); };
         auto shown = [this](const std::string& step) { _written = writePicture(step) && _written; };
         if (options.table == "regional") {
             KRAVO_GameScene::setTableMaker([this, request, shown]() -> RegionalTableView* {
-                AutoplayRegionalTable* table = AutoplayRegionalTable::create();
+                SelfPlayRegionalTable* table = SelfPlayRegionalTable::create();
                 if (!table) return nullptr;
                 table->setCaptureRequest(request);
                 table->setShownFrameCaptureRequest(shown);
@@ -187,7 +187,7 @@ class TableRun {
             return;
         }
         DDZ_GameScene::setTableMaker([this, request, shown]() -> ClassicTableView* {
-            AutoplayTable* table = AutoplayTable::create();
+            SelfPlayTable* table = SelfPlayTable::create();
             if (!table) return nullptr;
             table->setCaptureRequest(request);
             table->setShownFrameCaptureRequest(shown);
@@ -207,16 +207,16 @@ class TableRun {
         return (_table && _table->isGameOver()) || (_regional && _regional->isGameOver());
     }
 
-    // An autoplayed run in which no hand has been dealt after this many frames gives up.
+    // An self-played run in which no hand has been dealt after this many frames gives up.
     static constexpr unsigned long kTableWaitFrames = 3600;
-    // Why an autoplayed run gives up after the frames presented so far; empty while it plays
+    // Why an self-played run gives up after the frames presented so far; empty while it plays
     // on. Called once a frame: it watches the table layer leave its scene.
     std::string givingUp(unsigned long presented) {
-        if (!_options.autoplay) return {};
+        if (!_options.selfPlay) return {};
         const engine::Node* layer = _table ? static_cast<const engine::Node*>(_table.get())
                                            : static_cast<const engine::Node*>(_regional.get());
-        const AutoplayJournal* journal =
-            _table ? static_cast<const AutoplayJournal*>(_table.get()) : _regional.get();
+        const SelfPlayJournal* journal =
+            _table ? static_cast<const SelfPlayJournal*>(_table.get()) : _regional.get();
         if (layer && layer->isRunning()) _tableRan = true;
         // The scene goes back to the hall when the room refuses the player (too few coins,
         // every room full, a refused logon) or the connection ends: nothing brings it back.
@@ -260,8 +260,8 @@ class TableRun {
     engine::EAGLView* _surface = nullptr;
     engine::NotificationCenter::ObserverId _endObserver = 0;
     // Retained: they may outlive their scenes.
-    engine::RefPtr<AutoplayTable> _table;
-    engine::RefPtr<AutoplayRegionalTable> _regional;
+    engine::RefPtr<SelfPlayTable> _table;
+    engine::RefPtr<SelfPlayRegionalTable> _regional;
     bool _tableRan = false;
     std::vector<std::string> _pending;
     bool _written = true;
@@ -276,9 +276,9 @@ int main(int argc, char** argv) {
 
     const engine::EAGLView::SurfaceKind kind = surfaceKind(options.surface);
     const bool windowed = kind == engine::EAGLView::SurfaceKind::Window;
-    // An autoplayed game ends the run itself; headless it draws as many frames as it takes.
+    // An self-played game ends the run itself; headless it draws as many frames as it takes.
     const unsigned long headlessDefault =
-        options.autoplay ? AppOptions::kMaxFrames : AppOptions::kDefaultHeadlessFrames;
+        options.selfPlay ? AppOptions::kMaxFrames : AppOptions::kDefaultHeadlessFrames;
     const unsigned long limit =
         options.frames != 0 ? options.frames : (windowed ? 0 : headlessDefault);
 
@@ -346,7 +346,7 @@ int main(int argc, char** argv) {
     }
     const bool endedEarly = loop.isStopRequested();
     if (!givenUp.empty())
-        std::fprintf(stderr, "ddz: --autoplay reached no %s game: %s\n", options.table.c_str(),
+        std::fprintf(stderr, "ddz: --self-play reached no %s game: %s\n", options.table.c_str(),
                      givenUp.c_str());
     const unsigned long drawn = surface.presentedFrames();
     const std::string scriptFailure = endedEarly ? std::string() : script.failure(drawn);

@@ -23,9 +23,9 @@
 #                    installed, built or started)
 #   --help           this text
 # Every other argument goes to ddz (--window, --headless, --frames N, --capture FILE.png,
-# --input-script FILE, --table classic|regional, --autoplay, --capture-dir DIR; see the
-# README). An autoplayed game (--autoplay) ends the run itself: headless it is given no frame
-# limit. A mistake in the arguments is one line and exit status 2.
+# --input-script FILE, --table classic|regional, --self-play (or its first name --autoplay),
+# --capture-dir DIR; see the README). A self-played game (--self-play) ends the run itself:
+# headless it is given no frame limit. A mistake in the arguments is one line and exit status 2.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -69,9 +69,10 @@ if ! [[ "$jobs" =~ ^[1-9][0-9]{0,3}$ ]]; then
 fi
 
 # ddz's options, read as ddz reads them (ddz checks them again), before anything is installed,
-# built or started. Sets: surface (""/--headless/--window), autoplay, frames, capture.
+# built or started. Sets: surface (""/--headless/--window), self_play, frames, capture.
 surface=""
-autoplay=0
+self_play=0
+self_play_option=""
 table=""
 frames=""
 capture=""
@@ -119,13 +120,18 @@ check_ddz_args() {
         if [ -z "$value" ]; then mistake "ddz's --capture-dir takes a directory, not ''"; fi
         capture_dir=$value
         ;;
-      --autoplay) autoplay=1 ;;
+      --self-play|--autoplay)
+        self_play=1
+        self_play_option=$arg
+        ;;
       --signal-first-frame) ;;
       -*) mistake "unknown option '$arg' (see scripts/run.sh --help)" ;;
       *) mistake "unexpected argument '$arg' (see scripts/run.sh --help)" ;;
     esac
   done
-  if [ -z "$table" ] && [ "$autoplay" -eq 1 ]; then mistake "ddz's --autoplay needs --table"; fi
+  if [ -z "$table" ] && [ "$self_play" -eq 1 ]; then
+    mistake "ddz's $self_play_option needs --table"
+  fi
   if [ -z "$table" ] && [ -n "$capture_dir" ]; then
     mistake "ddz's --capture-dir needs --table"
   fi
@@ -160,8 +166,8 @@ if [ -n "$surface" ]; then
   if [ "$surface" = --window ]; then
     plan="ddz opens a window (--window)"
     if [ -n "$frames" ]; then plan+=" for $frames frames"; else plan+="; closing it ends the run"; fi
-  elif [ "$autoplay" -eq 1 ]; then
-    plan="ddz runs headless (--headless) until the autoplayed game is over"
+  elif [ "$self_play" -eq 1 ]; then
+    plan="ddz runs headless (--headless) until the self-played game is over"
   else
     plan="ddz runs headless (--headless) for ${frames:-$ddz_headless_frames} frames"
   fi
@@ -169,9 +175,9 @@ elif [ "$display_seen" -eq 1 ]; then
   mode=window
   plan="ddz opens a window"
   if [ -n "$frames" ]; then plan+=" for $frames frames"; else plan+="; closing it or Ctrl-C ends the run"; fi
-elif [ "$autoplay" -eq 1 ]; then
-  mode=headless-autoplay
-  plan="$display_note: the autoplayed game runs headless and ends the run"
+elif [ "$self_play" -eq 1 ]; then
+  mode=headless-self-play
+  plan="$display_note: the self-played game runs headless and ends the run"
 elif [ ${#ddz_args[@]} -eq 0 ] && [ -z "$settings" ]; then
   mode=headless-game
   plan="$display_note: one classic game plays itself headless and ends the run; its pictures go"
@@ -290,12 +296,12 @@ case "$mode" in
   window)
     "$ddz" --window "${ddz_args[@]}" || status=$?
     ;;
-  headless-autoplay)
+  headless-self-play)
     "$ddz" --headless "${ddz_args[@]}" || status=$?
     ;;
   headless-game)
     mkdir -p "$pictures"
-    "$ddz" --headless --table classic --autoplay --capture-dir "$pictures" || status=$?
+    "$ddz" --headless --table classic --self-play --capture-dir "$pictures" || status=$?
     if [ "$status" -eq 0 ]; then ls "$pictures"/*.png; fi
     ;;
   headless-frames)

@@ -1,6 +1,8 @@
 #include "servers/RoomConnection.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +19,12 @@ RoomConnection::RoomConnection(int fd, const PacketCipherSettings& settings)
     : _fd(fd), _cipher(settings) {
     const int flags = fcntl(_fd, F_GETFL, 0);
     if (flags >= 0) fcntl(_fd, F_SETFL, flags | O_NONBLOCK);
+    // The room's records are small and come in quick runs (a computer player's play right
+    // after the one before it). With Nagle's algorithm the kernel would hold each one back
+    // until the client acknowledged the last, and a client with nothing to send acknowledges
+    // late: a run would reach the table tens of milliseconds apart, whatever the room's clock.
+    const int noDelay = 1;
+    setsockopt(_fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
 }
 
 RoomConnection::~RoomConnection() { close(); }

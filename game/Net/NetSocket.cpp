@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -97,7 +99,14 @@ int connectAddress(const addrinfo& address, const char* host, const std::atomic<
     } else if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
         error = errno == EINPROGRESS ? finishConnect(fd, cancel) : errno;
     }
-    if (error == 0 && setBlocking(fd, true)) return fd;
+    if (error == 0 && setBlocking(fd, true)) {
+        // Game packets are small and each is answered by the room at once; without this the
+        // kernel holds a packet sent right after another until the room has acknowledged the
+        // first, which a room with nothing to answer does only after its delayed-ack timer.
+        const int noDelay = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        return fd;
+    }
     if (error == 0) error = errno;
     netLog("can't connect to %s: %s\n", host, errorText(error, text, sizeof text));
     shutdown(fd, SHUT_RDWR);

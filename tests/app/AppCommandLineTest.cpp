@@ -40,18 +40,19 @@ TEST(AppOptions, ReadsEachOption) {
     EXPECT_TRUE(all.options.signalFirstFrame);
     EXPECT_EQ(parse({"--window", "--window"}).options.surface, AppOptions::Surface::Window);
     EXPECT_TRUE(all.options.table.empty());
-    EXPECT_FALSE(all.options.autoplay);
+    EXPECT_FALSE(all.options.selfPlay);
 
     const AppOptionsResult table =
-        parse({"--table", "classic", "--autoplay", "--capture-dir", "shots"});
+        parse({"--table", "classic", "--self-play", "--capture-dir", "shots"});
     ASSERT_TRUE(table.run);
     EXPECT_EQ(table.options.table, "classic");
-    EXPECT_TRUE(table.options.autoplay);
+    EXPECT_TRUE(table.options.selfPlay);
     EXPECT_EQ(table.options.captureDir, "shots");
+    // The option's first name still works.
     const AppOptionsResult regional = parse({"--table", "regional", "--autoplay"});
     ASSERT_TRUE(regional.run);
     EXPECT_EQ(regional.options.table, "regional");
-    EXPECT_TRUE(regional.options.autoplay);
+    EXPECT_TRUE(regional.options.selfPlay);
 
     const AppOptionsResult help = parse({"--help"});
     EXPECT_FALSE(help.run);
@@ -79,6 +80,7 @@ TEST(AppOptions, AMistakeIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
         {{"--table", "four"}, "--table takes classic or regional, not 'four'"},
         {{"--table"}, "--table needs a value"},
+        {{"--self-play"}, "--self-play needs --table"},
         {{"--autoplay"}, "--autoplay needs --table"},
         {{"--capture-dir", "shots"}, "--capture-dir needs --table"},
         {{"--table", "classic", "--capture-dir", ""}, "--capture-dir takes a directory"},

@@ -1,4 +1,4 @@
-// The pictures of an autoplayed classic game against a scripted room: the deal's picture is of
+// The pictures of an self-played classic game against a scripted room: the deal's picture is of
 // a frame drawn before the banker is shown, however quickly the bidding ends, and it waits for
 // the hand to slide in when the bidding leaves it the time.
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AutoplayTable.h"
+#include "app/SelfPlayTable.h"
 #include "engine/app/Director.h"
 #include "tests/game/Table/ClassicSceneFixture.h"
 
@@ -37,11 +37,11 @@ class TablePicturesTest : public ClassicSceneTest {
         ClassicSceneTest::SetUp();
         if (HasFatalFailure()) return;
         DDZ_GameScene::setTableMaker([this]() -> ClassicTableView* {
-            autoplay = AutoplayTable::create();
-            autoplay->setCaptureRequest([this](const std::string& step) { note(step, 0); });
-            autoplay->setShownFrameCaptureRequest(
+            selfPlay = SelfPlayTable::create();
+            selfPlay->setCaptureRequest([this](const std::string& step) { note(step, 0); });
+            selfPlay->setShownFrameCaptureRequest(
                 [this](const std::string& step) { note(step, 1); });
-            return autoplay;
+            return selfPlay;
         });
         seat(5, kOwn);
     }
@@ -51,7 +51,7 @@ class TablePicturesTest : public ClassicSceneTest {
         picture.step = step;
         picture.frame = engine::Director::getInstance()->getTotalFrames() - framesBack;
         picture.handInPlace = true;
-        for (const CardSprite* card : autoplay->getCardLayer()->getCards())
+        for (const CardSprite* card : selfPlay->getCardLayer()->getCards())
             picture.handInPlace =
                 picture.handInPlace &&
                 card->getActionManager()->getNumberOfRunningActionsInTarget(card) == 0;
@@ -75,7 +75,7 @@ class TablePicturesTest : public ClassicSceneTest {
         return found == pictures.end() ? nullptr : &*found;
     }
 
-    AutoplayTable* autoplay = nullptr;
+    SelfPlayTable* selfPlay = nullptr;
     std::vector<Picture> pictures;
 };
 

@@ -1,5 +1,5 @@
 // `ddz --table` run as a user runs it, against a login server and rooms of both rule sets
-// started in the test: a signal mid-game ends the run in order, an autoplayed run gives up when
+// started in the test: a signal mid-game ends the run in order, an self-played run gives up when
 // the room sends it back to the hall or deals no hand, and a table run holds one login session,
 // closed after its logon.
 
@@ -118,7 +118,7 @@ TEST_F(TableRunTest, ASignalMidGameEndsTheRunInOrder) {
     ASSERT_FALSE(HasFatalFailure());
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.table) + " " + row.account);
-        Child child = startTable(row.account, {"--headless", "--table", row.table, "--autoplay",
+        Child child = startTable(row.account, {"--headless", "--table", row.table, "--self-play",
                                                "--frames", kFrameBound});
         ASSERT_GT(child.pid, 0);
         std::string out;
@@ -132,32 +132,32 @@ TEST_F(TableRunTest, ASignalMidGameEndsTheRunInOrder) {
     }
 }
 
-TEST_F(TableRunTest, AutoplayGivesUpWhenTheRoomSendsThePlayerBackToTheHall) {
+TEST_F(TableRunTest, SelfPlayGivesUpWhenTheRoomSendsThePlayerBackToTheHall) {
     // Too few coins for the table: the room lets the player in, the scene goes back to the hall.
     startServers({"poor"}, kTooFewCoins);
     ASSERT_FALSE(HasFatalFailure());
     for (const char* table : {"classic", "regional"}) {
         SCOPED_TRACE(table);
         const Finished finished = program_test::finish(startTable(
-            "poor", {"--headless", "--table", table, "--autoplay", "--frames", kFrameBound}));
+            "poor", {"--headless", "--table", table, "--self-play", "--frames", kFrameBound}));
         EXPECT_EQ(finished.status, 1) << finished.out << finished.err;
-        EXPECT_NE(finished.err.find(std::string("ddz: --autoplay reached no ") + table +
+        EXPECT_NE(finished.err.find(std::string("ddz: --self-play reached no ") + table +
                                     " game: the room sent the player back to the hall"),
                   std::string::npos)
             << finished.err;
     }
 }
 
-TEST_F(TableRunTest, AutoplayGivesUpWhenNoHandIsDealt) {
+TEST_F(TableRunTest, SelfPlayGivesUpWhenNoHandIsDealt) {
     startServers({"player1"}, kEnoughCoins);
     ASSERT_FALSE(HasFatalFailure());
     // The room takes the connection and never answers the logon.
     rooms.front()->setScript({servers::RoomStep::awaitClose(kSilentRoom)});
     const Finished finished = program_test::finish(startTable(
-        "player1", {"--headless", "--table", "classic", "--autoplay", "--frames", kFrameBound}));
+        "player1", {"--headless", "--table", "classic", "--self-play", "--frames", kFrameBound}));
     EXPECT_EQ(finished.status, 1) << finished.out << finished.err;
     EXPECT_NE(finished.err.find(
-                  "ddz: --autoplay reached no classic game: no hand was dealt within 3600 frames"),
+                  "ddz: --self-play reached no classic game: no hand was dealt within 3600 frames"),
               std::string::npos)
         << finished.err;
 }

@@ -18,7 +18,9 @@ using engine::network::HttpClient;
 using engine::network::HttpRequest;
 using engine::network::HttpResponse;
 
-constexpr std::chrono::seconds kWaitLimit{20};
+// A watchdog only: the wait is for the request's outcome, which a loaded machine under a
+// sanitizer may take long to bring.
+constexpr std::chrono::minutes kWaitLimit{2};
 
 void tick() {
     if (engine::Scheduler* scheduler = engine::DirectorServices::get().getScheduler())

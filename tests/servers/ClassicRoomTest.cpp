@@ -8,7 +8,7 @@
 #include <string>
 
 #include "servers/RoomServer.h"
-#include "tests/servers/ClassicAutoPlayer.h"
+#include "tests/servers/ClassicScriptedPlayer.h"
 #include "tests/servers/RoomClient.h"
 #include "tests/servers/RoomFixture.h"
 #include "tests/support/LittleEndian.h"
@@ -46,9 +46,25 @@ bool hasEnd(const std::vector<TranscriptEntry>& transcript) {
 TEST(ClassicRoom, PlaysWholeHandsWithAClientThatKeepsTheRules) {
     RoomFixture room(classic(4, 2));
     std::unique_ptr<RoomClient> client = room.seat();
-    ClassicAutoPlayer player(*client, 2);
+    ClassicScriptedPlayer player(*client, 2);
     ASSERT_TRUE(client->send(101, 2));
-    ASSERT_TRUE(player.playUntil([&] { return player.handsEnded() == 3; }));
+    // Ready after the first two hands only: a fourth hand would start while the third's
+    // records are counted.
+    ASSERT_TRUE(player.playUntil([&] {
+        if (player.handsEnded() >= 2) player.readyAfterEachHand = false;
+        return player.handsEnded() == 3;
+    }));
+    // The player's score the last end settled follows it in a packet of its own.
+    ASSERT_TRUE(client->pumpUntil([&] {
+        bool told = false;
+        for (const test_support::NetEvent& event : client->received()) {
+            if (event.mainCmd == 100 && event.subCmd == 12) told = false;
+            if (event.mainCmd == 2 && event.subCmd == 102 && event.body.size() >= 36 &&
+                test_support::readLe32(&event.body[32]) == kPlayerId)
+                told = true;
+        }
+        return told;
+    })) << "no score of the player after the last hand's end";
 
     // Stopped, the server has written every seat's copy of what it sent.
     room.server->stop();
@@ -133,7 +149,7 @@ TEST(ClassicRoom, ADroppedPlayerComesBackToItsChairAndTheSceneRestoresItsHand) {
     RoomFixture room(options);
     std::unique_ptr<RoomClient> client = room.seat();
     {
-        ClassicAutoPlayer player(*client, 1);
+        ClassicScriptedPlayer player(*client, 1);
         ASSERT_TRUE(client->send(101, 2));
         ASSERT_TRUE(player.playUntil([&] { return player.playsSeen() >= 5; }));
     }
@@ -157,7 +173,7 @@ TEST(ClassicRoom, ADroppedPlayerComesBackToItsChairAndTheSceneRestoresItsHand) {
     EXPECT_EQ(table->hands[1], scene.chairs[1].hand);
     EXPECT_EQ(table->banker, scene.banker);
 
-    ClassicAutoPlayer player(*back, 1);
+    ClassicScriptedPlayer player(*back, 1);
     ASSERT_TRUE(player.playUntil([&] { return player.handsEnded() == 1; }));
     // The sit-down was ignored: the player was not seated anew during the hand.
     const std::vector<test_support::NetEvent> events = back->received();

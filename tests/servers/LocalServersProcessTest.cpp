@@ -31,8 +31,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds kStartLimit{15000};
-constexpr milliseconds kExitLimit{10000};
+// Watchdogs only: the waits are for a line or the program's end, which a loaded machine under
+// a sanitizer may take long to reach.
+constexpr milliseconds kStartLimit{std::chrono::minutes(2)};
+constexpr milliseconds kExitLimit{std::chrono::minutes(2)};
 
 // One run of the program with its standard output and error on a pipe.
 class LocalServersProcess {

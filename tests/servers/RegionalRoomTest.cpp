@@ -9,7 +9,7 @@
 #include <string>
 
 #include "servers/RoomServer.h"
-#include "tests/servers/RegionalAutoPlayer.h"
+#include "tests/servers/RegionalScriptedPlayer.h"
 #include "tests/servers/RoomClient.h"
 #include "tests/servers/RoomFixture.h"
 #include "tests/support/LittleEndian.h"
@@ -38,7 +38,7 @@ TEST(RegionalRoom, PlaysWholeHandsWithAClientThatKeepsTheRules) {
     ASSERT_TRUE(client->waitFor(100, 19));
     EXPECT_EQ((Bytes{1, 1}), client->bodies(100, 19)[0]);
 
-    RegionalAutoPlayer player(2);
+    RegionalScriptedPlayer player(2);
     player.openHand = 1;
     std::size_t handled = 0;
     ASSERT_TRUE(client->send(101, 2));
@@ -61,7 +61,7 @@ TEST(RegionalRoom, ADroppedPlayerIsRestoredInThePlayPhase) {
     RoomFixture room(options);
     std::unique_ptr<RoomClient> client = room.seat();
     {
-        RegionalAutoPlayer player(1);
+        RegionalScriptedPlayer player(1);
         std::size_t handled = 0;
         ASSERT_TRUE(client->send(101, 2));
         ASSERT_TRUE(
@@ -83,7 +83,7 @@ TEST(RegionalRoom, ADroppedPlayerIsRestoredInThePlayPhase) {
         return card == 54;
     })) << "nobody opened a hand";
 
-    RegionalAutoPlayer player(1);
+    RegionalScriptedPlayer player(1);
     std::size_t handled = 0;
     ASSERT_TRUE(playRegional(*back, player, &handled, [&] { return player.handsEnded() == 1; }));
     room.server->stop();

@@ -11,7 +11,7 @@
 
 #include "servers/RegionalCommands.h"
 #include "tests/servers/FakeTableHost.h"
-#include "tests/servers/RegionalAutoPlayer.h"
+#include "tests/servers/RegionalScriptedPlayer.h"
 #include "tests/servers/RoomClient.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/TableChecker.h"
@@ -34,11 +34,12 @@ int firstChair(const FakeTableHost& host) {
 }
 
 // A test player at the chair answers through the host's timers.
-void seatPlayer(FakeTableHost& host, RegionalTable& table, RegionalAutoPlayer& player, int chair) {
+void seatPlayer(FakeTableHost& host, RegionalTable& table, RegionalScriptedPlayer& player,
+                int chair) {
     host.kinds[chair] = Kind::Online;
     host.onSent = [&host, &table, &player, chair](int to, std::uint16_t subCmd, const Bytes& body) {
         if (to != chair) return;
-        for (const RegionalAutoPlayer::Answer& answer : player.onPacket(100, subCmd, body)) {
+        for (const RegionalScriptedPlayer::Answer& answer : player.onPacket(100, subCmd, body)) {
             host.timers().schedule(std::chrono::milliseconds(0), [&host, &table, chair, answer] {
                 if (answer.mainCmd == 101)
                     table.ready(chair);
@@ -78,7 +79,7 @@ TEST(RegionalTable, HandsWithComputerPlayersAndATestPlayerEndCleanAndZeroSum) {
         FakeTableHost host(kChairs, 7);
         RegionalTable table(host, 7, quickSettings(seed));
         const int chair = static_cast<int>(seed % kChairs);
-        RegionalAutoPlayer player(c(chair));
+        RegionalScriptedPlayer player(c(chair));
         player.openHand = seed % 2;
         player.fight = (seed / 2) % 2;
         seatPlayer(host, table, player, chair);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,12 +17,14 @@
 #include <vector>
 
 #include "servers/ManualServerClock.h"
+#include "servers/RoomConnection.h"
 #include "servers/RoomRecords.h"
 #include "tests/servers/RoomClient.h"
 #include "tests/servers/RoomFixture.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/StandardOutputCapture.h"
 #include "tests/support/TableChecker.h"
+#include "tests/support/TestCipherSettings.h"
 
 using namespace servers;
 using namespace servers_test;
@@ -239,9 +242,10 @@ TEST(RoomServer, TellsAClientOfAnotherRuleSetToUpgradeAndClosesIt) {
 }
 
 TEST(RoomServer, AnswersOtherThreadsAtOnceWhileTheRoomIsQuiet) {
-    // A seated player who is not ready: nothing happens in the room until the next probe.
+    // A seated player who is not ready: nothing happens in the room until the next probe, far
+    // beyond the watchdog.
     RoomServer::Options options = classicOptions();
-    options.heartbeatInterval = milliseconds(60000);
+    options.heartbeatInterval = std::chrono::minutes(30);
     RoomFixture room(options);
     std::unique_ptr<RoomClient> client = room.seat();
     const auto start = std::chrono::steady_clock::now();
@@ -249,8 +253,8 @@ TEST(RoomServer, AnswersOtherThreadsAtOnceWhileTheRoomIsQuiet) {
     EXPECT_EQ(1u, room.server->connections());
     EXPECT_FALSE(room.server->tableOf(kSecondId));
     EXPECT_FALSE(room.server->dropUser(kSecondId));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
-        << "the answers did not wait for the next probe";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kClientWait)
+        << "the answers waited for the next probe";
     ASSERT_TRUE(table);
     EXPECT_EQ(0, table->table);
     EXPECT_EQ(0, table->phase);
@@ -518,4 +522,33 @@ TEST(RoomServer, GarbageInEveryCommandIsDroppedOrRefusedAndTheRoomGoesOn) {
             EXPECT_TRUE(report.clean()) << "table " << table << "\n" << report.text();
         }
     }
+}
+
+// A run of records (a computer player's play right after the one before) leaves at once: the
+// kernel does not hold a record back until the client has acknowledged the last one, which a
+// client with nothing to send does only after its delayed-acknowledgement timer, tens of
+// milliseconds of real time whatever the room's clock says.
+TEST(RoomConnection, SendsEachRecordWithoutWaitingForTheLastOnesAcknowledgement) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, ::listen(listener, 1));
+    ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    ASSERT_EQ(0, ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(accepted, 0);
+
+    const RoomConnection connection(accepted, test_support::makeTestCipherSettings());
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    ASSERT_EQ(0, ::getsockopt(connection.descriptor(), IPPROTO_TCP, TCP_NODELAY, &noDelay, &size));
+    EXPECT_NE(0, noDelay) << "Nagle's algorithm is still on for the room's end of the connection";
+    ::close(client);
+    ::close(listener);
 }

@@ -13,7 +13,7 @@
 #include "servers/ClassicTable.h"
 #include "servers/RegionalTable.h"
 #include "tests/servers/FakeTableHost.h"
-#include "tests/servers/RegionalAutoPlayer.h"
+#include "tests/servers/RegionalScriptedPlayer.h"
 #include "tests/support/LittleEndian.h"
 
 using namespace servers;
@@ -190,16 +190,16 @@ Transcript regionalHandWithReport() {
         FakeTableHost host(4);
         host.seatAll(TableHost::SeatKind::Online);
         RegionalTable table(host, 0, instant(seed));
-        std::vector<std::unique_ptr<RegionalAutoPlayer>> players;
+        std::vector<std::unique_ptr<RegionalScriptedPlayer>> players;
         for (int chair = 0; chair < 4; ++chair) {
             players.push_back(
-                std::make_unique<RegionalAutoPlayer>(static_cast<std::uint16_t>(chair)));
+                std::make_unique<RegionalScriptedPlayer>(static_cast<std::uint16_t>(chair)));
             players.back()->firstCall = chair == holder ? 3 : 0;
             players.back()->readyAfterEachHand = false;
         }
         // Only the holder calls, and 3 is always a call.
         host.onSent = [&](int chair, std::uint16_t subCmd, const Bytes& body) {
-            for (const RegionalAutoPlayer::Answer& answer :
+            for (const RegionalScriptedPlayer::Answer& answer :
                  players[chair]->onPacket(100, subCmd, body)) {
                 Bytes sent = answer.body;
                 if (answer.subCmd == 3) sent = u32Body(chair == holder ? 3 : 0);

@@ -55,6 +55,7 @@ mistakes=(
   "ddz's --frames needs a value|--frames"
   "unknown option '--bogus'|--bogus"
   "--table takes classic or regional, not 'poker'|--table poker"
+  "--self-play needs --table|--self-play"
   "--autoplay needs --table|--autoplay"
   "--capture-dir needs --table|--capture-dir pictures"
   "--headless and --window exclude each other|--headless --window"
@@ -89,6 +90,9 @@ plans=(
   "ddz opens a window for 300 frames|DISPLAY=:0 --input-script $work/script.txt --frames 300"
   "ddz runs headless (--headless) for 120 frames|DISPLAY=:0 --headless"
   "the servers run until Ctrl-C|- --servers-only"
+  "no display: the self-played game runs headless and ends the run|- --table regional --self-play"
+  "no display: the self-played game runs headless and ends the run|- --table classic --autoplay"
+  "ddz runs headless (--headless) until the self-played game is over|DISPLAY=:0 --headless --table classic --self-play"
 )
 for case in "${plans[@]}"; do
   expected=${case%%|*}

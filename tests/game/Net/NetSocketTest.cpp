@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -132,6 +133,36 @@ TEST_F(NetSocketTest, FirstPacketCarriesTheKeyAndLaterOnesDoNot) {
     EXPECT_FALSE(second->carriedKey);
     EXPECT_TRUE(second->checkMatched);
     EXPECT_EQ(std::vector<std::uint8_t>(body.begin(), body.begin() + 10), second->body);
+}
+
+// A packet sent right after another leaves at once, by both ways of connecting: the kernel does
+// not hold it back until the room has acknowledged the one before, which a room with nothing to
+// answer does only after its delayed-acknowledgement timer.
+TEST_F(NetSocketTest, EachWayOfConnectingSendsAPacketWithoutWaitingForTheLastOnesAck) {
+    const struct {
+        const char* name;
+        std::function<void(NetSocket&)> connect;
+    } ways[] = {
+        {"connect", [&](NetSocket& s) { EXPECT_GE(s.connect("127.0.0.1", server.port()), 0); }},
+        {"startConnect",
+         [&](NetSocket& s) {
+             const int before = owner.count(NetEvent::Kind::ConnectSuccess);
+             s.startConnect("127.0.0.1", server.port());
+             EXPECT_TRUE(owner.pumpUntil(
+                 s, [&] { return owner.count(NetEvent::Kind::ConnectSuccess) > before; }));
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.connect(socket);
+        std::unique_ptr<PeerConnection> peer = server.accept();
+        ASSERT_TRUE(peer);
+        int noDelay = 0;
+        socklen_t size = sizeof noDelay;
+        ASSERT_EQ(0, getsockopt(socket.descriptor(), IPPROTO_TCP, TCP_NODELAY, &noDelay, &size));
+        EXPECT_NE(0, noDelay) << "Nagle's algorithm is still on for the client's end";
+        socket.close(false, true);
+    }
 }
 
 TEST_F(NetSocketTest, UnregisteredHeadOnlyPacketIsDroppedAndTheNextStillDecodes) {

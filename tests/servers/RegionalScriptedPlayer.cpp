@@ -1,4 +1,4 @@
-#include "tests/servers/RegionalAutoPlayer.h"
+#include "tests/servers/RegionalScriptedPlayer.h"
 
 #include <algorithm>
 
@@ -37,9 +37,9 @@ tagOutCardInfo playOf(const Bytes& b) {
 
 }  // namespace
 
-std::vector<RegionalAutoPlayer::Answer> RegionalAutoPlayer::onPacket(std::uint16_t mainCmd,
-                                                                     std::uint16_t subCmd,
-                                                                     const Bytes& b) {
+std::vector<RegionalScriptedPlayer::Answer> RegionalScriptedPlayer::onPacket(std::uint16_t mainCmd,
+                                                                             std::uint16_t subCmd,
+                                                                             const Bytes& b) {
     if (mainCmd == 101 && subCmd == 100 && !b.empty()) _phase = b[0];
     if (mainCmd == 101 && subCmd == 101) {
         restore(b);
@@ -147,7 +147,7 @@ std::vector<RegionalAutoPlayer::Answer> RegionalAutoPlayer::onPacket(std::uint16
     }
 }
 
-std::vector<RegionalAutoPlayer::Answer> RegionalAutoPlayer::play() {
+std::vector<RegionalScriptedPlayer::Answer> RegionalScriptedPlayer::play() {
     // Back after a drop, the game goes on before the scene brings the hand: wait for it.
     if (_engine.m_PlayerCard[_chair].empty()) return {};
     _engine.m_CurrentPlayer = static_cast<std::int16_t>(_chair);
@@ -176,7 +176,7 @@ std::vector<RegionalAutoPlayer::Answer> RegionalAutoPlayer::play() {
                               chosen.value, chosen.cards)}};
 }
 
-void RegionalAutoPlayer::restore(const Bytes& b) {
+void RegionalScriptedPlayer::restore(const Bytes& b) {
     if (b.size() < 46) return;
     _engine.m_Banker = static_cast<std::int16_t>(readLe16(&b[33]));
     _engine.m_CurrentPlayer = static_cast<std::int16_t>(readLe16(&b[35]));
@@ -213,14 +213,14 @@ void RegionalAutoPlayer::restore(const Bytes& b) {
     }
 }
 
-bool playRegional(RoomClient& client, RegionalAutoPlayer& player, std::size_t* handled,
+bool playRegional(RoomClient& client, RegionalScriptedPlayer& player, std::size_t* handled,
                   const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     return client.pumpUntil(
                [&] {
                    const std::vector<test_support::NetEvent> events = client.received();
                    while (*handled < events.size()) {
                        const test_support::NetEvent& event = events[(*handled)++];
-                       for (const RegionalAutoPlayer::Answer& answer :
+                       for (const RegionalScriptedPlayer::Answer& answer :
                             player.onPacket(event.mainCmd, event.subCmd, event.body))
                            client.send(answer.mainCmd, answer.subCmd, answer.body);
                    }

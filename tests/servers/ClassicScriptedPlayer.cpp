@@ -1,4 +1,4 @@
-#include "tests/servers/ClassicAutoPlayer.h"
+#include "tests/servers/ClassicScriptedPlayer.h"
 
 #include <algorithm>
 
@@ -21,8 +21,8 @@ void removeCards(std::vector<int>& hand, const std::vector<int>& cards) {
 
 }  // namespace
 
-bool ClassicAutoPlayer::playUntil(const std::function<bool()>& done,
-                                  std::chrono::milliseconds timeout) {
+bool ClassicScriptedPlayer::playUntil(const std::function<bool()>& done,
+                                      std::chrono::milliseconds timeout) {
     return _client.pumpUntil(
                [&] {
                    const std::vector<test_support::NetEvent> events = _client.received();
@@ -33,7 +33,7 @@ bool ClassicAutoPlayer::playUntil(const std::function<bool()>& done,
            !_client.closedByServer();
 }
 
-void ClassicAutoPlayer::handle(const test_support::NetEvent& event) {
+void ClassicScriptedPlayer::handle(const test_support::NetEvent& event) {
     const Bytes& b = event.body;
     if (event.mainCmd == 101 && event.subCmd == 101) {
         const ClassicScene scene = readClassicScene(b);
@@ -112,7 +112,7 @@ void ClassicAutoPlayer::handle(const test_support::NetEvent& event) {
     }
 }
 
-void ClassicAutoPlayer::play() {
+void ClassicScriptedPlayer::play() {
     // Back after a drop, the game goes on before the scene brings the hand: wait for it.
     if (_hand.empty()) return;
     _engine.m_HandCardList[_chair] = _hand;

@@ -1,5 +1,5 @@
 #pragma once
-// AutoplayTable: the classic table layer of `ddz --table classic --autoplay`. It is the
+// SelfPlayTable: the classic table layer of `ddz --table classic --self-play`. It is the
 // game's own DDZ_GameLayer and plays through its buttons, as a person would: it bids (the
 // lowest live bid), never doubles, and on its turn presses hint and then play (the hint
 // passes when nothing beats). Each step of the game goes to the game log (standard output):
@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/AutoplayJournal.h"
+#include "app/SelfPlayJournal.h"
 #include "game/Table/DDZ_GameLayer.h"
 
-class AutoplayTable : public DDZ_GameLayer, public AutoplayJournal {
+class SelfPlayTable : public DDZ_GameLayer, public SelfPlayJournal {
   public:
     // The seconds a button waits before it is pressed (the panel shows first).
     static constexpr float kPressDelay = 0.4f;
@@ -25,9 +25,9 @@ class AutoplayTable : public DDZ_GameLayer, public AutoplayJournal {
     // The seconds after the game end before the game is over (the results show).
     static constexpr float kEndDelay = 1.5f;
 
-    // The step names of its pictures (AutoplayJournal::capture): "deal", "banker", "midplay",
+    // The step names of its pictures (SelfPlayJournal::capture): "deal", "banker", "midplay",
     // "end".
-    static AutoplayTable* create();
+    static SelfPlayTable* create();
 
     // True once a game has ended and its results have shown.
     bool isGameOver() const { return m_bGameOver; }
@@ -45,7 +45,7 @@ class AutoplayTable : public DDZ_GameLayer, public AutoplayJournal {
     void onGameEnd(const classic::tagGameEndInfo& end, bool leaving) override;
 
   protected:
-    AutoplayTable() = default;
+    SelfPlayTable() = default;
 
   private:
     void pressBid(float delta);

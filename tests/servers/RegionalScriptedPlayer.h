@@ -1,5 +1,5 @@
 #pragma once
-// RegionalAutoPlayer: a test player of regional hands, packets in and answers out, so that a
+// RegionalScriptedPlayer: a test player of regional hands, packets in and answers out, so that a
 // test can put it behind a RoomClient or a fake table host. It acknowledges at once, calls
 // `firstCall` when nobody has called yet (else 0), opens its hand or not, reports its
 // reportable groups or not, decides the fight, and plays the rule engine's first candidate
@@ -17,7 +17,7 @@
 
 namespace servers_test {
 
-class RegionalAutoPlayer {
+class RegionalScriptedPlayer {
   public:
     struct Answer {
         std::uint16_t mainCmd;
@@ -25,7 +25,7 @@ class RegionalAutoPlayer {
         Bytes body;
     };
 
-    explicit RegionalAutoPlayer(std::uint16_t chair) : _chair(chair) {}
+    explicit RegionalScriptedPlayer(std::uint16_t chair) : _chair(chair) {}
 
     // The answers to one packet the server sent (its game commands, the game option and the
     // scene record), in order.
@@ -52,10 +52,11 @@ class RegionalAutoPlayer {
     int _playsSeen = 0;
 };
 
-// Pumps the client and sends the player's answers until `done` holds; false on time-out or
-// when the server closed the connection.
-bool playRegional(RoomClient& client, RegionalAutoPlayer& player, std::size_t* handled,
+// Pumps the client and sends the player's answers until `done` holds; false when the server
+// closed the connection or the watchdog (`timeout`) ran out: the room runs in real time, so the
+// wait is for its state, never a measure of how fast it plays.
+bool playRegional(RoomClient& client, RegionalScriptedPlayer& player, std::size_t* handled,
                   const std::function<bool()>& done,
-                  std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+                  std::chrono::milliseconds timeout = kClientWait);
 
 }  // namespace servers_test

@@ -1,6 +1,6 @@
 #pragma once
-// AutoplayJournal: the game log and the picture requests the autoplay tables share
-// (AutoplayTable, AutoplayRegionalTable). Each line of the log goes to standard output as
+// SelfPlayJournal: the game log and the picture requests the self-play tables share
+// (SelfPlayTable, SelfPlayRegionalTable). Each line of the log goes to standard output as
 // "game: <line>" at once and is kept; a picture is asked for by its step name through the
 // request the program sets: as a rule of the frame drawn next, which shows the step; for a step
 // whose moment the table has already passed (the deal, when the banker is known before the
@@ -18,7 +18,7 @@
 #include "engine/scene/ActionManager.h"
 #include "game/Table/CardLayer.h"
 
-class AutoplayJournal {
+class SelfPlayJournal {
   public:
     // The step names of the pictures are the table's ("deal", "midplay", "end", ...).
     using CaptureRequest = std::function<void(const std::string& step)>;
@@ -56,8 +56,8 @@ class AutoplayJournal {
     static std::string chairText(std::uint32_t chair) { return "chair " + std::to_string(chair); }
 
   protected:
-    AutoplayJournal() = default;
-    ~AutoplayJournal() = default;
+    SelfPlayJournal() = default;
+    ~SelfPlayJournal() = default;
 
     void log(const std::string& line) {
         m_Log.push_back(line);

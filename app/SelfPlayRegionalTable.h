@@ -1,5 +1,5 @@
 #pragma once
-// AutoplayRegionalTable: the regional table layer of `ddz --table regional --autoplay`. It is
+// SelfPlayRegionalTable: the regional table layer of `ddz --table regional --self-play`. It is
 // the game's own KRAVO_GameLayer and plays through its buttons, as a person would: it calls 3
 // (so that it is the banker unless a computer player called 3 first), opens its hand and
 // reports the groups the table raised when it is the banker, never fights (da), and on its turn
@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/AutoplayJournal.h"
+#include "app/SelfPlayJournal.h"
 #include "game/Table/KRAVO_GameLayer.h"
 
-class AutoplayRegionalTable : public KRAVO_GameLayer, public AutoplayJournal {
+class SelfPlayRegionalTable : public KRAVO_GameLayer, public SelfPlayJournal {
   public:
     // The seconds a button waits before it is pressed (the panel shows first).
     static constexpr float kPressDelay = 0.4f;
@@ -26,9 +26,9 @@ class AutoplayRegionalTable : public KRAVO_GameLayer, public AutoplayJournal {
     // The seconds after the end of the hand before it is over (the results show).
     static constexpr float kEndDelay = 1.5f;
 
-    // The step names of its pictures (AutoplayJournal::capture): "deal", "basecards", "openhand",
+    // The step names of its pictures (SelfPlayJournal::capture): "deal", "basecards", "openhand",
     // "midplay", "end".
-    static AutoplayRegionalTable* create();
+    static SelfPlayRegionalTable* create();
 
     // True once a hand has ended and its results have shown.
     bool isGameOver() const { return m_bGameOver; }
@@ -47,7 +47,7 @@ class AutoplayRegionalTable : public KRAVO_GameLayer, public AutoplayJournal {
     void onGameEnd(const regional::tagGameEndInfo& end, bool leaving) override;
 
   protected:
-    AutoplayRegionalTable() = default;
+    SelfPlayRegionalTable() = default;
 
   private:
     void pressCall(float delta);

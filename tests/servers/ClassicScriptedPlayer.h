@@ -1,5 +1,5 @@
 #pragma once
-// ClassicAutoPlayer: a test client that plays classic hands over a RoomClient by itself, as a
+// ClassicScriptedPlayer: a test client that plays classic hands over a RoomClient by itself, as a
 // careful player would: it acknowledges deals, bids 3 with a hand that must, 1 when nobody bid
 // yet and 0 otherwise, declines every double, leads the rule engine's first play and follows
 // with its hint (passing when there is none), and gets ready again after each hand. It reads
@@ -15,14 +15,16 @@
 
 namespace servers_test {
 
-class ClassicAutoPlayer {
+class ClassicScriptedPlayer {
   public:
-    ClassicAutoPlayer(RoomClient& client, std::uint16_t chair) : _client(client), _chair(chair) {}
+    ClassicScriptedPlayer(RoomClient& client, std::uint16_t chair)
+        : _client(client), _chair(chair) {}
 
-    // Pumps the client and answers until `done` holds; false on time-out or when the server
-    // closed the connection.
+    // Pumps the client and answers until `done` holds; false when the server closed the
+    // connection or the watchdog (`timeout`) ran out: the room runs in real time, so the wait
+    // is for its state, never a measure of how fast it plays.
     bool playUntil(const std::function<bool()>& done,
-                   std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+                   std::chrono::milliseconds timeout = kClientWait);
 
     int handsEnded() const { return _handsEnded; }
     int playsSeen() const { return _playsSeen; }

@@ -1,4 +1,4 @@
-#include "app/AutoplayTable.h"
+#include "app/SelfPlayTable.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -31,8 +31,8 @@ void press(engine::ui::Button* button, DDZ_GameLayer* layer, bool action) {
 
 }  // namespace
 
-AutoplayTable* AutoplayTable::create() {
-    auto* layer = new (std::nothrow) AutoplayTable();
+SelfPlayTable* SelfPlayTable::create() {
+    auto* layer = new (std::nothrow) SelfPlayTable();
     if (layer && layer->init()) {
         layer->autorelease();
         return layer;
@@ -41,7 +41,7 @@ AutoplayTable* AutoplayTable::create() {
     return nullptr;
 }
 
-void AutoplayTable::onSendCard(std::uint32_t ownChair, std::uint32_t chair) {
+void SelfPlayTable::onSendCard(std::uint32_t ownChair, std::uint32_t chair) {
     DDZ_GameLayer::onSendCard(ownChair, chair);
     m_nPlays = 0;
     m_bGameOver = false;
@@ -50,15 +50,15 @@ void AutoplayTable::onSendCard(std::uint32_t ownChair, std::uint32_t chair) {
     noteDeal();
     if (ownChair < 3)
         log("deal to " + chairText(ownChair) + ": " + cardsText(rules().m_HandCardList[ownChair]));
-    schedule(engine::scheduleSelector(&AutoplayTable::watchDeal));
+    schedule(engine::scheduleSelector(&SelfPlayTable::watchDeal));
 }
 
-void AutoplayTable::watchDeal(float) {
+void SelfPlayTable::watchDeal(float) {
     if (handInPlace(getCardLayer())) captureDeal();
 }
 
-void AutoplayTable::captureDeal() {
-    unschedule(engine::scheduleSelector(&AutoplayTable::watchDeal));
+void SelfPlayTable::captureDeal() {
+    unschedule(engine::scheduleSelector(&SelfPlayTable::watchDeal));
     if (m_bDealCaptured) return;
     m_bDealCaptured = true;
     // The frame on the screen was drawn before this frame's events: with the hand in place it
@@ -67,13 +67,13 @@ void AutoplayTable::captureDeal() {
     captureShownFrame("deal");
 }
 
-void AutoplayTable::showCallScore(std::uint32_t chair) {
+void SelfPlayTable::showCallScore(std::uint32_t chair) {
     DDZ_GameLayer::showCallScore(chair);
     if (chair == getOwnChair())
-        scheduleOnce(engine::scheduleSelector(&AutoplayTable::pressBid), kPressDelay);
+        scheduleOnce(engine::scheduleSelector(&SelfPlayTable::pressBid), kPressDelay);
 }
 
-void AutoplayTable::pressBid(float) {
+void SelfPlayTable::pressBid(float) {
     for (int score = 1; score <= 3; ++score) {
         if (onScreen(getCallButton(score))) {
             press(getCallButton(score), this, false);
@@ -82,12 +82,12 @@ void AutoplayTable::pressBid(float) {
     }
 }
 
-void AutoplayTable::showCallFlag(std::uint8_t bid, std::uint32_t chair, bool show) {
+void SelfPlayTable::showCallFlag(std::uint8_t bid, std::uint32_t chair, bool show) {
     DDZ_GameLayer::showCallFlag(bid, chair, show);
     if (show) log("bid " + chairText(chair) + ": " + (bid == 0 ? "no call" : std::to_string(bid)));
 }
 
-void AutoplayTable::onBankerDecided() {
+void SelfPlayTable::onBankerDecided() {
     DDZ_GameLayer::onBankerDecided();
     const DDZ_GameLogic& state = rules();
     log("banker " + chairText(state.m_Banker) + " with a bid of " +
@@ -98,17 +98,17 @@ void AutoplayTable::onBankerDecided() {
     capture("banker");
 }
 
-void AutoplayTable::showDaoButtons(std::uint32_t chair, bool active, bool bankerStage) {
+void SelfPlayTable::showDaoButtons(std::uint32_t chair, bool active, bool bankerStage) {
     DDZ_GameLayer::showDaoButtons(chair, active, bankerStage);
-    if (active) scheduleOnce(engine::scheduleSelector(&AutoplayTable::pressNoDouble), kPressDelay);
+    if (active) scheduleOnce(engine::scheduleSelector(&SelfPlayTable::pressNoDouble), kPressDelay);
 }
 
-void AutoplayTable::pressNoDouble(float) {
+void SelfPlayTable::pressNoDouble(float) {
     press(getNoDaoButton(), this, true);
     press(getNoFanDaoButton(), this, true);
 }
 
-void AutoplayTable::showDaoFlags() {
+void SelfPlayTable::showDaoFlags() {
     DDZ_GameLayer::showDaoFlags();
     for (std::uint32_t chair = 0; chair < 3; ++chair) {
         const std::uint8_t choice = rules().m_DaoChoice[chair];
@@ -117,13 +117,13 @@ void AutoplayTable::showDaoFlags() {
     }
 }
 
-void AutoplayTable::onPlayerTurn(std::uint32_t chair) {
+void SelfPlayTable::onPlayerTurn(std::uint32_t chair) {
     DDZ_GameLayer::onPlayerTurn(chair);
     if (chair == getOwnChair() && isOwnTurnOpen())
-        scheduleOnce(engine::scheduleSelector(&AutoplayTable::pressHintAndPlay), kPressDelay);
+        scheduleOnce(engine::scheduleSelector(&SelfPlayTable::pressHintAndPlay), kPressDelay);
 }
 
-void AutoplayTable::pressHintAndPlay(float) {
+void SelfPlayTable::pressHintAndPlay(float) {
     if (!isOwnTurnOpen()) return;
     press(getHintButton(), this, true);
     if (isOwnTurnOpen()) press(getOutButton(), this, true);
@@ -131,18 +131,18 @@ void AutoplayTable::pressHintAndPlay(float) {
     if (isOwnTurnOpen()) press(getPassButton(), this, true);
 }
 
-void AutoplayTable::onOutCard(std::uint32_t chair) {
+void SelfPlayTable::onOutCard(std::uint32_t chair) {
     if (chair < 3) log("play " + chairText(chair) + ": " + cardsText(rules().m_LastOutCard[chair]));
     DDZ_GameLayer::onOutCard(chair);
     if (++m_nPlays == kMidPlayCount) capture("midplay");
 }
 
-void AutoplayTable::onPassCard(std::uint32_t chair) {
+void SelfPlayTable::onPassCard(std::uint32_t chair) {
     log("pass " + chairText(chair));
     DDZ_GameLayer::onPassCard(chair);
 }
 
-void AutoplayTable::onGameEnd(const classic::tagGameEndInfo& end, bool leaving) {
+void SelfPlayTable::onGameEnd(const classic::tagGameEndInfo& end, bool leaving) {
     DDZ_GameLayer::onGameEnd(end, leaving);
     if (leaving) return;
     std::string changes;
@@ -153,10 +153,10 @@ void AutoplayTable::onGameEnd(const classic::tagGameEndInfo& end, bool leaving) 
         changes += text;
     }
     log("game end: " + changes);
-    scheduleOnce(engine::scheduleSelector(&AutoplayTable::finishGame), kEndDelay);
+    scheduleOnce(engine::scheduleSelector(&SelfPlayTable::finishGame), kEndDelay);
 }
 
-void AutoplayTable::finishGame(float) {
+void SelfPlayTable::finishGame(float) {
     capture("end");
     m_bGameOver = true;
 }

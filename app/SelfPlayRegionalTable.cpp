@@ -1,4 +1,4 @@
-#include "app/AutoplayRegionalTable.h"
+#include "app/SelfPlayRegionalTable.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -30,8 +30,8 @@ void press(engine::ui::Button* button, KRAVO_GameLayer* layer) {
 
 }  // namespace
 
-AutoplayRegionalTable* AutoplayRegionalTable::create() {
-    auto* layer = new (std::nothrow) AutoplayRegionalTable();
+SelfPlayRegionalTable* SelfPlayRegionalTable::create() {
+    auto* layer = new (std::nothrow) SelfPlayRegionalTable();
     if (layer && layer->init()) {
         layer->autorelease();
         return layer;
@@ -40,7 +40,7 @@ AutoplayRegionalTable* AutoplayRegionalTable::create() {
     return nullptr;
 }
 
-void AutoplayRegionalTable::onSendCard(std::uint32_t ownChair) {
+void SelfPlayRegionalTable::onSendCard(std::uint32_t ownChair) {
     KRAVO_GameLayer::onSendCard(ownChair);
     m_nPlays = 0;
     m_bGameOver = false;
@@ -52,15 +52,15 @@ void AutoplayRegionalTable::onSendCard(std::uint32_t ownChair) {
         log("deal to " + chairText(ownChair) + ": " + cardsText(rules().m_PlayerCard[ownChair]) +
             "; face up " + cardsText({rules().m_MingCard}) + " at " +
             chairText(rules().m_FirstPlayer));
-    schedule(engine::scheduleSelector(&AutoplayRegionalTable::watchDeal));
+    schedule(engine::scheduleSelector(&SelfPlayRegionalTable::watchDeal));
 }
 
-void AutoplayRegionalTable::watchDeal(float) {
+void SelfPlayRegionalTable::watchDeal(float) {
     if (handInPlace(getCardLayer())) captureDeal();
 }
 
-void AutoplayRegionalTable::captureDeal() {
-    unschedule(engine::scheduleSelector(&AutoplayRegionalTable::watchDeal));
+void SelfPlayRegionalTable::captureDeal() {
+    unschedule(engine::scheduleSelector(&SelfPlayRegionalTable::watchDeal));
     if (m_bDealCaptured) return;
     m_bDealCaptured = true;
     // The frame on the screen was drawn before this frame's events: with the hand in place it
@@ -69,15 +69,15 @@ void AutoplayRegionalTable::captureDeal() {
     captureShownFrame("deal");
 }
 
-void AutoplayRegionalTable::onCallTurn(std::uint32_t chair) {
+void SelfPlayRegionalTable::onCallTurn(std::uint32_t chair) {
     KRAVO_GameLayer::onCallTurn(chair);
     if (chair == getOwnChair())
-        scheduleOnce(engine::scheduleSelector(&AutoplayRegionalTable::pressCall), kPressDelay);
+        scheduleOnce(engine::scheduleSelector(&SelfPlayRegionalTable::pressCall), kPressDelay);
 }
 
-void AutoplayRegionalTable::pressCall(float) { press(getCallButton(3), this); }
+void SelfPlayRegionalTable::pressCall(float) { press(getCallButton(3), this); }
 
-void AutoplayRegionalTable::showCallFlag(std::uint32_t chair, int mark) {
+void SelfPlayRegionalTable::showCallFlag(std::uint32_t chair, int mark) {
     KRAVO_GameLayer::showCallFlag(chair, mark);
     if (mark == RegionalTableView::kPassMark && rules().m_Banker >= 0)
         log("pass " + chairText(chair));
@@ -85,7 +85,7 @@ void AutoplayRegionalTable::showCallFlag(std::uint32_t chair, int mark) {
         log("call " + chairText(chair) + ": " + std::to_string(mark));
 }
 
-void AutoplayRegionalTable::showBaseCards() {
+void SelfPlayRegionalTable::showBaseCards() {
     KRAVO_GameLayer::showBaseCards();
     const KRAVO_GameLogic& state = rules();
     if (state.m_Banker < 0) return;
@@ -96,15 +96,15 @@ void AutoplayRegionalTable::showBaseCards() {
     capture("basecards");
 }
 
-void AutoplayRegionalTable::onTandaTurn(std::uint32_t chair) {
+void SelfPlayRegionalTable::onTandaTurn(std::uint32_t chair) {
     KRAVO_GameLayer::onTandaTurn(chair);
     if (chair == getOwnChair())
-        scheduleOnce(engine::scheduleSelector(&AutoplayRegionalTable::pressOpenHand), kPressDelay);
+        scheduleOnce(engine::scheduleSelector(&SelfPlayRegionalTable::pressOpenHand), kPressDelay);
 }
 
-void AutoplayRegionalTable::pressOpenHand(float) { press(getTandaButton(true), this); }
+void SelfPlayRegionalTable::pressOpenHand(float) { press(getTandaButton(true), this); }
 
-void AutoplayRegionalTable::showBankerCards(bool show) {
+void SelfPlayRegionalTable::showBankerCards(bool show) {
     KRAVO_GameLayer::showBankerCards(show);
     const KRAVO_GameLogic& state = rules();
     if (!show || state.m_Banker < 0) return;
@@ -123,13 +123,13 @@ void AutoplayRegionalTable::showBankerCards(bool show) {
     }
 }
 
-void AutoplayRegionalTable::onBaoDaoTurn(std::uint32_t chair) {
+void SelfPlayRegionalTable::onBaoDaoTurn(std::uint32_t chair) {
     KRAVO_GameLayer::onBaoDaoTurn(chair);
     if (chair == getOwnChair())
-        scheduleOnce(engine::scheduleSelector(&AutoplayRegionalTable::pressReport), kPressDelay);
+        scheduleOnce(engine::scheduleSelector(&SelfPlayRegionalTable::pressReport), kPressDelay);
 }
 
-void AutoplayRegionalTable::pressReport(float) {
+void SelfPlayRegionalTable::pressReport(float) {
     if (getBaoDaoReportButton()->isEnabled()) {
         press(getBaoDaoReportButton(), this);
         return;
@@ -138,26 +138,26 @@ void AutoplayRegionalTable::pressReport(float) {
     press(getBaoDaoDeclineButton(), this);
 }
 
-void AutoplayRegionalTable::onDaTurn(std::uint32_t chair) {
+void SelfPlayRegionalTable::onDaTurn(std::uint32_t chair) {
     KRAVO_GameLayer::onDaTurn(chair);
     if (chair == getOwnChair())
-        scheduleOnce(engine::scheduleSelector(&AutoplayRegionalTable::pressNoFight), kPressDelay);
+        scheduleOnce(engine::scheduleSelector(&SelfPlayRegionalTable::pressNoFight), kPressDelay);
 }
 
-void AutoplayRegionalTable::pressNoFight(float) {
+void SelfPlayRegionalTable::pressNoFight(float) {
     if (!onTable(getDaPanel(), this)) return;
     log("da " + chairText(getOwnChair()) + ": no");
     press(getDaButton(false), this);
 }
 
-void AutoplayRegionalTable::onPlayerTurn(std::uint32_t chair, int seconds) {
+void SelfPlayRegionalTable::onPlayerTurn(std::uint32_t chair, int seconds) {
     KRAVO_GameLayer::onPlayerTurn(chair, seconds);
     if (chair == getOwnChair() && isOwnTurnOpen())
-        scheduleOnce(engine::scheduleSelector(&AutoplayRegionalTable::pressHintAndPlay),
+        scheduleOnce(engine::scheduleSelector(&SelfPlayRegionalTable::pressHintAndPlay),
                      kPressDelay);
 }
 
-void AutoplayRegionalTable::pressHintAndPlay(float) {
+void SelfPlayRegionalTable::pressHintAndPlay(float) {
     if (!isOwnTurnOpen()) return;
     press(getHintButton(), this);
     if (isOwnTurnOpen()) press(getPlayButton(), this);
@@ -165,7 +165,7 @@ void AutoplayRegionalTable::pressHintAndPlay(float) {
     if (isOwnTurnOpen() && getPassButton()->isVisible()) press(getPassButton(), this);
 }
 
-void AutoplayRegionalTable::showOutCards(std::uint32_t chair) {
+void SelfPlayRegionalTable::showOutCards(std::uint32_t chair) {
     const KRAVO_GameLogic& state = rules();
     if (!state.m_OutCardList.empty())
         log("play " + chairText(chair) + ": " + cardsText(state.m_OutCardList.back().cards));
@@ -173,7 +173,7 @@ void AutoplayRegionalTable::showOutCards(std::uint32_t chair) {
     if (++m_nPlays == kMidPlayCount) capture("midplay");
 }
 
-void AutoplayRegionalTable::onGameEnd(const regional::tagGameEndInfo& end, bool leaving) {
+void SelfPlayRegionalTable::onGameEnd(const regional::tagGameEndInfo& end, bool leaving) {
     KRAVO_GameLayer::onGameEnd(end, leaving);
     if (leaving) return;
     std::string changes;
@@ -184,11 +184,11 @@ void AutoplayRegionalTable::onGameEnd(const regional::tagGameEndInfo& end, bool 
         changes += text;
     }
     log("hand end: " + changes);
-    scheduleOnce(engine::scheduleSelector(&AutoplayRegionalTable::finishHand), kEndDelay);
+    scheduleOnce(engine::scheduleSelector(&SelfPlayRegionalTable::finishHand), kEndDelay);
 }
 
-void AutoplayRegionalTable::finishHand(float) {
-    unschedule(engine::scheduleSelector(&AutoplayRegionalTable::finishHand));
+void SelfPlayRegionalTable::finishHand(float) {
+    unschedule(engine::scheduleSelector(&SelfPlayRegionalTable::finishHand));
     capture("end");
     m_bGameOver = true;
 }

@@ -1,4 +1,4 @@
-// `ddz --autoplay`'s table against a scripted room: it plays a whole short game by the table's
+// `ddz --self-play`'s table against a scripted room: it plays a whole short game by the table's
 // buttons (the lowest bid, no doubling, hint then play), logs every step and asks for the
 // pictures of the deal, the banker, the middle of play and the end.
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AutoplayTable.h"
+#include "app/SelfPlayTable.h"
 #include "game/Rules/DDZ_GameLogic.h"
 #include "tests/game/Table/ClassicSceneFixture.h"
 
@@ -28,34 +28,34 @@ std::vector<int> cardsOf(const servers::PeerPacket& packet) {
     return std::vector<int>(packet.body.begin(), packet.body.begin() + packet.body[20]);
 }
 
-class AutoplayTableTest : public ClassicSceneTest {
+class SelfPlayTableTest : public ClassicSceneTest {
   protected:
     void SetUp() override {
         ClassicSceneTest::SetUp();
         if (HasFatalFailure()) return;
         DDZ_GameScene::setTableMaker([this]() -> ClassicTableView* {
-            autoplay = AutoplayTable::create();
-            autoplay->setCaptureRequest(
+            selfPlay = SelfPlayTable::create();
+            selfPlay->setCaptureRequest(
                 [this](const std::string& step) { pictures.push_back(step); });
-            return autoplay;
+            return selfPlay;
         });
         seat(5, kOwn);
     }
 
     bool logged(const std::string& text) const {
-        const std::vector<std::string>& log = autoplay->getLog();
+        const std::vector<std::string>& log = selfPlay->getLog();
         return std::any_of(log.begin(), log.end(), [&](const std::string& line) {
             return line.find(text) != std::string::npos;
         });
     }
 
-    AutoplayTable* autoplay = nullptr;
+    SelfPlayTable* selfPlay = nullptr;
     std::vector<std::string> pictures;
 };
 
-TEST_F(AutoplayTableTest, PlaysAWholeGameByTheButtonsAndLogsIt) {
+TEST_F(SelfPlayTableTest, PlaysAWholeGameByTheButtonsAndLogsIt) {
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_NE(autoplay, nullptr);
+    ASSERT_NE(selfPlay, nullptr);
     // The own hand: 3 3 4 4 5 5 6 6 7 7 8 8 9 9 10 10 J.
     serve(100, 4, classicDeal({0, 13, 1, 14, 2, 15, 3, 16, 4, 17, 5, 18, 6, 19, 7, 20, 8}));
     expectPacket(100, 4);
@@ -96,9 +96,9 @@ TEST_F(AutoplayTableTest, PlaysAWholeGameByTheButtonsAndLogsIt) {
     RoomBody end(192);
     end.i64(0, 600).i64(8, 600).i64(16, -1200);
     serve(100, 12, end);
-    EXPECT_FALSE(autoplay->isGameOver());
-    advance(AutoplayTable::kEndDelay + 0.1);
-    EXPECT_TRUE(autoplay->isGameOver());
+    EXPECT_FALSE(selfPlay->isGameOver());
+    advance(SelfPlayTable::kEndDelay + 0.1);
+    EXPECT_TRUE(selfPlay->isGameOver());
     EXPECT_TRUE(logged("game end: chair 0 +600, chair 1 +600, chair 2 -1200"));
     EXPECT_EQ(pictures, (std::vector<std::string>{"deal", "banker", "midplay", "end"}));
 }
