@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <new>
 
-#include "engine/core/RefPtr.h"
 #include "engine/core/Timer.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -14,6 +13,7 @@
 #include "engine/scene/actions/ColorActions.h"
 #include "engine/scene/actions/MoveActions.h"
 #include "engine/scene/actions/Sequence.h"
+#include "game/Table/LiftedNode.h"
 #include "game/Table/TableArt.h"
 
 namespace {
@@ -198,15 +198,9 @@ void DDZ_FaceLayer::hideScoreChange(float) {
 }
 
 void DDZ_FaceLayer::liftScoreChange(engine::Node* parent, int zOrder) {
-    const engine::RefPtr<engine::Label> keep(m_pScoreChange);
-    const engine::Vec2 inPanel = m_pScoreChange->getPosition();
-    m_pScoreChange->removeFromParentAndCleanup(false);
-    parent->addChild(m_pScoreChange, zOrder);
-    m_pScoreChange->setPosition(scorePoint(inPanel));
+    liftNode(m_pScoreChange, this, parent, zOrder);
 }
 
 engine::Vec2 DDZ_FaceLayer::scorePoint(const engine::Vec2& inPanel) const {
-    const engine::Node* parent = m_pScoreChange->getParent();
-    if (parent == nullptr || parent == this) return inPanel;
-    return parent->convertToNodeSpace(convertToWorldSpace(inPanel));
+    return panelPointForNode(m_pScoreChange, this, inPanel);
 }

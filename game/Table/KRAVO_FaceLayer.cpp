@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <new>
 
-#include "engine/core/RefPtr.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/actions/MoveActions.h"
 #include "game/Table/KRAVO_SmallCardSprite.h"
+#include "game/Table/LiftedNode.h"
 #include "game/Table/TableArt.h"
 
 namespace {
@@ -262,17 +262,11 @@ void KRAVO_FaceLayer::showScoreChange(int64_t change) {
 }
 
 void KRAVO_FaceLayer::liftScoreChange(engine::Node* parent, int zOrder) {
-    const engine::RefPtr<engine::Label> keep(m_pScoreChange);
-    const engine::Vec2 inPanel = m_pScoreChange->getPosition();
-    m_pScoreChange->removeFromParentAndCleanup(false);
-    parent->addChild(m_pScoreChange, zOrder);
-    m_pScoreChange->setPosition(scorePoint(inPanel));
+    liftNode(m_pScoreChange, this, parent, zOrder);
 }
 
 engine::Vec2 KRAVO_FaceLayer::scorePoint(const engine::Vec2& inPanel) const {
-    const engine::Node* parent = m_pScoreChange->getParent();
-    if (parent == nullptr || parent == this) return inPanel;
-    return parent->convertToNodeSpace(convertToWorldSpace(inPanel));
+    return panelPointForNode(m_pScoreChange, this, inPanel);
 }
 
 void KRAVO_FaceLayer::hideScoreChange(float) {
