@@ -25,12 +25,14 @@
 #include "tests/support/PeerFlood.h"
 #include "tests/support/RecordingNetDelegate.h"
 #include "tests/support/StandardOutputCapture.h"
+#include "tests/support/StateWait.h"
 #include "tests/support/TestCipherSettings.h"
 #include "tests/support/UnansweringListener.h"
 
 using servers::LoopbackServer;
 using servers::PeerConnection;
 using servers::PeerPacket;
+using test_support::kWatchdog;
 using test_support::NetEvent;
 using test_support::PeerFlood;
 using test_support::RecordingNetDelegate;
@@ -84,22 +86,20 @@ class NetSocketTest : public ::testing::Test {
     }
 
     bool pumpUntilReceived(std::size_t count) {
-        return owner.pumpUntil(socket, [&] { return owner.received().size() >= count; });
+        return owner.pumpUntil(
+            socket, [&] { return owner.received().size() >= count; }, kWatchdog);
     }
 
-    bool pumpUntilClosed(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+    bool pumpUntilClosed() {
         return owner.pumpUntil(
-            socket, [&] { return owner.count(NetEvent::Kind::Close) > 0; }, timeout);
+            socket, [&] { return owner.count(NetEvent::Kind::Close) > 0; }, kWatchdog);
     }
 
     // Waits, without pumping, until the receive thread has queued `packets` packets.
-    bool waitUntilQueued(std::size_t packets) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (socket.queueStats().packets < packets) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+    ::testing::AssertionResult waitUntilQueued(std::size_t packets) {
+        return test_support::waitFor(
+            std::to_string(packets) + " packets queued by the receive thread",
+            [&] { return socket.queueStats().packets >= packets; });
     }
 
     PacketCipherSettings settings;
@@ -149,7 +149,8 @@ TEST_F(NetSocketTest, EachWayOfConnectingSendsAPacketWithoutWaitingForTheLastOne
              const int before = owner.count(NetEvent::Kind::ConnectSuccess);
              s.startConnect("127.0.0.1", server.port());
              EXPECT_TRUE(owner.pumpUntil(
-                 s, [&] { return owner.count(NetEvent::Kind::ConnectSuccess) > before; }));
+                 s, [&] { return owner.count(NetEvent::Kind::ConnectSuccess) > before; },
+                 kWatchdog));
          }},
     };
     for (const auto& way : ways) {
@@ -194,9 +195,9 @@ TEST_F(NetSocketTest, HeartbeatIsAnsweredAndNeverReachesTheOwner) {
     // A heartbeat before the client has spoken: its answer is the connection's first packet.
     ASSERT_TRUE(peer->send(MAIN_NET_CONTROL, SUB_NET_HEARTBEAT));
     std::optional<PeerPacket> answer;
-    ASSERT_TRUE(owner.pumpUntil(socket, [&] {
-        return (answer = peer->receive(std::chrono::milliseconds(1))).has_value();
-    }));
+    ASSERT_TRUE(owner.pumpUntil(
+        socket, [&] { return (answer = peer->receive(std::chrono::milliseconds(1))).has_value(); },
+        kWatchdog));
     EXPECT_EQ(MAIN_NET_CONTROL, answer->mainCmd);
     EXPECT_EQ(SUB_NET_HEARTBEAT, answer->subCmd);
     EXPECT_EQ(12, answer->wireSize);
@@ -299,7 +300,8 @@ TEST_F(NetSocketTest, ASocketMadeWhileADefaultClockIsSetMeasuresSilenceWithIt) {
     std::unique_ptr<PeerConnection> peer = server.accept();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(peer->send(6, 6, bytesOf(3, 0)));
-    ASSERT_TRUE(madeOwner.pumpUntil(made, [&] { return madeOwner.received().size() >= 1; }));
+    ASSERT_TRUE(madeOwner.pumpUntil(
+        made, [&] { return madeOwner.received().size() >= 1; }, kWatchdog));
 
     now = 1000 + 30999;
     made.processMessages();
@@ -481,7 +483,8 @@ TEST_F(NetSocketTest, AnAttemptStartedInTheBackgroundIsAnsweredOnceByThePump) {
         c.start(socket);
         EXPECT_TRUE(socket.isConnecting());
         EXPECT_TRUE(caseOwner.events().empty()) << "no delegate call inside startConnect";
-        ASSERT_TRUE(caseOwner.pumpUntil(socket, [&] { return !socket.isConnecting(); }));
+        ASSERT_TRUE(caseOwner.pumpUntil(
+            socket, [&] { return !socket.isConnecting(); }, kWatchdog));
         // Nothing more comes of the attempt.
         socket.processMessages();
         ASSERT_EQ(1u, caseOwner.events().size());
@@ -496,7 +499,8 @@ TEST_F(NetSocketTest, AnAttemptStartedInTheBackgroundIsAnsweredOnceByThePump) {
     RecordingNetDelegate unkeyedOwner;
     unkeyed.setDelegate(&unkeyedOwner);
     unkeyed.startConnect("127.0.0.1", server.port());
-    ASSERT_TRUE(unkeyedOwner.pumpUntil(unkeyed, [&] { return !unkeyed.isConnecting(); }));
+    ASSERT_TRUE(unkeyedOwner.pumpUntil(
+        unkeyed, [&] { return !unkeyed.isConnecting(); }, kWatchdog));
     ASSERT_EQ(1u, unkeyedOwner.events().size());
     EXPECT_EQ(NetSocket::CONNECT_FAILED, unkeyedOwner.events()[0].connectResult);
     unkeyed.setDelegate(nullptr);
@@ -539,13 +543,12 @@ TEST_F(NetSocketTest, AnAddressThatNeverAnswersHoldsNeitherTheStartNorThePump) {
 
     timed([&] { socket.startConnect("127.0.0.1", silent.port()); });
     int pumps = 0;
-    const auto watchdog = Clock::now() + std::chrono::minutes(1);
-    while (socket.isConnecting() && Clock::now() < watchdog) {
-        timed([&] { socket.processMessages(); });
-        ++pumps;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_FALSE(socket.isConnecting()) << "the attempt never ended";
+    ASSERT_TRUE(test_support::waitFor(
+        "the attempt to end", [&] { return !socket.isConnecting(); },
+        [&] {
+            timed([&] { socket.processMessages(); });
+            ++pumps;
+        }));
     EXPECT_GT(pumps, 1) << "the attempt ended while the pump was held; the longest call took "
                         << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
                         << " ms";
@@ -603,7 +606,8 @@ TEST_F(NetSocketTest, ClosingDuringAnAttemptCancelsItAndTheOwnerHearsNothingOfIt
 
     // The socket is idle again: the next attempt connects.
     socket.startConnect("127.0.0.1", server.port());
-    ASSERT_TRUE(owner.pumpUntil(socket, [&] { return !socket.isConnecting(); }));
+    ASSERT_TRUE(owner.pumpUntil(
+        socket, [&] { return !socket.isConnecting(); }, kWatchdog));
     EXPECT_EQ(1, owner.count(NetEvent::Kind::ConnectSuccess));
 }
 
@@ -645,6 +649,9 @@ TEST_F(NetSocketTest, SignalsDuringAReadDoNotBreakThePacket) {
     const std::vector<std::uint8_t> body = bytesOf(100, 6);
     const std::vector<std::uint8_t> wire = peer->scrambled(9, 1, body);
     ASSERT_TRUE(peer->sendRaw(wire.data(), 50));
+    // Real time must pass here: the pauses spread the signals over the time the receive thread
+    // waits in the read for the rest of the packet. However long they really take, the verdict
+    // is the same (the packet arrives whole, the connection stays).
     for (int i = 0; i < 3; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         kill(getpid(), SIGUSR1);
@@ -761,7 +768,7 @@ TEST_F(NetSocketTest, HeartbeatsFromAServerThatNeverReadsCloseOnceAtTheSendDeadl
     options.stallLimit = std::chrono::seconds(3);
     options.resetWhenStalled = true;
     PeerFlood flood(*peer, 1000000, heartbeatPacket, options);
-    ASSERT_TRUE(pumpUntilClosed(std::chrono::seconds(20)));
+    ASSERT_TRUE(pumpUntilClosed());
     socket.processMessages();
 
     EXPECT_EQ(1, owner.count(NetEvent::Kind::Error));
@@ -819,7 +826,7 @@ TEST_F(NetSocketTest, AFloodIsHeldBackByTheQueueBoundAndNothingIsDropped) {
     EXPECT_LT(held.peakBytes, limits.queueBytes + MAX_PACKET_SIZE);
 
     ASSERT_TRUE(owner.pumpUntil(
-        socket, [&] { return owner.received().size() >= kPackets; }, std::chrono::seconds(30)));
+        socket, [&] { return owner.received().size() >= kPackets; }, kWatchdog));
     EXPECT_EQ(PeerFlood::Ending::AllSent, flood.wait());
     const std::vector<NetEvent> received = owner.received();
     ASSERT_EQ(kPackets, received.size());
@@ -844,18 +851,16 @@ TEST_F(NetSocketTest, OnePumpHandlesTheQueuedPacketsPlusABoundedNumber) {
     ASSERT_TRUE(waitUntilQueued(limits.queuePackets));
 
     const std::size_t mostPerPump = limits.queuePackets + limits.extraPacketsPerPump;
-    std::size_t pumps = 0;
-    while (owner.received().size() < kPackets && pumps < 100000) {
+    std::vector<std::size_t> handledPerPump;
+    ASSERT_TRUE(test_support::waitFor("the whole flood to reach the owner", [&] {
         const std::size_t before = owner.events().size();
         socket.processMessages();
-        ++pumps;
-        const std::size_t handled = owner.events().size() - before;
-        ASSERT_LE(handled, mostPerPump) << "pump " << pumps;
-        if (pumps == 1) {
-            EXPECT_GE(handled, limits.queuePackets);
-        }
-        if (handled == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        handledPerPump.push_back(owner.events().size() - before);
+        return owner.received().size() >= kPackets;
+    }));
+    EXPECT_GE(handledPerPump.front(), limits.queuePackets);
+    for (std::size_t pump = 0; pump < handledPerPump.size(); ++pump)
+        ASSERT_LE(handledPerPump[pump], mostPerPump) << "pump " << pump + 1;
     const std::vector<NetEvent> received = owner.received();
     ASSERT_EQ(kPackets, received.size());
     for (std::size_t i = 0; i < kPackets; ++i)
