@@ -66,13 +66,13 @@ class NetSocketTest : public ::testing::Test {
     std::unique_ptr<PeerConnection> connectPeer() {
         EXPECT_TRUE(server.isListening());
         EXPECT_GE(socket.connect("127.0.0.1", server.port()), 0);
-        return server.accept();
+        return server.accept(kWatchdog);
     }
 
     // The client speaks first on every connection; after this both streams are keyed.
     void logon(PeerConnection& peer) {
         ASSERT_TRUE(socket.sendData(1, 1, "logon", 5));
-        ASSERT_TRUE(peer.receive().has_value());
+        ASSERT_TRUE(peer.receive(kWatchdog).has_value());
     }
 
     // Connects, lets the server act on its end, then waits until the close has reached the
@@ -117,7 +117,7 @@ TEST_F(NetSocketTest, FirstPacketCarriesTheKeyAndLaterOnesDoNot) {
 
     const std::vector<std::uint8_t> body = bytesOf(76, 1);
     ASSERT_TRUE(socket.sendData(1, 2, body.data(), 76));
-    std::optional<PeerPacket> first = peer->receive();
+    std::optional<PeerPacket> first = peer->receive(kWatchdog);
     ASSERT_TRUE(first);
     EXPECT_EQ(88, first->wireSize);
     EXPECT_TRUE(first->carriedKey);
@@ -127,7 +127,7 @@ TEST_F(NetSocketTest, FirstPacketCarriesTheKeyAndLaterOnesDoNot) {
     EXPECT_EQ(body, first->body);
 
     ASSERT_TRUE(socket.sendData(3, 4, body.data(), 10));
-    std::optional<PeerPacket> second = peer->receive();
+    std::optional<PeerPacket> second = peer->receive(kWatchdog);
     ASSERT_TRUE(second);
     EXPECT_EQ(18, second->wireSize);
     EXPECT_FALSE(second->carriedKey);
@@ -156,7 +156,7 @@ TEST_F(NetSocketTest, EachWayOfConnectingSendsAPacketWithoutWaitingForTheLastOne
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         way.connect(socket);
-        std::unique_ptr<PeerConnection> peer = server.accept();
+        std::unique_ptr<PeerConnection> peer = server.accept(kWatchdog);
         ASSERT_TRUE(peer);
         int noDelay = 0;
         socklen_t size = sizeof noDelay;
@@ -206,7 +206,7 @@ TEST_F(NetSocketTest, HeartbeatIsAnsweredAndNeverReachesTheOwner) {
     ASSERT_TRUE(peer->send(MAIN_NET_CONTROL, SUB_NET_HEARTBEAT));
     ASSERT_TRUE(peer->send(3, 7, bytesOf(5, 3)));
     ASSERT_TRUE(pumpUntilReceived(1));
-    answer = peer->receive();
+    answer = peer->receive(kWatchdog);
     ASSERT_TRUE(answer);
     EXPECT_EQ(8, answer->wireSize);
     EXPECT_TRUE(answer->checkMatched);
@@ -224,7 +224,7 @@ TEST_F(NetSocketTest, HeadAnnouncingMoreThanAPacketClosesTheConnection) {
     const std::uint8_t head[8] = {0x88, 0x13, 0, 0x63, 0, 0, 0, 0};  // wSize 5000
     ASSERT_TRUE(peer->sendRaw(head, sizeof head));
     ASSERT_TRUE(pumpUntilClosed());
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(kWatchdog));
     EXPECT_TRUE(owner.received().empty());
 }
 
@@ -260,7 +260,7 @@ TEST_F(NetSocketTest, DoubleCloseByTheOwnerQueuesOneNotice) {
     socket.processMessages();
     socket.processMessages();
     EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(kWatchdog));
 }
 
 TEST_F(NetSocketTest, ThirtyOneSecondsOfSilenceAfterTheFirstReadCloses) {
@@ -284,7 +284,7 @@ TEST_F(NetSocketTest, ThirtyOneSecondsOfSilenceAfterTheFirstReadCloses) {
     now = 100000 + 31000;
     socket.processMessages();  // closes and delivers the notice in the same pump
     EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(kWatchdog));
 }
 
 // A default clock is the clock of every socket made while it is set, from its first
@@ -297,7 +297,7 @@ TEST_F(NetSocketTest, ASocketMadeWhileADefaultClockIsSetMeasuresSilenceWithIt) {
     RecordingNetDelegate madeOwner;
     made.setDelegate(&madeOwner);
     ASSERT_GE(made.connect("127.0.0.1", server.port()), 0);
-    std::unique_ptr<PeerConnection> peer = server.accept();
+    std::unique_ptr<PeerConnection> peer = server.accept(kWatchdog);
     ASSERT_TRUE(peer);
     ASSERT_TRUE(peer->send(6, 6, bytesOf(3, 0)));
     ASSERT_TRUE(madeOwner.pumpUntil(
@@ -399,11 +399,11 @@ TEST_F(NetSocketTest, BodiesThatWouldOverflowTheSendBufferAreRefused) {
     EXPECT_FALSE(socket.sendData(1, 2, body.data(), MAX_BODY_SIZE + 1));
     ASSERT_TRUE(socket.sendData(1, 3, body.data(), MAX_BODY_SIZE));
 
-    std::optional<PeerPacket> first = peer->receive();
+    std::optional<PeerPacket> first = peer->receive(kWatchdog);
     ASSERT_TRUE(first);
     EXPECT_EQ(MAX_PACKET_SIZE, first->wireSize);
     EXPECT_EQ(1, first->subCmd);
-    std::optional<PeerPacket> second = peer->receive();
+    std::optional<PeerPacket> second = peer->receive(kWatchdog);
     ASSERT_TRUE(second);
     EXPECT_EQ(3, second->subCmd);
     EXPECT_TRUE(second->checkMatched);
@@ -419,9 +419,9 @@ TEST_F(NetSocketTest, ReconnectingStartsAFreshScramblerAndRetiresTheOldConnectio
     // Connecting again while the first connection is open closes it without a notice.
     std::unique_ptr<PeerConnection> secondPeer = connectPeer();
     ASSERT_TRUE(secondPeer);
-    EXPECT_TRUE(firstPeer->waitForClientClose());
+    EXPECT_TRUE(firstPeer->waitForClientClose(kWatchdog));
     ASSERT_TRUE(socket.sendData(1, 9, "again", 5));
-    std::optional<PeerPacket> packet = secondPeer->receive();
+    std::optional<PeerPacket> packet = secondPeer->receive(kWatchdog);
     ASSERT_TRUE(packet);
     EXPECT_TRUE(packet->carriedKey);
     EXPECT_TRUE(packet->checkMatched);
@@ -510,7 +510,7 @@ TEST_F(NetSocketTest, AnAttemptStartedInTheBackgroundIsAnsweredOnceByThePump) {
 // connection works as one made by connect().
 TEST_F(NetSocketTest, TheSuccessOfABackgroundAttemptComesBeforeTheServersFirstPackets) {
     socket.startConnect("127.0.0.1", server.port());
-    std::unique_ptr<PeerConnection> peer = server.accept();
+    std::unique_ptr<PeerConnection> peer = server.accept(kWatchdog);
     ASSERT_TRUE(peer);
     ASSERT_TRUE(peer->send(3, 4, bytesOf(5, 1)));
     ASSERT_TRUE(waitUntilQueued(2));
@@ -583,12 +583,12 @@ TEST_F(NetSocketTest, ClosingDuringAnAttemptCancelsItAndTheOwnerHearsNothingOfIt
         {"close once connected, before the owner was told",
          [&] {
              socket.startConnect("127.0.0.1", server.port());
-             std::unique_ptr<PeerConnection> peer = server.accept();
+             std::unique_ptr<PeerConnection> peer = server.accept(kWatchdog);
              ASSERT_TRUE(peer);
              ASSERT_TRUE(peer->send(3, 4, bytesOf(5, 1)));
              ASSERT_TRUE(waitUntilQueued(2));
              socket.close(true, true);
-             EXPECT_TRUE(peer->waitForClientClose());
+             EXPECT_TRUE(peer->waitForClientClose(kWatchdog));
          }},
     };
     for (const Case& c : cases) {
@@ -678,7 +678,7 @@ class StandardInputClosed {
 TEST_F(NetSocketTest, DescriptorZeroIsAnOrdinaryConnection) {
     StandardInputClosed stdinClosed;
     ASSERT_EQ(0, socket.connect("127.0.0.1", server.port()));
-    std::unique_ptr<PeerConnection> peer = server.accept();
+    std::unique_ptr<PeerConnection> peer = server.accept(kWatchdog);
     ASSERT_TRUE(peer);
     logon(*peer);
     ASSERT_TRUE(peer->send(5, 5, bytesOf(12, 5)));
@@ -687,7 +687,7 @@ TEST_F(NetSocketTest, DescriptorZeroIsAnOrdinaryConnection) {
     socket.close(true, true);
     socket.processMessages();
     EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(kWatchdog));
 }
 
 // Kernel buffers of a hostile server's connection made small, so that a server that stops
@@ -757,15 +757,15 @@ TEST_F(NetSocketTest, HeartbeatsFromAServerThatNeverReadsCloseOnceAtTheSendDeadl
     const int fd = socket.connect("127.0.0.1", deaf.port());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(setBufferSize(fd, SO_SNDBUF, kTinyBuffer));
-    std::unique_ptr<PeerConnection> peer = deaf.accept();
+    std::unique_ptr<PeerConnection> peer = deaf.accept(kWatchdog);
     ASSERT_TRUE(peer);
     logon(*peer);  // the last thing this server reads: it keys the server's scrambler
 
     // Heartbeats until the client's answers have nowhere to go. A server that gives up after
-    // 3 s of taking nothing resets the connection: only a client without a deadline waits
-    // that long.
+    // the watchdog's time of taking nothing resets the connection: only a client without a
+    // deadline waits that long, and the flood then ends stalled.
     PeerFlood::Options options;
-    options.stallLimit = std::chrono::seconds(3);
+    options.stallLimit = kWatchdog;
     options.resetWhenStalled = true;
     PeerFlood flood(*peer, 1000000, heartbeatPacket, options);
     ASSERT_TRUE(pumpUntilClosed());
@@ -774,7 +774,7 @@ TEST_F(NetSocketTest, HeartbeatsFromAServerThatNeverReadsCloseOnceAtTheSendDeadl
     EXPECT_EQ(1, owner.count(NetEvent::Kind::Error));
     EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
     EXPECT_TRUE(owner.received().empty());
-    EXPECT_NE(PeerFlood::Ending::Stalled, flood.wait(std::chrono::seconds(10)));
+    EXPECT_NE(PeerFlood::Ending::Stalled, flood.wait(kWatchdog));
 }
 
 TEST_F(NetSocketTest, SendsToAServerThatNeverReadsFailOnceAtTheDeadlineAndClose) {
@@ -785,12 +785,13 @@ TEST_F(NetSocketTest, SendsToAServerThatNeverReadsFailOnceAtTheDeadlineAndClose)
     const int fd = socket.connect("127.0.0.1", deaf.port());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(setBufferSize(fd, SO_SNDBUF, kTinyBuffer));
-    std::unique_ptr<PeerConnection> peer = deaf.accept();
+    std::unique_ptr<PeerConnection> peer = deaf.accept(kWatchdog);
     ASSERT_TRUE(peer);
 
     bool sent = true;
     {
-        Watchdog serverGivesUp(std::chrono::seconds(5), [&] { peer->abort(); });
+        // Only a client without a deadline blocks until the server gives up.
+        Watchdog serverGivesUp(kWatchdog, [&] { peer->abort(); });
         const std::vector<std::uint8_t> body = bytesOf(MAX_FIRST_BODY_SIZE, 8);
         for (int i = 0; i < 10000 && sent; ++i) sent = socket.sendData(1, 1, body.data(), 1000);
         EXPECT_FALSE(serverGivesUp.fired()) << "the send waited for the server to reset";
@@ -809,7 +810,7 @@ TEST_F(NetSocketTest, AFloodIsHeldBackByTheQueueBoundAndNothingIsDropped) {
     const int fd = socket.connect("127.0.0.1", server.port());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(setBufferSize(fd, SO_RCVBUF, kSmallReceiveBuffer));
-    std::unique_ptr<PeerConnection> peer = server.accept();
+    std::unique_ptr<PeerConnection> peer = server.accept(kWatchdog);
     ASSERT_TRUE(peer);
     ASSERT_TRUE(setBufferSize(peer->descriptor(), SO_SNDBUF, kTinyBuffer));
     logon(*peer);
@@ -820,14 +821,14 @@ TEST_F(NetSocketTest, AFloodIsHeldBackByTheQueueBoundAndNothingIsDropped) {
     auto make = [](std::size_t index) { return numberedPacket(index, kBodySize); };
     PeerFlood flood(*peer, kPackets, make);
     ASSERT_TRUE(waitUntilQueued(limits.queueBytes / (PACKET_HEAD_SIZE + kBodySize)));
-    ASSERT_TRUE(flood.waitUntilQuiet(std::chrono::milliseconds(300)));
+    ASSERT_TRUE(flood.waitUntilQuiet(std::chrono::milliseconds(300), kWatchdog));
     EXPECT_EQ(PeerFlood::Ending::Running, flood.ending()) << "the client kept reading";
     const NetSocket::QueueStats held = socket.queueStats();
     EXPECT_LT(held.peakBytes, limits.queueBytes + MAX_PACKET_SIZE);
 
     ASSERT_TRUE(owner.pumpUntil(
         socket, [&] { return owner.received().size() >= kPackets; }, kWatchdog));
-    EXPECT_EQ(PeerFlood::Ending::AllSent, flood.wait());
+    EXPECT_EQ(PeerFlood::Ending::AllSent, flood.wait(kWatchdog));
     const std::vector<NetEvent> received = owner.received();
     ASSERT_EQ(kPackets, received.size());
     for (std::size_t i = 0; i < kPackets; ++i)
@@ -885,7 +886,7 @@ TEST_F(NetSocketTest, ServerCommandZeroZeroIsAnOrdinaryPacketNotAClose) {
 
     // The connection is still open both ways.
     ASSERT_TRUE(socket.sendData(1, 2, "open", 4));
-    std::optional<PeerPacket> packet = peer->receive();
+    std::optional<PeerPacket> packet = peer->receive(kWatchdog);
     ASSERT_TRUE(packet);
     EXPECT_EQ(2, packet->subCmd);
 }
@@ -950,7 +951,7 @@ TEST_F(NetSocketTest, TimeSpentNotReadingAFullQueueIsNotTheServersSilence) {
     EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
     ASSERT_TRUE(pumpUntilReceived(kPackets));
     EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
-    EXPECT_EQ(PeerFlood::Ending::AllSent, flood.wait());
+    EXPECT_EQ(PeerFlood::Ending::AllSent, flood.wait(kWatchdog));
 
     // Silence after the last read still counts. (The last packet is read only once the
     // receive thread has stopped waiting for room, so no late restart of the clock remains.)
