@@ -31,6 +31,13 @@ std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
                                                                  start);
 }
 
+// Whether a request's error is one of the client's time-outs: of the whole request, or of a
+// transfer that stalled for as long.
+bool isTimeOut(const std::string& error) {
+    return error.find("timed out") != std::string::npos ||
+           error.find("too slow") != std::string::npos;
+}
+
 // A time-out well beyond the watchdog of every wait: a request that kept it instead of the
 // short one under test outlasts the wait, which fails naming what it waited for.
 constexpr int kBeyondTheWatchdogSeconds =
@@ -94,7 +101,7 @@ TEST_F(HttpClientTest, UnreachableAndSilentServersFailWithinABound) {
         SCOPED_TRACE(url);
         Outcome outcome = perform(Type::GET, url);
         EXPECT_TRUE(outcome.called);
-        EXPECT_EQ(outcome.error.find("timed out") != std::string::npos, timesOut) << outcome.error;
+        EXPECT_EQ(isTimeOut(outcome.error), timesOut) << outcome.error;
         EXPECT_FALSE(outcome.succeed);
         EXPECT_EQ(outcome.code, -1);
         EXPECT_FALSE(outcome.error.empty());
@@ -138,7 +145,7 @@ TEST_F(HttpClientTest, EachRequestKeepsTheTimeOutItWasSentWith) {
     EXPECT_EQ(outcomes[1]->body, "abcdef");
     EXPECT_FALSE(outcomes[2]->succeed);
     EXPECT_EQ(outcomes[2]->code, -1);
-    EXPECT_NE(outcomes[2]->error.find("timed out"), std::string::npos) << outcomes[2]->error;
+    EXPECT_TRUE(isTimeOut(outcomes[2]->error)) << outcomes[2]->error;
 }
 
 TEST_F(HttpClientTest, TheTimeOutBoundsTheWholeRequestAndTheQueueMovesOn) {
