@@ -259,7 +259,7 @@ TEST_F(SessionTest, ARefusalLogsTheServersBytesEscapedThenTheConvertedText) {
         test_support::StandardOutputCapture log;
         send(kLogonMain, kLogonErrorSub, c.body);
         deliver();
-        EXPECT_TRUE(peer->waitForClientClose());
+        EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
         // The socket's own lines may come between; the order of the hall's is fixed.
         const std::vector<std::string> lines = log.lines();
         std::size_t raw = lines.size();
