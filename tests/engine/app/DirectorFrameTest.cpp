@@ -285,6 +285,8 @@ TEST_F(DirectorFrame, DeltaTimeIsTheRunLoopsRefreshesNotTheWallClock) {
                                                0, false);
     director->runWithScene(RecordingScene::create(&log, "A"));
     frames.advanceFrames(2);
+    // Real wall time passes between two frames, which the delta must not see; however long the
+    // sleep really takes, the expected delta stays one refresh.
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     frames.advanceFrames(1);
     director->setAnimationInterval(1.0f / 30.0f);

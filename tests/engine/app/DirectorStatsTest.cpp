@@ -55,7 +55,8 @@ std::string callsLine(unsigned long count) {
 TEST_F(DirectorStats, ShowsThreeLinesAfterAFewFrames) {
     director->setDisplayStats(true);
     for (int i = 0; i < 3; ++i) director->mainLoop();
-    // The frame rate is shown once more than 0.1 s has gone by.
+    // The frame rate is shown once more than 0.1 s of real time has gone by, so real time must
+    // pass here; a longer sleep than asked shows the same kind of line.
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     director->mainLoop();
     director->mainLoop();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "AudioTestSupport.h"
@@ -16,6 +18,7 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/NotificationCenter.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/StateWait.h"
 
 namespace {
 
@@ -73,19 +76,29 @@ class AudioManagerTest : public ::testing::Test {
 
     ALCdevice* device() const { return _manager->soundEngine()->openALDevice(); }
 
-    // Mixes `seconds` of sound, a little at a time so the music's worker keeps up, running the
-    // main-thread queue in between; stops early once `until` holds.
-    template <class Until>
-    bool mixUntil(double seconds, Until until) {
+    // Mixes a hundredth of a second of sound and runs the main-thread queue.
+    void mixStep() {
+        audio_test::renderStereo(device(), LoopbackAudioDevice::kRate / 100);
+        _mixedSeconds += 0.01;
+        engine::MainThreadQueue::getInstance().runPending();
+    }
+
+    // Mixes `seconds` of sound, a little at a time. Real time must pass between the steps: the
+    // music's worker refills the source's queue on its own timer, and the pauses give it the
+    // processor. A longer pause than asked only helps it keep up.
+    void mix(double seconds) {
         const int steps = static_cast<int>(seconds * 100);
         for (int i = 0; i < steps; ++i) {
-            audio_test::renderStereo(device(), LoopbackAudioDevice::kRate / 100);
-            _mixedSeconds += 0.01;
-            engine::MainThreadQueue::getInstance().runPending();
-            if (until()) return true;
+            mixStep();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        return until();
+    }
+
+    // Mixes until `until` holds, however much sound that takes on this machine; only the
+    // watchdog ends the wait, naming `what`.
+    ::testing::AssertionResult mixUntil(const std::string& what,
+                                        const std::function<bool()>& until) {
+        return test_support::waitFor(what, until, [this] { mixStep(); });
     }
 
     test_support::ScratchDirectory _dir;
@@ -137,7 +150,7 @@ TEST_F(AudioManagerTest, ResumeContinuesAPauseButNotAStop) {
     manager.playBackgroundMusic(music("theme.mp3", 1.0, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III),
                                 true);
     ASSERT_TRUE(manager.isBackgroundMusicPlaying());
-    mixUntil(0.3, [] { return false; });
+    mix(0.3);
     manager.pauseBackgroundMusic();
     EXPECT_FALSE(manager.isBackgroundMusicPlaying());
     const double paused = manager.backgroundMusic()->audioSourcePlayer()->currentTime();
@@ -166,7 +179,7 @@ TEST_F(AudioManagerTest, TheCompletionListenerRunsOnTheMainThreadWhenTheLastLoop
     const std::string path = music("jingle.wav", 0.1);
     manager.playBackgroundMusic(path, false);
     manager.backgroundMusic()->setNumberOfLoops(2);
-    ASSERT_TRUE(mixUntil(3.0, [&] { return finished > 0; }));
+    ASSERT_TRUE(mixUntil("the music's end", [&] { return finished > 0; }));
     // Three times through (two repeats) before the end.
     EXPECT_GE(_mixedSeconds, 0.3 - 1e-9);
     EXPECT_TRUE(onMainThread);
@@ -201,7 +214,7 @@ TEST_F(AudioManagerTest, MusicHasItsOwnVolumeApartFromTheEffects) {
     ASSERT_TRUE(manager.isBackgroundMusicPlaying());
     auto loudness = [&] {
         double rms = 0.0;
-        mixUntil(0.1, [] { return false; });
+        mix(0.1);
         for (int i = 0; i < 5; ++i) {
             rms += audio_test::channelRms(audio_test::renderStereo(device(), 441), 0);
             engine::MainThreadQueue::getInstance().runPending();

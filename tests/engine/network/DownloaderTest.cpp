@@ -50,15 +50,15 @@ class DownloaderTest : public test_support::EngineTest {
         return downloader;
     }
 
-    bool runUntil(Downloader& downloader, size_t completed,
-                  std::chrono::seconds timeout = test_support::kWatchdog) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (completions.size() < completed) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            downloader.waitAndUpdate(20);
-            maxRunning = std::max(maxRunning, downloader.runningTaskCount());
-        }
-        return true;
+    // Runs the downloader until `completed` tasks have ended; only the watchdog ends the wait.
+    ::testing::AssertionResult runUntil(Downloader& downloader, size_t completed) {
+        return test_support::waitFor(
+            std::to_string(completed) + " downloads to end",
+            [&] { return completions.size() >= completed; },
+            [&] {
+                downloader.waitAndUpdate(20);
+                maxRunning = std::max(maxRunning, downloader.runningTaskCount());
+            });
     }
 
     const Completion* completionOf(const std::string& id) const {

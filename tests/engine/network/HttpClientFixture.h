@@ -53,15 +53,10 @@ class HttpClientTest : public test_support::EngineTest {
         engine::MainThreadQueue::getInstance().runPending();
     }
 
-    static bool pumpUntil(const std::function<bool()>& done,
-                          std::chrono::milliseconds timeout = test_support::kWatchdog) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+    // Ticks until `done` holds; only the watchdog ends the wait, naming `what`.
+    static ::testing::AssertionResult pumpUntil(
+        const std::function<bool()>& done, const std::string& what = "the client's callbacks") {
+        return test_support::waitFor(what, done, [] { tick(); });
     }
 
     // A request whose callback fills `outcome`; the caller's reference is handed to the client.

@@ -31,6 +31,18 @@ std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
                                                                  start);
 }
 
+// Whether a request's error is one of the client's time-outs: of the whole request, or of a
+// transfer that stalled for as long.
+bool isTimeOut(const std::string& error) {
+    return error.find("timed out") != std::string::npos ||
+           error.find("too slow") != std::string::npos;
+}
+
+// A time-out well beyond the watchdog of every wait: a request that kept it instead of the
+// short one under test outlasts the wait, which fails naming what it waited for.
+constexpr int kBeyondTheWatchdogSeconds =
+    2 * std::chrono::duration_cast<std::chrono::seconds>(test_support::kWatchdog).count();
+
 }  // namespace
 
 TEST_F(HttpClientTest, OkReplyArrivesOnTheMainThread) {
@@ -69,6 +81,8 @@ TEST_F(HttpClientTest, ErrorStatusesKeepCodeAndBody) {
     }
 }
 
+// Each fails with its own error; the silent one by the time-out, which no other outcome proves:
+// a request without it would wait until the watchdog ended the test.
 TEST_F(HttpClientTest, UnreachableAndSilentServersFailWithinABound) {
     HttpTestServer server;
     HttpReply silent;
@@ -81,12 +95,13 @@ TEST_F(HttpClientTest, UnreachableAndSilentServersFailWithinABound) {
 
     const std::string unused =
         "http://127.0.0.1:" + std::to_string(servers::LoopbackServer::unusedPort()) + "/";
-    for (const std::string& url : {unused, server.url("/silent"), server.url("/hangup")}) {
+    const std::pair<std::string, bool> cases[] = {
+        {unused, false}, {server.url("/silent"), true}, {server.url("/hangup"), false}};
+    for (const auto& [url, timesOut] : cases) {
         SCOPED_TRACE(url);
-        const auto start = std::chrono::steady_clock::now();
         Outcome outcome = perform(Type::GET, url);
-        EXPECT_LT(since(start).count(), 8000);
         EXPECT_TRUE(outcome.called);
+        EXPECT_EQ(isTimeOut(outcome.error), timesOut) << outcome.error;
         EXPECT_FALSE(outcome.succeed);
         EXPECT_EQ(outcome.code, -1);
         EXPECT_FALSE(outcome.error.empty());
@@ -99,7 +114,7 @@ TEST_F(HttpClientTest, EachRequestKeepsTheTimeOutItWasSentWith) {
     HttpReply slow = reply(200, "slow");
     slow.delay = std::chrono::milliseconds(300);
     server.route("/slow", slow);
-    // About 1.2 s in all: within 2 s, beyond 1 s.
+    // About 1.2 s in all: beyond the 1 s set after it.
     HttpReply trickle = reply(200, "abcdef");
     trickle.tricklePause = std::chrono::milliseconds(200);
     server.route("/trickle", trickle);
@@ -108,10 +123,12 @@ TEST_F(HttpClientTest, EachRequestKeepsTheTimeOutItWasSentWith) {
     server.route("/silent", silent);
 
     // The worker is busy with the slow request while the others wait, each with the value
-    // set just before it was sent: the trickle keeps its 2 s although 1 s was set after it,
-    // and the silent one its 1 s although 60 s was set after it.
+    // set just before it was sent: the trickle keeps its long time-out although 1 s was set
+    // after it, and the silent one its 1 s although an hour was set after it.
     std::vector<std::shared_ptr<Outcome>> outcomes;
-    const std::pair<int, const char*> sends[] = {{30, "/slow"}, {2, "/trickle"}, {1, "/silent"}};
+    const std::pair<int, const char*> sends[] = {{kBeyondTheWatchdogSeconds, "/slow"},
+                                                 {kBeyondTheWatchdogSeconds, "/trickle"},
+                                                 {1, "/silent"}};
     for (const auto& [seconds, path] : sends) {
         client->setTimeoutForConnect(seconds);
         outcomes.push_back(std::make_shared<Outcome>());
@@ -119,16 +136,16 @@ TEST_F(HttpClientTest, EachRequestKeepsTheTimeOutItWasSentWith) {
         client->send(request);
         request->release();
     }
-    client->setTimeoutForConnect(60);
+    client->setTimeoutForConnect(kBeyondTheWatchdogSeconds);
 
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(pumpUntil([&] { return outcomes.back()->called; }, std::chrono::seconds(15)));
-    EXPECT_LT(since(start).count(), 8000);
+    ASSERT_TRUE(
+        pumpUntil([&] { return outcomes.back()->called; }, "the silent request's time-out"));
     EXPECT_TRUE(outcomes[0]->succeed);
     EXPECT_TRUE(outcomes[1]->succeed) << outcomes[1]->error;
     EXPECT_EQ(outcomes[1]->body, "abcdef");
     EXPECT_FALSE(outcomes[2]->succeed);
     EXPECT_EQ(outcomes[2]->code, -1);
+    EXPECT_TRUE(isTimeOut(outcomes[2]->error)) << outcomes[2]->error;
 }
 
 TEST_F(HttpClientTest, TheTimeOutBoundsTheWholeRequestAndTheQueueMovesOn) {
@@ -153,7 +170,6 @@ TEST_F(HttpClientTest, TheTimeOutBoundsTheWholeRequestAndTheQueueMovesOn) {
     };
     std::vector<Send> sends = {
         {"/trickle", false}, {"/endless", false}, {"/fast", false}, {"/endless", true}};
-    const auto start = std::chrono::steady_clock::now();
     for (Send& send : sends) {
         HttpRequest* request = makeRequest(Type::GET, server.url(send.path), send.outcome);
         send.immediate ? client->sendImmediate(request) : client->send(request);
@@ -164,10 +180,9 @@ TEST_F(HttpClientTest, TheTimeOutBoundsTheWholeRequestAndTheQueueMovesOn) {
             return std::all_of(sends.begin(), sends.end(),
                                [](const Send& send) { return send.outcome->called; });
         },
-        std::chrono::seconds(15)));
-    // Two bounded requests of 1 s ahead of the fast one; before the bound the trickle alone
-    // took 4 s and the endless body held the queue for ever.
-    EXPECT_LT(since(start).count(), 3500);
+        "every request's outcome"));
+    // Before the bound the trickle ended well after 4 s, a success, and the endless body held
+    // the queue (and the fast request behind it) for ever: the outcomes tell, not the time.
     for (const Send& send : sends) {
         SCOPED_TRACE(std::string(send.path) + (send.immediate ? " immediate" : " queued"));
         const Outcome& outcome = *send.outcome;
@@ -353,6 +368,7 @@ TEST_F(HttpClientTest, DestroyingTheClientDropsPendingCallbacksSafely) {
     silent.behaviour = HttpReply::Behaviour::Silent;
     server.route("/silent", silent);
     server.route("/fast", reply(200, "fast"));
+    client->setTimeoutForConnect(kBeyondTheWatchdogSeconds);
     auto outcome = std::make_shared<Outcome>();
     for (const char* path : {"/silent", "/fast", "/fast"}) {
         HttpRequest* request = makeRequest(Type::GET, server.url(path), outcome);
@@ -362,11 +378,14 @@ TEST_F(HttpClientTest, DestroyingTheClientDropsPendingCallbacksSafely) {
     HttpRequest* alone = makeRequest(Type::GET, server.url("/silent"), outcome);
     client->sendImmediate(alone);
     alone->release();
-    ASSERT_TRUE(server.waitForRequests(2, std::chrono::seconds(5)));
+    ASSERT_TRUE(server.waitForRequests(2, test_support::kWatchdog));
 
+    // A client that waited for its silent requests would wait for their time-out, beyond the
+    // watchdog.
     const auto start = std::chrono::steady_clock::now();
     client.reset();
-    EXPECT_LT(since(start).count(), 5000);
+    EXPECT_LT(since(start), test_support::kWatchdog)
+        << "destroying the client waited for its silent requests";
     for (int i = 0; i < 5; ++i) tick();
     EXPECT_FALSE(outcome->called);
 }

@@ -29,6 +29,7 @@
 #include "tests/game/Login/SignInFixture.h"
 #include "tests/support/ConnectAttempts.h"
 #include "tests/support/StandardOutputCapture.h"
+#include "tests/support/StateWait.h"
 #include "tests/support/UnansweringListener.h"
 
 namespace {
@@ -258,7 +259,7 @@ TEST_F(SessionTest, ARefusalLogsTheServersBytesEscapedThenTheConvertedText) {
         test_support::StandardOutputCapture log;
         send(kLogonMain, kLogonErrorSub, c.body);
         deliver();
-        EXPECT_TRUE(peer->waitForClientClose());
+        EXPECT_TRUE(peer->waitForClientClose(test_support::kWatchdog));
         // The socket's own lines may come between; the order of the hall's is fixed.
         const std::vector<std::string> lines = log.lines();
         std::size_t raw = lines.size();
@@ -489,14 +490,10 @@ TEST_F(SessionTest, AHallReplacedInTheMiddleOfASessionClosesItAndHearsNothingMor
 }
 
 // A login server that repeats the accepted logon must not reach the disk with each copy: the
-// sign-in is stored (user settings and credential store) once per session, and the frame that
-// handles the flood stays short.
+// sign-in is stored (user settings and credential store) once per session, and one frame
+// handles the whole flood.
 TEST_F(SessionTest, AFloodOfAcceptedLogonsStoresTheSignInOnceAndKeepsTheFrameShort) {
     constexpr std::size_t kFlood = 500;
-    // The write counts are the verdict; the frame's wall time is only a watchdog, generous for
-    // a sanitized build on a loaded machine (the flood once wrote to the disk with each reply:
-    // 43 s for one frame of the build as shipped).
-    constexpr auto kLongestFrame = std::chrono::seconds(30);
     runHall();
     signIn();
     ASSERT_TRUE(accept());
@@ -507,21 +504,24 @@ TEST_F(SessionTest, AFloodOfAcceptedLogonsStoresTheSignInOnceAndKeepsTheFrameSho
 
     const std::vector<std::uint8_t> body = logonSuccessBody(reply());
     for (std::size_t i = 0; i < kFlood; ++i) send(kLogonMain, kLogonSuccessSub, body);
-    const auto arrival = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (hall->socket()->queueStats().packets < kFlood) {
-        ASSERT_LT(std::chrono::steady_clock::now(), arrival) << "the flood did not arrive";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(test_support::waitFor("the flood to reach the socket's queue", [&] {
+        return hall->socket()->queueStats().packets >= kFlood;
+    }));
+    // The counts of writes are the verdict: the frame's wall time depends on the machine and
+    // is only reported (the flood once wrote to the disk with each reply, 43 s for one frame of
+    // a sanitized build).
     const auto frameStart = std::chrono::steady_clock::now();
     advanceFrames(1);
-    const auto frame = std::chrono::steady_clock::now() - frameStart;
+    const auto frameMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - frameStart)
+                             .count();
     EXPECT_EQ(hall->socket()->queueStats().packets, 0u) << "the frame left replies unhandled";
 
-    EXPECT_EQ(writes.count(), 1) << "the user's settings were written more than once";
-    EXPECT_EQ(std::count(store->calls.begin(), store->calls.end(), "set bob"), 1);
-    EXPECT_LT(frame, kLongestFrame)
-        << "the frame that handled the flood took "
-        << std::chrono::duration_cast<std::chrono::milliseconds>(frame).count() << " ms";
+    EXPECT_EQ(writes.count(), 1) << "the user's settings were written more than once; the frame "
+                                    "that handled the flood took "
+                                 << frameMs << " ms";
+    EXPECT_EQ(std::count(store->calls.begin(), store->calls.end(), "set bob"), 1)
+        << "the frame that handled the flood took " << frameMs << " ms";
     EXPECT_TRUE(onLayer("mainPanel"));
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey(LoginLayer::kUsernameKey),
               kAccount);

@@ -25,12 +25,14 @@
 #include "tests/support/PeerFlood.h"
 #include "tests/support/RecordingNetDelegate.h"
 #include "tests/support/StandardOutputCapture.h"
+#include "tests/support/StateWait.h"
 #include "tests/support/TestCipherSettings.h"
 #include "tests/support/UnansweringListener.h"
 
 using servers::LoopbackServer;
 using servers::PeerConnection;
 using servers::PeerPacket;
+using test_support::kWatchdog;
 using test_support::NetEvent;
 using test_support::PeerFlood;
 using test_support::RecordingNetDelegate;
@@ -64,13 +66,13 @@ class NetSocketTest : public ::testing::Test {
     std::unique_ptr<PeerConnection> connectPeer() {
         EXPECT_TRUE(server.isListening());
         EXPECT_GE(socket.connect("127.0.0.1", server.port()), 0);
-        return server.accept();
+        return server.accept(kWatchdog);
     }
 
     // The client speaks first on every connection; after this both streams are keyed.
     void logon(PeerConnection& peer) {
         ASSERT_TRUE(socket.sendData(1, 1, "logon", 5));
-        ASSERT_TRUE(peer.receive().has_value());
+        ASSERT_TRUE(peer.receive(kWatchdog).has_value());
     }
 
     // Connects, lets the server act on its end, then waits until the close has reached the
@@ -84,22 +86,20 @@ class NetSocketTest : public ::testing::Test {
     }
 
     bool pumpUntilReceived(std::size_t count) {
-        return owner.pumpUntil(socket, [&] { return owner.received().size() >= count; });
+        return owner.pumpUntil(
+            socket, [&] { return owner.received().size() >= count; }, kWatchdog);
     }
 
-    bool pumpUntilClosed(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+    bool pumpUntilClosed() {
         return owner.pumpUntil(
-            socket, [&] { return owner.count(NetEvent::Kind::Close) > 0; }, timeout);
+            socket, [&] { return owner.count(NetEvent::Kind::Close) > 0; }, kWatchdog);
     }
 
     // Waits, without pumping, until the receive thread has queued `packets` packets.
-    bool waitUntilQueued(std::size_t packets) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (socket.queueStats().packets < packets) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+    ::testing::AssertionResult waitUntilQueued(std::size_t packets) {
+        return test_support::waitFor(
+            std::to_string(packets) + " packets queued by the receive thread",
+            [&] { return socket.queueStats().packets >= packets; });
     }
 
     PacketCipherSettings settings;
@@ -117,7 +117,7 @@ TEST_F(NetSocketTest, FirstPacketCarriesTheKeyAndLaterOnesDoNot) {
 
     const std::vector<std::uint8_t> body = bytesOf(76, 1);
     ASSERT_TRUE(socket.sendData(1, 2, body.data(), 76));
-    std::optional<PeerPacket> first = peer->receive();
+    std::optional<PeerPacket> first = peer->receive(kWatchdog);
     ASSERT_TRUE(first);
     EXPECT_EQ(88, first->wireSize);
     EXPECT_TRUE(first->carriedKey);
@@ -127,7 +127,7 @@ TEST_F(NetSocketTest, FirstPacketCarriesTheKeyAndLaterOnesDoNot) {
     EXPECT_EQ(body, first->body);
 
     ASSERT_TRUE(socket.sendData(3, 4, body.data(), 10));
-    std::optional<PeerPacket> second = peer->receive();
+    std::optional<PeerPacket> second = peer->receive(kWatchdog);
     ASSERT_TRUE(second);
     EXPECT_EQ(18, second->wireSize);
     EXPECT_FALSE(second->carriedKey);
@@ -149,13 +149,14 @@ TEST_F(NetSocketTest, EachWayOfConnectingSendsAPacketWithoutWaitingForTheLastOne
              const int before = owner.count(NetEvent::Kind::ConnectSuccess);
              s.startConnect("127.0.0.1", server.port());
              EXPECT_TRUE(owner.pumpUntil(
-                 s, [&] { return owner.count(NetEvent::Kind::ConnectSuccess) > before; }));
+                 s, [&] { return owner.count(NetEvent::Kind::ConnectSuccess) > before; },
+                 kWatchdog));
          }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         way.connect(socket);
-        std::unique_ptr<PeerConnection> peer = server.accept();
+        std::unique_ptr<PeerConnection> peer = server.accept(kWatchdog);
         ASSERT_TRUE(peer);
         int noDelay = 0;
         socklen_t size = sizeof noDelay;
@@ -194,9 +195,9 @@ TEST_F(NetSocketTest, HeartbeatIsAnsweredAndNeverReachesTheOwner) {
     // A heartbeat before the client has spoken: its answer is the connection's first packet.
     ASSERT_TRUE(peer->send(MAIN_NET_CONTROL, SUB_NET_HEARTBEAT));
     std::optional<PeerPacket> answer;
-    ASSERT_TRUE(owner.pumpUntil(socket, [&] {
-        return (answer = peer->receive(std::chrono::milliseconds(1))).has_value();
-    }));
+    ASSERT_TRUE(owner.pumpUntil(
+        socket, [&] { return (answer = peer->receive(std::chrono::milliseconds(1))).has_value(); },
+        kWatchdog));
     EXPECT_EQ(MAIN_NET_CONTROL, answer->mainCmd);
     EXPECT_EQ(SUB_NET_HEARTBEAT, answer->subCmd);
     EXPECT_EQ(12, answer->wireSize);
@@ -205,7 +206,7 @@ TEST_F(NetSocketTest, HeartbeatIsAnsweredAndNeverReachesTheOwner) {
     ASSERT_TRUE(peer->send(MAIN_NET_CONTROL, SUB_NET_HEARTBEAT));
     ASSERT_TRUE(peer->send(3, 7, bytesOf(5, 3)));
     ASSERT_TRUE(pumpUntilReceived(1));
-    answer = peer->receive();
+    answer = peer->receive(kWatchdog);
     ASSERT_TRUE(answer);
     EXPECT_EQ(8, answer->wireSize);
     EXPECT_TRUE(answer->checkMatched);
@@ -223,7 +224,7 @@ TEST_F(NetSocketTest, HeadAnnouncingMoreThanAPacketClosesTheConnection) {
     const std::uint8_t head[8] = {0x88, 0x13, 0, 0x63, 0, 0, 0, 0};  // wSize 5000
     ASSERT_TRUE(peer->sendRaw(head, sizeof head));
     ASSERT_TRUE(pumpUntilClosed());
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(kWatchdog));
     EXPECT_TRUE(owner.received().empty());
 }
 
@@ -259,7 +260,7 @@ TEST_F(NetSocketTest, DoubleCloseByTheOwnerQueuesOneNotice) {
     socket.processMessages();
     socket.processMessages();
     EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(kWatchdog));
 }
 
 TEST_F(NetSocketTest, ThirtyOneSecondsOfSilenceAfterTheFirstReadCloses) {
@@ -283,7 +284,7 @@ TEST_F(NetSocketTest, ThirtyOneSecondsOfSilenceAfterTheFirstReadCloses) {
     now = 100000 + 31000;
     socket.processMessages();  // closes and delivers the notice in the same pump
     EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(kWatchdog));
 }
 
 // A default clock is the clock of every socket made while it is set, from its first
@@ -296,10 +297,11 @@ TEST_F(NetSocketTest, ASocketMadeWhileADefaultClockIsSetMeasuresSilenceWithIt) {
     RecordingNetDelegate madeOwner;
     made.setDelegate(&madeOwner);
     ASSERT_GE(made.connect("127.0.0.1", server.port()), 0);
-    std::unique_ptr<PeerConnection> peer = server.accept();
+    std::unique_ptr<PeerConnection> peer = server.accept(kWatchdog);
     ASSERT_TRUE(peer);
     ASSERT_TRUE(peer->send(6, 6, bytesOf(3, 0)));
-    ASSERT_TRUE(madeOwner.pumpUntil(made, [&] { return madeOwner.received().size() >= 1; }));
+    ASSERT_TRUE(madeOwner.pumpUntil(
+        made, [&] { return madeOwner.received().size() >= 1; }, kWatchdog));
 
     now = 1000 + 30999;
     made.processMessages();
@@ -397,11 +399,11 @@ TEST_F(NetSocketTest, BodiesThatWouldOverflowTheSendBufferAreRefused) {
     EXPECT_FALSE(socket.sendData(1, 2, body.data(), MAX_BODY_SIZE + 1));
     ASSERT_TRUE(socket.sendData(1, 3, body.data(), MAX_BODY_SIZE));
 
-    std::optional<PeerPacket> first = peer->receive();
+    std::optional<PeerPacket> first = peer->receive(kWatchdog);
     ASSERT_TRUE(first);
     EXPECT_EQ(MAX_PACKET_SIZE, first->wireSize);
     EXPECT_EQ(1, first->subCmd);
-    std::optional<PeerPacket> second = peer->receive();
+    std::optional<PeerPacket> second = peer->receive(kWatchdog);
     ASSERT_TRUE(second);
     EXPECT_EQ(3, second->subCmd);
     EXPECT_TRUE(second->checkMatched);
@@ -417,9 +419,9 @@ TEST_F(NetSocketTest, ReconnectingStartsAFreshScramblerAndRetiresTheOldConnectio
     // Connecting again while the first connection is open closes it without a notice.
     std::unique_ptr<PeerConnection> secondPeer = connectPeer();
     ASSERT_TRUE(secondPeer);
-    EXPECT_TRUE(firstPeer->waitForClientClose());
+    EXPECT_TRUE(firstPeer->waitForClientClose(kWatchdog));
     ASSERT_TRUE(socket.sendData(1, 9, "again", 5));
-    std::optional<PeerPacket> packet = secondPeer->receive();
+    std::optional<PeerPacket> packet = secondPeer->receive(kWatchdog);
     ASSERT_TRUE(packet);
     EXPECT_TRUE(packet->carriedKey);
     EXPECT_TRUE(packet->checkMatched);
@@ -481,7 +483,8 @@ TEST_F(NetSocketTest, AnAttemptStartedInTheBackgroundIsAnsweredOnceByThePump) {
         c.start(socket);
         EXPECT_TRUE(socket.isConnecting());
         EXPECT_TRUE(caseOwner.events().empty()) << "no delegate call inside startConnect";
-        ASSERT_TRUE(caseOwner.pumpUntil(socket, [&] { return !socket.isConnecting(); }));
+        ASSERT_TRUE(caseOwner.pumpUntil(
+            socket, [&] { return !socket.isConnecting(); }, kWatchdog));
         // Nothing more comes of the attempt.
         socket.processMessages();
         ASSERT_EQ(1u, caseOwner.events().size());
@@ -496,7 +499,8 @@ TEST_F(NetSocketTest, AnAttemptStartedInTheBackgroundIsAnsweredOnceByThePump) {
     RecordingNetDelegate unkeyedOwner;
     unkeyed.setDelegate(&unkeyedOwner);
     unkeyed.startConnect("127.0.0.1", server.port());
-    ASSERT_TRUE(unkeyedOwner.pumpUntil(unkeyed, [&] { return !unkeyed.isConnecting(); }));
+    ASSERT_TRUE(unkeyedOwner.pumpUntil(
+        unkeyed, [&] { return !unkeyed.isConnecting(); }, kWatchdog));
     ASSERT_EQ(1u, unkeyedOwner.events().size());
     EXPECT_EQ(NetSocket::CONNECT_FAILED, unkeyedOwner.events()[0].connectResult);
     unkeyed.setDelegate(nullptr);
@@ -506,7 +510,7 @@ TEST_F(NetSocketTest, AnAttemptStartedInTheBackgroundIsAnsweredOnceByThePump) {
 // connection works as one made by connect().
 TEST_F(NetSocketTest, TheSuccessOfABackgroundAttemptComesBeforeTheServersFirstPackets) {
     socket.startConnect("127.0.0.1", server.port());
-    std::unique_ptr<PeerConnection> peer = server.accept();
+    std::unique_ptr<PeerConnection> peer = server.accept(kWatchdog);
     ASSERT_TRUE(peer);
     ASSERT_TRUE(peer->send(3, 4, bytesOf(5, 1)));
     ASSERT_TRUE(waitUntilQueued(2));
@@ -539,13 +543,12 @@ TEST_F(NetSocketTest, AnAddressThatNeverAnswersHoldsNeitherTheStartNorThePump) {
 
     timed([&] { socket.startConnect("127.0.0.1", silent.port()); });
     int pumps = 0;
-    const auto watchdog = Clock::now() + std::chrono::minutes(1);
-    while (socket.isConnecting() && Clock::now() < watchdog) {
-        timed([&] { socket.processMessages(); });
-        ++pumps;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_FALSE(socket.isConnecting()) << "the attempt never ended";
+    ASSERT_TRUE(test_support::waitFor(
+        "the attempt to end", [&] { return !socket.isConnecting(); },
+        [&] {
+            timed([&] { socket.processMessages(); });
+            ++pumps;
+        }));
     EXPECT_GT(pumps, 1) << "the attempt ended while the pump was held; the longest call took "
                         << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
                         << " ms";
@@ -580,12 +583,12 @@ TEST_F(NetSocketTest, ClosingDuringAnAttemptCancelsItAndTheOwnerHearsNothingOfIt
         {"close once connected, before the owner was told",
          [&] {
              socket.startConnect("127.0.0.1", server.port());
-             std::unique_ptr<PeerConnection> peer = server.accept();
+             std::unique_ptr<PeerConnection> peer = server.accept(kWatchdog);
              ASSERT_TRUE(peer);
              ASSERT_TRUE(peer->send(3, 4, bytesOf(5, 1)));
              ASSERT_TRUE(waitUntilQueued(2));
              socket.close(true, true);
-             EXPECT_TRUE(peer->waitForClientClose());
+             EXPECT_TRUE(peer->waitForClientClose(kWatchdog));
          }},
     };
     for (const Case& c : cases) {
@@ -603,7 +606,8 @@ TEST_F(NetSocketTest, ClosingDuringAnAttemptCancelsItAndTheOwnerHearsNothingOfIt
 
     // The socket is idle again: the next attempt connects.
     socket.startConnect("127.0.0.1", server.port());
-    ASSERT_TRUE(owner.pumpUntil(socket, [&] { return !socket.isConnecting(); }));
+    ASSERT_TRUE(owner.pumpUntil(
+        socket, [&] { return !socket.isConnecting(); }, kWatchdog));
     EXPECT_EQ(1, owner.count(NetEvent::Kind::ConnectSuccess));
 }
 
@@ -645,6 +649,9 @@ TEST_F(NetSocketTest, SignalsDuringAReadDoNotBreakThePacket) {
     const std::vector<std::uint8_t> body = bytesOf(100, 6);
     const std::vector<std::uint8_t> wire = peer->scrambled(9, 1, body);
     ASSERT_TRUE(peer->sendRaw(wire.data(), 50));
+    // Real time must pass here: the pauses spread the signals over the time the receive thread
+    // waits in the read for the rest of the packet. However long they really take, the verdict
+    // is the same (the packet arrives whole, the connection stays).
     for (int i = 0; i < 3; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         kill(getpid(), SIGUSR1);
@@ -671,7 +678,7 @@ class StandardInputClosed {
 TEST_F(NetSocketTest, DescriptorZeroIsAnOrdinaryConnection) {
     StandardInputClosed stdinClosed;
     ASSERT_EQ(0, socket.connect("127.0.0.1", server.port()));
-    std::unique_ptr<PeerConnection> peer = server.accept();
+    std::unique_ptr<PeerConnection> peer = server.accept(kWatchdog);
     ASSERT_TRUE(peer);
     logon(*peer);
     ASSERT_TRUE(peer->send(5, 5, bytesOf(12, 5)));
@@ -680,7 +687,7 @@ TEST_F(NetSocketTest, DescriptorZeroIsAnOrdinaryConnection) {
     socket.close(true, true);
     socket.processMessages();
     EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(kWatchdog));
 }
 
 // Kernel buffers of a hostile server's connection made small, so that a server that stops
@@ -750,24 +757,24 @@ TEST_F(NetSocketTest, HeartbeatsFromAServerThatNeverReadsCloseOnceAtTheSendDeadl
     const int fd = socket.connect("127.0.0.1", deaf.port());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(setBufferSize(fd, SO_SNDBUF, kTinyBuffer));
-    std::unique_ptr<PeerConnection> peer = deaf.accept();
+    std::unique_ptr<PeerConnection> peer = deaf.accept(kWatchdog);
     ASSERT_TRUE(peer);
     logon(*peer);  // the last thing this server reads: it keys the server's scrambler
 
     // Heartbeats until the client's answers have nowhere to go. A server that gives up after
-    // 3 s of taking nothing resets the connection: only a client without a deadline waits
-    // that long.
+    // the watchdog's time of taking nothing resets the connection: only a client without a
+    // deadline waits that long, and the flood then ends stalled.
     PeerFlood::Options options;
-    options.stallLimit = std::chrono::seconds(3);
+    options.stallLimit = kWatchdog;
     options.resetWhenStalled = true;
     PeerFlood flood(*peer, 1000000, heartbeatPacket, options);
-    ASSERT_TRUE(pumpUntilClosed(std::chrono::seconds(20)));
+    ASSERT_TRUE(pumpUntilClosed());
     socket.processMessages();
 
     EXPECT_EQ(1, owner.count(NetEvent::Kind::Error));
     EXPECT_EQ(1, owner.count(NetEvent::Kind::Close));
     EXPECT_TRUE(owner.received().empty());
-    EXPECT_NE(PeerFlood::Ending::Stalled, flood.wait(std::chrono::seconds(10)));
+    EXPECT_NE(PeerFlood::Ending::Stalled, flood.wait(kWatchdog));
 }
 
 TEST_F(NetSocketTest, SendsToAServerThatNeverReadsFailOnceAtTheDeadlineAndClose) {
@@ -778,12 +785,13 @@ TEST_F(NetSocketTest, SendsToAServerThatNeverReadsFailOnceAtTheDeadlineAndClose)
     const int fd = socket.connect("127.0.0.1", deaf.port());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(setBufferSize(fd, SO_SNDBUF, kTinyBuffer));
-    std::unique_ptr<PeerConnection> peer = deaf.accept();
+    std::unique_ptr<PeerConnection> peer = deaf.accept(kWatchdog);
     ASSERT_TRUE(peer);
 
     bool sent = true;
     {
-        Watchdog serverGivesUp(std::chrono::seconds(5), [&] { peer->abort(); });
+        // Only a client without a deadline blocks until the server gives up.
+        Watchdog serverGivesUp(kWatchdog, [&] { peer->abort(); });
         const std::vector<std::uint8_t> body = bytesOf(MAX_FIRST_BODY_SIZE, 8);
         for (int i = 0; i < 10000 && sent; ++i) sent = socket.sendData(1, 1, body.data(), 1000);
         EXPECT_FALSE(serverGivesUp.fired()) << "the send waited for the server to reset";
@@ -802,7 +810,7 @@ TEST_F(NetSocketTest, AFloodIsHeldBackByTheQueueBoundAndNothingIsDropped) {
     const int fd = socket.connect("127.0.0.1", server.port());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(setBufferSize(fd, SO_RCVBUF, kSmallReceiveBuffer));
-    std::unique_ptr<PeerConnection> peer = server.accept();
+    std::unique_ptr<PeerConnection> peer = server.accept(kWatchdog);
     ASSERT_TRUE(peer);
     ASSERT_TRUE(setBufferSize(peer->descriptor(), SO_SNDBUF, kTinyBuffer));
     logon(*peer);
@@ -813,14 +821,14 @@ TEST_F(NetSocketTest, AFloodIsHeldBackByTheQueueBoundAndNothingIsDropped) {
     auto make = [](std::size_t index) { return numberedPacket(index, kBodySize); };
     PeerFlood flood(*peer, kPackets, make);
     ASSERT_TRUE(waitUntilQueued(limits.queueBytes / (PACKET_HEAD_SIZE + kBodySize)));
-    ASSERT_TRUE(flood.waitUntilQuiet(std::chrono::milliseconds(300)));
+    ASSERT_TRUE(flood.waitUntilQuiet(std::chrono::milliseconds(300), kWatchdog));
     EXPECT_EQ(PeerFlood::Ending::Running, flood.ending()) << "the client kept reading";
     const NetSocket::QueueStats held = socket.queueStats();
     EXPECT_LT(held.peakBytes, limits.queueBytes + MAX_PACKET_SIZE);
 
     ASSERT_TRUE(owner.pumpUntil(
-        socket, [&] { return owner.received().size() >= kPackets; }, std::chrono::seconds(30)));
-    EXPECT_EQ(PeerFlood::Ending::AllSent, flood.wait());
+        socket, [&] { return owner.received().size() >= kPackets; }, kWatchdog));
+    EXPECT_EQ(PeerFlood::Ending::AllSent, flood.wait(kWatchdog));
     const std::vector<NetEvent> received = owner.received();
     ASSERT_EQ(kPackets, received.size());
     for (std::size_t i = 0; i < kPackets; ++i)
@@ -844,18 +852,16 @@ TEST_F(NetSocketTest, OnePumpHandlesTheQueuedPacketsPlusABoundedNumber) {
     ASSERT_TRUE(waitUntilQueued(limits.queuePackets));
 
     const std::size_t mostPerPump = limits.queuePackets + limits.extraPacketsPerPump;
-    std::size_t pumps = 0;
-    while (owner.received().size() < kPackets && pumps < 100000) {
+    std::vector<std::size_t> handledPerPump;
+    ASSERT_TRUE(test_support::waitFor("the whole flood to reach the owner", [&] {
         const std::size_t before = owner.events().size();
         socket.processMessages();
-        ++pumps;
-        const std::size_t handled = owner.events().size() - before;
-        ASSERT_LE(handled, mostPerPump) << "pump " << pumps;
-        if (pumps == 1) {
-            EXPECT_GE(handled, limits.queuePackets);
-        }
-        if (handled == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        handledPerPump.push_back(owner.events().size() - before);
+        return owner.received().size() >= kPackets;
+    }));
+    EXPECT_GE(handledPerPump.front(), limits.queuePackets);
+    for (std::size_t pump = 0; pump < handledPerPump.size(); ++pump)
+        ASSERT_LE(handledPerPump[pump], mostPerPump) << "pump " << pump + 1;
     const std::vector<NetEvent> received = owner.received();
     ASSERT_EQ(kPackets, received.size());
     for (std::size_t i = 0; i < kPackets; ++i)
@@ -880,7 +886,7 @@ TEST_F(NetSocketTest, ServerCommandZeroZeroIsAnOrdinaryPacketNotAClose) {
 
     // The connection is still open both ways.
     ASSERT_TRUE(socket.sendData(1, 2, "open", 4));
-    std::optional<PeerPacket> packet = peer->receive();
+    std::optional<PeerPacket> packet = peer->receive(kWatchdog);
     ASSERT_TRUE(packet);
     EXPECT_EQ(2, packet->subCmd);
 }
@@ -945,7 +951,7 @@ TEST_F(NetSocketTest, TimeSpentNotReadingAFullQueueIsNotTheServersSilence) {
     EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
     ASSERT_TRUE(pumpUntilReceived(kPackets));
     EXPECT_EQ(0, owner.count(NetEvent::Kind::Close));
-    EXPECT_EQ(PeerFlood::Ending::AllSent, flood.wait());
+    EXPECT_EQ(PeerFlood::Ending::AllSent, flood.wait(kWatchdog));
 
     // Silence after the last read still counts. (The last packet is read only once the
     // receive thread has stopped waiting for room, so no late restart of the clock remains.)

@@ -31,7 +31,6 @@ namespace {
 using engine::EAGLView;
 using engine::GLViewImpl;
 
-constexpr auto kPollTimeout = test_support::kWatchdog;
 constexpr const char* kTitle = "window test";
 
 // The top-level window called `title`, or 0.
@@ -104,15 +103,10 @@ class GLViewWindowTest : public test_support::EngineTest {
         XSync(_display, False);
     }
 
-    // Polls the view until `done` holds or the time runs out.
-    bool pollUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + kPollTimeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            _view->pollEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+    // Polls the view until `done` holds; only the watchdog ends the wait.
+    ::testing::AssertionResult pollUntil(const std::function<bool()>& done) {
+        return test_support::waitFor("the X server's events to reach the view", done,
+                                     [this] { _view->pollEvents(); });
     }
 
     GLViewImpl* _view = nullptr;
