@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/core/NotificationCenter.h"
 #include "engine/gl/GLDispatch.h"
@@ -109,6 +111,28 @@ class GLViewWindowTest : public test_support::EngineTest {
                                      [this] { _view->pollEvents(); });
     }
 
+    // The window's colours (RGB) at `points`, read through the window system until they are
+    // `expected`: the swap reaches the X server on the view's own connection, so a read on this
+    // one may come before it. A frame that is never presented fails at the watchdog.
+    ::testing::AssertionResult windowShows(const std::vector<std::pair<int, int>>& points,
+                                           const std::vector<unsigned long>& expected) {
+        std::vector<unsigned long> seen;
+        ::testing::AssertionResult shown =
+            test_support::waitFor("the presented frame to reach the window", [&] {
+                seen.clear();
+                XImage* image = XGetImage(_display, _xwindow, 0, 0, 320, 200, AllPlanes, ZPixmap);
+                if (image == nullptr) return false;
+                for (const auto& [x, y] : points)
+                    seen.push_back(XGetPixel(image, x, y) & 0xFFFFFFu);
+                XDestroyImage(image);
+                return seen == expected;
+            });
+        if (!shown) {
+            for (unsigned long colour : seen) shown << " " << std::hex << colour;
+        }
+        return shown;
+    }
+
     GLViewImpl* _view = nullptr;
     Display* _display = nullptr;
     ::Window _xwindow = 0;
@@ -163,14 +187,8 @@ TEST_F(GLViewWindowTest, SwapPresentsTheFrameInTheWindow) {
     engine::gles::disable(GL_SCISSOR_TEST);
     EXPECT_EQ(surface.presentedFrames(), 1u);
 
-    // What the window shows now: the front buffer, through the window system.
-    XImage* image = XGetImage(_display, _xwindow, 0, 0, 320, 200, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    const unsigned long centre = XGetPixel(image, 160, 100);
-    const unsigned long corner = XGetPixel(image, 300, 190);
-    XDestroyImage(image);
-    EXPECT_EQ(centre & 0xFFFFFFu, 0x00FF00u);
-    EXPECT_EQ(corner & 0xFFFFFFu, 0x00FF00u);
+    // What the window shows: the front buffer, through the window system (centre, corner).
+    EXPECT_TRUE(windowShows({{160, 100}, {300, 190}}, {0x00FF00u, 0x00FF00u}));
 
     // And the frame buffer object still holds the frame for a capture.
     const auto frame = test_support::captureFrame(surface);
@@ -196,15 +214,8 @@ TEST_F(GLViewWindowTest, TheKeyboardLiftMovesThePresentedImageAndTheMouseAlike) 
     engine::gles::disable(GL_SCISSOR_TEST);
     _view->swapBuffers();
 
-    XImage* image = XGetImage(_display, _xwindow, 0, 0, 320, 200, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    const unsigned long aboveSeam = XGetPixel(image, 160, 60);  // frame row 90 from the top
-    const unsigned long belowSeam = XGetPixel(image, 160, 80);  // frame row 110
-    const unsigned long keyboard = XGetPixel(image, 160, 185);  // under the lifted frame
-    XDestroyImage(image);
-    EXPECT_EQ(aboveSeam & 0xFFFFFFu, 0xFF0000u);
-    EXPECT_EQ(belowSeam & 0xFFFFFFu, 0x00FF00u);
-    EXPECT_EQ(keyboard & 0xFFFFFFu, 0x000000u);
+    // Above the seam (frame row 90 from the top), below it (row 110), under the lifted frame.
+    EXPECT_TRUE(windowShows({{160, 60}, {160, 80}, {160, 185}}, {0xFF0000u, 0x00FF00u, 0x000000u}));
     const auto frame = test_support::captureFrame(surface);
     EXPECT_EQ(frame.at(160, 10).g, 255) << "the frame buffer is not shifted";
 
