@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "tests/servers/RoomFixture.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/StandardOutputCapture.h"
+#include "tests/support/StateWait.h"
 #include "tests/support/TableChecker.h"
 #include "tests/support/TestCipherSettings.h"
 
@@ -248,13 +251,19 @@ TEST(RoomServer, AnswersOtherThreadsAtOnceWhileTheRoomIsQuiet) {
     options.heartbeatInterval = std::chrono::minutes(30);
     RoomFixture room(options);
     std::unique_ptr<RoomClient> client = room.seat();
-    const auto start = std::chrono::steady_clock::now();
-    const std::optional<TableSnapshot> table = room.server->tableOf(kPlayerId);
-    EXPECT_EQ(1u, room.server->connections());
-    EXPECT_FALSE(room.server->tableOf(kSecondId));
-    EXPECT_FALSE(room.server->dropUser(kSecondId));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kClientWait)
-        << "the answers waited for the next probe";
+    // The questions run on a thread of their own; the room answers them long before its next
+    // probe, which the watchdog never reaches.
+    std::future<std::optional<TableSnapshot>> asked = std::async(std::launch::async, [&] {
+        const std::optional<TableSnapshot> answer = room.server->tableOf(kPlayerId);
+        EXPECT_EQ(1u, room.server->connections());
+        EXPECT_FALSE(room.server->tableOf(kSecondId));
+        EXPECT_FALSE(room.server->dropUser(kSecondId));
+        return answer;
+    });
+    ASSERT_TRUE(test_support::waitFor("the quiet room's answers to another thread", [&] {
+        return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+    const std::optional<TableSnapshot> table = asked.get();
     ASSERT_TRUE(table);
     EXPECT_EQ(0, table->table);
     EXPECT_EQ(0, table->phase);

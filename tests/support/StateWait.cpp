@@ -22,7 +22,8 @@ constexpr std::chrono::milliseconds kPollPause{1};
                    << " s (the watchdog) for " << what;
         }
         if (step) step();
-        // The threads the test waits for get the processor between polls.
+        // Pacing, never a verdict: the threads the test waits for get the processor between
+        // polls (on two cores a spinning poll would starve them), however long the pause lasts.
         std::this_thread::sleep_for(kPollPause);
     }
     return ::testing::AssertionSuccess();

@@ -507,21 +507,14 @@ TEST_F(SessionTest, AFloodOfAcceptedLogonsStoresTheSignInOnceAndKeepsTheFrameSho
     ASSERT_TRUE(test_support::waitFor("the flood to reach the socket's queue", [&] {
         return hall->socket()->queueStats().packets >= kFlood;
     }));
-    // The counts of writes are the verdict: the frame's wall time depends on the machine and
-    // is only reported (the flood once wrote to the disk with each reply, 43 s for one frame of
-    // a sanitized build).
-    const auto frameStart = std::chrono::steady_clock::now();
+    // The counts of writes are the verdict (the flood once wrote to the disk with each reply,
+    // which made one frame of a sanitized build last 43 s).
     advanceFrames(1);
-    const auto frameMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - frameStart)
-                             .count();
     EXPECT_EQ(hall->socket()->queueStats().packets, 0u) << "the frame left replies unhandled";
 
-    EXPECT_EQ(writes.count(), 1) << "the user's settings were written more than once; the frame "
-                                    "that handled the flood took "
-                                 << frameMs << " ms";
+    EXPECT_EQ(writes.count(), 1) << "the user's settings were written more than once";
     EXPECT_EQ(std::count(store->calls.begin(), store->calls.end(), "set bob"), 1)
-        << "the frame that handled the flood took " << frameMs << " ms";
+        << "the sign-in was stored more than once";
     EXPECT_TRUE(onLayer("mainPanel"));
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey(LoginLayer::kUsernameKey),
               kAccount);
