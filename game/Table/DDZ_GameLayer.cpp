@@ -50,7 +50,7 @@ constexpr float kBaseCardDx[3] = {-65.0f, 0.0f, 65.0f};
 const engine::Vec2 kOwnFacePosition(72.0f, 110.0f);
 constexpr float kSideFaceX = 72.0f;  // from the left or right edge
 constexpr float kSideFaceBelowTop = 215.0f;
-// The answer rows (call, doubling, play, ready) and the own bid mark, which stands in for the
+// The answer rows (call, doubling, play) and the own bid mark, which stands in for the
 // row once answered, share one line at 270, clear of the raised cards (whose tops reach 236)
 // below and of the right counter (from 301) above.
 constexpr float kAnswerRowY = 270.0f;
@@ -96,7 +96,10 @@ const engine::Vec2 kCancelHostingPosition(912.0f, 56.0f);
 const engine::Vec2 kTipPosition(480.0f, 584.0f);
 constexpr float kTipScale = 0.7f;
 constexpr float kReadyDx = 140.0f;  // either side of the window's centre
-constexpr float kReadyY = kAnswerRowY;
+// The ready row shows between hands, when no card is raised (a hand's end lowers them):
+// midway between the top of a hand left at the end (192) and the second line of an
+// opponent's 20 remaining cards (from 299), which the answer rows' line at 270 would touch.
+constexpr float kReadyY = 245.0f;
 
 // The seats' score changes float over the panels, the counters and the played cards, yet under
 // the dialogs and the help page.
@@ -1203,6 +1206,9 @@ void DDZ_GameLayer::onGameEnd(const classic::tagGameEndInfo& end, bool leaving) 
     m_bHosting = false;
     m_pCancelHostingButton->setVisible(false);
     m_pCardLayer->getTouchListener()->setEnabled(false);
+    // A selection left from the last turn means nothing now, and raised cards would reach the
+    // ready row.
+    m_pCardLayer->unselectAll();
     hideTurnClocks();
     for (DDZ_FaceLayer* face : m_pFaces) face->resetRole();
     m_bOwnTurn = false;
@@ -1219,6 +1225,9 @@ void DDZ_GameLayer::onGameEnd(const classic::tagGameEndInfo& end, bool leaving) 
         return;
     }
 
+    // The ready row stands where the own last play lies; the hand is over, and the score
+    // change tells how it went.
+    m_pOutAreas[kOwnSeat]->removeAllChildrenWithCleanup(true);
     showReadyButtons();
     scheduleOnce(autoReadySelector(), kAutoReadySeconds);
     showRemainingCards(kLeftSeat, DDZ_OutCardArea::kLeftMode, end);

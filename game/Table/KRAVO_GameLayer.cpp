@@ -1365,6 +1365,9 @@ void KRAVO_GameLayer::layoutRemainingCards(Seat seat, const regional::tagGameEnd
 void KRAVO_GameLayer::onGameEnd(const regional::tagGameEndInfo& end, bool leaving) {
     m_bInGame = false;
     m_pCardLayer->getTouchListener()->setEnabled(false);
+    // A selection left from the last turn means nothing now, and raised cards would reach the
+    // ready row.
+    m_pCardLayer->unselectAll();
     m_pCancelHostingButton->setVisible(false);
     hideTurnClocks();
     m_bCanPlay = false;
@@ -1383,6 +1386,9 @@ void KRAVO_GameLayer::onGameEnd(const regional::tagGameEndInfo& end, bool leavin
         return;
     }
 
+    // The ready row stands where the own last play lies; the hand is over, and the score
+    // change tells how it went.
+    m_pOutCardAreas[kOwnSeat]->removeAllChildrenWithCleanup(true);
     showReadyButtons();
     scheduleOnce(autoReadySelector(), kAutoReadySeconds);
     // The last round's pass marks would lie over the remaining cards.

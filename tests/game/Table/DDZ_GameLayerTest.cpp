@@ -140,8 +140,8 @@ class DDZ_GameLayerTest : public TableHarness {
         layer->getCardLayer()->selectCards(all);
     }
 
-    // Every button of the rows that answer the table (call, doubling, play, ready) and the own
-    // bid mark that stands in for them.
+    // Every button of the rows that answer the table (call, doubling, play) and the own bid
+    // mark that stands in for them.
     std::vector<Placed> answerButtons() const {
         std::vector<Placed> buttons;
         for (int score = 0; score < 4; ++score)
@@ -152,12 +152,17 @@ class DDZ_GameLayerTest : public TableHarness {
             {"不出", layer->getPassButton()},   {"重选", layer->getReselectButton()},
             {"提示", layer->getHintButton()},   {"出牌", layer->getOutButton()},
             {"倒", layer->getDaoButton()},      {"不倒", layer->getNoDaoButton()},
-            {"反倒", layer->getFanDaoButton()}, {"不反倒", layer->getNoFanDaoButton()},
-            {"ready", layer->getReadyButton()}, {"change table", layer->getChangeTableButton()}};
+            {"反倒", layer->getFanDaoButton()}, {"不反倒", layer->getNoFanDaoButton()}};
         for (const auto& entry : named) buttons.push_back({entry.first, entry.second});
         for (engine::Node* mark : layer->getCallFlag(Seat::kOwnSeat)->getChildren())
             buttons.push_back({"own bid mark", mark});
         return buttons;
+    }
+
+    // The row shown between hands.
+    std::vector<Placed> readyRow() const {
+        return {{"ready", layer->getReadyButton()},
+                {"change table", layer->getChangeTableButton()}};
     }
 
     // The buttons of the top bar and the others that stand outside the rows.
@@ -840,6 +845,40 @@ TEST_F(DDZ_GameLayerTest, RaisedCardsAndTheCancelHostingButtonLeaveTheButtonsCle
     }
 }
 
+TEST_F(DDZ_GameLayerTest, AtAHandsEndTheReadyRowStandsClearOfEveryCardOnTheTable) {
+    const std::vector<int> straight = {5, 6, 7, 8, 9, 10, 11};
+    std::vector<int> twenty;
+    for (int i = 0; i < 20; ++i) twenty.push_back(i + 20);
+    struct Case {
+        const char* name;
+        bool ownWentOut;  // with a wide last play, else holding its hand
+    };
+    for (const Case& c : {Case{"the own seat went out", true}, Case{"the own seat lost", false}}) {
+        SCOPED_TRACE(c.name);
+        layer->onUserReady(0.0f);
+        deal(kHand);
+        decideBanker(kOwn, 1, {50, 51, 52});
+        if (c.ownWentOut)
+            play(kOwn, straight, kRight);
+        else
+            raiseHand();  // a selection the hand's end cut short
+        endRecord(kOwn, c.ownWentOut ? 400 : -400, {});
+        endRecord(kLeft, -200, twenty);
+        endRecord(kRight, -200, std::vector<int>(twenty.begin(), twenty.begin() + 17));
+        layer->onGameEnd(gameEnd, false);
+        ASSERT_TRUE(shown(layer->getReadyButton()));
+        ASSERT_TRUE(shown(layer->getChangeTableButton()));
+
+        std::vector<Placed> cards = handCards();
+        for (Seat seat : {Seat::kOwnSeat, Seat::kLeftSeat, Seat::kRightSeat})
+            for (engine::Node* card : layer->getOutCardArea(seat)->getChildren())
+                cards.push_back({"played " + std::to_string(static_cast<int>(seat)), card});
+        ASSERT_GE(cards.size(), 37u) << "both opponents' remaining cards are on the table";
+        for (const std::string& overlap : TableHarness::overlapsBetween(cards, readyRow()))
+            ADD_FAILURE() << overlap;
+    }
+}
+
 TEST_F(DDZ_GameLayerTest, ATipStandsClearOfTheButtonsTheCardsAndTheSeats) {
     deal(kHand);
     decideBanker(kOwn, 1, {50, 51, 52});
@@ -851,6 +890,7 @@ TEST_F(DDZ_GameLayerTest, ATipStandsClearOfTheButtonsTheCardsAndTheSeats) {
     ASSERT_GT(TableHarness::screenRect(tip).size.width, 400.0f) << "a tip one can read";
 
     std::vector<Placed> others = answerButtons();
+    for (const Placed& placed : readyRow()) others.push_back(placed);
     for (const Placed& placed : otherButtons()) others.push_back(placed);
     for (const Placed& placed : handCards()) others.push_back(placed);
     for (Seat seat : {Seat::kLeftSeat, Seat::kRightSeat}) {

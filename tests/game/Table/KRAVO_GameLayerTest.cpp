@@ -1079,6 +1079,51 @@ TEST_F(KRAVO_GameLayerTest, TheCancelHostingButtonAndATipStandClearOfTheHandTheB
         ADD_FAILURE() << overlap;
 }
 
+TEST_F(KRAVO_GameLayerTest, AtAHandsEndTheReadyRowStandsClearOfEveryCardOnTheTable) {
+    std::vector<int> hand;
+    for (int id = 0; id < 27; ++id) hand.push_back(id % 52);
+    struct Case {
+        const char* name;
+        bool ownWentOut;  // with a wide last play, else holding its hand
+    };
+    for (const Case& c : {Case{"the own seat went out", true}, Case{"the own seat lost", false}}) {
+        SCOPED_TRACE(c.name);
+        table->clearOutCards();
+        logic.m_PlayerCard[kOwn] = c.ownWentOut ? std::vector<int>{} : hand;
+        table->onSendCard(kOwn);
+        advance(3.0);
+        if (c.ownWentOut) {
+            logic.m_OutCardList.push_back(
+                typed(static_cast<std::int16_t>(kOwn), {13, 1, 15, 3, 17, 5, 19, 7}));
+            table->showOutCards(kOwn);
+            ASSERT_EQ(8u, table->getOutCardArea(Layer::kOwnSeat)->getChildrenCount());
+        } else {
+            table->getCardLayer()->selectCards(hand);  // a selection the hand's end cut short
+        }
+        regional::tagGameEndInfo end;
+        for (std::uint32_t chair : {kRight, kTop, kLeft}) {
+            for (int i = 0; i < 27; ++i)
+                end.cbCardData[chair][i] = static_cast<std::uint8_t>((i + 20) % 52);
+            end.cbCardCount[chair] = 27;
+        }
+        end.lScore[kOwn] = c.ownWentOut ? 900 : -900;
+        table->onGameEnd(end, false);
+        ASSERT_TRUE(table->getReadyButton()->isVisible());
+        ASSERT_TRUE(table->getChangeTableButton()->isVisible());
+
+        std::vector<Placed> cards = childrenOf({{"own hand", table->getCardLayer()}});
+        for (Layer::Seat seat :
+             {Layer::kOwnSeat, Layer::kRightSeat, Layer::kTopSeat, Layer::kLeftSeat})
+            for (const Placed& placed : childrenOf({{"cards", table->getOutCardArea(seat)}}))
+                cards.push_back(placed);
+        ASSERT_GE(cards.size(), 81u) << "the others' remaining cards are on the table";
+        for (const std::string& overlap : TableHarness::overlapsBetween(
+                 cards, {{"ready", table->getReadyButton()},
+                         {"change table", table->getChangeTableButton()}}))
+            ADD_FAILURE() << overlap;
+    }
+}
+
 TEST_F(KRAVO_GameLayerTest, ScoreChangesFloatOverEverySeatYetUnderTheMenuAndTheDialogs) {
     for (std::uint32_t chair : {kOwn, kRight, kTop, kLeft}) {
         logic.m_OutCardList.push_back(typed(static_cast<std::int16_t>(chair), {8}));
