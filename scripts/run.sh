@@ -248,7 +248,8 @@ if [ -z "$settings" ] && [ -x "$servers" ]; then
   rm -f "$settings"
   # Line by line, so that the log shows the demo account as soon as it is printed.
   # A fresh password for the demo account each run; ddz's --table signs in with it, and the
-  # input scripts' type-env steps type it (tools/scripts): it is in no file and no log.
+  # input scripts' type-env steps type it (tools/scripts). It is in no file but the servers'
+  # log in the private run directory, which prints it for a person to sign in with.
   export DDZ_TABLE_ACCOUNT=demo01
   DDZ_TABLE_PASSWORD=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
   export DDZ_TABLE_PASSWORD
