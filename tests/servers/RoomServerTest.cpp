@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -253,16 +254,17 @@ TEST(RoomServer, AnswersOtherThreadsAtOnceWhileTheRoomIsQuiet) {
     std::unique_ptr<RoomClient> client = room.seat();
     // The questions run on a thread of their own; the room answers them long before its next
     // probe, which the watchdog never reaches.
+    std::atomic<bool> answered{false};
     std::future<std::optional<TableSnapshot>> asked = std::async(std::launch::async, [&] {
         const std::optional<TableSnapshot> answer = room.server->tableOf(kPlayerId);
         EXPECT_EQ(1u, room.server->connections());
         EXPECT_FALSE(room.server->tableOf(kSecondId));
         EXPECT_FALSE(room.server->dropUser(kSecondId));
+        answered = true;
         return answer;
     });
-    ASSERT_TRUE(test_support::waitFor("the quiet room's answers to another thread", [&] {
-        return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    }));
+    ASSERT_TRUE(test_support::waitFor("the quiet room's answers to another thread",
+                                      [&] { return answered.load(); }));
     const std::optional<TableSnapshot> table = asked.get();
     ASSERT_TRUE(table);
     EXPECT_EQ(0, table->table);
