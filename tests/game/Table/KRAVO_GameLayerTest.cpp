@@ -134,6 +134,11 @@ class KRAVO_GameLayerTest : public test_support::RegionalTableHarness {
     }
 
     std::vector<int> selected() const { return table->getCardLayer()->getSelectedCards(); }
+    // The row shown between hands.
+    std::vector<test_support::TableHarness::Placed> readyRow() const {
+        return {{"ready", table->getReadyButton()},
+                {"change table", table->getChangeTableButton()}};
+    }
     // The own hand in the engine, in id order.
     std::vector<int> ownHand() const {
         std::vector<int> hand = logic.m_PlayerCard[kOwn];
@@ -1063,12 +1068,13 @@ TEST_F(KRAVO_GameLayerTest, TheCancelHostingButtonAndATipStandClearOfTheHandTheB
             {"call badge", face->getCallBadge()}};
         things.insert(things.end(), parts.begin(), parts.end());
     }
-    const std::vector<Placed> buttons = {
-        {"ready", table->getReadyButton()},   {"change table", table->getChangeTableButton()},
-        {"report", table->getReportButton()}, {"box", table->getBoxButton()},
-        {"leave", table->getLeaveButton()},   {"hosting", table->getHostingButton()},
-        {"help", table->getHelpButton()}};
+    const std::vector<Placed> buttons = {{"report", table->getReportButton()},
+                                         {"box", table->getBoxButton()},
+                                         {"leave", table->getLeaveButton()},
+                                         {"hosting", table->getHostingButton()},
+                                         {"help", table->getHelpButton()}};
     things.insert(things.end(), buttons.begin(), buttons.end());
+    for (const Placed& placed : readyRow()) things.push_back(placed);
     ASSERT_GT(things.size(), 100u);
 
     for (const std::string& overlap :
@@ -1117,9 +1123,7 @@ TEST_F(KRAVO_GameLayerTest, AtAHandsEndTheReadyRowStandsClearOfEveryCardOnTheTab
             for (const Placed& placed : childrenOf({{"cards", table->getOutCardArea(seat)}}))
                 cards.push_back(placed);
         ASSERT_GE(cards.size(), 81u) << "the others' remaining cards are on the table";
-        for (const std::string& overlap : TableHarness::overlapsBetween(
-                 cards, {{"ready", table->getReadyButton()},
-                         {"change table", table->getChangeTableButton()}}))
+        for (const std::string& overlap : TableHarness::overlapsBetween(cards, readyRow()))
             ADD_FAILURE() << overlap;
     }
 }
