@@ -9,7 +9,7 @@
 //
 // Exit status: 0 when the run ended as asked (its frames drawn, or ended by a signal or the
 // window) and the capture, when asked for, was written; 1 when the program could not run or
-// write the capture, an self-played run gave up, or the input script did not run to its end (a
+// write the capture, a self-played run gave up, or the input script did not run to its end (a
 // wait whose text did not come, or the run's last frame before the script's last step); 2 for a
 // mistake on the command line or in the input script, found before the run starts. With an
 // input script the run ends a second (InputScript::kTailFrames) after the script's last step,
@@ -162,7 +162,7 @@ std::optional<std::string> launch(AppController& controller, engine::EAGLView::S
 }
 
 // What --table and --self-play add to a run: the table layer the chosen game's scene builds,
-// the pictures its steps ask for, whether its game is over, and why an self-played run gives up.
+// the pictures its steps ask for, whether its game is over, and why a self-played run gives up.
 class TableRun {
   public:
     explicit TableRun(const AppOptions& options) : _options(options) {
@@ -207,9 +207,9 @@ class TableRun {
         return (_table && _table->isGameOver()) || (_regional && _regional->isGameOver());
     }
 
-    // An self-played run in which no hand has been dealt after this many frames gives up.
+    // A self-played run in which no hand has been dealt after this many frames gives up.
     static constexpr unsigned long kTableWaitFrames = 3600;
-    // Why an self-played run gives up after the frames presented so far; empty while it plays
+    // Why a self-played run gives up after the frames presented so far; empty while it plays
     // on. Called once a frame: it watches the table layer leave its scene.
     std::string givingUp(unsigned long presented) {
         if (!_options.selfPlay) return {};
@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
 
     const engine::EAGLView::SurfaceKind kind = surfaceKind(options.surface);
     const bool windowed = kind == engine::EAGLView::SurfaceKind::Window;
-    // An self-played game ends the run itself; headless it draws as many frames as it takes.
+    // A self-played game ends the run itself; headless it draws as many frames as it takes.
     const unsigned long headlessDefault =
         options.selfPlay ? AppOptions::kMaxFrames : AppOptions::kDefaultHeadlessFrames;
     const unsigned long limit =

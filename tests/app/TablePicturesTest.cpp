@@ -1,4 +1,4 @@
-// The pictures of an self-played classic game against a scripted room: the deal's picture is of
+// The pictures of a self-played classic game against a scripted room: the deal's picture is of
 // a frame drawn before the banker is shown, however quickly the bidding ends, and it waits for
 // the hand to slide in when the bidding leaves it the time.
 

@@ -1,5 +1,5 @@
 // `ddz --table` run as a user runs it, against a login server and rooms of both rule sets
-// started in the test: a signal mid-game ends the run in order, an self-played run gives up when
+// started in the test: a signal mid-game ends the run in order, a self-played run gives up when
 // the room sends it back to the hall or deals no hand, and a table run holds one login session,
 // closed after its logon.
 
