@@ -20,6 +20,9 @@ namespace network {
 
 namespace {
 
+// The bound of a whole transfer when the hints give none.
+constexpr long kDefaultTransferTimeoutSeconds = 3600;
+
 std::string formatStatusFailure(const std::string& url, int64_t code) {
     char text[64];
     std::snprintf(text, sizeof text, " with status code (%lld)", static_cast<long long>(code));
@@ -217,6 +220,9 @@ void Downloader::start(const std::shared_ptr<const DownloadTask>& task) {
     const long timeout = _hints.timeoutInSeconds > 0 ? _hints.timeoutInSeconds : 30;
     options.connectTimeoutSeconds = timeout;
     options.lowSpeedSeconds = timeout;
+    const long whole = _hints.transferTimeoutInSeconds > 0 ? _hints.transferTimeoutInSeconds
+                                                           : kDefaultTransferTimeoutSeconds;
+    options.totalTimeoutMilliseconds = whole * 1000;
     options.pinnedCertificateFile = _hints.pinnedCertificateFile;
 
     if (running->isFileTask()) {

@@ -2,7 +2,8 @@
 // Downloads into memory (data tasks) or into files (file tasks), at most a given number at
 // once, the rest waiting in the order they were made. Each task reports progress and then
 // exactly one completion: 0 on success, -2 when the finished file could not be put at its
-// storage path, -3 when the transfer failed or the server answered 400 or more.
+// storage path, -3 when the transfer failed, ran out of time or the server answered 400 or
+// more.
 //
 // A file task writes into a partial file beside its storage path (the path plus the hints'
 // suffix) and moves it into place when done. A partial file left by an earlier run (or by a
@@ -35,6 +36,12 @@ struct DownloaderHints {
     uint32_t countOfMaxProcessingTasks = 6;
     // Seconds to connect and to wait with no data arriving (0: 30).
     uint32_t timeoutInSeconds = 45;
+    // Seconds a whole transfer may take, from connecting to its last byte (0: an hour, which a
+    // download of some gigabytes at an ordinary speed fits in). A server that trickles just
+    // fast enough never counts as stalled, so only this ends its task and frees the slot; a
+    // file task ended by it keeps its partial file, and the next task for the same storage
+    // path resumes from there.
+    uint32_t transferTimeoutInSeconds = 3600;
     // Appended to a file task's storage path to name its partial file.
     std::string tempFileNameSuffix = ".tmp";
     // A DER certificate that becomes the only trust anchor for https, when set.

@@ -170,6 +170,49 @@ TEST_F(DownloaderTest, AnEndlessErrorBodyEndsAtTheCapWithTheStatusError) {
     EXPECT_EQ(completionOf("after")->data, "after");
 }
 
+TEST_F(DownloaderTest, ATransferThatTricklesPastItsWholeBoundEndsWithATimeOut) {
+    // Fast enough never to count as stalled (the no-data bound stays at its default), too slow
+    // to end within the 2 s given to a whole transfer: twenty bytes at one per 0.2 s, and a body
+    // that never ends at two bytes per 0.3 s.
+    HttpReply trickle = body("0123456789abcdefghij");
+    trickle.tricklePause = std::chrono::milliseconds(200);
+    server.route("/trickle", trickle);
+    HttpReply endless = body("ab");
+    endless.tricklePause = std::chrono::milliseconds(300);
+    endless.trickleBytes = 2;
+    endless.endless = true;
+    server.route("/endless", endless);
+    server.route("/after", body("after"));
+    DownloaderHints hints;
+    hints.countOfMaxProcessingTasks = 3;
+    hints.transferTimeoutInSeconds = 2;
+    auto downloader = make(hints);
+    const std::string target = scratch.path("endless.bin");
+    downloader->createDownloadDataTask(server.url("/trickle"), "trickle");
+    downloader->createDownloadDataTask(server.url("/endless"), "endless data");
+    downloader->createDownloadFileTask(server.url("/endless"), target, "endless file");
+    // Waits for a slot the trickles would have held: the endless ones for ever.
+    downloader->createDownloadDataTask(server.url("/after"), "after");
+    ASSERT_TRUE(runUntil(*downloader, 4));
+
+    // Before the bound the first trickle ended in about 4 s as a success, and the endless ones
+    // never ended: the outcomes tell, not the time.
+    for (const char* id : {"trickle", "endless data", "endless file"}) {
+        SCOPED_TRACE(id);
+        const Completion* done = completionOf(id);
+        ASSERT_NE(done, nullptr);
+        EXPECT_EQ(done->code, Downloader::kErrorTransfer);
+        EXPECT_NE(done->text.find("timed out"), std::string::npos) << done->text;
+        EXPECT_NE(done->internal, 0);
+        EXPECT_EQ(done->data, "");
+    }
+    // The file stays partial, for a later task to resume.
+    EXPECT_FALSE(std::filesystem::exists(target));
+    ASSERT_NE(completionOf("after"), nullptr);
+    EXPECT_EQ(completionOf("after")->code, 0) << completionOf("after")->text;
+    EXPECT_EQ(completionOf("after")->data, "after");
+}
+
 TEST_F(DownloaderTest, FileTaskLandsAtItsStoragePath) {
     server.route("/f", body("file contents"));
     auto downloader = make();
