@@ -1,24 +1,24 @@
 #include "app/InputScript.h"
 
-#include <GLFW/glfw3.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <utility>
 
+#include "app/AppDelegate.h"
 #include "engine/app/Director.h"
 #include "engine/core/RegularFile.h"
-#include "engine/log/Log.h"
-#include "engine/platform/linux/GLViewImpl.h"
-#include "engine/platform/linux/TextInputLinux.h"
 #include "engine/renderer/text/LabelProtocol.h"
+#include "engine/scene/GLView.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/TextInputHost.h"
 #include "game/Login/linux/Native_natv.h"
 
 namespace {
@@ -90,6 +90,28 @@ bool codePoints(const std::string& text, std::vector<unsigned int>& points) {
 bool isUtf8Text(const std::string& text) {
     std::vector<unsigned int> points;
     return !text.empty() && codePoints(text, points);
+}
+
+// The characters of well-formed UTF-8 text, each as its bytes: what a keyboard sends one at a
+// time.
+std::vector<std::string> characters(const std::string& text) {
+    std::vector<std::string> each;
+    for (const char c : text) {
+        const bool continues = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+        if (continues && !each.empty()) {
+            each.back() += c;
+        } else {
+            each.emplace_back(1, c);
+        }
+    }
+    return each;
+}
+
+// Whether a point lies on the design surface, its edges included: a tap anywhere else would
+// reach no part of the screen.
+bool onDesignSurface(float x, float y) {
+    return x >= 0.0f && x <= AppDelegate::kDesignWidth && y >= 0.0f &&
+           y <= AppDelegate::kDesignHeight;
 }
 
 // What follows the first space of the words' stream, to the end of the line.
@@ -268,6 +290,12 @@ bool InputScript::parseInto(Reading& reading, const std::string& text, const std
             if (!readCoordinate(x, step.x) || !readCoordinate(y, step.y) || !extra.empty()) {
                 return fail("tap takes two numbers, x and y in design points");
             }
+            if (!onDesignSurface(step.x, step.y)) {
+                return fail("tap " + x + " " + y + " is off the design surface: x runs from 0 to " +
+                            std::to_string(static_cast<int>(AppDelegate::kDesignWidth)) +
+                            ", y from 0 to " +
+                            std::to_string(static_cast<int>(AppDelegate::kDesignHeight)));
+            }
         } else if (verb == "type") {
             step.kind = InputStep::Kind::Type;
             step.text = restOfLine(words);
@@ -345,7 +373,7 @@ unsigned long InputScript::dueFrame() const {
     return step.relative ? _anchor + step.frame : step.frame;
 }
 
-void InputScript::runDue(unsigned long presentedFrames, engine::GLViewImpl* view) {
+void InputScript::runDue(unsigned long presentedFrames, engine::GLView* view) {
     while (_failure.empty() && !finished() && dueFrame() <= presentedFrames) {
         const InputStep& step = _steps[_next];
         if (step.kind == InputStep::Kind::Wait) {
@@ -360,7 +388,12 @@ void InputScript::runDue(unsigned long presentedFrames, engine::GLViewImpl* view
                 return;
             }
         } else {
-            perform(step, view);
+            const std::string why = perform(step, view);
+            if (!why.empty()) {
+                _failure = step.file + ":" + std::to_string(step.line) + ": " + why + " (frame " +
+                           std::to_string(presentedFrames) + ")";
+                return;
+            }
         }
         _anchor = presentedFrames;
         ++_next;
@@ -398,42 +431,57 @@ bool InputScript::isShown(const std::string& text) {
            showsText(director->getNotificationNode(), text);
 }
 
-void InputScript::perform(const InputStep& step, engine::GLViewImpl* view) {
-    if (view == nullptr) return;
-    engine::TextInputLinux* input = view->getTextInput();
+std::string InputScript::perform(const InputStep& step, engine::GLView* view) {
+    namespace responder = engine::ui::TextResponder;
     switch (step.kind) {
         case InputStep::Kind::Tap: {
+            if (view == nullptr) return "there is no view to tap";
             // Design points to the view's pixels, origin top left, as the mouse gives them.
             const engine::Size design = view->getDesignResolutionSize();
             float xs[] = {step.x * view->getScaleX()};
             float ys[] = {(design.height - step.y) * view->getScaleY()};
             intptr_t ids[] = {kScriptTouchId};
             // A press on the field being edited is the field's own, as in a window.
-            if (input && input->isOnEditingField(xs[0], ys[0])) return;
-            if (input) input->beforeTouch();
+            if (responder::isOnEditingField(xs[0], ys[0])) return "";
+            responder::endEditingForTouch();
             view->handleTouchesBegin(1, ids, xs, ys);
             view->handleTouchesEnd(1, ids, xs, ys);
-            break;
+            return "";
         }
-        case InputStep::Kind::Type: {
-            std::vector<unsigned int> points;
-            if (input == nullptr || !codePoints(step.text, points)) return;
-            for (const unsigned int point : points) input->onCharacter(point);
-            break;
-        }
+        case InputStep::Kind::Type:
+            // Never the text itself: it may be a password.
+            if (responder::holder() == responder::Holder::NONE) {
+                return "no field is being edited to type into";
+            }
+            for (const std::string& character : characters(step.text)) {
+                responder::insertText(character);
+            }
+            return "";
         case InputStep::Kind::KeyReturn:
-            if (input) input->onKey(GLFW_KEY_ENTER, GLFW_PRESS, 0, [] { return std::string(); });
-            break;
+            if (responder::holder() == responder::Holder::NONE) {
+                return "no field is being edited for the Return key";
+            }
+            responder::insertReturn();
+            return "";
         case InputStep::Kind::Alert: {
-            Native_natv* native = Native_natv::sharedInstance();
-            if (native->alert() == nullptr || !native->alert()->shown) {
-                engine::log("ddz: %s:%d: no alert is up", step.file.c_str(), step.line);
-                return;
+            Native_natv* native = Native_natv::instanceIfAny();
+            const Native_natv::Alert* alert = native != nullptr ? native->alert() : nullptr;
+            const std::string button = "button " + std::to_string(step.button);
+            if (alert == nullptr || !alert->shown) return "no alert is up for " + button;
+            const size_t buttons = alert->buttons.size();
+            if (static_cast<size_t>(step.button) >= buttons) {
+                const std::string has = buttons == 0 ? "no buttons"
+                                        : buttons == 1
+                                            ? "1 button (0)"
+                                            : std::to_string(buttons) + " buttons (0 to " +
+                                                  std::to_string(buttons - 1) + ")";
+                return "the alert \"" + alert->title + "\" has " + has + ", not " + button;
             }
             native->alertViewClickedButtonAtIndex(step.button);
-            break;
+            return "";
         }
         case InputStep::Kind::Wait:
             break;
     }
+    return "";
 }

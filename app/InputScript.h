@@ -2,15 +2,15 @@
 // A script of player input for a `ddz` run, one step a line:
 //
 //     <when> tap <x> <y>        a finger down and up at (x, y), design points (origin bottom
-//                               left, the 960 × 640 surface)
-//     <when> type <text>        the text typed, character by character (UTF-8, to the end of
-//                               the line)
+//                               left, on the 960 × 640 surface, its edges included)
+//     <when> type <text>        the text typed into the field being edited, character by
+//                               character (UTF-8, to the end of the line)
 //     <when> type-env <NAME> [<default>]
 //                               the value of the environment variable NAME typed (the default,
 //                               to the end of the line, when NAME is unset or empty); the value
 //                               is read when the script is loaded and never written anywhere,
 //                               so a password can come from the environment instead of a file
-//     <when> key return         the Return key
+//     <when> key return         the Return key, in the field being edited
 //     <when> alert <button>     the native alert's button pressed (0 is the first)
 //     <when> wait <frames> <text>
 //                               holds the script until the text (to the end of the line) is on
@@ -31,9 +31,13 @@
 // and line ("<file>:<line>: <why>"): a line that is none of the above, a script that is not a
 // regular file (a named pipe or a device is never opened for reading, so it cannot hold the
 // program), an include that comes back to a script including it or that nests deeper than
-// kMaxIncludeDepth, a variable that is neither set nor given a default, and (fitsIn) a step that
-// could only run after the run's last frame. At run time a wait whose text does not come, or a
-// run that ends before the script does, fails the run with one such line (failure()).
+// kMaxIncludeDepth, a variable that is neither set nor given a default, a tap off the design
+// surface, and (fitsIn) a step that could only run after the run's last frame. At run time a
+// step that cannot act, a wait whose text does not come, or a run that ends before the script
+// does, fails the run with one such line (failure()): a type or a Return with nothing being
+// edited, an alert button with no alert up or past the alert's buttons. A step that did nothing
+// never passes for one that did, so a script that no longer matches the screens fails where it
+// went astray instead of running on blind.
 //
 // Main thread only.
 
@@ -42,7 +46,7 @@
 #include <vector>
 
 namespace engine {
-class GLViewImpl;
+class GLView;
 }
 
 struct InputStep {
@@ -92,8 +96,9 @@ class InputScript {
     unsigned long lastFrame() const;
 
     // Runs every step due once `presentedFrames` frames are shown, on the view; a wait holds
-    // the steps after it until its text is shown, or fails the script when its frames are out.
-    void runDue(unsigned long presentedFrames, engine::GLViewImpl* view);
+    // the steps after it until its text is shown, or fails the script when its frames are out;
+    // a step that cannot act fails the script.
+    void runDue(unsigned long presentedFrames, engine::GLView* view);
     // Whether the run should end: the script failed, or it finished kTailFrames ago. Never for
     // a script that was not loaded.
     bool endsRun(unsigned long presentedFrames) const;
@@ -101,8 +106,9 @@ class InputScript {
     // after `presentedFrames` frames; empty when it did.
     std::string failure(unsigned long presentedFrames) const;
 
-    // One step on the view (what runDue does for each step but a wait).
-    static void perform(const InputStep& step, engine::GLViewImpl* view);
+    // One step on the view (what runDue does for each step but a wait): empty when it acted,
+    // else why it could not (never the text a step types).
+    static std::string perform(const InputStep& step, engine::GLView* view);
     // Whether the text is on the screen, as a wait looks for it.
     static bool isShown(const std::string& text);
 

@@ -10,10 +10,10 @@
 // Exit status: 0 when the run ended as asked (its frames drawn, or ended by a signal or the
 // window) and the capture, when asked for, was written; 1 when the program could not run or
 // write the capture, a self-played run gave up, or the input script did not run to its end (a
-// wait whose text did not come, or the run's last frame before the script's last step); 2 for a
-// mistake on the command line or in the input script, found before the run starts. With an
-// input script the run ends a second (InputScript::kTailFrames) after the script's last step,
-// or at --frames, whichever comes first: --frames is then the watchdog.
+// step that could not act, a wait whose text did not come, or the run's last frame before the
+// script's last step); 2 for a mistake on the command line or in the input script, found before
+// the run starts. With an input script the run ends a second (InputScript::kTailFrames) after
+// the script's last step, or at --frames, whichever comes first: --frames is then the watchdog.
 
 #include <unistd.h>
 

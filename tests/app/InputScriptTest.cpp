@@ -1,6 +1,7 @@
-// Input scripts that wait on the game: the order of steps and the run's last frame checked
-// before the run, includes, scripts that are no regular files refused without waiting, and
-// waits on the screen's texts that hold the steps after them or fail the run naming their line.
+// Input scripts that wait on the game: the order of steps, taps on the design surface and the
+// run's last frame checked before the run, includes, scripts that are no regular files refused
+// without waiting, waits on the screen's texts that hold the steps after them or fail the run
+// naming their line, and steps that cannot act failing the run the same way.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/InputScript.h"
 #include "engine/app/Director.h"
@@ -19,6 +22,9 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextEntryField.h"
+#include "engine/ui/TextInputHost.h"
+#include "game/Login/Native.h"
 #include "game/Login/linux/Native_natv.h"
 #include "tests/support/GLEngineTest.h"
 #include "tests/support/ScratchDirectory.h"
@@ -51,6 +57,30 @@ TEST(InputScript, RefusesStepsOutOfOrderOrAfterTheRunsLastFrameNamingTheLine) {
         EXPECT_EQ(taken, *row.error == '\0') << error;
         if (*row.error != '\0') {
             EXPECT_EQ(error.rfind(row.error, 0), 0u) << error;
+        }
+    }
+}
+
+TEST(InputScript, ATapOffTheDesignSurfaceIsRefusedNamingTheLine) {
+    const struct {
+        const char* step;
+        bool taken;
+    } rows[] = {
+        {"tap 0 0", true},         {"tap 960 640", true},    {"tap 479.5 0.25", true},
+        {"tap 99999 -5", false},   {"tap -0.5 320", false},  {"tap 960.5 320", false},
+        {"tap 480 640.01", false}, {"tap 480 -1e-3", false}, {"tap 1e4 1", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.step);
+        InputScript script;
+        std::string error;
+        const bool taken =
+            script.parse(std::string("1 tap 1 1\n2 ") + row.step + "\n", "s.txt", error);
+        EXPECT_EQ(taken, row.taken) << error;
+        if (!row.taken) {
+            EXPECT_EQ(error, std::string("s.txt:2: ") + row.step +
+                                 " is off the design surface: x runs from 0 to 960, y from 0 to "
+                                 "640");
         }
     }
 }
@@ -197,7 +227,7 @@ class InputScriptWaitTest : public test_support::DirectorViewTest {
 
     // Runs the script frame by frame from `from` to `to`, both included.
     void present(InputScript& script, unsigned long from, unsigned long to) {
-        for (unsigned long frame = from; frame <= to; ++frame) script.runDue(frame, nullptr);
+        for (unsigned long frame = from; frame <= to; ++frame) script.runDue(frame, view);
     }
 
     engine::Scene* scene = nullptr;
@@ -284,6 +314,122 @@ TEST_F(InputScriptWaitTest, ARunEndingBeforeTheScriptNamesTheStepLeft) {
     const InputScript none;
     EXPECT_FALSE(none.endsRun(1000));
     EXPECT_EQ(none.failure(1000), "");
+}
+
+// What a step acts on: a field being edited, a native alert, or nothing.
+enum class Before { Nothing, Field, Alert, HiddenAlert, AlertWithoutButtons };
+
+class InputScriptStepTest : public InputScriptWaitTest,
+                            private engine::ui::TextEntryListener,
+                            private AlertViewDelegate {
+  protected:
+    void TearDown() override {
+        engine::ui::TextResponder::set(nullptr);
+        unsetenv("DDZ_TEST_SCRIPT_SECRET");
+        InputScriptWaitTest::TearDown();
+    }
+
+    void prepare(Before before) {
+        switch (before) {
+            case Before::Nothing:
+                break;
+            case Before::Field:
+                ASSERT_TRUE(field.beginEditing());
+                engine::ui::TextResponder::set(&field);
+                break;
+            case Before::Alert:
+            case Before::HiddenAlert:
+                native().createAlertView("支付结果", "支付结果：成功！", "取消");
+                native().addAlertButton("购买");
+                if (before == Before::Alert) native().showAlertViewWithDelegate(this);
+                break;
+            case Before::AlertWithoutButtons:
+                native().createAlertView("支付结果", "支付结果：成功！", nullptr);
+                native().showAlertViewWithDelegate(this);
+                break;
+        }
+    }
+
+    void alertButtonClicked(int buttonIndex) override { pressed.push_back(buttonIndex); }
+    static Native_natv& native() { return *Native_natv::sharedInstance(); }
+
+    engine::ui::TextEntryField field{this};
+    std::vector<int> pressed;
+};
+
+TEST_F(InputScriptStepTest, AStepThatCannotActFailsTheRunNamingItsLine) {
+    const struct {
+        Before before;
+        const char* step;
+        const char* failure;
+    } rows[] = {
+        {Before::Nothing, "type demo01", "no field is being edited to type into"},
+        {Before::Nothing, "type-env DDZ_TEST_SCRIPT_SECRET",
+         "no field is being edited to type into"},
+        {Before::Alert, "type demo01", "no field is being edited to type into"},
+        {Before::Nothing, "key return", "no field is being edited for the Return key"},
+        {Before::Nothing, "alert 0", "no alert is up for button 0"},
+        {Before::Field, "alert 0", "no alert is up for button 0"},
+        {Before::HiddenAlert, "alert 1", "no alert is up for button 1"},
+        {Before::Alert, "alert 2", "the alert \"支付结果\" has 2 buttons (0 to 1), not button 2"},
+        {Before::AlertWithoutButtons, "alert 0",
+         "the alert \"支付结果\" has no buttons, not button 0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.step);
+        setenv("DDZ_TEST_SCRIPT_SECRET", "hunter2", 1);
+        pressed.clear();
+        prepare(row.before);
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(script.parse(std::string("# the step\n3 ") + row.step + "\n+1 tap 1 1\n",
+                                 "s.txt", error))
+            << error;
+        present(script, 1, 2);
+        EXPECT_FALSE(script.endsRun(2));
+        present(script, 3, 6);
+        EXPECT_TRUE(script.endsRun(6));
+        EXPECT_FALSE(script.finished()) << "the steps after it never run";
+        const std::string failure = script.failure(6);
+        EXPECT_EQ(failure, std::string("s.txt:2: ") + row.failure + " (frame 3)");
+        EXPECT_EQ(failure.find("hunter2"), std::string::npos);
+        // Nothing was pressed or typed.
+        EXPECT_TRUE(pressed.empty());
+        EXPECT_EQ(field.getText(), "");
+        Native_natv::destroyInstance();
+        engine::ui::TextResponder::set(nullptr);
+    }
+}
+
+TEST_F(InputScriptStepTest, StepsThatActRunToTheEndOfTheScript) {
+    setenv("DDZ_TEST_SCRIPT_SECRET", "密码2", 1);
+    prepare(Before::Field);
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(
+        script.parse("1 type demo 密\n+1 type-env DDZ_TEST_SCRIPT_SECRET\n+1 key return\n"
+                     "+1 tap 0 0\n+1 tap 960 640\n",
+                     "s.txt", error))
+        << error;
+    present(script, 1, 5);
+    EXPECT_EQ(script.failure(5), "");
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(field.getText(), "demo 密密码2");
+    EXPECT_FALSE(field.isEditing()) << "Return ends a one-line field";
+
+    // The alert's buttons, the cancel button first.
+    for (const int button : {0, 1}) {
+        SCOPED_TRACE(button);
+        prepare(Before::Alert);
+        pressed.clear();
+        ASSERT_TRUE(script.parse("1 alert " + std::to_string(button) + "\n", "s.txt", error))
+            << error;
+        present(script, 1, 1);
+        EXPECT_EQ(script.failure(1), "");
+        EXPECT_EQ(pressed, std::vector<int>{button});
+        const Native_natv* native = Native_natv::instanceIfAny();
+        EXPECT_TRUE(native == nullptr || native->alert() == nullptr) << "the alert is closed";
+    }
 }
 
 }  // namespace
