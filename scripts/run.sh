@@ -19,7 +19,9 @@
 # stopped by its PID when it ends, however it ends.
 #
 #   --servers-only   start the servers (and write the settings) and wait for Ctrl-C; takes no
-#                    ddz options
+#                    ddz options. A ddz of your own plays against them with
+#                    DDZ_SETTINGS=run/settings.json (and DDZ_TABLE_ACCOUNT=demo01,
+#                    DDZ_TABLE_PASSWORD=the password printed, for --table)
 #   --settings FILE  use this settings file instead of a fresh one (no servers are started)
 #   --check-only     make the run's checks, say what the run would do, and stop (nothing is
 #                    installed, built or started; ddz checks its input script too once built)
@@ -150,6 +152,13 @@ check_ddz_args() {
 }
 check_ddz_args "${ddz_args[@]}"
 
+if [ "$servers_only" -eq 1 ] && [ ${#ddz_args[@]} -gt 0 ]; then
+  mistake "--servers-only runs no ddz, so its options (${ddz_args[*]}) would be ignored"
+fi
+if [ "$servers_only" -eq 1 ] && [ -n "$settings" ]; then
+  mistake "--servers-only starts the servers and --settings FILE runs without them: give one"
+fi
+
 refused() {
   echo "run.sh: $*" >&2
   exit 1
@@ -182,13 +191,6 @@ fi
 if [ -n "$capture_dir" ]; then
   why=$(directory_refusal "$capture_dir")
   if [ -n "$why" ]; then refused "cannot write into ddz's --capture-dir $capture_dir: $why"; fi
-fi
-
-if [ "$servers_only" -eq 1 ] && [ ${#ddz_args[@]} -gt 0 ]; then
-  mistake "--servers-only runs no ddz, so its options (${ddz_args[*]}) would be ignored"
-fi
-if [ "$servers_only" -eq 1 ] && [ -n "$settings" ]; then
-  mistake "--servers-only starts the servers and --settings FILE runs without them: give one"
 fi
 
 # A display a person sees. xvfb-run's is not one: a window there can be neither seen nor
@@ -315,7 +317,7 @@ bash "$root/scripts/install-deps.sh"
 # The release preset's build, which scripts/test.sh and scripts/bench.sh use too; only the
 # program, the servers and the settings writer are built here. It is configured once: later
 # the build itself configures again when a CMakeLists.txt changed, and a build with nothing to
-# do takes a fraction of a second.
+# do takes a second or less.
 if [ ! -f "$build/CMakeCache.txt" ] || [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" --preset release -B "$build" >/dev/null
 fi
@@ -375,6 +377,8 @@ fi
 
 if [ "$servers_only" -eq 1 ]; then
   if [ ${#pids[@]} -eq 0 ]; then echo "run.sh: no servers to run" >&2; exit 1; fi
+  echo "run.sh: a ddz of your own plays against them: DDZ_SETTINGS=$settings" \
+       "DDZ_TABLE_ACCOUNT=$DDZ_TABLE_ACCOUNT DDZ_TABLE_PASSWORD=<the password above> $ddz --window"
   echo "run.sh: settings in $settings; Ctrl-C stops the servers"
   wait "${pids[@]}"
   exit 0
