@@ -8,7 +8,8 @@
 
 const char* const kAppUsage =
     "[--headless | --window] [--frames N] [--capture FILE.png] [--input-script FILE] "
-    "[--signal-first-frame] [--table classic|regional [--self-play] [--capture-dir DIR]]";
+    "[--signal-first-frame] [--table classic|regional [--self-play] [--capture-dir DIR]] "
+    "[--check-only]";
 
 namespace {
 
@@ -108,6 +109,8 @@ AppOptionsResult parseAppOptions(int argc, char** argv) {
             (arg == "--capture" ? options.capture : options.inputScript) = value;
         } else if (arg == "--signal-first-frame") {
             options.signalFirstFrame = true;
+        } else if (arg == "--check-only") {
+            options.checkOnly = true;
         } else if (arg == "--table") {
             if (value != "classic" && value != "regional")
                 return mistake("--table takes classic or regional, not " + quoted(value), false);

@@ -3,6 +3,7 @@
 //
 //     ddz [--headless | --window] [--frames N] [--capture FILE.png] [--input-script FILE]
 //         [--signal-first-frame] [--table classic|regional [--self-play] [--capture-dir DIR]]
+//         [--check-only]
 //
 // --headless draws without a window in virtual time (frames as fast as they draw, each one
 // a sixtieth of a second of the game's clock); --window opens a window and runs in real time.
@@ -27,6 +28,11 @@
 // deal.png, banker.png, midplay.png, end.png; regional deal.png, basecards.png, openhand.png,
 // midplay.png, end.png.
 //
+// --check-only makes every check a run makes of its options before it starts (the input script
+// read and placed in the run's frames, the pictures' places tried) and ends there, status 0 when
+// they pass: nothing is drawn, read from the settings file or signed in (scripts/run.sh asks it
+// before it starts the servers).
+//
 // A mistake is one line on standard error naming the option (with the usage on that line
 // where the arguments went astray) and exit status 2; --help prints the usage line and exits
 // 0.
@@ -47,6 +53,7 @@ struct AppOptions {
     bool selfPlay = false;
     std::string selfPlaySpelling;  // "--self-play" or its older name "--autoplay", as given
     std::string captureDir;
+    bool checkOnly = false;
 };
 
 struct AppOptionsResult {

@@ -8,12 +8,14 @@
 // for the command line.
 //
 // Exit status: 0 when the run ended as asked (its frames drawn, or ended by a signal or the
-// window) and the capture, when asked for, was written; 1 when the program could not run or
-// write the capture, a self-played run gave up, or the input script did not run to its end (a
-// step that could not act, a wait whose text did not come, or the run's last frame before the
-// script's last step); 2 for a mistake on the command line or in the input script, found before
-// the run starts. With an input script the run ends a second (InputScript::kTailFrames) after
-// the script's last step, or at --frames, whichever comes first: --frames is then the watchdog.
+// window) and the capture, when asked for, was written (with --check-only: when the options
+// pass the checks); 1 when the program could not run or write the capture (a place a picture
+// cannot go is found at start, before the first frame), a self-played run gave up, or the
+// input script did not run to its end (a step that could not act, a wait whose text did not
+// come, or the run's last frame before the script's last step); 2 for a mistake on the command
+// line or in the input script, found before the run starts. With an input script the run ends
+// a second (InputScript::kTailFrames) after the script's last step, or at --frames, whichever
+// comes first: --frames is then the watchdog.
 
 #include <unistd.h>
 
@@ -30,6 +32,7 @@
 #include "app/AppOptions.h"
 #include "app/FrameCapture.h"
 #include "app/InputScript.h"
+#include "app/PicturePlaces.h"
 #include "app/SelfPlayRegionalTable.h"
 #include "app/SelfPlayTable.h"
 #include "app/ShutdownSignals.h"
@@ -129,29 +132,6 @@ std::optional<std::vector<tagGameServer>> signInForTableRooms(
         return std::nullopt;
     }
     return std::move(rooms);
-}
-
-// Refuses a run whose pictures could not be written, before it starts: the directory of
-// --capture must exist, and --capture-dir is made when missing. One line on standard error.
-bool picturePlacesUsable(const AppOptions& options) {
-    std::error_code failed;
-    if (!options.capture.empty()) {
-        const std::filesystem::path parent = std::filesystem::path(options.capture).parent_path();
-        if (!parent.empty() && !std::filesystem::is_directory(parent, failed)) {
-            std::fprintf(stderr, "ddz: cannot write %s: no directory %s\n", options.capture.c_str(),
-                         parent.c_str());
-            return false;
-        }
-    }
-    if (!options.captureDir.empty()) {
-        std::filesystem::create_directories(options.captureDir, failed);
-        if (!std::filesystem::is_directory(options.captureDir, failed)) {
-            std::fprintf(stderr, "ddz: cannot write into %s: %s\n", options.captureDir.c_str(),
-                         failed ? failed.message().c_str() : "not a directory");
-            return false;
-        }
-    }
-    return true;
 }
 
 // Launches the application; nothing on success, else the cause the view logged (the window
@@ -289,7 +269,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ddz: %s\n", error.c_str());
         return 2;
     }
-    if (!picturePlacesUsable(options)) return 1;
+    // A place the pictures cannot go refuses the run before it draws (status 1, as a capture
+    // that could not be written).
+    if (!picturePlacesWritable(options, !options.checkOnly, error)) {
+        std::fprintf(stderr, "ddz: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.checkOnly) {
+        std::printf("ddz: the options pass every check a run makes before it starts\n");
+        return 0;
+    }
 
     const std::optional<SystemSettings> settings = installSettings();
     std::optional<std::vector<tagGameServer>> tableRooms;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the game: scripts/run.sh [--servers-only] [--settings FILE] [--check-only] [ddz options...]
 #
-# Checks its arguments and ddz's options first, then builds the release build (build/release,
-# as scripts/bench.sh does; $DDZ_JOBS jobs, else one per CPU; a first run builds it whole, which
-# takes minutes), makes a private run directory (run/, mode 0700; $DDZ_RUN_DIR moves it), starts
+# Checks its arguments and ddz's options first, then takes the run directory (run/, mode 0700;
+# $DDZ_RUN_DIR moves it) for itself: a second run in the same directory is refused while the
+# first lasts. It then builds the release build (build/release, as scripts/bench.sh does;
+# $DDZ_JOBS jobs, else one per CPU; a first run configures and builds it whole, which takes
+# minutes, later ones build what changed), has ddz check its options once more, starts
 # the local servers (ddz-local-servers, when the build has them) with a fresh settings file for
 # both ends, and runs `ddz` against them:
 # in a window where there is a display, the hall where you sign in (the demo account is printed)
@@ -17,15 +19,19 @@
 # stopped by its PID when it ends, however it ends.
 #
 #   --servers-only   start the servers (and write the settings) and wait for Ctrl-C; takes no
-#                    ddz options
+#                    ddz options. A ddz of your own plays against them with
+#                    DDZ_SETTINGS=run/settings.json (and DDZ_TABLE_ACCOUNT=demo01,
+#                    DDZ_TABLE_PASSWORD=the password printed, for --table)
 #   --settings FILE  use this settings file instead of a fresh one (no servers are started)
-#   --check-only     check the arguments, say what the run would do, and stop (nothing is
-#                    installed, built or started)
+#   --check-only     make the run's checks, say what the run would do, and stop (nothing is
+#                    installed, built or started; ddz checks its input script too once built)
 #   --help           this text
 # Every other argument goes to ddz (--window, --headless, --frames N, --capture FILE.png,
 # --input-script FILE, --table classic|regional, --self-play (or its first name --autoplay),
 # --capture-dir DIR; see the README). A self-played game (--self-play) ends the run itself:
-# headless it is given no frame limit. A mistake in the arguments is one line and exit status 2.
+# headless it is given no frame limit. A mistake in the arguments is one line and exit status 2;
+# a --capture or --capture-dir that cannot be written, or a run directory another run holds,
+# one line and exit status 1.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -135,6 +141,14 @@ check_ddz_args() {
   if [ -z "$table" ] && [ -n "$capture_dir" ]; then
     mistake "ddz's --capture-dir needs --table"
   fi
+  # The capture is always PNG data, so its name says so.
+  if [ -n "$capture" ]; then
+    shopt -s nocasematch
+    if [ "${#capture}" -le 4 ] || [[ "$capture" != *.png ]]; then
+      mistake "ddz's --capture writes PNG: its file name ends in .png, not '$capture'"
+    fi
+    shopt -u nocasematch
+  fi
 }
 check_ddz_args "${ddz_args[@]}"
 
@@ -143,6 +157,40 @@ if [ "$servers_only" -eq 1 ] && [ ${#ddz_args[@]} -gt 0 ]; then
 fi
 if [ "$servers_only" -eq 1 ] && [ -n "$settings" ]; then
   mistake "--servers-only starts the servers and --settings FILE runs without them: give one"
+fi
+
+refused() {
+  echo "run.sh: $*" >&2
+  exit 1
+}
+# Why ddz could not write its capture at the end of the run (nothing when it can), tried as ddz
+# tries it at start: an existing file opened without being cut short, a new one made and removed
+# at once. The permission bits alone would let a superuser through where no file can be made.
+capture_refusal() {
+  local path=$1 dir why
+  if [ -e "$path" ]; then
+    if [ ! -f "$path" ]; then echo "not a regular file"; return; fi
+    why=$({ : >>"$path"; } 2>&1) || echo "${why##*: }"
+    return
+  fi
+  dir=$(dirname -- "$path")
+  if [ ! -d "$dir" ]; then echo "no directory $dir"; return; fi
+  if why=$( (set -C && : >"$path") 2>&1); then rm -f -- "$path"; else echo "${why##*: }"; fi
+}
+# Why ddz could not write its pictures into the directory, made from its nearest existing parent.
+directory_refusal() {
+  local dir=$1 probe
+  while [ ! -e "$dir" ] && [ "$dir" != "$(dirname -- "$dir")" ]; do dir=$(dirname -- "$dir"); done
+  if [ ! -d "$dir" ]; then echo "not a directory"; return; fi
+  if probe=$(mktemp -p "$dir" .run-check-XXXXXX 2>&1); then rm -f -- "$probe"; else echo "${probe##*: }"; fi
+}
+if [ -n "$capture" ]; then
+  why=$(capture_refusal "$capture")
+  if [ -n "$why" ]; then refused "cannot write ddz's --capture $capture: $why"; fi
+fi
+if [ -n "$capture_dir" ]; then
+  why=$(directory_refusal "$capture_dir")
+  if [ -n "$why" ]; then refused "cannot write into ddz's --capture-dir $capture_dir: $why"; fi
 fi
 
 # A display a person sees. xvfb-run's is not one: a window there can be neither seen nor
@@ -189,10 +237,63 @@ else
 fi
 if [ "$servers_only" -eq 1 ]; then plan="the servers run until Ctrl-C"; fi
 
+# The options as ddz will be given them, for its own check (the run's own capture into run/,
+# which may not exist yet, left out).
+ddz_check_args=()
+case "$mode" in
+  as-given) ddz_check_args=("${ddz_args[@]}") ;;
+  window) ddz_check_args=(--window "${ddz_args[@]}") ;;
+  headless-self-play) ddz_check_args=(--headless "${ddz_args[@]}") ;;
+  headless-frames)
+    ddz_check_args=(--headless)
+    if [ -z "$frames" ]; then ddz_check_args+=(--frames "$run_frames"); fi
+    ddz_check_args+=("${ddz_args[@]}")
+    ;;
+esac
+
+# The demo account ddz's --table and the input scripts' type-env steps sign in with, when the
+# local servers will be started: a fresh password each run. It is in no file but the servers'
+# log in the private run directory, which prints it for a person to sign in with.
+if [ -z "$settings" ] && [ "$servers_only" -eq 0 ]; then
+  export DDZ_TABLE_ACCOUNT=demo01
+  DDZ_TABLE_PASSWORD=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
+  export DDZ_TABLE_PASSWORD
+fi
+
+# ddz's own check of its options: the input script read and placed in the run's frames, the
+# pictures' places tried. Its one line and status stand for the run's.
+ddz=$build/app/ddz
+ddz_check() {
+  if [ ${#ddz_check_args[@]} -eq 0 ]; then return 0; fi
+  local status=0
+  "$ddz" --check-only "${ddz_check_args[@]}" >/dev/null || status=$?
+  if [ "$status" -ne 0 ]; then exit "$status"; fi
+}
+
+# The run directory is held for the whole run (the lock's file descriptor stays open in this
+# script and what it starts): a second run there would rewrite the settings file and the
+# servers' log under the running servers.
+lock_file=$run_dir/run.lock
+held_by() {
+  local holder
+  holder=$(head -c 32 "$lock_file" 2>/dev/null | tr -cd '0-9')
+  refused "another run${holder:+ (PID $holder)} holds $run_dir; stop it, or give this run a" \
+"directory of its own with DDZ_RUN_DIR"
+}
+
 if [ "$check_only" -eq 1 ]; then
+  if [ -f "$lock_file" ] && ! flock -n "$lock_file" true 2>/dev/null; then held_by; fi
+  # A build from before ddz had --check-only would take it for a mistake.
+  if [ -x "$ddz" ] && "$ddz" --help 2>/dev/null | grep -q -- '--check-only'; then ddz_check; fi
   echo "run.sh: $plan"
   exit 0
 fi
+
+mkdir -p "$run_dir"
+chmod 700 "$run_dir"
+exec {lock_fd}>>"$lock_file"
+if ! flock -n "$lock_fd"; then held_by; fi
+echo "$$" >"$lock_file"
 
 # Nobody hears a headless run, nor one without a sound device: OpenAL Soft's silent output
 # spares it the search for a device and ALSA's complaints about devices that are not there.
@@ -208,25 +309,20 @@ if [ "$mode" != window ] && [ "$surface" != --window ] || ! sound_device; then
   export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 fi
 
-ddz=$build/app/ddz
 if [ ! -x "$ddz" ]; then
   echo "run.sh: a first run builds $build with $jobs jobs: about 3 minutes on an idle 8-core" \
        "machine, about 45 on two loaded cores"
 fi
 bash "$root/scripts/install-deps.sh"
 # The release preset's build, which scripts/test.sh and scripts/bench.sh use too; only the
-# program and the servers are built here.
-cmake -S "$root" --preset release -B "$build" >/dev/null
-targets=(ddz)
-# Read whole first: grep -q ends the pipe early, which pipefail would count as a failure.
-build_targets=$(cmake --build "$build" --target help)
-if grep -q '^ddz-local-servers:' <<<"$build_targets"; then
-  targets+=(ddz-local-servers)
+# program, the servers and the settings writer are built here. It is configured once: later
+# the build itself configures again when a CMakeLists.txt changed, and a build with nothing to
+# do takes a second or less.
+if [ ! -f "$build/CMakeCache.txt" ] || [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" --preset release -B "$build" >/dev/null
 fi
-cmake --build "$build" -j "$jobs" --target "${targets[@]}"
-
-mkdir -p "$run_dir"
-chmod 700 "$run_dir"
+cmake --build "$build" -j "$jobs" --target ddz ddz-local-servers ddz-settings
+ddz_check
 
 # What this script started, stopped by PID on every way out.
 pids=()
@@ -246,13 +342,12 @@ servers=$build/servers/ddz-local-servers
 if [ -z "$settings" ] && [ -x "$servers" ]; then
   settings=$run_dir/settings.json
   rm -f "$settings"
+  if [ "$servers_only" -eq 1 ]; then
+    export DDZ_TABLE_ACCOUNT=demo01
+    DDZ_TABLE_PASSWORD=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
+    export DDZ_TABLE_PASSWORD
+  fi
   # Line by line, so that the log shows the demo account as soon as it is printed.
-  # A fresh password for the demo account each run; ddz's --table signs in with it, and the
-  # input scripts' type-env steps type it (tools/scripts). It is in no file but the servers'
-  # log in the private run directory, which prints it for a person to sign in with.
-  export DDZ_TABLE_ACCOUNT=demo01
-  DDZ_TABLE_PASSWORD=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
-  export DDZ_TABLE_PASSWORD
   stdbuf -oL "$servers" --settings-out "$settings" --demo-account "$DDZ_TABLE_ACCOUNT" \
     --demo-password "$DDZ_TABLE_PASSWORD" >"$run_dir/servers.log" 2>&1 &
   pids+=($!)
@@ -282,6 +377,8 @@ fi
 
 if [ "$servers_only" -eq 1 ]; then
   if [ ${#pids[@]} -eq 0 ]; then echo "run.sh: no servers to run" >&2; exit 1; fi
+  echo "run.sh: a ddz of your own plays against them: DDZ_SETTINGS=$settings" \
+       "DDZ_TABLE_ACCOUNT=$DDZ_TABLE_ACCOUNT DDZ_TABLE_PASSWORD=<the password above> $ddz --window"
   echo "run.sh: settings in $settings; Ctrl-C stops the servers"
   wait "${pids[@]}"
   exit 0

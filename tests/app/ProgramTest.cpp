@@ -1,7 +1,8 @@
 // The program `ddz` run as a user runs it: headless frames with a capture whose read-back finds
 // the sign-in panel's two boxes, an input script pressing the shop item, SIGTERM ending it in
-// order, the settings file's refusals, mistakes on its command line and in its script, and a
-// window that cannot open.
+// order, the settings file's refusals, mistakes on its command line and in its script, picture
+// places that cannot be written (refused before the first frame), --check-only, and a window that
+// cannot open.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -204,6 +206,69 @@ TEST_F(ProgramTest, MistakesOnTheCommandLineAndInTheScriptEndWithStatusTwo) {
     EXPECT_EQ(finished.status, 1);
     EXPECT_NE(finished.err.find("cannot write"), std::string::npos) << finished.err;
     EXPECT_EQ(finished.out.find("frames headless"), std::string::npos) << finished.out;
+}
+
+TEST_F(ProgramTest, APicturePlaceThatCannotBeWrittenRefusesTheRunBeforeItsFirstFrame) {
+    scratch.write("taken.png/inside", "");  // a directory where the capture would go
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } rows[] = {
+        // No file can be made in /proc, whoever runs the test: its permission bits would let a
+        // superuser through.
+        {{"--capture", "/proc/ddz-capture.png"}, "cannot write /proc/ddz-capture.png: "},
+        {{"--capture", scratch.path("taken.png")}, "taken.png: not a regular file"},
+        {{"--table", "classic", "--capture-dir", "/proc/ddz-pictures"},
+         "cannot write into /proc/ddz-pictures: "},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> args = {"--headless", "--frames", "2"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const Finished finished = run(scratch, args);
+        EXPECT_EQ(finished.status, 1) << row.error << finished.out << finished.err;
+        EXPECT_EQ(finished.err.rfind("ddz: cannot write", 0), 0u) << finished.err;
+        EXPECT_NE(finished.err.find(row.error), std::string::npos) << finished.err;
+        EXPECT_EQ(finished.err.find('\n'), finished.err.size() - 1) << finished.err;
+        EXPECT_EQ(finished.out.find("frames headless"), std::string::npos) << finished.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists("/proc/ddz-capture.png"));
+}
+
+TEST_F(ProgramTest, CheckOnlyMakesTheRunsChecksAndLeavesEverythingAsItWas) {
+    scratch.write("old.png", "the last run's picture");
+    scratch.write("s.txt", "10 tap 60 585\n");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* error;  // the start of the one line on standard error; "" for none
+    } rows[] = {
+        {{"--capture", scratch.path("new.png"), "--input-script", scratch.path("s.txt")}, 0, ""},
+        {{"--capture", scratch.path("old.png")}, 0, ""},
+        {{"--table", "classic", "--capture-dir", scratch.path("shots/deep")}, 0, ""},
+        {{"--frames", "5", "--input-script", scratch.path("s.txt")},
+         2,
+         "s.txt:1: this step runs at frame 10, after the run's last frame 5"},
+        {{"--capture", "/proc/ddz-capture.png"}, 1, "ddz: cannot write /proc/ddz-capture.png"},
+        {{"--capture", scratch.path("no/dir/x.png")}, 1, "ddz: cannot write"},
+        {{"--capture", "x.jpg"}, 2, "ddz: --capture writes PNG"},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> args = {"--headless", "--check-only"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const Finished finished = run(scratch, args);
+        EXPECT_EQ(finished.status, row.status) << finished.out << finished.err;
+        if (*row.error) {
+            EXPECT_NE(finished.err.find(row.error), std::string::npos) << finished.err;
+            EXPECT_EQ(finished.err.find('\n'), finished.err.size() - 1) << finished.err;
+        } else {
+            EXPECT_EQ(finished.err, "");
+        }
+        EXPECT_EQ(finished.out.find("frames headless"), std::string::npos) << finished.out;
+    }
+    // Nothing made, nothing cut short.
+    EXPECT_FALSE(scratch.exists("new.png"));
+    EXPECT_FALSE(scratch.exists("shots"));
+    EXPECT_EQ(scratch.read("old.png"), "the last run's picture");
 }
 
 TEST_F(ProgramTest, AWindowThatCannotBeOpenedNamesTheCauseInItsErrorLine) {

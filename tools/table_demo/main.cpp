@@ -158,6 +158,12 @@ std::size_t playHand(TableDemo& application, tabledemo::ScriptedRoom& room, Runn
     room.release();
     if (!run.until(room, tabledemo::ScriptedRoom::Stage::StoodUp))
         faults.push_back("the room did not stand the player up");
+    // The room has sent the stand-up; the table reads it from the connection in its own time,
+    // so a count of frames alone may look before it has.
+    run.whileNot([&application] {
+        const DDZ_GameScene* shown = application.game();
+        return shown == nullptr || (shown->getLobbyLayer() && shown->getLobbyLayer()->isVisible());
+    });
     run.frames(10);
     game = application.game();
     if (!game) {
