@@ -109,8 +109,9 @@ void Application::connectFrameDriver() {
 
 void Application::installTextInput(GLViewImpl* view) {
     if (view == nullptr || view->getTextInput() != nullptr) return;
-    view->setTextInput(
-        std::make_unique<TextInputLinux>(PlatformProfile::current().keyboardHeight(), view));
+    const bool windowed = view->getEAGLView()->isWindowed();
+    view->setTextInput(std::make_unique<TextInputLinux>(
+        PlatformProfile::current().keyboardHeightFor(windowed), view));
     if (ui::TextFieldOverlay* overlay = ui::TextFieldOverlay::getInstance()) {
         // Real time blinks; headless frames stay alike with a steady caret.
         overlay->setCaretBlinking(view->getEAGLView()->isWindowed());

@@ -1,6 +1,7 @@
 #include "engine/ui/EditBoxImplCommon.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/scene/Label.h"
 #include "engine/ui/LayoutComponent.h"
@@ -108,8 +109,8 @@ void EditBoxImplCommon::setVisible(bool visible) { setNativeVisible(visible); }
 
 void EditBoxImplCommon::setContentSize(const Size& size) {
     _contentSize = size;
-    if (_label) _label->setPosition(Vec2(5, size.height / 2));
-    if (_labelPlaceHolder) _labelPlaceHolder->setPosition(Vec2(5, size.height / 2));
+    if (_label) _label->setPosition(Vec2(kLabelInset, size.height / 2));
+    if (_labelPlaceHolder) _labelPlaceHolder->setPosition(Vec2(kLabelInset, size.height / 2));
 }
 
 void EditBoxImplCommon::draw(Renderer* renderer, const Mat4& transform, bool transformDirty) {
@@ -153,17 +154,43 @@ void EditBoxImplCommon::onEndEditing(const std::string& text) {
 
 void EditBoxImplCommon::setInactiveText(const char* text) {
     if (_label == nullptr || text == nullptr) return;
-    if (_secure) {
-        _label->setString(passwordMask(text));
-    } else {
-        _label->setString(text);
-    }
-    // A text longer than the box wraps inside it rather than spilling over its neighbours.
-    const Size labelSize = _label->getContentSize();
+    const std::string shown = _secure ? passwordMask(text) : std::string(text);
     const Size boxSize = _editBox->getContentSize();
-    if (labelSize.width > boxSize.width || labelSize.height > boxSize.height) {
-        _label->setDimensions(boxSize.width, boxSize.height);
+    if (_editBoxInputMode == EditBox::InputMode::ANY) {
+        // Several lines: a text longer than the box wraps inside it rather than spilling over
+        // its neighbours.
+        _label->setString(shown);
+        const Size labelSize = _label->getContentSize();
+        if (labelSize.width > boxSize.width || labelSize.height > boxSize.height) {
+            _label->setDimensions(boxSize.width, boxSize.height);
+        }
+        return;
     }
+    // One line never wraps: a line too long for the box shows as much of its end as fits, as
+    // the editing field scrolls to keep its end in view, so the box looks the same when the
+    // editing ends.
+    _label->setDimensions(0, 0);
+    _label->setString(shown);
+    const float room = boxSize.width - 2 * kLabelInset;
+    if (_label->getContentSize().width <= room) return;
+    std::vector<size_t> starts;  // where each character of the line begins
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if ((static_cast<unsigned char>(shown[i]) & 0xC0) != 0x80) starts.push_back(i);
+    }
+    if (starts.size() < 2) return;
+    // The fewest leading characters to drop; the last character alone always counts as fitting.
+    size_t low = 1;
+    size_t high = starts.size() - 1;
+    while (low < high) {
+        const size_t drop = (low + high) / 2;
+        _label->setString(shown.substr(starts[drop]));
+        if (_label->getContentSize().width <= room) {
+            high = drop;
+        } else {
+            low = drop + 1;
+        }
+    }
+    _label->setString(shown.substr(starts[low]));
 }
 
 void EditBoxImplCommon::editBoxEditingDidBegin() {

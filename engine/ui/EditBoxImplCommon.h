@@ -52,6 +52,8 @@ class EditBoxImpl {
 class EditBoxImplCommon : public EditBoxImpl {
   public:
     static constexpr int kLabelZOrder = 9999;
+    // Room between the box's left edge and its labels (and as much on the right).
+    static constexpr float kLabelInset = 5.0f;
 
     explicit EditBoxImplCommon(EditBox* editBox) : _editBox(editBox) {}
     ~EditBoxImplCommon() override = default;

@@ -29,6 +29,12 @@ CredentialStore* CredentialStore::shared() {
     return store.get();
 }
 
+bool CredentialStore::firstNoticeOfForgetting() {
+    if (keepsAcrossRuns() || _forgettingNoticed) return false;
+    _forgettingNoticed = true;
+    return true;
+}
+
 void CredentialStore::setShared(std::unique_ptr<CredentialStore> store) {
     sharedStore() = std::move(store);
 }

@@ -25,9 +25,18 @@ class CredentialStore {
     virtual bool erase(const std::string& account) = 0;
     // Names the backend in the log and the user's words ("Secret Service").
     virtual const char* backendName() const = 0;
+    // Whether a password set() keeps is still there when the program starts again.
+    virtual bool keepsAcrossRuns() const = 0;
+
+    // True the first time it is asked of a store that keeps nothing across runs, false after
+    // and for any other store: the player is told once per run, not at every sign-in.
+    bool firstNoticeOfForgetting();
 
     // The process-wide store, chosen at the first call (see above; the choice is logged once).
     static CredentialStore* shared();
     // Replaces the process-wide store; null makes the next shared() choose again.
     static void setShared(std::unique_ptr<CredentialStore> store);
+
+  private:
+    bool _forgettingNoticed = false;
 };

@@ -397,6 +397,11 @@ class LoginLayer : public engine::Layer,
     void onLogonFinished();
     void applyLogonItem(const LogonReplyItem& item);
     void rememberSignIn();
+    // Tells the player, once per run, that a remembered password ends with the program
+    // where the credential store keeps nothing across runs: when the remembered account comes
+    // back without its password, or when the player turns on a toggle that needs it. (Not at
+    // the sign-in itself: the first hall's notice page would cover the tip.)
+    void tellIfPasswordNotKept();
     void checkSize(const char* record, int expected, int bodySize) const;
     // Moves a password an earlier version kept in the settings to the credential store, and
     // deletes it from the settings.

@@ -213,8 +213,11 @@ void LoginLayer::onRegClicked(engine::Ref* /*sender*/) {
     for (const auto* box : {&_regAccountBox, &_regPasswordBox, &_regPasswordAgainBox,
                             &_regNicknameBox, &_regPhoneBox, &_regImageCodeBox, &_regSmsCodeBox})
         clear(*box);
-    // The choices show the current avatar page (a signed-out player's may not be the first).
+    // The choices show the current avatar page (a signed-out player's may not be the first),
+    // and the preview the face the registration will send: the one chosen last, here or in
+    // the change-avatar panel of a player who has since signed out.
     fillAvatarLists();
+    setRegAvatar(_faceId);
     refreshCodeImage(_regCodeImage.get());
 }
 

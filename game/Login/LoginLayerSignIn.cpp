@@ -33,6 +33,9 @@
 namespace {
 
 constexpr const char* kEnterAccount = "请填写登陆用户名";
+// Said once per run where this machine has no keeper of passwords between runs.
+constexpr const char* kPasswordNotKept = "本机不能保存密码，每次启动需重新输入密码";
+constexpr float kPasswordNotKeptSeconds = 3.0f;
 constexpr const char* kEnterPassword = "请填写登陆密码";
 constexpr const char* kSigningIn = "正在登陆请稍候...";
 constexpr const char* kNoNetwork = "无法连接网络，请稍后再试...";
@@ -100,6 +103,8 @@ void LoginLayer::setup(engine::Node* /*root*/, bool firstStart, bool delayedLogi
         readRemembered(&account, &password);
         if (!password.empty() && _loginPasswordBox) _loginPasswordBox->setText(password.c_str());
         if (!account.empty() && _loginAccountBox) _loginAccountBox->setText(account.c_str());
+        // The account came back without its password: the player sees why at once.
+        if (!account.empty() && password.empty()) tellIfPasswordNotKept();
         if (autoLogin) {
             if (_autoLoginBtn) _autoLoginBtn->selected();
             if (!account.empty() && !password.empty()) {
@@ -219,6 +224,12 @@ void LoginLayer::onRememberPasswordClicked(engine::Ref* /*sender*/) {
     }
     settings()->setBoolForKey(kRememberPasswordKey, !on);
     settings()->flush();
+    if (!on) tellIfPasswordNotKept();
+}
+
+void LoginLayer::tellIfPasswordNotKept() {
+    if (CredentialStore::shared()->firstNoticeOfForgetting())
+        showTimedTip(kPasswordNotKept, kTipKindServerMessage, kPasswordNotKeptSeconds);
 }
 
 void LoginLayer::onAutoLoginClicked(engine::Ref* /*sender*/) {
@@ -232,6 +243,8 @@ void LoginLayer::onAutoLoginClicked(engine::Ref* /*sender*/) {
     }
     settings()->setBoolForKey(kAutoLoginKey, !on);
     settings()->flush();
+    // Signing in by itself at the next start needs the password kept until then.
+    if (!on) tellIfPasswordNotKept();
 }
 
 void LoginLayer::rememberSignIn() {

@@ -18,6 +18,7 @@ class ProcessCredentialStore : public CredentialStore {
     bool set(const std::string& account, const std::string& secret) override;
     bool erase(const std::string& account) override;
     const char* backendName() const override { return "this run only"; }
+    bool keepsAcrossRuns() const override { return false; }
 
   private:
     std::map<std::string, std::string> _secrets;

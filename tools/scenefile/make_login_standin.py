@@ -186,14 +186,17 @@ def close(tag, position, selector="onCloseRegClicked", member=None):
 
 
 def avatar_choices(member_prefix, y):
-    """Ten avatar items tagged 0 to 9 (onAvatarClicked), each holding its list sprite."""
+    """Ten avatar items tagged 0 to 9 (onAvatarClicked), each holding its list sprite: a row
+    centred on the window, narrow enough to stay inside the parchment of the narrower avatar
+    panel (720 wide) with room to spare at both ends."""
     items = []
+    pitch = 65
     for i in range(10):
         face = picture("avatar/head%d.png" % i, (56, 56), "%s%d" % (member_prefix, i),
                        [scaled(0.9)])
         ring = [prop("SpriteFrame", "normalSpriteFrame", [HALL_SHEET, "avatar_frame.png"]),
                 prop("Check", "isEnabled", [True]), prop("Block", "block", ["onAvatarClicked", 1]),
-                scaled(0.6), at(165 + 70 * i, y)]
+                scaled(0.55), at(WINDOW[0] / 2 + pitch * (i - 4.5), y)]
         item = node("MenuItemImage", None, ring, [face])
         item["properties"].append(prop("Integer", "tag", [i]))
         items.append(item)
@@ -258,12 +261,13 @@ def reg_panel():
         panel_picture("ui/bg/panel_reg.png", (480, 340)),
         # The code picture names the image code's row; the SMS code's row has its caption.
         *field_labels([("短信码", 410)], 520),
-        frame("avatar_frame.png", (790, 160), extra=[scaled(0.9)]),
-        picture("avatar/head0.png", (790, 160), "regAvatar", [scaled(0.8)]),
+        frame("avatar_frame.png", (770, 165), extra=[scaled(0.9)]),
+        picture("avatar/head0.png", (770, 165), "regAvatar", [scaled(0.8)]),
         menu(*(avatar_choices("regAvatarList", 270) + [
             close(21, (845, 595)),
-            button("getcode", "onCloseRegClicked", (790, 410), 37, extra=[scaled(0.8)]),
-            button("regok", "onRegOKClicked", (480, 120), 31)]))])
+            # Between the SMS code's box (ending at x 733) and the frame (from x 843).
+            button("getcode", "onCloseRegClicked", (788, 410), 37, extra=[scaled(0.66)]),
+            button("regok", "onRegOKClicked", (480, 125), 31)]))])
 
 
 def user_panel():

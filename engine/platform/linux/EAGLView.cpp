@@ -302,7 +302,8 @@ void EAGLView::onMouseButton(GLFWwindow* window, int button, int action, int /*m
         double x = 0.0;
         double y = 0.0;
         glfwGetCursorPos(window, &x, &y);
-        view->setCursor(window, x, y);
+        view->_touchLift = view->liftPixels();
+        view->setCursor(window, x, y, view->_touchLift);
         if (view->_textInput &&
             view->_textInput->isOnEditingField(view->_cursorX, view->_cursorY)) {
             // A press on the text field is the field's own: the game sees no touch.
@@ -344,13 +345,13 @@ void EAGLView::onCursorPos(GLFWwindow* window, double x, double y) {
     if (!view) {
         return;
     }
-    view->setCursor(window, x, y);
+    view->setCursor(window, x, y, view->_mouseDown ? view->_touchLift : view->liftPixels());
     if (view->_mouseDown) {
         view->mouseTouch(MousePhase::Drag);
     }
 }
 
-void EAGLView::setCursor(GLFWwindow* window, double x, double y) {
+void EAGLView::setCursor(GLFWwindow* window, double x, double y, int lift) {
     // Window coordinates to pixels of the drawable (the same on X11; not on scaled screens).
     int windowWidth = 0;
     int windowHeight = 0;
@@ -362,7 +363,7 @@ void EAGLView::setCursor(GLFWwindow* window, double x, double y) {
     const double scaleY = windowHeight > 0 ? static_cast<double>(pixelHeight) / windowHeight : 1.0;
     _cursorX = static_cast<float>(x * scaleX);
     // The window shows the frame lifted: a row of the window is that many rows lower in it.
-    _cursorY = static_cast<float>(y * scaleY) + static_cast<float>(liftPixels());
+    _cursorY = static_cast<float>(y * scaleY) + static_cast<float>(lift);
 }
 
 int EAGLView::liftPixels() const { return _textInput ? _textInput->liftPixels() : 0; }

@@ -104,7 +104,9 @@ class EAGLView {
     // How far the presented image is moved up for the on-screen keyboard, in pixels: the
     // window shows the frame that much higher (the rows freed at the bottom are black, where
     // the keyboard would be) and the mouse's positions are moved the same way, so a click
-    // lands on what is shown under it. The frame buffer itself is never shifted.
+    // lands on what is shown under it. A touch keeps the lift it began with until it ends,
+    // though the press itself may end an edit and drop the view: the control the pointer went
+    // down on is the one that gets the whole touch. The frame buffer itself is never shifted.
     int liftPixels() const;
 
     ES2Renderer& renderer() { return *_renderer; }
@@ -125,8 +127,8 @@ class EAGLView {
     static void onCharacter(GLFWwindow* window, unsigned int codepoint);
     static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
     enum class MousePhase { Press, Drag, Release };
-    // Stores the cursor in pixels of the drawable.
-    void setCursor(GLFWwindow* window, double x, double y);
+    // Stores the cursor in pixels of the drawable, seen through a view lifted by `lift`.
+    void setCursor(GLFWwindow* window, double x, double y, int lift);
     void mouseTouch(MousePhase phase);
 
     struct DestroyWindow {
@@ -145,6 +147,9 @@ class EAGLView {
     bool _pressOnField = false;  // the button went down on the editing text field
     float _cursorX = 0.0f;
     float _cursorY = 0.0f;
+    // The lift a touch began under; its moves and its end are placed with it, so a touch
+    // that ends an edit (and so drops the view) stays on the control it went down on.
+    int _touchLift = 0;
     bool _closeRequested = false;
     unsigned long _presentedFrames = 0;
     bool _layoutPending = false;

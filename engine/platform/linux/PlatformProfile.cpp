@@ -187,6 +187,7 @@ bool PlatformProfile::apply(const std::string& key, const std::string& rawValue)
     } else if (key == "keyboard_height") {
         if (const auto height = parseNumber(value, 0.0f, kMaxScreenPoints)) {
             _keyboardHeight = *height;
+            _keyboardHeightGiven = true;
             accepted = true;
         }
     } else {

@@ -15,7 +15,8 @@
 //     system_version   9.0         dotted numbers
 //     orientation      landscape   landscape or portrait
 //     languages        zh-Hans,en  preferred first
-//     keyboard_height  162         points
+//     keyboard_height  162         points; a window on a desktop, which has a keyboard of
+//                                  its own, takes 0 unless the file or the variable sets it
 // and the variables are DDZ_PROFILE_SCREEN, DDZ_PROFILE_SCALE and so on. A value that does
 // not parse gets one log line and leaves the value before it in force. So does a screen or a
 // scale that would make the screen longer than kMaxScreenPixels pixels: whichever of the two
@@ -69,6 +70,14 @@ class PlatformProfile {
     // Preferred languages, first first (for example "zh-Hans"); never empty.
     const std::vector<std::string>& languages() const { return _languages; }
     float keyboardHeight() const { return _keyboardHeight; }
+    // Whether the file or a variable set the keyboard's height.
+    bool keyboardHeightGiven() const { return _keyboardHeightGiven; }
+    // The on-screen keyboard of a view: a window on the desktop has the machine's own keyboard,
+    // and a simulated one would only cover the game, so it has none unless the profile names a
+    // height; a headless view (tests, scripted runs) pretends to be the phone.
+    float keyboardHeightFor(bool windowed) const {
+        return windowed && !_keyboardHeightGiven ? 0.0f : _keyboardHeight;
+    }
 
     static constexpr float kDefaultScreenLong = 960.0f;
     static constexpr float kDefaultScreenShort = 640.0f;
@@ -96,6 +105,7 @@ class PlatformProfile {
     Orientation _orientation = Orientation::Landscape;
     std::vector<std::string> _languages{"en"};
     float _keyboardHeight = kDefaultKeyboardHeight;
+    bool _keyboardHeightGiven = false;
 };
 
 }  // namespace engine

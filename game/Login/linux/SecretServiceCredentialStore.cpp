@@ -126,6 +126,7 @@ class SecretServiceCredentialStore : public CredentialStore {
     }
 
     const char* backendName() const override { return "Secret Service"; }
+    bool keepsAcrossRuns() const override { return true; }
 };
 
 }  // namespace

@@ -130,6 +130,53 @@ TEST_F(EditBoxTest, PasswordShowsOneDotPerUtf8Byte) {
     }
 }
 
+// A single-line box shows its text on one line inside its frame: a text too long for it shows
+// as much of its end as fits (where the editing field's caret was), never a second line.
+TEST_F(EditBoxTest, ALineTooLongForItsBoxShowsItsEndOnOneLineInsideTheBox) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool password;
+        std::string shownEnd;  // what the label's text ends with
+    } cases[] = {
+        {"sixteen-character password", "abcdefghijklmnop", true, dots(3)},
+        {"eighteen-character password", "abcdefghijklmnopqr", true, dots(3)},
+        {"long account", "averyveryverylongaccountname01", false, "name01"},
+        {"long Chinese nickname", "斗地主斗地主斗地主斗地主斗地主", false, "斗地主"},
+        {"short account", "bob", false, "bob"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditBox* box = addBox();
+        box->setFontSize(26);
+        if (c.password) box->setInputFlag(EditBox::InputFlag::PASSWORD);
+        box->setText(c.text.c_str());
+        engine::Label* label = textLabel(box);
+        const std::string shown = label->getString();
+        // One line of a 26-point font is 32 high; two would be 64.
+        EXPECT_LE(label->getContentSize().height, 40.0f);
+        EXPECT_LE(label->getContentSize().width, 200.0f - 2 * 5.0f);
+        ASSERT_GE(shown.size(), c.shownEnd.size());
+        EXPECT_EQ(shown.substr(shown.size() - c.shownEnd.size()), c.shownEnd);
+        // It drops no more than it must: one more character would not fit.
+        const std::string whole = c.password ? dots(c.text.size()) : c.text;
+        if (shown != whole) {
+            const size_t dropped = whole.size() - shown.size();
+            size_t previous = dropped - 1;
+            while ((static_cast<unsigned char>(whole[previous]) & 0xC0) == 0x80) --previous;
+            // The whole text is still the box's.
+            EXPECT_EQ(box->getText(), c.text);
+            label->setString(whole.substr(previous));
+            EXPECT_GT(label->getContentSize().width, 200.0f - 2 * 5.0f);
+        }
+    }
+    // A box of several lines wraps its text inside the box instead.
+    EditBox* several = addBox();
+    several->setInputMode(EditBox::InputMode::ANY);
+    several->setText("averyveryverylongaccountname01 and more words after it");
+    EXPECT_EQ(textLabel(several)->getDimensions(), Size(200, 40));
+}
+
 TEST_F(EditBoxTest, PlaceholderShowsOnlyWhileTheTextIsEmpty) {
     EditBox* box = addBox();
     box->setPlaceHolder("account");

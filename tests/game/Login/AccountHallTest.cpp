@@ -16,6 +16,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/core/UserDefault.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Menu.h"
@@ -295,6 +296,32 @@ TEST_F(AccountHallTest, AnAvatarChoiceBecomesTheFaceIdAndShowsOnTheShownPanel) {
     // A tag outside the ten choices is refused.
     press(&LoginLayer::onAvatarClicked, 10);
     EXPECT_EQ(hall->faceId(), 2u);
+}
+
+TEST_F(AccountHallTest, TheRegistrationPanelOpensShowingTheFaceItWillRegister) {
+    const auto* regAvatar = dynamic_cast<engine::Sprite*>(hall->boundNode("regAvatar"));
+    ASSERT_NE(regAvatar, nullptr);
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    // A signed-in player changes the avatar to face 4, signs out and registers.
+    main(21);
+    main(101);
+    press(&LoginLayer::onAvatarClicked, 4);
+    press(&LoginLayer::onRegOKClicked, 32);
+    answer(last("changeavatar"),
+           replyWith(R"({"action":"changeavatar","result":true,"info":""})").get());
+    main(104);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        hall->onRegClicked(nullptr);
+        EXPECT_EQ(regAvatar->getTexture(), textures->addImage("avatar/head4.png"));
+        type({{kRegAccount, "abcde"},
+              {kRegNickname, "Nick"},
+              {kRegPassword, "123456"},
+              {kRegPasswordAgain, "123456"}});
+        press(&LoginLayer::onRegOKClicked, 31);
+        EXPECT_EQ(last("reg").field("faceid"), "4");
+        press(&LoginLayer::onCloseRegClicked, 21);
+    }
 }
 
 // ---- The account actions ------------------------------------------------------------------------

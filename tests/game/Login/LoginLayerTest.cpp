@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/app/Director.h"
+#include "engine/core/AffineTransform.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"
@@ -22,6 +24,7 @@
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/Text.h"
 #include "game/Login/IndexScene.h"
 #include "game/Login/LoginLayer.h"
@@ -457,6 +460,73 @@ TEST_F(LoginLayerTest, APanelOffTheScreenLoadsItsPictureWhenFirstShown) {
     hall->addChild(missing);
     EXPECT_EQ(capture.lines().size(), 1u) << capture.text();
     EXPECT_EQ(missing->getContentSize(), engine::Size(0, 0));
+}
+
+// A node's rectangle on the screen.
+engine::Rect worldRect(const engine::Node* node) {
+    const engine::Size size = node->getContentSize();
+    return engine::RectApplyTransform(engine::Rect(0, 0, size.width, size.height),
+                                      node->getNodeToWorldTransform());
+}
+
+// The forms' controls, pictures and texts sit on the parchment of their panel's picture: not
+// on its wooden frame, not beyond it, not under its title bar. (The pictures are ours: a plate
+// 8 points in from the sides, 30 below the top and 12 above the bottom, with a 9-point frame,
+// and a title bar reaching 76 points below the picture's top.)
+TEST_F(LoginLayerTest, EveryControlOfTheFormsSitsInsideItsPanel) {
+    LoginLayer* hall = runHall();
+    ASSERT_NE(hall, nullptr);
+    // The close buttons sit on a corner of the frame on purpose.
+    const std::set<int> cornerTags = {21, 140, 199};
+    for (const char* name : {"regPanel", "changeheadPanel", "resetpwdpanel", "bdmobilepanel",
+                             "chgPasswordpanel", "userpanel"}) {
+        SCOPED_TRACE(name);
+        engine::Node* panel = hall->boundNode(name);
+        ASSERT_NE(panel, nullptr);
+        hall->addChild(panel);
+        PanelPicture* picture = pictureOf(panel);
+        ASSERT_NE(picture, nullptr);
+        const engine::Rect whole = worldRect(picture);
+        ASSERT_GT(whole.size.width, 0);
+        const engine::Rect parchment(whole.getMinX() + 17, whole.getMinY() + 21,
+                                     whole.size.width - 34, whole.size.height - 21 - 39);
+        const float barWidth = std::min(360.0f, (whole.size.width - 16) * 0.62f);
+        const engine::Rect titleBar(whole.getMidX() - barWidth / 2, whole.getMaxY() - 76, barWidth,
+                                    52);
+        size_t checked = 0;
+        std::vector<engine::Node*> pending(panel->getChildren().begin(),
+                                           panel->getChildren().end());
+        while (!pending.empty()) {
+            engine::Node* node = pending.back();
+            pending.pop_back();
+            if (node == picture || dynamic_cast<MaskTouchLayer*>(node) || !node->isVisible())
+                continue;
+            const bool leaf =
+                dynamic_cast<engine::MenuItem*>(node) || dynamic_cast<engine::ui::EditBox*>(node) ||
+                dynamic_cast<engine::Sprite*>(node) || dynamic_cast<engine::Label*>(node) ||
+                dynamic_cast<engine::ui::Widget*>(node);
+            if (!leaf) {  // a menu or a layer: what it holds counts
+                pending.insert(pending.end(), node->getChildren().begin(),
+                               node->getChildren().end());
+                continue;
+            }
+            if (cornerTags.count(node->getTag()) != 0) continue;
+            const engine::Rect rect = worldRect(node);
+            if (rect.size.width <= 0 || rect.size.height <= 0) continue;
+            ++checked;
+            const auto where = [&rect] {
+                return std::to_string(rect.getMinX()) + "," + std::to_string(rect.getMinY()) + " " +
+                       std::to_string(rect.size.width) + "x" + std::to_string(rect.size.height);
+            };
+            EXPECT_TRUE(
+                rect.getMinX() >= parchment.getMinX() && rect.getMaxX() <= parchment.getMaxX() &&
+                rect.getMinY() >= parchment.getMinY() && rect.getMaxY() <= parchment.getMaxY())
+                << "off the parchment: " << where();
+            EXPECT_FALSE(rect.intersectsRect(titleBar)) << "under the title: " << where();
+        }
+        EXPECT_GE(checked, 3u);
+        hall->removeChild(panel, false);
+    }
 }
 
 TEST_F(LoginLayerTest, AHallBuiltAndReplacedTwiceReleasesEachBoundNodeOnce) {

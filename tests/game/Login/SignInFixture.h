@@ -44,6 +44,9 @@ class RecordingCredentialStore : public CredentialStore {
     bool set(const std::string& account, const std::string& secret) override;
     bool erase(const std::string& account) override;
     const char* backendName() const override { return "test"; }
+    bool keepsAcrossRuns() const override { return keeps; }
+
+    bool keeps = true;
 
     std::map<std::string, std::string> secrets;
     std::vector<std::string> calls;  // "set <account>", "erase <account>"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/core/UserDefault.h"
 #include "engine/scene/MenuItemImage.h"
 #include "engine/scene/SpriteBatchNode.h"
+#include "game/Login/CredentialStore.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Net/GlobalUserData.h"
 #include "tests/game/Login/SignInFixture.h"
@@ -210,6 +212,72 @@ TEST_F(SignInFlowTest, TheTogglesFlipTheirSettingAndTheirLook) {
         tap(c.x, kTogglesY);
         EXPECT_EQ(defaults()->getBoolForKey(c.key, !c.initially), c.initially);
         EXPECT_EQ(selected(hall->boundNode(c.member)), c.initially);
+    }
+}
+
+// Where the credential store keeps nothing across runs, the player hears so once per run: when
+// the remembered account comes back without its password, or on turning on a toggle that needs
+// the password kept. Where it keeps, nothing is said.
+TEST_F(SignInFlowTest, APasswordThatWillNotOutliveTheRunIsSaidSoOnce) {
+    constexpr const char* kNotKept = "本机不能保存密码，每次启动需重新输入密码";
+    enum class Trigger { kAccountWithoutPassword, kRememberTurnedOn, kAutoTurnedOn };
+    struct Case {
+        const char* name;
+        bool storeKeeps;
+        Trigger trigger;
+        const char* firstTip;
+    };
+    const Case cases[] = {
+        {"an account without its password, store forgets", false, Trigger::kAccountWithoutPassword,
+         kNotKept},
+        {"remember turned on, store forgets", false, Trigger::kRememberTurnedOn, kNotKept},
+        {"auto sign-in turned on, store forgets", false, Trigger::kAutoTurnedOn, kNotKept},
+        {"an account without its password, store keeps", true, Trigger::kAccountWithoutPassword,
+         "(no tip)"},
+        {"remember turned on, store keeps", true, Trigger::kRememberTurnedOn, "(no tip)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = std::make_unique<hall_test::RecordingCredentialStore>();
+        fresh->keeps = c.storeKeeps;
+        store = fresh.get();
+        CredentialStore::setShared(std::move(fresh));
+        const bool rememberAtStart = c.trigger != Trigger::kRememberTurnedOn;
+        defaults()->setBoolForKey(LoginLayer::kRememberPasswordKey, rememberAtStart);
+        defaults()->setBoolForKey(LoginLayer::kAutoLoginKey, false);
+        defaults()->setStringForKey(LoginLayer::kUsernameKey,
+                                    c.trigger == Trigger::kAccountWithoutPassword ? "bob" : "");
+        forgetUser();
+        runHall();
+        if (c.trigger == Trigger::kRememberTurnedOn) tap(kRememberX, kTogglesY);
+        if (c.trigger == Trigger::kAutoTurnedOn) tap(kAutoLoginX, kTogglesY);
+        EXPECT_EQ(tip(), c.firstTip);
+        advance(2.9);
+        EXPECT_EQ(tip(), c.firstTip);
+        advance(0.2);
+        EXPECT_EQ(tip(), "(no tip)");
+        // Once per run: the toggles off and on again, a sign-in, and a new hall whose remembered
+        // account has no password say nothing more.
+        for (const float toggle : {kRememberX, kAutoLoginX}) {
+            tap(toggle, kTogglesY);
+            tap(toggle, kTogglesY);
+            if (!defaults()->getBoolForKey(toggle == kRememberX ? LoginLayer::kRememberPasswordKey
+                                                                : LoginLayer::kAutoLoginKey,
+                                           false))
+                tap(toggle, kTogglesY);
+        }
+        EXPECT_EQ(tip(), "(no tip)");
+        signIn();
+        ASSERT_TRUE(accept());
+        serveSuccess(reply(), everyRoom());
+        ASSERT_TRUE(onLayer("mainPanel"));
+        EXPECT_EQ(tip(), "(no tip)");
+        peer.reset();
+        store->secrets.clear();
+        defaults()->setBoolForKey(LoginLayer::kAutoLoginKey, false);
+        forgetUser();
+        runHall();
+        EXPECT_EQ(tip(), "(no tip)");
     }
 }
 

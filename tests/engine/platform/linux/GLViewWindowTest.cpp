@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "engine/platform/linux/ApplicationState.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/TextInputLinux.h"
+#include "engine/ui/TextEntryField.h"
+#include "engine/ui/TextInputHost.h"
 #include "tests/support/EngineContext.h"
 #include "tests/support/StateWait.h"
 #include "tests/support/gl/FrameCapture.h"
@@ -228,6 +231,52 @@ TEST_F(GLViewWindowTest, TheKeyboardLiftMovesThePresentedImageAndTheMouseAlike) 
     ASSERT_TRUE(pollUntil([&] { return recorder.count("ended") == 1; }));
     EXPECT_FLOAT_EQ(recorder.events().front().x, 40.0f);
     EXPECT_FLOAT_EQ(recorder.events().front().y, 80.0f);
+    _view->setTextInput(nullptr);
+}
+
+// A press while a field edits ends the edit first, and the view drops as the keyboard goes.
+// The touch still belongs to what was shown under the pointer when it went down: its moves
+// and its end keep the lift it began with, so a hand that trembles on the way up does not
+// slide off the button it pressed.
+TEST_F(GLViewWindowTest, ATouchThatEndsAnEditKeepsTheLiftItBeganWith) {
+    _view->setTextInput(std::make_unique<engine::TextInputLinux>(0.0f, _view));
+    engine::TextInputLinux* input = _view->getTextInput();
+    // The field drops the view when it stops editing, as an edit box does.
+    struct DroppingField : engine::ui::TextEntryListener {
+        void textEntryDidEndEditing(engine::ui::TextEntryField*, const std::string&) override {
+            input->moveViewForKeyboard(0.0f, -30.0f);
+        }
+        engine::TextInputLinux* input = nullptr;
+    } listener;
+    listener.input = input;
+    engine::ui::TextEntryField field(&listener);
+    ASSERT_TRUE(field.beginEditing());
+    engine::ui::TextResponder::set(&field);
+    input->moveViewForKeyboard(0.0f, 30.0f);
+    ASSERT_EQ(_view->getEAGLView()->liftPixels(), 30);
+
+    test_support::TouchRecorder recorder;
+    warpPointer(40, 50);
+    _view->pollEvents();
+    sendButton(ButtonPress, 40, 50);
+    ASSERT_TRUE(pollUntil([&] { return recorder.count("began") == 1; }));
+    EXPECT_FALSE(field.isEditing());
+    EXPECT_EQ(_view->getEAGLView()->liftPixels(), 0);
+    warpPointer(42, 51);
+    ASSERT_TRUE(pollUntil([&] { return recorder.count("moved") >= 1; }));
+    sendButton(ButtonRelease, 42, 51);
+    ASSERT_TRUE(pollUntil([&] { return recorder.count("ended") == 1; }));
+    for (const auto& event : recorder.events()) {
+        SCOPED_TRACE(event.phase);
+        EXPECT_FLOAT_EQ(event.y - (event.phase == "began" ? 50.0f : 51.0f), 30.0f);
+    }
+    // The next touch starts under the view as it is now.
+    sendButton(ButtonPress, 42, 51);
+    ASSERT_TRUE(pollUntil([&] { return recorder.count("began") == 2; }));
+    sendButton(ButtonRelease, 42, 51);
+    ASSERT_TRUE(pollUntil([&] { return recorder.count("ended") == 2; }));
+    EXPECT_FLOAT_EQ(recorder.events().back().y, 51.0f);
+    engine::ui::TextResponder::set(nullptr);
     _view->setTextInput(nullptr);
 }
 

@@ -244,6 +244,31 @@ TEST(PlatformProfile, EnvironmentVariablesOverrideTheFile) {
     EXPECT_EQ(profile.systemMajorVersion(), 8);
 }
 
+// A desktop window has the machine's keyboard: no simulated one unless the profile names it.
+TEST(PlatformProfile, AWindowHasNoOnScreenKeyboardUnlessTheProfileGivesOne) {
+    struct Case {
+        const char* name;
+        const char* height;  // null: not given
+        float windowed;
+        float headless;
+    };
+    const Case cases[] = {{"not given", nullptr, 0.0f, 162.0f},
+                          {"given", "216", 216.0f, 216.0f},
+                          {"given as the default", "162", 162.0f, 162.0f},
+                          {"given as none", "0", 0.0f, 0.0f},
+                          {"refused", "-5", 0.0f, 162.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlatformProfile profile;
+        if (c.height != nullptr) profile.apply("keyboard_height", c.height);
+        EXPECT_EQ(profile.keyboardHeightFor(true), c.windowed);
+        EXPECT_EQ(profile.keyboardHeightFor(false), c.headless);
+    }
+    ScopedEnv file("DDZ_PROFILE", nullptr);
+    ScopedEnv keyboard("DDZ_PROFILE_KEYBOARD_HEIGHT", "120");
+    EXPECT_EQ(PlatformProfile::fromEnvironment().keyboardHeightFor(true), 120.0f);
+}
+
 TEST(PlatformProfile, EmptyEnvironmentGivesTheDefaults) {
     ScopedEnv file("DDZ_PROFILE", nullptr);
     ScopedEnv screen("DDZ_PROFILE_SCREEN", nullptr);
