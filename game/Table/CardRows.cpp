@@ -18,9 +18,12 @@ constexpr float kSecondLineDrop = 40.0f;
 constexpr float kOwnRowY = 200.0f;
 constexpr float kSideRowY = 314.0f;
 constexpr float kTopRowY = 424.0f;
-constexpr float kRightRowEnd = 824.0f;
-constexpr int kTopRowX = 286;
-constexpr int kLeftRowX = 144;
+// The side and top rows start (or end) clear of the seat's panel beside them, whose card count
+// and call badge reach x 149 (left), 296 (top) and from 808 (right): at 144, 286 and 824 the
+// rows lay over them.
+constexpr float kRightRowEnd = 822.0f;
+constexpr int kTopRowX = 296;
+constexpr int kLeftRowX = 150;
 
 constexpr int kOwnSeat = 0;
 constexpr int kRightSeat = 1;

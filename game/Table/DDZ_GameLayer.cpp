@@ -96,10 +96,11 @@ const engine::Vec2 kCancelHostingPosition(912.0f, 56.0f);
 const engine::Vec2 kTipPosition(480.0f, 584.0f);
 constexpr float kTipScale = 0.7f;
 constexpr float kReadyDx = 140.0f;  // either side of the window's centre
-// The ready row shows between hands, when no card is raised (a hand's end lowers them):
-// midway between the top of a hand left at the end (192) and the second line of an
-// opponent's 20 remaining cards (from 299), which the answer rows' line at 270 would touch.
-constexpr float kReadyY = 245.0f;
+// The ready row shows between hands, when no card is raised (a hand's end lowers them) and the
+// own last play has made way for it: there it stands clear of the top of a hand left at the end
+// (192) and of the second line of an opponent's 20 remaining cards (from 299), which the answer
+// rows' line at 270 would touch.
+constexpr float kReadyY = 260.0f;
 
 // The seats' score changes float over the panels, the counters and the played cards, yet under
 // the dialogs and the help page.

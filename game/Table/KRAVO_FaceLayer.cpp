@@ -55,7 +55,9 @@ const engine::Vec2 kCardBackPosition(110.0f, 30.0f);
 constexpr float kCardBackScale = 1.1f;
 const engine::Vec2 kCounterPosition(92.0f, 20.0f);
 const engine::Vec2 kScoreStart(0.0f, -26.0f);
-const engine::Vec2 kScoreEnd(0.0f, 100.0f);
+// The rise ends over the picture, just under the coins (from 84): the 100 it once reached laid
+// the digits (37 points high) over the coins and the nickname.
+const engine::Vec2 kScoreEnd(0.0f, 46.0f);
 
 // x of the extras: right of the picture, or left of it on the right seat.
 struct ExtrasX {

@@ -64,6 +64,9 @@ constexpr float kTopFaceX = 158.0f;
 constexpr float kTopFaceBelowTop = 221.0f;
 constexpr float kLeftFaceX = 12.0f;
 const engine::Vec2 kRightScoreBase(-30.0f, 0.0f);
+// The top seat's score change rises right of the left seat's nickname and coins (their boxes
+// end at x 176), which from the panel's own edge (158) it crossed on its way up.
+const engine::Vec2 kTopScoreBase(18.0f, 0.0f);
 // Bid marks.
 const engine::Vec2 kOwnFlagPosition(442.0f, 200.0f);
 constexpr float kRightFlagFromRight = 218.0f;
@@ -81,9 +84,11 @@ constexpr float kSideClockBelowTop = 285.0f;
 constexpr float kTopSideClockX = 203.0f;
 constexpr float kTopSideClockBelowTop = 174.0f;
 constexpr float kRightSideClockFromRight = 56.0f;
-// The box and its counter.
-const engine::Vec2 kBoxPosition(840.0f, 526.0f);
-constexpr float kBoxCounterY = 510.0f;
+// The box and its counter, 16 points under the bar's middle. The bar stands under the banker's
+// open hand (small cards from 530, to x 747), which at 526 ran into its left end; the glow
+// over its chest leaves it no room to the right.
+const engine::Vec2 kBoxPosition(840.0f, 502.0f);
+constexpr float kBoxCounterY = 486.0f;
 // The answer panels and the gap between their buttons.
 const engine::Vec2 kCallPanelPosition(280.0f, 240.0f);
 constexpr float kCallStep = 180.0f;
@@ -274,6 +279,7 @@ void KRAVO_GameLayer::buildSeats() {
         KRAVO_FaceLayer* face = KRAVO_FaceLayer::create();
         face->setSeatIndex(seat);
         if (seat == kRightSeat) face->setScoreBase(kRightScoreBase);
+        if (seat == kTopSeat) face->setScoreBase(kTopScoreBase);
         face->relayout();
         face->setPosition(facePositions[seat]);
         addChild(face, kSeatZOrder);

@@ -241,8 +241,9 @@ Canvas tableRegional(const Studio& st, const Params&, int w, int h) {
     c.fill(rim, verticalGradient(rgb(0xA0672E), rgb(0x5D3512), 0, fw(h)));
     c.fill(felt, feltPaint(radialGradient(rgb(0x3A9A5E), rgb(0x15502F),
                                           {fw(w) * 0.5f, fw(h) * 0.45f}, fw(w) * 0.62f)));
+    // No inner frame line on the felt: the seats sit at the table's edges, and any line round
+    // the middle would run through their pictures and names.
     c.stroke(felt, 2, rgb(0x0B2A18));
-    c.stroke(roundedRect(40, 40, fw(w) - 80, fw(h) - 80, 36), 2, rgb(0xC8E6C9, 0.22f));
     Shape plate = roundedRect(742, rowOf(615, h), 176, 40, 14);
     c.fill(plate, rgb(0x000000, 0.45f));
     c.stroke(plate, 1.5f, rgb(0xE8B923, 0.8f));

@@ -49,16 +49,16 @@ TEST_F(CardRowsTest, PlayedCardsLieBySeatSeventeenToALineOnTheSides) {
     const Place places[] = {
         {0, 5, 0, {417, 200}},    // (960 - 68.4 - 56) / 2 = 417.8
         {0, 5, 4, {473, 200}},    //
-        {1, 5, 0, {685, 314}},    // 824 - 14 × 5 - 68.4 = 685.6, right-aligned
-        {1, 5, 4, {741, 314}},    //
-        {1, 20, 0, {517, 314}},   // 824 - 14 × 17 - 68.4 = 517.6
-        {1, 20, 16, {741, 314}},  //
-        {1, 20, 17, {517, 274}},  // the second line, 40 points lower
-        {2, 20, 0, {286, 424}},   //
-        {2, 20, 19, {552, 424}},  // one line however long
-        {3, 20, 16, {368, 314}},  //
-        {3, 20, 17, {144, 274}},  //
-        {7, 20, 17, {144, 314}},  // an unknown seat lies as the left one, on one level
+        {1, 5, 0, {683, 314}},    // 822 - 14 × 5 - 68.4 = 683.6, right-aligned
+        {1, 5, 4, {739, 314}},    //
+        {1, 20, 0, {515, 314}},   // 822 - 14 × 17 - 68.4 = 515.6
+        {1, 20, 16, {739, 314}},  //
+        {1, 20, 17, {515, 274}},  // the second line, 40 points lower
+        {2, 20, 0, {296, 424}},   //
+        {2, 20, 19, {562, 424}},  // one line however long
+        {3, 20, 16, {374, 314}},  //
+        {3, 20, 17, {150, 274}},  //
+        {7, 20, 17, {150, 314}},  // an unknown seat lies as the left one, on one level
     };
     for (const Place& place : places) {
         SCOPED_TRACE("seat " + std::to_string(place.seat) + ", card " +

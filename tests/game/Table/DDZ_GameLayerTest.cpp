@@ -877,6 +877,9 @@ TEST_F(DDZ_GameLayerTest, AtAHandsEndTheReadyRowStandsClearOfEveryCardOnTheTable
         for (const std::string& overlap : TableHarness::overlapsBetween(cards, readyRow()))
             ADD_FAILURE() << overlap;
     }
+    // Clear of them on the table's own line, 140 points either side of the middle.
+    EXPECT_EQ(engine::Vec2(340, 260), layer->getReadyButton()->getPosition());
+    EXPECT_EQ(engine::Vec2(620, 260), layer->getChangeTableButton()->getPosition());
 }
 
 TEST_F(DDZ_GameLayerTest, ATipStandsClearOfTheButtonsTheCardsAndTheSeats) {

@@ -218,9 +218,9 @@ TEST_F(FaceLayerTest, AScoreChangeRisesForThreeSecondsAndGoesAfterTen) {
     EXPECT_TRUE(score->isVisible());
     EXPECT_EQ(score->getPosition(), Vec2(-30, -26));
     advance(1.5);
-    EXPECT_NEAR(score->getPositionY(), -26.0f + 126.0f * 0.5f, 3.0f);
+    EXPECT_NEAR(score->getPositionY(), -26.0f + 72.0f * 0.5f, 3.0f);
     advance(1.6);
-    EXPECT_EQ(score->getPosition(), Vec2(-30, 100));
+    EXPECT_EQ(score->getPosition(), Vec2(-30, 46)) << "it stops under the coins";
     advance(9.9 - now());
     EXPECT_TRUE(score->isVisible());
     advance(10.2 - now());
@@ -241,8 +241,7 @@ TEST_F(FaceLayerTest, ANewScoreChangeStartsItsOwnRiseAndTenSeconds) {
     panel->showScoreChange(-40);
     EXPECT_EQ(score->getPosition(), Vec2(0, -26)) << "the new change starts from the bottom";
     advance(1.5);
-    EXPECT_NEAR(score->getPositionY(), -26.0f + 126.0f * 0.5f, 3.0f)
-        << "only the new rise moves it";
+    EXPECT_NEAR(score->getPositionY(), -26.0f + 72.0f * 0.5f, 3.0f) << "only the new rise moves it";
     advance(14.9 - now());
     EXPECT_TRUE(score->isVisible()) << "the first change's ten seconds do not hide the second";
     EXPECT_EQ(score->getString(), "-40");
@@ -271,9 +270,9 @@ TEST_F(FaceLayerTest, ALiftedScoreChangeRisesWhereItWouldInThePanelAndHidesWithI
     EXPECT_TRUE(score->isVisible());
     EXPECT_EQ(score->getPosition(), Vec2(859 - 30, 309 - 26));
     advance(3.1);
-    EXPECT_EQ(score->getPosition(), Vec2(859 - 30, 309 + 100));
+    EXPECT_EQ(score->getPosition(), Vec2(859 - 30, 309 + 46));
     EXPECT_EQ(table->convertToWorldSpace(score->getPosition()),
-              panel->convertToWorldSpace(Vec2(-30, 100)));
+              panel->convertToWorldSpace(Vec2(-30, 46)));
 
     // A panel that hides takes its change with it, though the change is not its child.
     panel->setUserInfo(false, 0, KRAVO_FaceLayer::kNoRole, "", "");

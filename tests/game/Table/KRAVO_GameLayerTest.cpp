@@ -1184,3 +1184,160 @@ TEST_F(KRAVO_GameLayerTest, ScoreChangesFloatOverEverySeatYetUnderTheMenuAndTheD
         for (const engine::Node* node : above) EXPECT_GT(indexOf(node), at);
     }
 }
+
+namespace {
+
+// What a seat's panel shows, for the checks that nothing lies over it.
+std::vector<Placed> panelParts(const KRAVO_FaceLayer* face, const std::string& seat) {
+    return {{seat + " avatar", face->getAvatar()},
+            {seat + " nickname", face->getNickname()},
+            {seat + " coins", face->getCoins()},
+            {seat + " ready mark", face->getReadyMark()},
+            {seat + " card back", face->getCardBack()},
+            {seat + " card count", face->getCardCounter()},
+            {seat + " face-up card", face->getMingCard()},
+            {seat + " call badge", face->getCallBadge()}};
+}
+
+const char* seatName(Layer::Seat seat) {
+    switch (seat) {
+        case Layer::kOwnSeat:
+            return "own";
+        case Layer::kRightSeat:
+            return "right";
+        case Layer::kTopSeat:
+            return "top";
+        default:
+            return "left";
+    }
+}
+
+constexpr Layer::Seat kSeats[] = {Layer::kOwnSeat, Layer::kRightSeat, Layer::kTopSeat,
+                                  Layer::kLeftSeat};
+
+// Every rectangle a node covers while it moves in a straight line between two rectangles.
+engine::Rect sweptRect(const engine::Rect& from, const engine::Rect& to) {
+    const float minX = std::min(from.getMinX(), to.getMinX());
+    const float minY = std::min(from.getMinY(), to.getMinY());
+    return {minX, minY, std::max(from.getMaxX(), to.getMaxX()) - minX,
+            std::max(from.getMaxY(), to.getMaxY()) - minY};
+}
+
+}  // namespace
+
+TEST_F(KRAVO_GameLayerTest, AtAHandsEndTheRemainingCardsLeaveEveryPanelWhole) {
+    // The others hold the most cards a seat can keep, each panel shows its count and its call,
+    // and in turn each seat shows the face-up card dealt at the start.
+    std::vector<int> most;
+    for (int i = 0; i < regional::MAX_COUNT; ++i) most.push_back((i * 5) % 52);
+    for (std::uint32_t chair : {kRight, kTop, kLeft}) logic.m_PlayerCard[chair] = most;
+    table->updateUserPanel(user(10, kOwn));
+    table->updateUserPanel(user(11, kRight));
+    table->updateUserPanel(user(12, kTop));
+    table->updateUserPanel(user(13, kLeft));
+    regional::tagGameEndInfo end;
+    for (std::uint32_t chair : {kRight, kTop, kLeft}) {
+        std::copy(most.begin(), most.end(), end.cbCardData[chair]);
+        end.cbCardCount[chair] = static_cast<std::uint8_t>(most.size());
+    }
+    end.lScore[kOwn] = 2880;
+    for (std::uint32_t faceUp : {kRight, kTop, kLeft}) {
+        SCOPED_TRACE(std::string("the face-up card at chair ") + std::to_string(faceUp));
+        table->clearOutCards();
+        table->updateCardCounts(true);
+        for (std::uint32_t chair : {kOwn, kRight, kTop, kLeft}) table->showCallValue(chair, 3);
+        table->showMingCard(faceUp, 30);
+        table->onGameEnd(end, false);
+        advance(0.1);
+
+        // Each row runs beside its seat's panel, whose count, call and face-up card stand
+        // towards the middle of the table.
+        for (Layer::Seat seat : {Layer::kRightSeat, Layer::kTopSeat, Layer::kLeftSeat}) {
+            const std::string name = seatName(seat);
+            const std::vector<Placed> cards =
+                childrenOf({{name + " cards", table->getOutCardArea(seat)}});
+            ASSERT_EQ(most.size(), cards.size());
+            const KRAVO_FaceLayer* face = table->getFace(seat);
+            std::vector<Placed> extras = {{name + " card back", face->getCardBack()},
+                                          {name + " card count", face->getCardCounter()},
+                                          {name + " call badge", face->getCallBadge()}};
+            ASSERT_TRUE(TableHarness::isShown(face->getCardBack()));
+            if (seat == Layer::kRightSeat ? faceUp == kRight
+                : seat == Layer::kTopSeat ? faceUp == kTop
+                                          : faceUp == kLeft) {
+                ASSERT_TRUE(TableHarness::isShown(face->getMingCard()));
+                extras.push_back({name + " face-up card", face->getMingCard()});
+            }
+            for (const std::string& overlap : TableHarness::overlapsBetween(cards, extras))
+                ADD_FAILURE() << overlap;
+        }
+    }
+    EXPECT_FALSE(writeFrame("regional-end-remaining").empty());
+}
+
+TEST_F(KRAVO_GameLayerTest, ARisingScoreChangeLeavesEveryNameAndCoinCountReadable) {
+    table->updateUserPanel(user(10, kOwn, 2, 20000));
+    for (std::uint32_t chair : {kRight, kTop, kLeft})
+        table->updateUserPanel(user(20 + chair, static_cast<std::uint16_t>(chair), 2, 100480));
+    regional::tagGameEndInfo end;
+    end.lScore[kOwn] = -11520;
+    end.lScore[kRight] = 3840;
+    end.lScore[kTop] = -480;
+    end.lScore[kLeft] = 8160;
+    table->onGameEnd(end, false);
+    advance(0.0);
+    std::vector<engine::Rect> start;
+    for (Layer::Seat seat : kSeats)
+        start.push_back(TableHarness::screenRect(table->getFace(seat)->getScoreChange()));
+    advance(3.5);  // the rise takes 3 s
+
+    std::vector<Placed> texts;
+    for (Layer::Seat seat : kSeats) {
+        const KRAVO_FaceLayer* face = table->getFace(seat);
+        ASSERT_TRUE(TableHarness::isShown(face->getNickname()));
+        texts.push_back({std::string(seatName(seat)) + " nickname", face->getNickname()});
+        texts.push_back({std::string(seatName(seat)) + " coins", face->getCoins()});
+    }
+    for (std::size_t i = 0; i < std::size(kSeats); ++i) {
+        const engine::Label* score = table->getFace(kSeats[i])->getScoreChange();
+        SCOPED_TRACE(std::string(seatName(kSeats[i])) + " " + score->getString());
+        ASSERT_TRUE(TableHarness::isShown(score));
+        const engine::Rect top = TableHarness::screenRect(score);
+        EXPECT_GT(top.getMinY(), start[i].getMinY()) << "it rises";
+        const engine::Rect path = sweptRect(start[i], top);
+        for (const Placed& text : texts)
+            EXPECT_FALSE(TableHarness::overlap(path, TableHarness::screenRect(text.node)))
+                << "on its way it covers the " << text.name;
+    }
+    EXPECT_FALSE(writeFrame("regional-end-scores").empty());
+}
+
+TEST_F(KRAVO_GameLayerTest, TheBankersOpenHandStandsClearOfTheBoxBarTheButtonsAndTheTopSeat) {
+    std::vector<int> hand;
+    for (int i = 0; i < regional::MAX_COUNT; ++i) hand.push_back((i * 3) % 54);
+    logic.m_Banker = static_cast<std::int16_t>(kRight);
+    logic.m_PlayerCard[kRight] = hand;
+    logic.m_TanDa = 1;
+    table->showBankerCards(true);
+    ASSERT_EQ(hand.size(), table->getMingCardArea()->getChildrenCount());
+    logic.m_BaoXiangEnable = 1;
+    table->showPlayCountBox(10, 0);
+    table->updateUserPanel(user(12, kTop));
+    table->showCallValue(kTop, 2);
+    table->showMingCard(kTop, 30);
+    logic.m_PlayerCard[kTop] = hand;
+    table->updateCardCounts(true);
+
+    std::vector<Placed> others = {
+        {"box bar", table->getBoxButton()},         {"box counter", table->getBoxCounter()},
+        {"base score", table->getBaseScoreLabel()}, {"leave", table->getLeaveButton()},
+        {"hosting", table->getHostingButton()},     {"help", table->getHelpButton()}};
+    for (int mark = 0; mark < Layer::kRuleMarkCount; ++mark)
+        others.push_back({"rule mark", table->getRuleMark(static_cast<Layer::RuleMark>(mark))});
+    for (const Placed& part : panelParts(table->getFace(Layer::kTopSeat), "top"))
+        if (TableHarness::isShown(part.node)) others.push_back(part);
+    for (const std::string& overlap : TableHarness::overlapsBetween(
+             childrenOf({{"open hand", table->getMingCardArea()}}), others))
+        ADD_FAILURE() << overlap;
+    EXPECT_FALSE(writeFrame("regional-open-hand").empty());
+}
