@@ -118,8 +118,11 @@ constexpr int kHelpPageZOrder = 10;
 constexpr float kRuleMarkY = 602.0f;
 constexpr float kReadyFromMiddle = 100.0f;
 constexpr float kReadyY = 180.0f;
-constexpr float kReportFromMiddle = 60.0f;
-constexpr float kReportY = 556.0f;
+// The report button shows only in the seconds after a hand, when the banker's open hand (up to
+// 33 small cards from the top middle) is still in view: at the top it covered the open hand from
+// its fourteenth card. It stands in the middle above the ready row instead, which the own last
+// play has left by then, clear of the other seats' remaining cards.
+constexpr float kReportY = 242.0f;
 
 // Z orders of the layer's children.
 constexpr int kBackgroundZOrder = -1;
@@ -534,7 +537,7 @@ void KRAVO_GameLayer::buildBetweenHands() {
     m_pChangeTableButton->setVisible(false);
     addChild(m_pChangeTableButton);
     m_pReportButton = makeButton("jubao01.png", "jubao02.png", "", true);
-    m_pReportButton->setPosition(engine::Vec2(window.width / 2.0f + kReportFromMiddle, kReportY));
+    m_pReportButton->setPosition(engine::Vec2(window.width / 2.0f, kReportY));
     m_pReportButton->setVisible(false);
     addChild(m_pReportButton);
 }

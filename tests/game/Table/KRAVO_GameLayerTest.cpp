@@ -1088,6 +1088,18 @@ TEST_F(KRAVO_GameLayerTest, TheCancelHostingButtonAndATipStandClearOfTheHandTheB
 TEST_F(KRAVO_GameLayerTest, AtAHandsEndTheReadyRowStandsClearOfEveryCardOnTheTable) {
     std::vector<int> hand;
     for (int id = 0; id < 27; ++id) hand.push_back(id % 52);
+    // The banker's open hand, as wide as it gets, stays in view through the hand's end; the
+    // report button shows beside the ready row for its few seconds.
+    std::vector<int> openHand;
+    for (int i = 0; i < regional::MAX_COUNT; ++i) openHand.push_back((i * 3) % 54);
+    logic.m_Banker = static_cast<std::int16_t>(kRight);
+    logic.m_PlayerCard[kRight] = openHand;
+    logic.m_TanDa = 1;
+    table->showBankerCards(true);
+    ASSERT_EQ(openHand.size(), table->getMingCardArea()->getChildrenCount());
+    logic.m_JuBaoEnable = 1;
+    std::vector<Placed> endRow = readyRow();
+    endRow.push_back({"report", table->getReportButton()});
     struct Case {
         const char* name;
         bool ownWentOut;  // with a wide last play, else holding its hand
@@ -1116,14 +1128,16 @@ TEST_F(KRAVO_GameLayerTest, AtAHandsEndTheReadyRowStandsClearOfEveryCardOnTheTab
         table->onGameEnd(end, false);
         ASSERT_TRUE(table->getReadyButton()->isVisible());
         ASSERT_TRUE(table->getChangeTableButton()->isVisible());
+        ASSERT_TRUE(table->getReportButton()->isVisible());
 
-        std::vector<Placed> cards = childrenOf({{"own hand", table->getCardLayer()}});
+        std::vector<Placed> cards = childrenOf(
+            {{"own hand", table->getCardLayer()}, {"open hand", table->getMingCardArea()}});
         for (Layer::Seat seat :
              {Layer::kOwnSeat, Layer::kRightSeat, Layer::kTopSeat, Layer::kLeftSeat})
             for (const Placed& placed : childrenOf({{"cards", table->getOutCardArea(seat)}}))
                 cards.push_back(placed);
         ASSERT_GE(cards.size(), 81u) << "the others' remaining cards are on the table";
-        for (const std::string& overlap : TableHarness::overlapsBetween(cards, readyRow()))
+        for (const std::string& overlap : TableHarness::overlapsBetween(cards, endRow))
             ADD_FAILURE() << overlap;
     }
 }
