@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "servers/RoomServer.h"
@@ -43,16 +44,20 @@ TEST(RegionalRoom, PlaysWholeHandsWithAClientThatKeepsTheRules) {
     std::size_t handled = 0;
     ASSERT_TRUE(client->send(101, 2));
     ASSERT_TRUE(playRegional(*client, player, &handled, [&] { return player.handsEnded() == 2; }));
+    // Each hand ends with the game end, then every seat seated, its score, and the game status
+    // 0 last: the second hand's closing records follow the record the player stopped on.
+    const std::optional<Bytes> status =
+        client->waitForAfter(client->lastIndexOf(100, 11), 101, 100);
+    ASSERT_TRUE(status) << "no game status after the second hand's end";
+    EXPECT_EQ((Bytes{0, 0}), *status);
     EXPECT_FALSE(client->closedByServer());
     room.server->stop();
     const TableChecker::Report report = TableChecker::regional(room.server->transcript(), 0);
     EXPECT_TRUE(report.clean()) << report.text();
     EXPECT_EQ(2, report.finished);
-    // Each hand ends with every seat seated, its score, and the game status 0.
     std::size_t seated = 0;
     for (const Bytes& body : client->bodies(2, 101)) seated += readUserStatus(body).status == 2;
     EXPECT_GE(seated, 2u * 4);
-    EXPECT_EQ((Bytes{0, 0}), client->bodies(101, 100).back());
 }
 
 TEST(RegionalRoom, ADroppedPlayerIsRestoredInThePlayPhase) {

@@ -308,6 +308,24 @@ bool RoomClient::waitFor(std::uint16_t mainCmd, std::uint16_t subCmd, std::size_
     return pumpUntil([&] { return this->count(mainCmd, subCmd) >= count; }, timeout);
 }
 
+std::optional<Bytes> RoomClient::waitForAfter(std::size_t after, std::uint16_t mainCmd,
+                                              std::uint16_t subCmd,
+                                              std::chrono::milliseconds timeout) {
+    std::optional<Bytes> found;
+    pumpUntil(
+        [&] {
+            const std::vector<test_support::NetEvent> events = received();
+            for (std::size_t i = after == kNoIndex ? 0 : after + 1; i < events.size(); ++i)
+                if (events[i].mainCmd == mainCmd && events[i].subCmd == subCmd) {
+                    found = events[i].body;
+                    return true;
+                }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
 bool RoomClient::waitForClose(std::chrono::milliseconds timeout) {
     return pumpUntil([&] { return closedByServer(); }, timeout);
 }
@@ -336,6 +354,13 @@ std::optional<Bytes> RoomClient::last(std::uint16_t mainCmd, std::uint16_t subCm
     const std::vector<Bytes> found = bodies(mainCmd, subCmd);
     if (found.empty()) return std::nullopt;
     return found.back();
+}
+
+std::size_t RoomClient::lastIndexOf(std::uint16_t mainCmd, std::uint16_t subCmd) const {
+    const std::vector<test_support::NetEvent> events = received();
+    for (std::size_t i = events.size(); i-- > 0;)
+        if (events[i].mainCmd == mainCmd && events[i].subCmd == subCmd) return i;
+    return kNoIndex;
 }
 
 std::vector<std::string> RoomClient::commands() const {
