@@ -13,6 +13,7 @@
 
 #include "game/Net/NetSocket.h"
 #include "tests/servers/ClientWait.h"
+#include "tests/servers/SlowLinkRelay.h"
 #include "tests/support/RecordingNetDelegate.h"
 
 namespace servers_test {
@@ -76,6 +77,8 @@ class LoginClient {
   private:
     NetSocket _socket;
     test_support::RecordingNetDelegate _owner;
+    // With the slow-link switch on, the connection runs through it.
+    std::unique_ptr<SlowLinkRelay> _relay;
 };
 
 }  // namespace servers_test

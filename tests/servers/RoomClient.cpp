@@ -4,6 +4,7 @@
 
 #include "game/Net/Charset.h"
 #include "game/Net/MD5.h"
+#include "servers/SlowLink.h"
 #include "tests/support/LittleEndian.h"
 
 namespace servers_test {
@@ -284,11 +285,13 @@ RoomClient::RoomClient(const PacketCipherSettings& cipher) : _socket(cipher) {
 RoomClient::~RoomClient() {
     _socket.setDelegate(nullptr);
     _socket.close(false, true);
+    _relay.reset();
 }
 
 bool RoomClient::connect(std::uint16_t port) {
     for (const auto& command : kRegistered) _socket.registerCommand(command[0], command[1]);
-    return _socket.connect("127.0.0.1", port) >= 0;
+    _relay = servers::SlowLink::isOn() ? SlowLinkRelay::open(port) : nullptr;
+    return _socket.connect("127.0.0.1", _relay ? _relay->port() : port) >= 0;
 }
 
 bool RoomClient::send(std::uint16_t mainCmd, std::uint16_t subCmd, const Bytes& body) {

@@ -14,6 +14,7 @@
 
 #include "game/Net/NetSocket.h"
 #include "tests/servers/ClientWait.h"
+#include "tests/servers/SlowLinkRelay.h"
 #include "tests/support/RecordingNetDelegate.h"
 
 namespace servers_test {
@@ -164,6 +165,8 @@ class RoomClient {
   private:
     NetSocket _socket;
     test_support::RecordingNetDelegate _owner;
+    // With the slow-link switch on, the connection runs through it.
+    std::unique_ptr<SlowLinkRelay> _relay;
 };
 
 }  // namespace servers_test
