@@ -148,7 +148,9 @@ TEST(ClassicRoom, ASilentPlayerIsPlayedForAfterTheDelay) {
 
 TEST(ClassicRoom, ADroppedPlayerComesBackToItsChairAndTheSceneRestoresItsHand) {
     RoomServer::Options options = classic(12, 1);
-    options.awayDelay = milliseconds(150);
+    // The room waits for the dropped player far longer than it takes to come back: a turn
+    // played for it meanwhile would race the scene it is shown, or end the hand without it.
+    options.awayDelay = kClientWait;
     RoomFixture room(options);
     std::unique_ptr<RoomClient> client = room.seat();
     {

@@ -19,7 +19,6 @@
 
 using namespace servers;
 using namespace servers_test;
-using std::chrono::milliseconds;
 using test_support::TableChecker;
 
 namespace {
@@ -62,7 +61,9 @@ TEST(RegionalRoom, PlaysWholeHandsWithAClientThatKeepsTheRules) {
 
 TEST(RegionalRoom, ADroppedPlayerIsRestoredInThePlayPhase) {
     RoomServer::Options options = regional(5, 1);
-    options.awayDelay = milliseconds(200);
+    // The room waits for the dropped player far longer than it takes to come back: a turn
+    // played for it meanwhile would race the scene it is shown, or end the hand without it.
+    options.awayDelay = kClientWait;
     RoomFixture room(options);
     std::unique_ptr<RoomClient> client = room.seat();
     {
