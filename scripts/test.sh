@@ -3,7 +3,8 @@
 #   0. format check: every C++ file matches .clang-format (scripts/check-format.sh);
 #   1. the asan build (clang): AddressSanitizer + UndefinedBehaviorSanitizer, clang's
 #      thread-safety analysis of the lock annotations as errors, and the libFuzzer targets
-#      over the same libraries; then every test and each benchmark briefly (CTest), then each
+#      over the same libraries; then every test and each benchmark briefly (CTest), the local
+#      servers' tests again over a slow, ragged loopback link (DDZ_TEST_SLOW_LINK=1), then each
 #      fuzz target briefly over its seeds (label "fuzz");
 #   2. the tsan build: ThreadSanitizer, the tests of threaded code (label "tsan": the socket,
 #      the HTTP client, the servers' threads, one short whole game; the whole-game tests run
@@ -85,6 +86,11 @@ cmake --build "$build/asan" --target ddz_tests ddz_fuzzers -j "$jobs"
 
 stage "asan: every test, each benchmark briefly"
 ctest --test-dir "$build/asan" --output-on-failure -j "$jobs" -LE fuzz
+
+# The test clients and the local servers write every packet alone and in pieces: a test that
+# waits for less than it asserts on fails here rather than now and then.
+stage "asan: the local servers' tests over a slow, ragged link"
+DDZ_TEST_SLOW_LINK=1 ctest --test-dir "$build/asan" --output-on-failure -j "$jobs" -L servers
 
 stage "asan: each fuzz target briefly over its seeds"
 if [ -n "$(ctest --test-dir "$build/asan" -N -L fuzz | grep -E '^ +Test +#')" ]; then

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cerrno>
 
 #include "servers/ServerPackets.h"
+#include "servers/SlowLink.h"
 #include "servers/WireBytes.h"
 
 namespace servers {
@@ -83,23 +83,8 @@ bool RoomConnection::send(std::uint16_t mainCmd, std::uint16_t subCmd,
     if (_fd < 0 || body.size() > kMaxBodyBytes || !_cipher.keyReceived()) return false;
     const std::vector<std::uint8_t> packet = _cipher.scramblePacket(mainCmd, subCmd, body);
 
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    std::size_t done = 0;
-    while (done < packet.size()) {
-        const ssize_t put = ::send(_fd, packet.data() + done, packet.size() - done, MSG_NOSIGNAL);
-        if (put > 0) {
-            done += static_cast<std::size_t>(put);
-            continue;
-        }
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd waiting{_fd, POLLOUT, 0};
-        if (poll(&waiting, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
-    }
-    return true;
+    return SlowLink::writeAll(_fd, packet.data(), packet.size(),
+                              std::chrono::steady_clock::now() + deadline);
 }
 
 }  // namespace servers

@@ -68,7 +68,7 @@ AccountClient::AccountClient(const std::string& caFile, const std::string& cooki
     : _client(std::make_unique<HttpClient>()) {
     if (!cookieFile.empty()) _client->enableCookies(cookieFile.c_str());
     _client->setSSLVerification(caFile);
-    _client->setTimeoutForConnect(10);
+    _client->setTimeoutForConnect(kPatientTimeoutSeconds);
 }
 
 AccountClient::~AccountClient() = default;

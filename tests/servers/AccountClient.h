@@ -39,6 +39,11 @@ struct AccountAnswer {
 // %XX, every other byte as it is.
 std::string formEncode(const std::string& value);
 
+// The client's own time-out in seconds (the connect and the whole exchange): far beyond any
+// delay a test scripts and well within the watchdog of the wait for an outcome, so the
+// outcome always comes and never depends on how fast a loaded machine answers.
+constexpr int kPatientTimeoutSeconds = 60;
+
 class AccountClient {
   public:
     // Cookies go to `cookieFile` (empty: cookies off); `caFile` is the DER authority pinned.

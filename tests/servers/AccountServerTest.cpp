@@ -341,7 +341,9 @@ TEST_F(AccountServerTest, TheDeviceOfTheLastLogonMayResetThePassword) {
 }
 
 TEST_F(AccountServerTest, ScriptedActionsMisbehaveAsToldAndChangeNothing) {
-    client->http().setTimeoutForConnect(1);
+    // The client gives up on a silent server after a second; every other exchange has the
+    // patient time-out, so no reply races the client's own.
+    constexpr int kGiveUpSeconds = 1;
     struct Case {
         const char* what;
         AccountScriptedReply script;
@@ -382,6 +384,9 @@ TEST_F(AccountServerTest, ScriptedActionsMisbehaveAsToldAndChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server->script("reg", c.script);
+        client->http().setTimeoutForConnect(c.script.behaviour == Behaviour::Silent
+                                                ? kGiveUpSeconds
+                                                : servers_test::kPatientTimeoutSeconds);
         const AccountAnswer answer = act(body);
         EXPECT_EQ(c.transferred, answer.outcome.succeed) << answer.outcome.error;
         EXPECT_EQ(c.json, answer.json != nullptr) << answer.outcome.body;
@@ -392,7 +397,9 @@ TEST_F(AccountServerTest, ScriptedActionsMisbehaveAsToldAndChangeNothing) {
     }
     EXPECT_FALSE(book.find("scripted"));
 
-    // A delay before the server's own answer, then back to its own behaviour.
+    // A delay before the server's own answer, far below the client's patient time-out, then
+    // back to its own behaviour.
+    client->http().setTimeoutForConnect(servers_test::kPatientTimeoutSeconds);
     AccountScriptedReply late = make(Behaviour::Serve);
     late.delay = std::chrono::milliseconds(400);
     server->script("order", late);

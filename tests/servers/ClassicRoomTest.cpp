@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "servers/RoomServer.h"
@@ -54,17 +55,20 @@ TEST(ClassicRoom, PlaysWholeHandsWithAClientThatKeepsTheRules) {
         if (player.handsEnded() >= 2) player.readyAfterEachHand = false;
         return player.handsEnded() == 3;
     }));
-    // The player's score the last end settled follows it in a packet of its own.
-    ASSERT_TRUE(client->pumpUntil([&] {
-        bool told = false;
-        for (const test_support::NetEvent& event : client->received()) {
-            if (event.mainCmd == 100 && event.subCmd == 12) told = false;
-            if (event.mainCmd == 2 && event.subCmd == 102 && event.body.size() >= 36 &&
-                test_support::readLe32(&event.body[32]) == kPlayerId)
-                told = true;
-        }
-        return told;
-    })) << "no score of the player after the last hand's end";
+    // The seats' statuses and scores the last end settled follow it, and the game status
+    // comes last of them.
+    const std::optional<Bytes> lastStatus =
+        client->waitForAfter(client->lastIndexOf(100, 12), 101, 100);
+    ASSERT_TRUE(lastStatus) << "no game status after the last hand's end";
+    EXPECT_EQ((Bytes{0, 0}), *lastStatus);
+    bool toldAfterTheEnd = false;
+    for (const test_support::NetEvent& event : client->received()) {
+        if (event.mainCmd == 100 && event.subCmd == 12) toldAfterTheEnd = false;
+        if (event.mainCmd == 2 && event.subCmd == 102 && event.body.size() >= 36 &&
+            test_support::readLe32(&event.body[32]) == kPlayerId)
+            toldAfterTheEnd = true;
+    }
+    EXPECT_TRUE(toldAfterTheEnd) << "no score of the player after the last hand's end";
 
     // Stopped, the server has written every seat's copy of what it sent.
     room.server->stop();
@@ -96,7 +100,6 @@ TEST(ClassicRoom, PlaysWholeHandsWithAClientThatKeepsTheRules) {
         (std::vector<std::string>{"2,101", "2,101", "2,101", "2,102", "2,102", "2,102", "101,100"}),
         std::vector<std::string>(commands.begin() + static_cast<std::ptrdiff_t>(end) + 1,
                                  commands.begin() + static_cast<std::ptrdiff_t>(end) + 8));
-    EXPECT_EQ((Bytes{0, 0}), client->bodies(101, 100).back());
 }
 
 TEST(ClassicRoom, ABadPlayClosesTheClientWithOneLogLineAndTheHandGoesOn) {
@@ -145,7 +148,9 @@ TEST(ClassicRoom, ASilentPlayerIsPlayedForAfterTheDelay) {
 
 TEST(ClassicRoom, ADroppedPlayerComesBackToItsChairAndTheSceneRestoresItsHand) {
     RoomServer::Options options = classic(12, 1);
-    options.awayDelay = milliseconds(150);
+    // The room waits for the dropped player far longer than it takes to come back: a turn
+    // played for it meanwhile would race the scene it is shown, or end the hand without it.
+    options.awayDelay = kClientWait;
     RoomFixture room(options);
     std::unique_ptr<RoomClient> client = room.seat();
     {

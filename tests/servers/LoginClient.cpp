@@ -8,6 +8,7 @@
 #include "game/Net/Charset.h"
 #include "game/Net/MD5.h"
 #include "game/Net/MachineId.h"
+#include "servers/SlowLink.h"
 #include "tests/support/LittleEndian.h"
 
 namespace servers_test {
@@ -123,6 +124,8 @@ LoginClient::~LoginClient() {
 
 bool LoginClient::connect(std::uint16_t port, const char* host) {
     for (const auto& command : kRegistered) _socket.registerCommand(command[0], command[1]);
+    _relay = servers::SlowLink::isOn() ? SlowLinkRelay::open(port) : nullptr;
+    if (_relay) return _socket.connect("127.0.0.1", _relay->port()) >= 0;
     return _socket.connect(host, port) >= 0;
 }
 

@@ -6,11 +6,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/Net/NetSocket.h"
+#include "tests/servers/ClientWait.h"
+#include "tests/servers/SlowLinkRelay.h"
 #include "tests/support/RecordingNetDelegate.h"
 
 namespace servers_test {
@@ -56,11 +59,11 @@ class LoginClient {
     bool connect(std::uint16_t port, const char* host = "127.0.0.1");
     bool sendLogon(const std::string& account, const std::string& password);
     bool send(std::uint16_t mainCmd, std::uint16_t subCmd, const std::vector<std::uint8_t>& body);
-    // Pumps until a packet (main, sub) has arrived; false on time-out.
+    // Pumps until a packet (main, sub) has arrived; false when the watchdog ran out.
     bool pumpUntilReceived(std::uint16_t mainCmd, std::uint16_t subCmd,
-                           std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
-    // Pumps until the server has closed the connection; false on time-out.
-    bool pumpUntilClosed(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+                           std::chrono::milliseconds timeout = kClientWait);
+    // Pumps until the server has closed the connection; false when the watchdog ran out.
+    bool pumpUntilClosed(std::chrono::milliseconds timeout = kClientWait);
     // Pumps for a while, taking whatever comes.
     void pumpFor(std::chrono::milliseconds duration);
     // The client's own close, as after the end of the logon.
@@ -74,6 +77,8 @@ class LoginClient {
   private:
     NetSocket _socket;
     test_support::RecordingNetDelegate _owner;
+    // With the slow-link switch on, the connection runs through it.
+    std::unique_ptr<SlowLinkRelay> _relay;
 };
 
 }  // namespace servers_test

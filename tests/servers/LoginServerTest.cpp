@@ -70,6 +70,15 @@ std::vector<RoomEntry> sampleRooms(std::size_t count) {
     return rooms;
 }
 
+// A server that outwaits any client slowed down by a loaded machine: a test that does not
+// script the server's time-outs never races its client against them.
+LoginServer::Options patientOptions() {
+    LoginServer::Options options;
+    options.logonWait = kWatchdog;
+    options.clientCloseWait = kWatchdog;
+    return options;
+}
+
 class LoginServerTest : public ::testing::Test {
   protected:
     LoginServerTest() : cipher(test_support::makeTestCipherSettings()) {
@@ -81,10 +90,7 @@ class LoginServerTest : public ::testing::Test {
         account.gender = 1;
         account.coins = 12345;
         EXPECT_EQ(AccountBook::AddResult::Added, accounts.add(account, "secret"));
-        LoginServer::Options options;
-        options.logonWait = milliseconds(2000);
-        options.clientCloseWait = milliseconds(2000);
-        server = std::make_unique<LoginServer>(cipher, accounts, options);
+        server = std::make_unique<LoginServer>(cipher, accounts, patientOptions());
         server->setRooms(sampleRooms(4));
         EXPECT_TRUE(server->start());
     }
@@ -218,11 +224,11 @@ TEST_F(LoginServerTest, ClientThatNeverSpeaksIsClosedAfterTheLogonWait) {
     LoginServer impatient(cipher, accounts, options);
     ASSERT_TRUE(impatient.start());
     LoginClient client(cipher);
-    ASSERT_TRUE(client.connect(impatient.port()));
+    // The server's wait begins at its accept, which follows the start of the client's connect.
     const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.connect(impatient.port()));
     ASSERT_TRUE(client.pumpUntilClosed());
-    // The server's wait began at its accept, a little before the client's connect returned.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, kShortWait / 2);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kShortWait);
     ASSERT_TRUE(impatient.waitForEndedSessions(1, kWatchdog));
     EXPECT_FALSE(impatient.endedSessions()[0].logon);
 }
@@ -407,7 +413,7 @@ TEST_F(LoginServerTest, StopEndsSessionsInProgressAtOnce) {
 }
 
 TEST_F(LoginServerTest, ConnectionsPastTheLimitAreClosedAtOnce) {
-    LoginServer::Options options;
+    LoginServer::Options options = patientOptions();
     options.maxSessions = 2;
     LoginServer small(cipher, accounts, options);
     ASSERT_TRUE(small.start());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "servers/RoomServer.h"
@@ -18,7 +19,6 @@
 
 using namespace servers;
 using namespace servers_test;
-using std::chrono::milliseconds;
 using test_support::TableChecker;
 
 namespace {
@@ -43,21 +43,27 @@ TEST(RegionalRoom, PlaysWholeHandsWithAClientThatKeepsTheRules) {
     std::size_t handled = 0;
     ASSERT_TRUE(client->send(101, 2));
     ASSERT_TRUE(playRegional(*client, player, &handled, [&] { return player.handsEnded() == 2; }));
+    // Each hand ends with the game end, then every seat seated, its score, and the game status
+    // 0 last: the second hand's closing records follow the record the player stopped on.
+    const std::optional<Bytes> status =
+        client->waitForAfter(client->lastIndexOf(100, 11), 101, 100);
+    ASSERT_TRUE(status) << "no game status after the second hand's end";
+    EXPECT_EQ((Bytes{0, 0}), *status);
     EXPECT_FALSE(client->closedByServer());
     room.server->stop();
     const TableChecker::Report report = TableChecker::regional(room.server->transcript(), 0);
     EXPECT_TRUE(report.clean()) << report.text();
     EXPECT_EQ(2, report.finished);
-    // Each hand ends with every seat seated, its score, and the game status 0.
     std::size_t seated = 0;
     for (const Bytes& body : client->bodies(2, 101)) seated += readUserStatus(body).status == 2;
     EXPECT_GE(seated, 2u * 4);
-    EXPECT_EQ((Bytes{0, 0}), client->bodies(101, 100).back());
 }
 
 TEST(RegionalRoom, ADroppedPlayerIsRestoredInThePlayPhase) {
     RoomServer::Options options = regional(5, 1);
-    options.awayDelay = milliseconds(200);
+    // The room waits for the dropped player far longer than it takes to come back: a turn
+    // played for it meanwhile would race the scene it is shown, or end the hand without it.
+    options.awayDelay = kClientWait;
     RoomFixture room(options);
     std::unique_ptr<RoomClient> client = room.seat();
     {

@@ -4,6 +4,7 @@
 
 #include "game/Net/Charset.h"
 #include "game/Net/MD5.h"
+#include "servers/SlowLink.h"
 #include "tests/support/LittleEndian.h"
 
 namespace servers_test {
@@ -284,11 +285,13 @@ RoomClient::RoomClient(const PacketCipherSettings& cipher) : _socket(cipher) {
 RoomClient::~RoomClient() {
     _socket.setDelegate(nullptr);
     _socket.close(false, true);
+    _relay.reset();
 }
 
 bool RoomClient::connect(std::uint16_t port) {
     for (const auto& command : kRegistered) _socket.registerCommand(command[0], command[1]);
-    return _socket.connect("127.0.0.1", port) >= 0;
+    _relay = servers::SlowLink::isOn() ? SlowLinkRelay::open(port) : nullptr;
+    return _socket.connect("127.0.0.1", _relay ? _relay->port() : port) >= 0;
 }
 
 bool RoomClient::send(std::uint16_t mainCmd, std::uint16_t subCmd, const Bytes& body) {
@@ -306,6 +309,24 @@ bool RoomClient::pumpUntil(const std::function<bool()>& done, std::chrono::milli
 bool RoomClient::waitFor(std::uint16_t mainCmd, std::uint16_t subCmd, std::size_t count,
                          std::chrono::milliseconds timeout) {
     return pumpUntil([&] { return this->count(mainCmd, subCmd) >= count; }, timeout);
+}
+
+std::optional<Bytes> RoomClient::waitForAfter(std::size_t after, std::uint16_t mainCmd,
+                                              std::uint16_t subCmd,
+                                              std::chrono::milliseconds timeout) {
+    std::optional<Bytes> found;
+    pumpUntil(
+        [&] {
+            const std::vector<test_support::NetEvent> events = received();
+            for (std::size_t i = after == kNoIndex ? 0 : after + 1; i < events.size(); ++i)
+                if (events[i].mainCmd == mainCmd && events[i].subCmd == subCmd) {
+                    found = events[i].body;
+                    return true;
+                }
+            return false;
+        },
+        timeout);
+    return found;
 }
 
 bool RoomClient::waitForClose(std::chrono::milliseconds timeout) {
@@ -336,6 +357,13 @@ std::optional<Bytes> RoomClient::last(std::uint16_t mainCmd, std::uint16_t subCm
     const std::vector<Bytes> found = bodies(mainCmd, subCmd);
     if (found.empty()) return std::nullopt;
     return found.back();
+}
+
+std::size_t RoomClient::lastIndexOf(std::uint16_t mainCmd, std::uint16_t subCmd) const {
+    const std::vector<test_support::NetEvent> events = received();
+    for (std::size_t i = events.size(); i-- > 0;)
+        if (events[i].mainCmd == mainCmd && events[i].subCmd == subCmd) return i;
+    return kNoIndex;
 }
 
 std::vector<std::string> RoomClient::commands() const {

@@ -7,19 +7,21 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/Net/NetSocket.h"
+#include "tests/servers/ClientWait.h"
+#include "tests/servers/SlowLinkRelay.h"
 #include "tests/support/RecordingNetDelegate.h"
 
 namespace servers_test {
 
 using Bytes = std::vector<std::uint8_t>;
-// The waits below are for what the room does; this bound is only a watchdog for a run that
-// has stopped making progress, generous for a loaded machine under a sanitizer.
-constexpr std::chrono::milliseconds kClientWait{std::chrono::minutes(2)};
+// An index of received() where no packet is.
+constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
 
 // ---- Client bodies ----
 
@@ -139,6 +141,12 @@ class RoomClient {
     // Pumps until `count` packets (main, sub) have arrived in all.
     bool waitFor(std::uint16_t mainCmd, std::uint16_t subCmd, std::size_t count = 1,
                  std::chrono::milliseconds timeout = kClientWait);
+    // Pumps until a packet (main, sub) has arrived past index `after` of received() (anywhere
+    // for kNoIndex); its body, or nothing on time-out. For the records a room sends after the
+    // one a wait stopped on.
+    std::optional<Bytes> waitForAfter(std::size_t after, std::uint16_t mainCmd,
+                                      std::uint16_t subCmd,
+                                      std::chrono::milliseconds timeout = kClientWait);
     bool waitForClose(std::chrono::milliseconds timeout = kClientWait);
     void pumpFor(std::chrono::milliseconds duration);
     void close();
@@ -148,6 +156,8 @@ class RoomClient {
     // The bodies of the packets (main, sub), in order.
     std::vector<Bytes> bodies(std::uint16_t mainCmd, std::uint16_t subCmd) const;
     std::optional<Bytes> last(std::uint16_t mainCmd, std::uint16_t subCmd) const;
+    // The index in received() of the last packet (main, sub); kNoIndex when none has arrived.
+    std::size_t lastIndexOf(std::uint16_t mainCmd, std::uint16_t subCmd) const;
     // (main, sub) of every packet, in order, as "main,sub".
     std::vector<std::string> commands() const;
     bool closedByServer() const;
@@ -155,6 +165,8 @@ class RoomClient {
   private:
     NetSocket _socket;
     test_support::RecordingNetDelegate _owner;
+    // With the slow-link switch on, the connection runs through it.
+    std::unique_ptr<SlowLinkRelay> _relay;
 };
 
 }  // namespace servers_test

@@ -130,8 +130,15 @@ TEST(RoomServer, SeatsAPlayerWithComputerPlayersInTheProtocolsOrder) {
     EXPECT_EQ((std::vector<std::string>{"1,100", "2,100", "1,102", "2,101", "2,100", "2,100",
                                         "101,100", "101,101", "100,19"}),
               client->commands());
-    // The transcript holds what travelled, in the same order.
-    EXPECT_EQ(client->commands(), sentTo(room.server->transcript(), 1));
+    // The transcript holds what travelled, in the same order. The room writes a packet down
+    // once it has sent it, so the last may reach the client first.
+    const std::vector<std::string> received = client->commands();
+    ASSERT_TRUE(room.server->waitForTranscript(
+        [&](const std::vector<TranscriptEntry>& transcript) {
+            return sentTo(transcript, 1).size() >= received.size();
+        },
+        kClientWait));
+    EXPECT_EQ(received, sentTo(room.server->transcript(), 1));
 }
 
 TEST(RoomServer, RefusesLogonsWithTheCodesTheClientActsOn) {
@@ -234,7 +241,9 @@ TEST(RoomServer, TellsAClientOfAnotherRuleSetToUpgradeAndClosesIt) {
         RoomFixture room(options);
         std::unique_ptr<RoomClient> client = room.seat();
         ASSERT_TRUE(client->send(101, 5, clientCodeBody(c.own)));
-        client->pumpFor(milliseconds(50));
+        // The room answers in order: a message about the code would come before this reply.
+        ASSERT_TRUE(client->send(100, 19));
+        ASSERT_TRUE(client->waitFor(100, 19));
         EXPECT_EQ(0u, client->count(101, 300)) << "its own code is welcome";
         ASSERT_TRUE(client->send(101, 5, clientCodeBody(c.other)));
         ASSERT_TRUE(client->waitFor(101, 300));
@@ -280,12 +289,15 @@ TEST(RoomServer, ALongRunningTranscriptKeepsItsNewestEntries) {
     std::unique_ptr<RoomClient> client = room.seat();  // well over eight packets
     ASSERT_TRUE(client->send(100, 19));
     ASSERT_TRUE(client->waitFor(100, 19));
+    // The room writes its answer down once sent: the client may hold it first.
     ASSERT_TRUE(room.server->waitForTranscript(
-        [](const std::vector<TranscriptEntry>& t) { return !t.empty() && t.back().subCmd == 19; },
+        [](const std::vector<TranscriptEntry>& t) {
+            return !t.empty() && !t.back().fromClient() && t.back().subCmd == 19;
+        },
         kClientWait));
     const std::vector<TranscriptEntry> transcript = room.server->transcript();
     EXPECT_GE(transcript.size(), 4u);
-    EXPECT_LT(transcript.size(), 8u);
+    EXPECT_LE(transcript.size(), 8u);
     EXPECT_EQ("report 1, box 1", transcript.back().summary);
 }
 
@@ -328,10 +340,21 @@ TEST(RoomServer, ProbesLinksWithHeartbeatsAndDropsASilentOne) {
     const int silent = connectSilently(room.server->port());
     ASSERT_GE(silent, 0);
 
-    // The client, on longer than the silent link, answers the probes meanwhile.
+    // The client, on longer than the silent link, answers the probes meanwhile, until the room
+    // has written down a few probes and answers (a machine that stalls the room's thread may
+    // drop the silent link after fewer).
+    constexpr int kSome = 5;
     pollfd waiting{silent, POLLIN, 0};
     ASSERT_TRUE(client->pumpUntil([&] { return poll(&waiting, 1, 0) == 1; }, kClientWait))
         << "the silent link was not closed";
+    ASSERT_TRUE(client->pumpUntil(
+        [&] {
+            const std::vector<TranscriptEntry> transcript = room.server->transcript();
+            return heartbeats(transcript, 1, false) >= kSome &&
+                   heartbeats(transcript, 1, true) >= kSome;
+        },
+        kClientWait))
+        << "the probes and answers of the client's link";
     EXPECT_FALSE(client->closedByServer()) << "the client answers the probes";
     char byte;
     EXPECT_EQ(0, ::recv(silent, &byte, 1, 0)) << "the silent link was closed";
@@ -345,8 +368,8 @@ TEST(RoomServer, ProbesLinksWithHeartbeatsAndDropsASilentOne) {
         EXPECT_TRUE(entry.body.empty());
         EXPECT_EQ("heartbeat", entry.summary);
     }
-    EXPECT_GE(probes, 5);
-    EXPECT_GE(answers, 5);
+    EXPECT_GE(probes, kSome);
+    EXPECT_GE(answers, kSome);
 }
 
 TEST(RoomServer, OnAManualClockItsTimersRunAsTheClockMovesAndNeverOnRealTime) {
