@@ -134,6 +134,16 @@ class KRAVO_GameLayerTest : public test_support::RegionalTableHarness {
     }
 
     std::vector<int> selected() const { return table->getCardLayer()->getSelectedCards(); }
+    // The right seat is the banker and has opened a whole hand of 33: the widest open-hand row.
+    void openTheWidestBankersHand() {
+        std::vector<int> hand;
+        for (int i = 0; i < regional::MAX_COUNT; ++i) hand.push_back((i * 3) % 54);
+        logic.m_Banker = static_cast<std::int16_t>(kRight);
+        logic.m_PlayerCard[kRight] = hand;
+        logic.m_TanDa = 1;
+        table->showBankerCards(true);
+        ASSERT_EQ(hand.size(), table->getMingCardArea()->getChildrenCount());
+    }
     // The row shown between hands.
     std::vector<test_support::TableHarness::Placed> readyRow() const {
         return {{"ready", table->getReadyButton()},
@@ -1090,13 +1100,7 @@ TEST_F(KRAVO_GameLayerTest, AtAHandsEndTheReadyRowStandsClearOfEveryCardOnTheTab
     for (int id = 0; id < 27; ++id) hand.push_back(id % 52);
     // The banker's open hand, as wide as it gets, stays in view through the hand's end; the
     // report button shows beside the ready row for its few seconds.
-    std::vector<int> openHand;
-    for (int i = 0; i < regional::MAX_COUNT; ++i) openHand.push_back((i * 3) % 54);
-    logic.m_Banker = static_cast<std::int16_t>(kRight);
-    logic.m_PlayerCard[kRight] = openHand;
-    logic.m_TanDa = 1;
-    table->showBankerCards(true);
-    ASSERT_EQ(openHand.size(), table->getMingCardArea()->getChildrenCount());
+    ASSERT_NO_FATAL_FAILURE(openTheWidestBankersHand());
     logic.m_JuBaoEnable = 1;
     std::vector<Placed> endRow = readyRow();
     endRow.push_back({"report", table->getReportButton()});
@@ -1327,13 +1331,8 @@ TEST_F(KRAVO_GameLayerTest, ARisingScoreChangeLeavesEveryNameAndCoinCountReadabl
 }
 
 TEST_F(KRAVO_GameLayerTest, TheBankersOpenHandStandsClearOfTheBoxBarTheButtonsAndTheTopSeat) {
-    std::vector<int> hand;
-    for (int i = 0; i < regional::MAX_COUNT; ++i) hand.push_back((i * 3) % 54);
-    logic.m_Banker = static_cast<std::int16_t>(kRight);
-    logic.m_PlayerCard[kRight] = hand;
-    logic.m_TanDa = 1;
-    table->showBankerCards(true);
-    ASSERT_EQ(hand.size(), table->getMingCardArea()->getChildrenCount());
+    ASSERT_NO_FATAL_FAILURE(openTheWidestBankersHand());
+    const std::vector<int> hand = logic.m_PlayerCard[kRight];
     logic.m_BaoXiangEnable = 1;
     table->showPlayCountBox(10, 0);
     table->updateUserPanel(user(12, kTop));
