@@ -112,12 +112,16 @@ TEST_F(DDZ_GameSceneTest, TheBankersBidDecidesWhetherAFarmerIsOfferedTheDouble) 
                   added);
         EXPECT_EQ(3u, table->callsOf("showCallFlag 0").size());
         EXPECT_EQ(1u, table->callsOf("onBankerDecided").size());
+        const std::vector<servers::PeerPacket> sent = sentSoFar();
+        using Commands = std::vector<std::pair<int, int>>;
+        EXPECT_EQ((c.offered ? Commands{} : Commands{{100, 7}}), commandsOf(sent));
         if (c.offered) {
             EXPECT_EQ(1u, table->callsOf("showDaoButtons 0 1 0").size());
-            EXPECT_TRUE(sendsNothing());
         } else {
             EXPECT_TRUE(table->callsOf("showDaoButtons").empty());
-            EXPECT_EQ(RoomBody(4).u16(2, kOwnChair).data(), expectPacket(100, 7).body);
+            if (sent.size() == 1) {
+                EXPECT_EQ(RoomBody(4).u16(2, kOwnChair).data(), sent[0].body);
+            }
         }
     }
 }

@@ -367,10 +367,11 @@ TEST_F(KRAVO_GameSceneTest, TheOpenHandReplacesTheBankersHandAndTheOwnBankerAckn
         EXPECT_EQ(1u, table->callsOf("showBankerCards 1").size());
         EXPECT_EQ(1u, table->callsOf("hideTandaPanel").size());
         EXPECT_EQ("showClock -1 0", table->callsOf("showClock").front());
-        if (banker == kOwnChair) {
-            EXPECT_TRUE(expectPacket(100, 6).body.empty());
-        } else {
-            EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50)));
+        const std::vector<servers::PeerPacket> sent = sentSoFar();
+        using Commands = std::vector<std::pair<int, int>>;
+        EXPECT_EQ((banker == kOwnChair ? Commands{{100, 6}} : Commands{}), commandsOf(sent));
+        if (banker == kOwnChair && sent.size() == 1) {
+            EXPECT_TRUE(sent[0].body.empty());
         }
         wait(22.0);
         EXPECT_TRUE(table->callsOf("onTandaTimeout").empty()) << "the result cancelled it";
