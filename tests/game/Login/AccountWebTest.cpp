@@ -181,7 +181,9 @@ TEST_F(AccountWebTest, EachRequestKeepsTheTimeOutItWasSentWith) {
     slow.behaviour = Behaviour::Reply;
     slow.result = true;
     slow.info = "slow";
-    slow.delay = std::chrono::milliseconds(3500);
+    // Far from both time-outs (3 s and 15 s), so that neither a handshake slowed by a loaded
+    // machine nor a thread scheduled late can move a reply to the other side of one.
+    slow.delay = std::chrono::seconds(8);
     server->script("orderStatus", slow);
     server->script("reg", slow);
     struct Outcome {
@@ -196,8 +198,8 @@ TEST_F(AccountWebTest, EachRequestKeepsTheTimeOutItWasSentWith) {
             outcome->succeed = response->isSucceed();
         };
     };
-    // The report waits 3.5 s within its 15 s; the registration queued behind it has 3 s of
-    // its own, whatever the report was sent with.
+    // The report waits 8 s within its 15 s; the registration queued behind it has 3 s of its
+    // own, whatever the report was sent with.
     setAccountSender({});
     requestOrderStatus(record(status), server->endpoint(), 1001, 42, 6, 60000, 1, true, "tx",
                        "receipt");

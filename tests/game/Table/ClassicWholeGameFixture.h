@@ -100,10 +100,14 @@ class ClassicWholeGameFixture : public ClassicSceneTest {
     }
 
     // Plays on, a step and the player's answer at a time, until `done` or `seconds` of
-    // virtual time (a failure naming `what`).
+    // virtual time (a failure naming `what`). The frame where `done` first holds is not
+    // answered: a play pressed there would be on its way to the room (its cards gone from the
+    // hand view, still in the room's hand) while the test compares the two.
     bool playUntil(const std::function<bool()>& done, const std::string& what,
                    double seconds = kHandsSeconds) {
-        return lockstep.stepUntil(done, seconds, what, [this] { playStep(); });
+        return lockstep.stepUntil(done, seconds, what, [&] {
+            if (!done()) playStep();
+        });
     }
 
     // Steps without playing, as playUntil: the computer players go on meanwhile, up to the

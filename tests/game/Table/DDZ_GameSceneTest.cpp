@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/Rules/DDZ_GameLogic.h"
 #include "game/Table/CardLayer.h"
+#include "game/Table/CardSprite.h"
 #include "tests/game/Table/ClassicSceneFixture.h"
 #include "tests/support/StandardOutputCapture.h"
 
@@ -18,6 +20,7 @@ namespace {
 using test_support::classicDeal;
 using test_support::classicPlay;
 using test_support::ClassicSceneTest;
+using test_support::commandsOf;
 using test_support::Restore;
 using test_support::RoomBody;
 using test_support::sceneRecord;
@@ -109,12 +112,16 @@ TEST_F(DDZ_GameSceneTest, TheBankersBidDecidesWhetherAFarmerIsOfferedTheDouble) 
                   added);
         EXPECT_EQ(3u, table->callsOf("showCallFlag 0").size());
         EXPECT_EQ(1u, table->callsOf("onBankerDecided").size());
+        const std::vector<servers::PeerPacket> sent = sentSoFar();
+        using Commands = std::vector<std::pair<int, int>>;
+        EXPECT_EQ((c.offered ? Commands{} : Commands{{100, 7}}), commandsOf(sent));
         if (c.offered) {
             EXPECT_EQ(1u, table->callsOf("showDaoButtons 0 1 0").size());
-            EXPECT_TRUE(sendsNothing());
         } else {
             EXPECT_TRUE(table->callsOf("showDaoButtons").empty());
-            EXPECT_EQ(RoomBody(4).u16(2, kOwnChair).data(), expectPacket(100, 7).body);
+            if (sent.size() == 1) {
+                EXPECT_EQ(RoomBody(4).u16(2, kOwnChair).data(), sent[0].body);
+            }
         }
     }
 }
@@ -171,11 +178,17 @@ TEST_F(DDZ_GameSceneTest, PlaysAndPassesKeepTheHandsAndTheTrick) {
     EXPECT_EQ(15u, logic.m_HandCardList[kOwnChair].size());
     EXPECT_EQ(shown, hand->getCards().size());
 
-    // The server played for the player: the cards leave the hand view too.
+    // The server played for the player: every card of the play leaves the hand view too.
     table->ownTurnOpen = true;
-    serve(100, 10, classicPlay(kOwnChair, {26, 99}, kRightChair));
-    EXPECT_EQ(14u, logic.m_HandCardList[kOwnChair].size()) << "a card not held removes nothing";
-    EXPECT_EQ(shown - 1, hand->getCards().size());
+    serve(100, 10, classicPlay(kOwnChair, {26, 39}, kRightChair));
+    EXPECT_EQ(13u, logic.m_HandCardList[kOwnChair].size());
+    EXPECT_EQ(shown - 2, hand->getCards().size());
+    for (const int played : {26, 39}) {
+        for (CardSprite* card : hand->getCards()) EXPECT_NE(played, card->getCardId());
+    }
+    serve(100, 10, classicPlay(kOwnChair, {27, 99}, kRightChair));
+    EXPECT_EQ(12u, logic.m_HandCardList[kOwnChair].size()) << "a card not held removes nothing";
+    EXPECT_EQ(shown - 3, hand->getCards().size());
 
     // A pass that leaves the lead to the next chair.
     serve(100, 11, RoomBody(6).u16(0, kRightChair).u16(2, kLeftChair).u16(4, 65535));
@@ -256,12 +269,13 @@ TEST_F(DDZ_GameSceneTest, ARestoredGameResumesItsPhase) {
         table->calls.clear();
         StandardOutputCapture output;
         serve(101, 101, sceneRecord(running));
-        expectPacket(101, 5);
-        expectPacket(100, 19);
+        std::vector<std::pair<int, int>> expectedSent = {{101, 5}, {100, 19}};
+        if (c.acknowledges) expectedSent.emplace_back(100, 4);
+        const std::vector<servers::PeerPacket> sent = sentSoFar();
+        ASSERT_EQ(expectedSent, commandsOf(sent));
         if (c.acknowledges) {
-            EXPECT_EQ(RoomBody(2).u16(0, kOwnChair).data(), expectPacket(100, 4).body);
+            EXPECT_EQ(RoomBody(2).u16(0, kOwnChair).data(), sent[2].body);
         }
-        EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50)));
         if (c.status == 7) {
             EXPECT_NE(std::string::npos, output.text().find("场景状态错误!"));
         }

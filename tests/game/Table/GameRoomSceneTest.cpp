@@ -31,6 +31,7 @@ using servers::PeerPacket;
 using test_support::ClassicSceneTest;
 using test_support::contains;
 using test_support::gbk;
+using test_support::kWatchdog;
 using test_support::logonError;
 using test_support::Restore;
 using test_support::RoomBody;
@@ -60,7 +61,7 @@ TEST_F(GameRoomSceneTest, RoomsWithTwoHundredSeventyUsersOrMoreArePassedOver) {
     start(
         {room(server->port(), 270, 1), room(server->port(), 271, 2), room(server->port(), 269, 3)});
     ASSERT_FALSE(HasFatalFailure());
-    peer = server->accept();
+    peer = server->accept(kWatchdog);
     ASSERT_TRUE(peer);
     EXPECT_FALSE(server->accept(std::chrono::milliseconds(200))) << "one connection only";
     const std::string log = output.text();
@@ -310,18 +311,18 @@ TEST_F(GameRoomSceneTest, ARoomNamedByTheRefusalIsLoggedOnToWithoutTheOldRoomsPa
     ASSERT_TRUE(named.isListening());
     start({room(server->port(), 0, 1), room(named.port(), 0, 7)});
     ASSERT_FALSE(HasFatalFailure());
-    peer = server->accept();
+    peer = server->accept(kWatchdog);
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(peer->receive());
+    ASSERT_TRUE(peer->receive(kWatchdog));
     RoomUser stranger;
     stranger.id = 999;
     ASSERT_TRUE(peer->send(1, 101, logonError(4, "211_7_您在另一个房间")));
     ASSERT_TRUE(peer->send(2, 100, userCome(stranger)));
     deliver(2);
 
-    std::unique_ptr<servers::PeerConnection> second = named.accept();
+    std::unique_ptr<servers::PeerConnection> second = named.accept(kWatchdog);
     ASSERT_TRUE(second);
-    std::optional<PeerPacket> relogon = second->receive();
+    std::optional<PeerPacket> relogon = second->receive(kWatchdog);
     ASSERT_TRUE(relogon);
     EXPECT_EQ(1, relogon->mainCmd);
     EXPECT_EQ(3, relogon->subCmd);
@@ -533,7 +534,7 @@ TEST_F(GameRoomSceneTest, TheGameIsBuiltOnceAndTheSceneEndsTheUsersStatus) {
     game->onExitGame();
     advanceFrames(2);
     EXPECT_EQ(1, hallCount);
-    EXPECT_TRUE(peer->waitForClientClose());
+    EXPECT_TRUE(peer->waitForClientClose(kWatchdog));
     EXPECT_EQ(0u, GlobalUserData::Instance()->m_dwStatus);
 
     // The scene left while connected; the next one is not connected until it connects.
@@ -584,9 +585,9 @@ TEST_F(HallDoorTest, AnEmptyDoorGoesBackToTheHallAndTheInstalledOneMakesTheClass
     advanceFrames(2);
     game = childOf<DDZ_GameScene>(classic);
     settleConnect();
-    peer = server->accept();
+    peer = server->accept(kWatchdog);
     ASSERT_TRUE(peer);
-    std::optional<PeerPacket> first = peer->receive();
+    std::optional<PeerPacket> first = peer->receive(kWatchdog);
     ASSERT_TRUE(first);
     EXPECT_EQ(1, first->mainCmd);
     EXPECT_EQ(3, first->subCmd);

@@ -25,6 +25,7 @@ using servers::LoopbackServer;
 using servers::PeerPacket;
 using test_support::contains;
 using test_support::gbk;
+using test_support::kWatchdog;
 using test_support::logonError;
 using test_support::regionalBaseCards;
 using test_support::regionalCall;
@@ -58,9 +59,9 @@ class KRAVO_GameSceneRoomTest : public RegionalSceneTest {
         ASSERT_TRUE(named.isListening());
         start({room(server->port(), 0, 1), room(named.port(), 0, 7)});
         ASSERT_FALSE(HasFatalFailure());
-        peer = server->accept();
+        peer = server->accept(kWatchdog);
         ASSERT_TRUE(peer);
-        ASSERT_TRUE(peer->receive());
+        ASSERT_TRUE(peer->receive(kWatchdog));
         serve(1, 101, logonError(4, refusal));
     }
 
@@ -72,7 +73,7 @@ TEST_F(KRAVO_GameSceneRoomTest, RoomsWithThreeHundredTwentyUsersOrMoreArePassedO
     start(
         {room(server->port(), 320, 1), room(server->port(), 400, 2), room(server->port(), 319, 3)});
     ASSERT_FALSE(HasFatalFailure());
-    peer = server->accept();
+    peer = server->accept(kWatchdog);
     ASSERT_TRUE(peer);
     EXPECT_FALSE(server->accept(std::chrono::milliseconds(200))) << "one connection only";
     const std::string log = output.text();
@@ -119,10 +120,10 @@ TEST_F(KRAVO_GameSceneRoomTest, ARefusalNamingARegionalRoomLogsOnThereOrLeavesAf
         ASSERT_FALSE(HasFatalFailure());
         const double refused = now();
         std::unique_ptr<servers::PeerConnection> second =
-            named.accept(std::chrono::milliseconds(c.relogon ? 3000 : 100));
+            c.relogon ? named.accept(kWatchdog) : named.accept(std::chrono::milliseconds(100));
         if (c.relogon) {
             ASSERT_TRUE(second);
-            std::optional<PeerPacket> relogon = second->receive();
+            std::optional<PeerPacket> relogon = second->receive(kWatchdog);
             ASSERT_TRUE(relogon);
             EXPECT_EQ(1, relogon->mainCmd);
             EXPECT_EQ(3, relogon->subCmd);
@@ -222,7 +223,7 @@ TEST_F(KRAVO_GameSceneRoomTest, ARejectedCommandShowsItsTextAndTheHallFollowsOne
         EXPECT_TRUE(game->hasRejected());
         EXPECT_EQ(c.text, tipText(game));
         EXPECT_EQ(nullptr, game->findUser(4242));
-        EXPECT_TRUE(peer->waitForClientClose()) << "the connection is closed";
+        EXPECT_TRUE(peer->waitForClientClose(kWatchdog)) << "the connection is closed";
         EXPECT_FALSE(server->accept(std::chrono::milliseconds(100))) << "a second logon";
         wait(1.0 - 2 * kFrame);
         EXPECT_EQ(0, hallCount);
@@ -237,9 +238,9 @@ TEST_F(KRAVO_GameSceneRoomTest, ARejectionInARoomTheServerNamedStillLeavesForThe
     LoopbackServer named(settings);
     refuseTheFirstOfTwoRooms(named, "218_7_您在另一个房间");
     ASSERT_FALSE(HasFatalFailure());
-    peer = named.accept();
+    peer = named.accept(kWatchdog);
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(peer->receive());
+    ASSERT_TRUE(peer->receive(kWatchdog));
     ASSERT_EQ(7, game->getInRoomServerId());
 
     serve(100, 16, RoomBody(68));
@@ -433,9 +434,9 @@ TEST_F(KRAVO_GameSceneRoomTest, TheHallsDoorMakesTheRegionalSceneAndTheGameIsBui
     director->replaceScene(made);
     advanceFrames(1);
     settleConnect();
-    peer = server->accept();
+    peer = server->accept(kWatchdog);
     ASSERT_TRUE(peer);
-    EXPECT_TRUE(peer->receive());
+    EXPECT_TRUE(peer->receive(kWatchdog));
     EXPECT_EQ(1u, regional->getGameInitCount());
     regional->initGame();
     EXPECT_EQ(2u, regional->getGameInitCount());

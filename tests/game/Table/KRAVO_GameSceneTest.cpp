@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/EventListenerTouchOneByOne.h"
@@ -20,6 +21,7 @@
 
 namespace {
 
+using test_support::commandsOf;
 using test_support::contains;
 using test_support::regionalBaseCards;
 using test_support::regionalCall;
@@ -365,10 +367,11 @@ TEST_F(KRAVO_GameSceneTest, TheOpenHandReplacesTheBankersHandAndTheOwnBankerAckn
         EXPECT_EQ(1u, table->callsOf("showBankerCards 1").size());
         EXPECT_EQ(1u, table->callsOf("hideTandaPanel").size());
         EXPECT_EQ("showClock -1 0", table->callsOf("showClock").front());
-        if (banker == kOwnChair) {
-            EXPECT_TRUE(expectPacket(100, 6).body.empty());
-        } else {
-            EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50)));
+        const std::vector<servers::PeerPacket> sent = sentSoFar();
+        using Commands = std::vector<std::pair<int, int>>;
+        EXPECT_EQ((banker == kOwnChair ? Commands{{100, 6}} : Commands{}), commandsOf(sent));
+        if (banker == kOwnChair && sent.size() == 1) {
+            EXPECT_TRUE(sent[0].body.empty());
         }
         wait(22.0);
         EXPECT_TRUE(table->callsOf("onTandaTimeout").empty()) << "the result cancelled it";
@@ -701,12 +704,15 @@ TEST_F(KRAVO_GameSceneTest, ARestoredHandResumesItsPhase) {
                              {kSingle, kRightChair, 1, 6, kTopChair, {9}}};
         table->calls.clear();
         serve(101, 101, regionalRestore(restore));
-        EXPECT_EQ(RoomBody(4).u32(0, 11).data(), expectPacket(101, 5).body);
-        EXPECT_TRUE(expectPacket(100, 19).body.empty());
+        std::vector<std::pair<int, int>> expectedSent = {{101, 5}, {100, 19}};
+        if (c.sends != 0) expectedSent.emplace_back(100, c.sends);
+        const std::vector<servers::PeerPacket> sent = sentSoFar();
+        ASSERT_EQ(expectedSent, commandsOf(sent));
+        EXPECT_EQ(RoomBody(4).u32(0, 11).data(), sent[0].body);
+        EXPECT_TRUE(sent[1].body.empty());
         if (c.sends != 0) {
-            EXPECT_EQ(RoomBody(2).u16(0, kOwnChair).data(), expectPacket(100, c.sends).body);
+            EXPECT_EQ(RoomBody(2).u16(0, kOwnChair).data(), sent[2].body);
         }
-        EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50)));
 
         const auto& calls = table->calls;
         const auto marks = std::find(calls.begin(), calls.end(), "updateRuleMarks");
@@ -763,12 +769,13 @@ TEST_F(KRAVO_GameSceneTest, ARestoreAnswersTheOwnStepOnlyWhenTheOwnChairOwesIt) 
         for (auto& chair : restore.chairs) chair.hand = {5, 6};
         restore.chairs[kOwnChair].done = c.ownDone;
         serve(101, 101, regionalRestore(restore));
-        expectPacket(101, 5);
-        expectPacket(100, 19);
-        if (c.sends != 0) {
-            EXPECT_EQ(c.body, expectPacket(100, c.sends).body);
+        std::vector<std::pair<int, int>> expected = {{101, 5}, {100, 19}};
+        if (c.sends != 0) expected.emplace_back(100, c.sends);
+        const std::vector<servers::PeerPacket> sent = sentSoFar();
+        EXPECT_EQ(expected, commandsOf(sent));
+        if (c.sends != 0 && commandsOf(sent) == expected) {
+            EXPECT_EQ(c.body, sent.back().body);
         }
-        EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50)));
     }
 }
 

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/app/Director.h"
@@ -87,6 +88,11 @@ class RoomSceneTest : public TableHarness {
     servers::PeerPacket expectPacket(std::uint16_t main, std::uint16_t sub);
     // True when the scene sends nothing within a short wait.
     bool sendsNothing(std::chrono::milliseconds wait = std::chrono::milliseconds(200));
+    // Every packet the scene has sent and the test has not read yet, in order. The scene sends
+    // on the main thread, so a marker put on its socket now comes after all of them: the
+    // reading ends at the marker, and a packet the scene failed to send shows at once as one
+    // missing from the list, not as a wait that runs into the watchdog.
+    std::vector<servers::PeerPacket> sentSoFar();
     // The game's cheating report, sent as (100, `sub`): 68 bytes, the reported user's id, then
     // the telephone number bound now, or zeros once it is unbound.
     template <class Game>
@@ -118,6 +124,15 @@ inline std::string tipText(engine::Node* sceneLayer) {
     };
     const std::string text = find(tip);
     return text.empty() ? "(a tip)" : text;
+}
+
+// The (main, sub) commands of the packets, in order.
+inline std::vector<std::pair<int, int>> commandsOf(
+    const std::vector<servers::PeerPacket>& packets) {
+    std::vector<std::pair<int, int>> commands;
+    for (const servers::PeerPacket& packet : packets)
+        commands.emplace_back(packet.mainCmd, packet.subCmd);
+    return commands;
 }
 
 inline bool contains(const std::string& text, const std::string& part) {
@@ -267,6 +282,24 @@ void RoomSceneTest::expectReportsCarryTheBoundNumber(Game* game, std::uint32_t r
 
 inline bool RoomSceneTest::sendsNothing(std::chrono::milliseconds wait) {
     return !peer->receive(wait).has_value();
+}
+
+inline std::vector<servers::PeerPacket> RoomSceneTest::sentSoFar() {
+    // Commands of no room protocol, so the marker is never one of the scene's own packets.
+    constexpr std::uint16_t kMarkerMain = 0x7e7e;
+    constexpr std::uint16_t kMarkerSub = 0x7e7e;
+    std::vector<servers::PeerPacket> sent;
+    GameRoomScene* running = roomScene();
+    EXPECT_NE(running, nullptr);
+    if (running == nullptr) return sent;
+    EXPECT_TRUE(running->getSocket()->sendData(kMarkerMain, kMarkerSub, nullptr, 0));
+    for (;;) {
+        std::optional<servers::PeerPacket> packet = peer->receive(kWatchdog);
+        EXPECT_TRUE(packet) << "the marker after " << sent.size() << " packets did not come";
+        if (!packet || (packet->mainCmd == kMarkerMain && packet->subCmd == kMarkerSub))
+            return sent;
+        sent.push_back(*packet);
+    }
 }
 
 }  // namespace test_support
