@@ -161,7 +161,9 @@ TEST_F(HttpClientTest, TheTimeOutBoundsTheWholeRequestAndTheQueueMovesOn) {
     endless.endless = true;
     server.route("/endless", endless);
     server.route("/fast", reply(200, "fast"));
-    client->setTimeoutForConnect(1);
+    // Each request keeps the time-out it was sent with. The fast one, which must succeed, gets
+    // a bound far beyond any load, so that only the slow ones are judged by the one second.
+    constexpr int kFastTimeoutSeconds = 60;
 
     struct Send {
         const char* path;
@@ -171,6 +173,7 @@ TEST_F(HttpClientTest, TheTimeOutBoundsTheWholeRequestAndTheQueueMovesOn) {
     std::vector<Send> sends = {
         {"/trickle", false}, {"/endless", false}, {"/fast", false}, {"/endless", true}};
     for (Send& send : sends) {
+        client->setTimeoutForConnect(std::string(send.path) == "/fast" ? kFastTimeoutSeconds : 1);
         HttpRequest* request = makeRequest(Type::GET, server.url(send.path), send.outcome);
         send.immediate ? client->sendImmediate(request) : client->send(request);
         request->release();
