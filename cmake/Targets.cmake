@@ -117,6 +117,17 @@ function(ddz_test_sources label)
   endif()
 endfunction()
 
+# _ddz_check_only(<target> <sources>...)
+# With DDZ_COMPILE_CHECK (the `gcc` preset) the sources of tests, benchmarks and fuzz targets
+# go into object libraries that are only checked, by the target `ddz_compile_check`: GCC's
+# front end gives its warnings without writing an object (-fsyntax-only), and nothing is
+# linked, so the libraries they use are not built either. Their precompiled header is still
+# made, as every checked source parses it: the option is on the sources alone.
+function(_ddz_check_only target)
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -fsyntax-only)
+  add_dependencies(ddz_compile_check ${target})
+endfunction()
+
 # The headers nearly every test includes, compiled once: the test framework and the standard
 # headers the tests use most.
 set(DDZ_TEST_PRECOMPILED_HEADERS
@@ -148,24 +159,35 @@ function(ddz_create_tests)
     list(REMOVE_DUPLICATES libs)
     list(REMOVE_DUPLICATES labels)
 
-    add_executable(${name} ${sources})
+    if(DDZ_COMPILE_CHECK)
+      # Only checked (ddz_compile_check); the libraries give their headers and are not built.
+      set(target ${name}_check)
+      add_library(${target} OBJECT ${sources})
+      _ddz_check_only(${target} ${sources})
+    else()
+      set(target ${name})
+      add_executable(${target} ${sources})
+    endif()
     # Test files are many and each keeps its helpers file-local under short names (a Case, a
     # reply, a fixture): they are compiled one by one, against the shared precompiled header.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
-    target_link_libraries(${name} PRIVATE
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+    target_link_libraries(${target} PRIVATE
       ddz_options ${libs} test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_options(${name} PRIVATE ${_ddz_test_compile_options})
+    target_compile_options(${target} PRIVATE ${_ddz_test_compile_options})
     if(defines)
       # Its own definitions change what the headers say: no shared precompiled header.
-      target_compile_definitions(${name} PRIVATE ${defines})
+      target_compile_definitions(${target} PRIVATE ${defines})
     elseif(NOT pch_owner)
-      target_precompile_headers(${name} PRIVATE ${DDZ_TEST_PRECOMPILED_HEADERS})
-      set(pch_owner ${name})
+      target_precompile_headers(${target} PRIVATE ${DDZ_TEST_PRECOMPILED_HEADERS})
+      set(pch_owner ${target})
     else()
-      target_precompile_headers(${name} REUSE_FROM ${pch_owner})
+      target_precompile_headers(${target} REUSE_FROM ${pch_owner})
     endif()
     if(NOT defines)
-      _ddz_cacheable_pch(${name})
+      _ddz_cacheable_pch(${target})
+    endif()
+    if(DDZ_COMPILE_CHECK)
+      continue()
     endif()
 
     get_property(launcher GLOBAL PROPERTY DDZ_TEST_${name}_LAUNCHER)

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # The project's test command: installs the dependencies, then builds and runs every test.
 #   0. format check: every C++ file matches .clang-format (scripts/check-format.sh);
-#   1. the asan build (clang): AddressSanitizer + UndefinedBehaviorSanitizer, clang's
+#   1. the gcc check: GCC's front end over the sources of every test, benchmark and fuzz
+#      target (-fsyntax-only, warnings as errors, nothing linked): only clang compiles them
+#      otherwise, and GCC warns about things clang lets pass (GCC's -Wshadow is stricter), so
+#      such a warning fails here, first, and not in a developer's build. The libraries, the
+#      programs and the tools they need are compiled by GCC in stages 3 and 4;
+#   2. the asan build (clang): AddressSanitizer + UndefinedBehaviorSanitizer, clang's
 #      thread-safety analysis of the lock annotations as errors, and the libFuzzer targets
 #      over the same libraries; then every test and each benchmark briefly (CTest), the local
 #      servers' tests again over a slow, ragged loopback link (DDZ_TEST_SLOW_LINK=1), then each
 #      fuzz target briefly over its seeds (label "fuzz");
-#   2. the tsan build: ThreadSanitizer, the tests of threaded code (label "tsan": the socket,
+#   3. the tsan build: ThreadSanitizer, the tests of threaded code (label "tsan": the socket,
 #      the HTTP client, the servers' threads, one short whole game; the whole-game tests run
 #      in the asan and release stages);
-#   3. the release build (GCC, -O2, NDEBUG): the programs as shipped, and the whole games of
+#   4. the release build (GCC, -O2, NDEBUG): the programs as shipped, and the whole games of
 #      both rule sets (label "whole") played again, optimised. Every other test ran under the
-#      sanitizers; building them all a third time would double the run on a small machine.
+#      sanitizers, and stage 1 checked them with GCC.
 # Each stage prints its time, and the run ends with a table of them. Exits non-zero on the
 # first failing stage.
 set -euo pipefail
@@ -79,6 +84,10 @@ trap summary EXIT
 
 stage "Format: clang-format over every tracked source"
 bash "$root/scripts/check-format.sh"
+
+stage "gcc: check (GCC's warnings over every test, benchmark and fuzz source)"
+configure gcc
+cmake --build "$build/gcc" --target ddz_compile_check -j "$jobs"
 
 stage "asan: build (clang; ASan + UBSan, lock annotations, fuzz targets)"
 configure asan

@@ -96,8 +96,8 @@ TEST_P(ReportCheatDialogTest, AsksItsQuestionAndSaysWhetherATelephoneNumberIsBou
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTables, ReportCheatDialogTest, ::testing::Values(kClassic, kRegional),
-                         [](const ::testing::TestParamInfo<ReportTable>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ReportTable>& paramInfo) {
+                             return std::string(paramInfo.param.name);
                          });
 
 }  // namespace
