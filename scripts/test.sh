@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The project's test command: installs the dependencies, then builds and runs every test.
 #   0. format check: every C++ file matches .clang-format (scripts/check-format.sh);
-#   1. the gcc check: GCC's front end over the sources of every test, benchmark and fuzz
-#      target (-fsyntax-only, warnings as errors, nothing linked): only clang compiles them
+#   1. the gcc check: GCC's front end over the sources of every test, benchmark, fuzz target
+#      and demo (-fsyntax-only, warnings as errors, nothing linked): only clang compiles them
 #      otherwise, and GCC warns about things clang lets pass (GCC's -Wshadow is stricter), so
 #      such a warning fails here, first, and not in a developer's build. The libraries, the
-#      programs and the tools they need are compiled by GCC in stages 3 and 4;
+#      programs and the art and scene-file tools are compiled by GCC in stages 3 and 4;
 #   2. the asan build (clang): AddressSanitizer + UndefinedBehaviorSanitizer, clang's
 #      thread-safety analysis of the lock annotations as errors, and the libFuzzer targets
 #      over the same libraries; then every test and each benchmark briefly (CTest), the local
@@ -85,7 +85,7 @@ trap summary EXIT
 stage "Format: clang-format over every tracked source"
 bash "$root/scripts/check-format.sh"
 
-stage "gcc: check (GCC's warnings over every test, benchmark and fuzz source)"
+stage "gcc: check (GCC's warnings over every test, benchmark, fuzz and demo source)"
 configure gcc
 cmake --build "$build/gcc" --target ddz_compile_check -j "$jobs"
 
