@@ -225,6 +225,9 @@ TEST_F(LoginServerTest, ClientThatNeverSpeaksIsClosedAfterTheLogonWait) {
     ASSERT_TRUE(impatient.start());
     LoginClient client(cipher);
     // The server's wait begins at its accept, which follows the start of the client's connect.
+    // The logon wait is the server socket's own time-out, on the machine's clock; this is a
+    // lower bound only: a loaded machine lengthens the wait, never shortens it, so only a
+    // server that closes early fails here.
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(client.connect(impatient.port()));
     ASSERT_TRUE(client.pumpUntilClosed());

@@ -30,7 +30,8 @@ void noDelay(int fd) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-// A write that cannot go on for this long means the reader has stopped: the relay gives up.
+// A watchdog, never a verdict: a write that cannot go on for this long means the reader has
+// stopped, and the relay gives up (the test then fails on what it waited for, by name).
 constexpr std::chrono::minutes kWriteLimit{2};
 
 }  // namespace

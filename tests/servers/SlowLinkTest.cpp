@@ -45,7 +45,9 @@ std::vector<std::uint8_t> packetOf(std::size_t size) {
     return bytes;
 }
 
-std::chrono::steady_clock::time_point later() {
+// The writes' deadline is only a watchdog: each test's verdict is the bytes and pieces that
+// arrive (or the write's failure on a closed peer), never how long the write took.
+std::chrono::steady_clock::time_point writeWatchdog() {
     return std::chrono::steady_clock::now() + std::chrono::minutes(1);
 }
 
@@ -59,8 +61,8 @@ TEST(SlowLink, ASlowWriteDeliversTheSameBytesInPiecesCutAtVaryingPlaces) {
         SCOPED_TRACE(size);
         for (int packet = 0; packet < 4; ++packet) {
             const std::vector<std::uint8_t> bytes = packetOf(size);
-            ASSERT_TRUE(
-                SlowLink::writeAll(pair.ends[0], bytes.data(), bytes.size(), later(), true));
+            ASSERT_TRUE(SlowLink::writeAll(pair.ends[0], bytes.data(), bytes.size(),
+                                           writeWatchdog(), true));
             const std::vector<std::vector<std::uint8_t>> records = pair.records();
             std::vector<std::uint8_t> joined;
             for (const std::vector<std::uint8_t>& record : records)
@@ -81,7 +83,8 @@ TEST(SlowLink, ASlowWriteDeliversTheSameBytesInPiecesCutAtVaryingPlaces) {
 TEST(SlowLink, APlainWriteIsOneSendAndTheSwitchIsOffUnlessSetToOne) {
     RecordPair pair;
     const std::vector<std::uint8_t> bytes = packetOf(300);
-    ASSERT_TRUE(SlowLink::writeAll(pair.ends[0], bytes.data(), bytes.size(), later(), false));
+    ASSERT_TRUE(
+        SlowLink::writeAll(pair.ends[0], bytes.data(), bytes.size(), writeWatchdog(), false));
     EXPECT_EQ((std::vector<std::vector<std::uint8_t>>{bytes}), pair.records());
     // The suites run under the switch too; the test only checks what the environment says.
     const char* value = std::getenv(SlowLink::kVariable);
@@ -94,5 +97,6 @@ TEST(SlowLink, AWriteToAClosedPeerFails) {
     pair.ends[1] = -1;
     const std::vector<std::uint8_t> bytes = packetOf(50);
     for (const bool slow : {false, true})
-        EXPECT_FALSE(SlowLink::writeAll(pair.ends[0], bytes.data(), bytes.size(), later(), slow));
+        EXPECT_FALSE(
+            SlowLink::writeAll(pair.ends[0], bytes.data(), bytes.size(), writeWatchdog(), slow));
 }

@@ -181,8 +181,11 @@ TEST_F(AccountWebTest, EachRequestKeepsTheTimeOutItWasSentWith) {
     slow.behaviour = Behaviour::Reply;
     slow.result = true;
     slow.info = "slow";
-    // Far from both time-outs (3 s and 15 s), so that neither a handshake slowed by a loaded
-    // machine nor a thread scheduled late can move a reply to the other side of one.
+    // What is judged is each request's outcome, not its time. The time-outs are libcurl's, on
+    // the machine's clock, so the server's reply is held on that clock too: far from both
+    // time-outs (5 s past the registration's 3 s, 7 s before the report's 15 s), so that neither
+    // a handshake slowed by a loaded machine nor a thread scheduled late can move a reply to the
+    // other side of one.
     slow.delay = std::chrono::seconds(8);
     server->script("orderStatus", slow);
     server->script("reg", slow);
