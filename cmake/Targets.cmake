@@ -117,14 +117,47 @@ function(ddz_test_sources label)
   endif()
 endfunction()
 
-# _ddz_check_only(<target> <sources>...)
+# _ddz_check_only(<target> [ONE_BY_ONE] <sources>...)
 # With DDZ_COMPILE_CHECK (the `gcc` preset) the sources of tests, benchmarks and fuzz targets
 # go into object libraries that are only checked, by the target `ddz_compile_check`: GCC's
 # front end gives its warnings without writing an object (-fsyntax-only), and nothing is
 # linked, so the libraries they use are not built either. Their precompiled header is still
-# made, as every checked source parses it: the option is on the sources alone.
+# made, as every checked source parses it: the option is on the checked files alone.
+# The sources are checked in batches of up to DDZ_CHECK_BATCH, each one file that includes
+# them, planned and checked by cmake/check_batch.py: GCC spends about a second of every unit on
+# the test framework's templates alone. Sources that declare a name alike go into different
+# batches; a batch that fails all the same (a clash the plan missed) is split by that script,
+# and a source it cannot check with others is checked alone, so the verdict is always that of
+# the sources' own compiles. ONE_BY_ONE: sources that all define the same names (the fuzz
+# targets' entry points), checked one at a time.
+set(DDZ_CHECK_BATCH 16)
+if(DDZ_COMPILE_CHECK)
+  # The system's interpreter first: it starts every check, and a version manager's shim in the
+  # PATH can take longer to start than the check it runs.
+  find_program(DDZ_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  find_program(DDZ_PYTHON3 python3 REQUIRED)
+endif()
 function(_ddz_check_only target)
-  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -fsyntax-only)
+  cmake_parse_arguments(A "ONE_BY_ONE" "" "" ${ARGN})
+  set(sources)
+  foreach(src IN LISTS A_UNPARSED_ARGUMENTS)
+    if(src MATCHES "\\.(cpp|cc)$")
+      list(APPEND sources ${src})
+    endif()
+  endforeach()
+  if(NOT A_ONE_BY_ONE)
+    execute_process(
+      COMMAND ${DDZ_PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/check_batch.py --plan
+        ${DDZ_CHECK_BATCH} ${CMAKE_CURRENT_BINARY_DIR}/check_batches ${target} ${sources}
+      OUTPUT_VARIABLE checked OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" ";" checked "${checked}")
+    set_property(TARGET ${target} PROPERTY SOURCES ${checked})
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      ${DDZ_PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/check_batch.py
+      ${CMAKE_CXX_COMPILER_LAUNCHER})
+    set(sources ${checked})
+  endif()
+  set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS -fsyntax-only)
   add_dependencies(ddz_compile_check ${target})
 endfunction()
 

@@ -2,7 +2,8 @@
 # The project's test command: installs the dependencies, then builds and runs every test.
 #   0. format check: every C++ file matches .clang-format (scripts/check-format.sh);
 #   1. the gcc check: GCC's front end over the sources of every test, benchmark, fuzz target
-#      and demo (-fsyntax-only, warnings as errors, nothing linked): only clang compiles them
+#      and demo (-fsyntax-only, warnings as errors, nothing linked; several sources to a unit,
+#      each failing one judged alone, cmake/check_batch.py): only clang compiles them
 #      otherwise, and GCC warns about things clang lets pass (GCC's -Wshadow is stricter), so
 #      such a warning fails here, first, and not in a developer's build. The libraries, the
 #      programs and the art and scene-file tools are compiled by GCC in stages 3 and 4;
