@@ -356,6 +356,10 @@ TEST_F(HttpClientTest, BodyBeyondTheCapFails) {
     HttpTestServer server;
     server.route("/big", reply(200, std::string(HttpClient::kMaxResponseBodyBytes + 1, 'x')));
     server.route("/fits", reply(200, std::string(HttpClient::kMaxResponseBodyBytes, 'y')));
+    // Sixteen megabytes over loopback can outlast the client's usual 30 s on a loaded machine
+    // under ThreadSanitizer: the outcome is what the client reports, and the wait has its own
+    // watchdog.
+    client->setTimeoutForConnect(kBeyondTheWatchdogSeconds);
     Outcome big = perform(Type::GET, server.url("/big"));
     EXPECT_FALSE(big.succeed);
     EXPECT_EQ(big.code, -1);
