@@ -152,6 +152,14 @@ class Names:
         self.used |= other.used
 
 
+def text_of(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
 def plan(size, directory, name, sources):
     """Packs the sources into batches of at most `size` whose names do not clash."""
     batches = []
@@ -168,7 +176,7 @@ def plan(size, directory, name, sources):
     for number, (files, _) in enumerate(batches):
         path = os.path.join(directory, "%s%s_%d.cpp" % (BATCH_PREFIX, name, number))
         text = "".join('#include "%s"\n' % file for file in files)
-        if not os.path.exists(path) or open(path, encoding="utf-8").read() != text:
+        if text_of(path) != text:  # an unchanged batch keeps its time: nothing to check again
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
         print(path)

@@ -5,7 +5,6 @@ Registered in tests/build/CMakeLists.txt (label "build"):
     test_check_batch.py CHECK_BATCH_PY COMPILER
 """
 
-import importlib.util
 import os
 import subprocess
 import sys
@@ -29,13 +28,6 @@ SOURCES = {
 }
 WARNS = "warns.cpp"
 FLAGS = ["-std=c++17", "-Wall", "-Wshadow", "-Werror", "-fsyntax-only"]
-
-
-def load_script():
-    spec = importlib.util.spec_from_file_location("check_batch", SCRIPT)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
 
 
 class CheckBatchTest(unittest.TestCase):
