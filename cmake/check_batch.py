@@ -102,11 +102,9 @@ class Batch:
         index = self.first_failing(source, len(files), errors)
         if index is None:
             index = len(files) // 2
-        if index == 0:
-            parts = [files[:1], files[1:]]
-        else:
-            parts = [files[:index], files[index:]]
-        return max(self.check(part, depth + 1) for part in parts if part)
+        # A source that fails first is checked alone.
+        index = max(index, 1)
+        return max(self.check(part, depth + 1) for part in (files[:index], files[index:]))
 
     def write_depfile(self):
         if self.depfile_at is None:
