@@ -38,19 +38,26 @@ void LockstepServers::step() {
 
 bool LockstepServers::stepUntil(const std::function<bool()>& done, double virtualSeconds,
                                 const std::string& what, const std::function<void()>& eachFrame) {
-    const double until = _clientSeconds() + virtualSeconds;
+    const double from = _clientSeconds();
+    const double until = from + virtualSeconds;
     const auto watchdog = std::chrono::steady_clock::now() + kWatchdog;
+    long frames = 0;
     while (!done()) {
         if (_clientSeconds() >= until) {
-            ADD_FAILURE() << "waited " << virtualSeconds << " s of virtual time for " << what;
+            ADD_FAILURE() << "waited " << virtualSeconds << " s of virtual time (" << frames
+                          << " frames) for " << what;
             return false;
         }
         if (std::chrono::steady_clock::now() > watchdog) {
+            // How far the run got tells a stalled run from one only slowed down by the machine.
             ADD_FAILURE() << "the watchdog's " << kWatchdog.count()
-                          << " minutes of wall-clock time ran out waiting for " << what;
+                          << " minutes of wall-clock time ran out waiting for " << what
+                          << ", after " << frames << " frames (" << _clientSeconds() - from
+                          << " s of the " << virtualSeconds << " s of virtual time allowed)";
             return false;
         }
         step();
+        ++frames;
         if (eachFrame) eachFrame();
     }
     return true;
