@@ -9,7 +9,7 @@ constexpr const char* kLoopbackHost = "127.0.0.1";
 }  // namespace
 
 bool LoginService::bind(SystemSettings& settings, std::vector<RoomEntry>& rooms) {
-    _server = std::make_unique<LoginServer>(settings.cipher, _accounts);
+    _server = std::make_unique<LoginServer>(settings.cipher, _accounts, _options);
     if (!_server->listen()) return false;
     settings.loginHosts.fill(kLoopbackHost);
     settings.loginPort = _server->port();

@@ -12,7 +12,8 @@ namespace servers {
 
 class LoginService : public LocalService {
   public:
-    explicit LoginService(AccountBook& accounts) : _accounts(accounts) {}
+    explicit LoginService(AccountBook& accounts, LoginServer::Options options = {})
+        : _accounts(accounts), _options(options) {}
 
     const char* name() const override { return "login server"; }
     bool bind(SystemSettings& settings, std::vector<RoomEntry>& rooms) override;
@@ -21,6 +22,7 @@ class LoginService : public LocalService {
 
   private:
     AccountBook& _accounts;
+    const LoginServer::Options _options;
     std::unique_ptr<LoginServer> _server;  // made by bind()
 };
 

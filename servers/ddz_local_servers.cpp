@@ -57,6 +57,11 @@ constexpr std::uint16_t kRegionalServerId = 2;
 constexpr unsigned long kMaxComputerDelay = 60000;
 // The rooms keep the newest packets of their transcripts (a few hundred hands' worth).
 constexpr std::size_t kTranscriptLimit = 100000;
+// How long the login server waits for a connection's logon. The client sends it from its
+// frame loop once the connection is handed over, which on a loaded machine (a sanitizer build
+// among other jobs) can take well over the usual ten seconds; a loopback server holds an idle
+// connection without harm (sixteen at most).
+constexpr std::chrono::minutes kLogonWait{10};
 
 struct Options {
     std::string settingsOut;
@@ -214,7 +219,9 @@ int main(int argc, char** argv) {
     regional.serverId = kRegionalServerId;
 
     servers::LocalServers local;
-    local.add(std::make_unique<servers::LoginService>(accounts));
+    servers::LoginServer::Options login;
+    login.logonWait = kLogonWait;
+    local.add(std::make_unique<servers::LoginService>(accounts, login));
     local.add(std::make_unique<servers::AccountService>(accounts, directory, options.demoCodes,
                                                         printSms));
     auto classicRoom = std::make_unique<servers::RoomService>(accounts, classic);
