@@ -26,6 +26,14 @@ constexpr float kDesignHeight = 640.0f;
 // machine, never the measure of a step.
 constexpr std::chrono::minutes kWatchdog{3};
 
+// Headless, the demo's rooms and its frames share the run loop's virtual time, and so does the
+// scene's socket from this call on: it measures a room's silence (31 s) in frames run by
+// Runner, not on the wall clock, where a sanitized build on a loaded machine can take longer to
+// draw the frames between two of the room's packets. Call before the scene is made.
+void measureSilenceInFrames();
+// Counts a frame run, for that clock (Runner does).
+void countFrame();
+
 // $DDZ_RESOURCES, else the build's resources.
 std::string resourcesDirectory();
 // The art as the application's start-up has it: the resources on the search path and the
@@ -67,7 +75,10 @@ class Runner {
     // Runs the loop until `count` more frames were presented.
     void frames(unsigned long count) {
         const unsigned long until = _surface.presentedFrames() + count;
-        while (!_loop.isStopRequested() && _surface.presentedFrames() < until) _loop.step();
+        while (!_loop.isStopRequested() && _surface.presentedFrames() < until) {
+            _loop.step();
+            countFrame();
+        }
     }
 
     // Runs frames until the room reaches the stage (or fails, or the wait ends).

@@ -366,6 +366,7 @@ int runRegional(bool window, const std::string& outDir) {
         std::fprintf(stderr, "%s: the room cannot listen on the loopback interface\n", kProgram);
         return 1;
     }
+    if (!window) measureSilenceInFrames();
     RegionalDemo application(window, room.port());
     application.run();
     if (!application.view() || !application.game()) {

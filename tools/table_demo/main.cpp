@@ -239,6 +239,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: the room cannot listen on the loopback interface\n", kProgram);
         return 1;
     }
+    if (!options.window) tabledemo::measureSilenceInFrames();
     TableDemo application(options, room.port());
     application.run();
     if (!application.view() || !application.game()) {
