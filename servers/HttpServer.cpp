@@ -380,7 +380,8 @@ struct HttpServer::Impl {
         std::string text = "HTTP/1.1 " + std::to_string(status) + " " +
                            (reply.reason.empty() ? standardReason(status) : reply.reason) + "\r\n";
         for (const auto& field : headers) text += field.first + ": " + field.second + "\r\n";
-        if (!reply.endless) text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        if (!reply.endless && reply.announceLength)
+            text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
         text += "Connection: close\r\n\r\n";
         stopCounting(counted);
         if (reply.cutAfterBytes > 0 && reply.cutAfterBytes < body.size()) {

@@ -3,13 +3,13 @@
 // HttpsAuthority. The local account interface (AccountServer) answers through its handler;
 // the HTTP client's and the downloader's tests script it path by path.
 //
-// Each path is scripted with a reply (status, headers, body, a delay, ranges, a trickled or
-// endless body) or a misbehaviour (closing without a reply, or accepting and never answering);
-// unknown paths get 404. A handler, when set, computes every reply instead. Requests are
-// recorded (unless Options::recordRequests is off), and the server counts how many
-// connections are open at once. One reply per connection ("Connection: close"). A request
-// that breaks the format (a bad request line or Content-Length, a head beyond 64 KiB, a body
-// beyond Options::maxBodyBytes) gets one log line and its connection is closed.
+// Each path is scripted with a reply (status, headers, body, a delay, ranges, a trickled body,
+// one of unannounced length or an endless one) or a misbehaviour (closing without a reply, or
+// accepting and never answering); unknown paths get 404. A handler, when set, computes every reply
+// instead. Requests are recorded (unless Options::recordRequests is off), and the server counts how
+// many connections are open at once. One reply per connection ("Connection: close"). A request that
+// breaks the format (a bad request line or Content-Length, a head beyond 64 KiB, a body beyond
+// Options::maxBodyBytes) gets one log line and its connection is closed.
 //
 // Threads: an accepting thread and one thread per connection (finished ones are joined as new
 // ones come); every public function may be called from any thread at any time, and the
@@ -56,6 +56,9 @@ struct HttpReply {
     // An endless reply: no Content-Length, and the body sent over and over until the client
     // hangs up or the server stops.
     bool endless = false;
+    // False: no Content-Length, and the body ends when the server closes the connection (as an
+    // endless reply that does end; a client cannot tell the two apart before the close).
+    bool announceLength = true;
 };
 
 struct RecordedRequest {

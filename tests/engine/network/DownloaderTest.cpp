@@ -50,15 +50,22 @@ class DownloaderTest : public test_support::EngineTest {
         return downloader;
     }
 
-    // Runs the downloader until `completed` tasks have ended; only the watchdog ends the wait.
-    ::testing::AssertionResult runUntil(Downloader& downloader, size_t completed) {
+    // Runs the downloaders until `completed` tasks have ended in all; only the watchdog ends
+    // the wait.
+    ::testing::AssertionResult runUntil(const std::vector<Downloader*>& downloaders,
+                                        size_t completed) {
         return test_support::waitFor(
             std::to_string(completed) + " downloads to end",
             [&] { return completions.size() >= completed; },
             [&] {
-                downloader.waitAndUpdate(20);
-                maxRunning = std::max(maxRunning, downloader.runningTaskCount());
+                for (Downloader* downloader : downloaders) {
+                    downloader->waitAndUpdate(20);
+                    maxRunning = std::max(maxRunning, downloader->runningTaskCount());
+                }
             });
+    }
+    ::testing::AssertionResult runUntil(Downloader& downloader, size_t completed) {
+        return runUntil(std::vector<Downloader*>{&downloader}, completed);
     }
 
     const Completion* completionOf(const std::string& id) const {
@@ -171,46 +178,62 @@ TEST_F(DownloaderTest, AnEndlessErrorBodyEndsAtTheCapWithTheStatusError) {
 }
 
 TEST_F(DownloaderTest, ATransferThatTricklesPastItsWholeBoundEndsWithATimeOut) {
-    // Fast enough never to count as stalled (the no-data bound stays at its default), too slow
-    // to end within the 2 s given to a whole transfer: twenty bytes at one per 0.2 s, and a body
-    // that never ends at two bytes per 0.3 s.
-    HttpReply trickle = body("0123456789abcdefghij");
+    // Two trickles fast enough never to count as stalled (the no-data bound stays at its
+    // default) that end by themselves after 3 s, beyond the 2 s bound however fast the machine:
+    // fifteen bytes at one per 0.2 s, and a body of unannounced length, which only the server's
+    // close ends, at two bytes per 0.3 s.
+    const std::string trickled = "0123456789abcde";
+    HttpReply trickle = body(trickled);
     trickle.tricklePause = std::chrono::milliseconds(200);
     server.route("/trickle", trickle);
-    HttpReply endless = body("ab");
-    endless.tricklePause = std::chrono::milliseconds(300);
-    endless.trickleBytes = 2;
-    endless.endless = true;
-    server.route("/endless", endless);
-    server.route("/after", body("after"));
+    const std::string unannounced = "abababababababababab";
+    HttpReply open = body(unannounced);
+    open.tricklePause = std::chrono::milliseconds(300);
+    open.trickleBytes = 2;
+    open.announceLength = false;
+    server.route("/unannounced", open);
+
     DownloaderHints hints;
     hints.countOfMaxProcessingTasks = 3;
     hints.transferTimeoutInSeconds = 2;
-    auto downloader = make(hints);
-    const std::string target = scratch.path("endless.bin");
-    downloader->createDownloadDataTask(server.url("/trickle"), "trickle");
-    downloader->createDownloadDataTask(server.url("/endless"), "endless data");
-    downloader->createDownloadFileTask(server.url("/endless"), target, "endless file");
-    // Waits for a slot the trickles would have held: the endless ones for ever.
-    downloader->createDownloadDataTask(server.url("/after"), "after");
-    ASSERT_TRUE(runUntil(*downloader, 4));
+    auto bounded = make(hints);
+    const std::string target = scratch.path("bounded.bin");
+    bounded->createDownloadDataTask(server.url("/trickle"), "trickle");
+    bounded->createDownloadDataTask(server.url("/unannounced"), "unannounced data");
+    bounded->createDownloadFileTask(server.url("/unannounced"), target, "unannounced file");
+    // The same transfers under the default bound of an hour, which no load reaches (the
+    // watchdog ends the test long before): they end whole, so the bound alone ends the others.
+    auto unbounded = make();
+    const std::string wholeTarget = scratch.path("whole.bin");
+    unbounded->createDownloadDataTask(server.url("/trickle"), "whole trickle");
+    unbounded->createDownloadFileTask(server.url("/unannounced"), wholeTarget, "whole file");
+    ASSERT_TRUE(runUntil({bounded.get(), unbounded.get()}, 5));
 
-    // Before the bound the first trickle ended in about 4 s as a success, and the endless ones
-    // never ended: the outcomes tell, not the time.
-    for (const char* id : {"trickle", "endless data", "endless file"}) {
+    for (const char* id : {"trickle", "unannounced data", "unannounced file"}) {
         SCOPED_TRACE(id);
         const Completion* done = completionOf(id);
         ASSERT_NE(done, nullptr);
-        EXPECT_EQ(done->code, Downloader::kErrorTransfer);
+        EXPECT_EQ(done->code, Downloader::kErrorTransfer)
+            << "a transfer that outlasts its 2 s bound ends with the time-out, not whole";
         EXPECT_NE(done->text.find("timed out"), std::string::npos) << done->text;
         EXPECT_NE(done->internal, 0);
         EXPECT_EQ(done->data, "");
     }
-    // The file stays partial, for a later task to resume.
+    // The file stays partial, for a later task to resume: what it holds (if anything came in
+    // time) is the start of the body.
     EXPECT_FALSE(std::filesystem::exists(target));
-    ASSERT_NE(completionOf("after"), nullptr);
-    EXPECT_EQ(completionOf("after")->code, 0) << completionOf("after")->text;
-    EXPECT_EQ(completionOf("after")->data, "after");
+    const std::string partial = readFile(target + ".tmp");
+    EXPECT_EQ(unannounced.substr(0, partial.size()), partial);
+    // The slots the trickles held are free.
+    EXPECT_EQ(bounded->runningTaskCount(), 0u);
+
+    const Completion* whole = completionOf("whole trickle");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->code, 0) << whole->text;
+    EXPECT_EQ(whole->data, trickled);
+    ASSERT_NE(completionOf("whole file"), nullptr);
+    EXPECT_EQ(completionOf("whole file")->code, 0) << completionOf("whole file")->text;
+    EXPECT_EQ(readFile(wholeTarget), unannounced);
 }
 
 TEST_F(DownloaderTest, FileTaskLandsAtItsStoragePath) {
