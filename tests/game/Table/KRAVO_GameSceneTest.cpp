@@ -240,14 +240,17 @@ TEST_F(KRAVO_GameSceneTest,
     EXPECT_NE(std::search(calls.begin(), calls.end(), expected.begin(), expected.end()),
               calls.end());
 
-    EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50)));
+    using Commands = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar()));
     wait(4.0 - 2 * kFrameSeconds);
-    EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50)));
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "not before four seconds";
     advance(3 * kFrameSeconds);
-    EXPECT_EQ(RoomBody(2).u16(0, kOwnChair).data(), expectPacket(100, 2).body);
+    const std::vector<servers::PeerPacket> sent = sentSoFar();
+    ASSERT_EQ((Commands{{100, 2}}), commandsOf(sent));
+    EXPECT_EQ(RoomBody(2).u16(0, kOwnChair).data(), sent[0].body);
     EXPECT_NEAR(4.0, now() - dealt, 2 * kFrameSeconds);
     wait(5.0);
-    EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50))) << "once per deal";
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "once per deal";
 }
 
 TEST_F(KRAVO_GameSceneTest, TheCallsDecideTheBankerTheBombLimitsAndThePhase) {
