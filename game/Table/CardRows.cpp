@@ -24,6 +24,10 @@ constexpr float kTopRowY = 424.0f;
 constexpr float kRightRowEnd = 822.0f;
 constexpr int kTopRowX = 296;
 constexpr int kLeftRowX = 150;
+// The top row ends at the box bar's left edge (x 730), which stands level with it: a row of up
+// to 27 keeps its 14-point step, a longer one (the banker's, who played little or nothing) closes
+// up instead of running over the bar, down to an 11-point step for 33 cards.
+constexpr float kTopRowEnd = 730.0f;
 
 constexpr int kOwnSeat = 0;
 constexpr int kRightSeat = 1;
@@ -34,6 +38,12 @@ constexpr int kLeftSeat = 3;
 constexpr int kSmallRowX = 332;
 constexpr int kSmallRowStep = 12;
 constexpr float kSmallRowY = 530.0f;
+
+int topRowStep(int n) {
+    if (n < 2) return kRowStep;
+    const float room = kTopRowEnd - kScaledCardWidth - static_cast<float>(kTopRowX);
+    return std::min(kRowStep, static_cast<int>(room / static_cast<float>(n - 1)));
+}
 
 engine::Vec2 rowPosition(int seat, int i, int n) {
     switch (seat) {
@@ -51,7 +61,7 @@ engine::Vec2 rowPosition(int seat, int i, int n) {
             return {static_cast<float>(static_cast<int>(x)), kSideRowY};
         }
         case kTopSeat:
-            return {static_cast<float>(kTopRowX + kRowStep * i), kTopRowY};
+            return {static_cast<float>(kTopRowX + topRowStep(n) * i), kTopRowY};
         default:
             return {static_cast<float>(kLeftRowX + kRowStep * (i % kCardsPerLine)), kSideRowY};
     }

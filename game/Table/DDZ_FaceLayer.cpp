@@ -41,8 +41,11 @@ constexpr int kScoreDigitWidth = 21;
 constexpr int kScoreDigitHeight = 31;
 constexpr float kScoreScale = 1.2f;
 
-// The marks sit right of the avatar on side 0 and mirrored left of it on side 1.
-const engine::Vec2 kReadyPosition(120.0f, 50.0f);
+// The marks sit right of the avatar on side 0 and mirrored left of it on side 1. The ready mark
+// hangs from y 60, clear of the top of the side seats' played-card rows (2.4 points below its
+// lower edge): from 50 it lay 7.6 points over the remaining cards an opponent shows at a game's
+// end, when he gets ready.
+const engine::Vec2 kReadyPosition(120.0f, 60.0f);
 const engine::Vec2 kDaoPosition(130.0f, 110.0f);
 constexpr float kReadyGlobalZ = 100.0f;
 

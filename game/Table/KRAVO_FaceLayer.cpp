@@ -48,6 +48,10 @@ const engine::Vec2 kNicknamePosition(0.0f, 100.0f);
 const engine::Vec2 kCoinsPosition(0.0f, 84.0f);
 const engine::Vec2 kBadgePosition(110.0f, -4.0f);
 constexpr float kOwnBadgeY = 24.0f;
+// The top seat's badge stands over the left seat's row of cards, whose first line's top edge lies
+// 19.8 points below the panel's origin: at -4 the badge lay 6 points over a row of three cards or
+// more. At 3 it clears the row and stays below the digits of the count above it.
+constexpr float kTopBadgeY = 3.0f;
 const engine::Vec2 kMingCardPosition(96.0f, 50.0f);
 constexpr int kMingCardTag = 0;
 const engine::Vec2 kReadyPosition(180.0f, 60.0f);
@@ -246,6 +250,7 @@ void KRAVO_FaceLayer::relayout() {
     m_pCardCounter->setPositionX(x.counter);
     m_pCallBadge->setPositionX(x.badge);
     if (m_nSeatIndex == kOwnSeat) m_pCallBadge->setPositionY(kOwnBadgeY);
+    if (m_nSeatIndex == kTopSeat) m_pCallBadge->setPositionY(kTopBadgeY);
 }
 
 void KRAVO_FaceLayer::showScoreChange(int64_t change) {

@@ -6,10 +6,10 @@
 // 2 top, 3 left) and drives them through the setters; the panel knows nothing of the game.
 //
 // The extras sit right of the picture, except on the right seat (1), where they sit left of
-// it; on the own seat (0) the call badge sits higher. The call badge and the face-up card are
-// replaced on every change, never updated in place.
+// it; on the own seat (0) the call badge sits higher, and on the top seat (2) a little higher.
+// The call badge and the face-up card are replaced on every change, never updated in place.
 //
-// A score change is shown for 10 s, rising from 26 points below the score base to 100 points
+// A score change is shown for 10 s, rising from 26 points below the score base to 46 points
 // above it in the first 3 s. A new score change restarts both, so an earlier one never hides
 // or moves the new one. The table may lift the score change out of the panel into a node of
 // its own (liftScoreChange): it then floats where it would in the panel, but in that node's
@@ -35,6 +35,7 @@ class KRAVO_FaceLayer : public engine::Node {
     // Seats.
     static constexpr int kOwnSeat = 0;
     static constexpr int kRightSeat = 1;
+    static constexpr int kTopSeat = 2;
     // Roles.
     static constexpr int kNoRole = 0;
     static constexpr int kBanker = 1;

@@ -40,7 +40,7 @@ std::vector<int> cardsFrom(int first, int count) {
     return cards;
 }
 
-TEST_F(CardRowsTest, PlayedCardsLieBySeatSeventeenToALineOnTheSides) {
+TEST_F(CardRowsTest, PlayedCardsLieBySeatSeventeenToALineOnTheSidesAndTheTopRowClosesUp) {
     struct Place {
         int seat, count, index;
         Vec2 at;
@@ -56,6 +56,10 @@ TEST_F(CardRowsTest, PlayedCardsLieBySeatSeventeenToALineOnTheSides) {
         {1, 20, 17, {515, 274}},  // the second line, 40 points lower
         {2, 20, 0, {296, 424}},   //
         {2, 20, 19, {562, 424}},  // one line however long
+        {2, 27, 26, {660, 424}},  // 660 + 68.4 ends before the box bar's edge at 730
+        {2, 28, 27, {647, 424}},  // closed up: (730 - 68.4 - 296) / 27 = 13.5
+        {2, 33, 1, {307, 424}},   // (730 - 68.4 - 296) / 32 = 11.4
+        {2, 33, 32, {648, 424}},  //
         {3, 20, 16, {374, 314}},  //
         {3, 20, 17, {150, 274}},  //
         {7, 20, 17, {150, 314}},  // an unknown seat lies as the left one, on one level

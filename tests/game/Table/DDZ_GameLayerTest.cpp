@@ -32,7 +32,9 @@
 #include "game/Table/DDZ_OutCardArea.h"
 #include "game/Table/LeftCardNumber.h"
 #include "game/Table/Records/ClassicRecords.h"
+#include "game/Table/Records/RoomRecords.h"
 #include "game/Table/TableSound.h"
+#include "game/Table/tagRoomUserInfo.h"
 #include "tests/support/TableHarness.h"
 
 namespace {
@@ -845,8 +847,20 @@ TEST_F(DDZ_GameLayerTest, RaisedCardsAndTheCancelHostingButtonLeaveTheButtonsCle
     }
 }
 
-TEST_F(DDZ_GameLayerTest, AtAHandsEndTheReadyRowStandsClearOfEveryCardOnTheTable) {
+TEST_F(DDZ_GameLayerTest, AtAHandsEndTheReadyRowAndTheReadyMarksStandClearOfEveryCard) {
     const std::vector<int> straight = {5, 6, 7, 8, 9, 10, 11};
+    // The opponents sit at the own table and get ready while their remaining cards are shown.
+    constexpr std::uint32_t kTable = 7;
+    layer->setSeatTable(kTable);
+    const auto readyUser = [](std::uint32_t id, std::uint32_t chair) {
+        tagRoomUserInfo user;
+        user.dwUserID = id;
+        user.wTableID = kTable;
+        user.wChairID = static_cast<std::uint16_t>(chair);
+        user.cbUserStatus = room::US_READY;
+        user.szNickName = "p" + std::to_string(id);
+        return user;
+    };
     std::vector<int> twenty;
     for (int i = 0; i < 20; ++i) twenty.push_back(i + 20);
     struct Case {
@@ -876,6 +890,21 @@ TEST_F(DDZ_GameLayerTest, AtAHandsEndTheReadyRowStandsClearOfEveryCardOnTheTable
         ASSERT_GE(cards.size(), 37u) << "both opponents' remaining cards are on the table";
         for (const std::string& overlap : TableHarness::overlapsBetween(cards, readyRow()))
             ADD_FAILURE() << overlap;
+
+        layer->updateUserPanel(readyUser(20, kLeft));
+        layer->updateUserPanel(readyUser(21, kRight));
+        std::vector<Placed> marks;
+        for (Seat seat : {Seat::kLeftSeat, Seat::kRightSeat}) {
+            engine::Node* mark = layer->getFace(seat)->getReadyMark();
+            ASSERT_TRUE(shown(mark));
+            marks.push_back(
+                {seat == Seat::kLeftSeat ? "left ready mark" : "right ready mark", mark});
+        }
+        for (const std::string& overlap : TableHarness::overlapsBetween(cards, marks))
+            ADD_FAILURE() << overlap;
+        EXPECT_FALSE(
+            writeFrame(std::string("classic-end-ready-") + (c.ownWentOut ? "went-out" : "lost"))
+                .empty());
     }
     // Clear of them on the table's own line, 140 points either side of the middle.
     EXPECT_EQ(engine::Vec2(340, 260), layer->getReadyButton()->getPosition());

@@ -163,7 +163,7 @@ TEST_F(FaceLayerTest, TheExtrasSitLeftOfThePictureOnlyOnTheRightSeat) {
     };
     const Seat seats[] = {{0, 96, 180, 110, 92, 110, 24},
                           {1, -37, -80, -23, -41, -23, -4},
-                          {2, 96, 180, 110, 92, 110, -4},
+                          {2, 96, 180, 110, 92, 110, 3},
                           {3, 96, 180, 110, 92, 110, -4}};
     for (const Seat& s : seats) {
         SCOPED_TRACE("seat " + std::to_string(s.seat));

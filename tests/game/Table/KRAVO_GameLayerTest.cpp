@@ -1243,54 +1243,77 @@ engine::Rect sweptRect(const engine::Rect& from, const engine::Rect& to) {
 
 }  // namespace
 
-TEST_F(KRAVO_GameLayerTest, AtAHandsEndTheRemainingCardsLeaveEveryPanelWhole) {
-    // The others hold the most cards a seat can keep, each panel shows its count and its call,
-    // and in turn each seat shows the face-up card dealt at the start.
-    std::vector<int> most;
-    for (int i = 0; i < regional::MAX_COUNT; ++i) most.push_back((i * 5) % 52);
-    for (std::uint32_t chair : {kRight, kTop, kLeft}) logic.m_PlayerCard[chair] = most;
+TEST_F(KRAVO_GameLayerTest, AtAHandsEndTheRemainingCardsLeaveEveryPanelAndTheBoxBarWhole) {
+    // The others hold from a few cards to the most a seat can keep (33: the banker's hand, who
+    // never played). The top seat is the banker, and his open hand stays in view over his row.
+    // Each panel shows its count and its call, the box bar its count, and in turn each seat
+    // shows the face-up card dealt at the start.
     table->updateUserPanel(user(10, kOwn));
     table->updateUserPanel(user(11, kRight));
     table->updateUserPanel(user(12, kTop));
     table->updateUserPanel(user(13, kLeft));
-    regional::tagGameEndInfo end;
-    for (std::uint32_t chair : {kRight, kTop, kLeft}) {
-        std::copy(most.begin(), most.end(), end.cbCardData[chair]);
-        end.cbCardCount[chair] = static_cast<std::uint8_t>(most.size());
-    }
-    end.lScore[kOwn] = 2880;
-    for (std::uint32_t faceUp : {kRight, kTop, kLeft}) {
-        SCOPED_TRACE(std::string("the face-up card at chair ") + std::to_string(faceUp));
-        table->clearOutCards();
-        table->updateCardCounts(true);
-        for (std::uint32_t chair : {kOwn, kRight, kTop, kLeft}) table->showCallValue(chair, 3);
-        table->showMingCard(faceUp, 30);
-        table->onGameEnd(end, false);
-        advance(0.1);
-
-        // Each row runs beside its seat's panel, whose count, call and face-up card stand
-        // towards the middle of the table.
-        for (Layer::Seat seat : {Layer::kRightSeat, Layer::kTopSeat, Layer::kLeftSeat}) {
-            const std::string name = seatName(seat);
-            const std::vector<Placed> cards =
-                childrenOf({{name + " cards", table->getOutCardArea(seat)}});
-            ASSERT_EQ(most.size(), cards.size());
-            const KRAVO_FaceLayer* face = table->getFace(seat);
-            std::vector<Placed> extras = {{name + " card back", face->getCardBack()},
-                                          {name + " card count", face->getCardCounter()},
-                                          {name + " call badge", face->getCallBadge()}};
-            ASSERT_TRUE(TableHarness::isShown(face->getCardBack()));
-            if (seat == Layer::kRightSeat ? faceUp == kRight
-                : seat == Layer::kTopSeat ? faceUp == kTop
-                                          : faceUp == kLeft) {
-                ASSERT_TRUE(TableHarness::isShown(face->getMingCard()));
-                extras.push_back({name + " face-up card", face->getMingCard()});
-            }
-            for (const std::string& overlap : TableHarness::overlapsBetween(cards, extras))
-                ADD_FAILURE() << overlap;
+    logic.m_BaoXiangEnable = 1;
+    table->showPlayCountBox(10, 0);
+    for (std::size_t count : {std::size_t{3}, std::size_t{17}, std::size_t{28},
+                              static_cast<std::size_t>(regional::MAX_COUNT)}) {
+        std::vector<int> held;
+        for (std::size_t i = 0; i < count; ++i) held.push_back(static_cast<int>((i * 5) % 52));
+        for (std::uint32_t chair : {kRight, kTop, kLeft}) logic.m_PlayerCard[chair] = held;
+        logic.m_Banker = static_cast<std::int16_t>(kTop);
+        logic.m_TanDa = 1;
+        table->showBankerCards(true);
+        regional::tagGameEndInfo end;
+        for (std::uint32_t chair : {kRight, kTop, kLeft}) {
+            std::copy(held.begin(), held.end(), end.cbCardData[chair]);
+            end.cbCardCount[chair] = static_cast<std::uint8_t>(held.size());
         }
+        end.lScore[kOwn] = 2880;
+        for (std::uint32_t faceUp : {kRight, kTop, kLeft}) {
+            SCOPED_TRACE(std::to_string(count) + " cards held, the face-up card at chair " +
+                         std::to_string(faceUp));
+            table->clearOutCards();
+            table->updateCardCounts(true);
+            for (std::uint32_t chair : {kOwn, kRight, kTop, kLeft}) table->showCallValue(chair, 3);
+            table->showMingCard(faceUp, 30);
+            table->onGameEnd(end, false);
+            advance(0.1);
+
+            // Each row runs beside its seat's panel, whose count, call and face-up card stand
+            // towards the middle of the table, and clear of the other panels, the box bar and
+            // the banker's open hand above the top row.
+            std::vector<Placed> others = {{"box bar", table->getBoxButton()},
+                                          {"box counter", table->getBoxCounter()}};
+            ASSERT_TRUE(TableHarness::isShown(table->getBoxButton()));
+            for (const Placed& card : childrenOf({{"open hand", table->getMingCardArea()}}))
+                others.push_back(card);
+            ASSERT_EQ(count + 2, others.size()) << "the banker's open hand is shown";
+            // The nickname's and the coins' boxes run 164 points whatever their text, which
+            // ends well before the rows: only the pictures, marks and counts count here.
+            for (Layer::Seat seat : kSeats) {
+                const KRAVO_FaceLayer* face = table->getFace(seat);
+                for (const Placed& part : panelParts(face, seatName(seat)))
+                    if (TableHarness::isShown(part.node) && part.node != face->getNickname() &&
+                        part.node != face->getCoins())
+                        others.push_back(part);
+            }
+            for (Layer::Seat seat : {Layer::kRightSeat, Layer::kTopSeat, Layer::kLeftSeat}) {
+                const std::string name = seatName(seat);
+                const std::vector<Placed> cards =
+                    childrenOf({{name + " cards", table->getOutCardArea(seat)}});
+                ASSERT_EQ(count, cards.size());
+                const KRAVO_FaceLayer* face = table->getFace(seat);
+                ASSERT_TRUE(TableHarness::isShown(face->getCardBack()));
+                ASSERT_TRUE(TableHarness::isShown(face->getCallBadge()));
+                ASSERT_EQ(seat == Layer::kRightSeat ? faceUp == kRight
+                          : seat == Layer::kTopSeat ? faceUp == kTop
+                                                    : faceUp == kLeft,
+                          TableHarness::isShown(face->getMingCard()));
+                for (const std::string& overlap : TableHarness::overlapsBetween(cards, others))
+                    ADD_FAILURE() << overlap;
+            }
+        }
+        EXPECT_FALSE(writeFrame("regional-end-remaining-" + std::to_string(count)).empty());
     }
-    EXPECT_FALSE(writeFrame("regional-end-remaining").empty());
 }
 
 TEST_F(KRAVO_GameLayerTest, ARisingScoreChangeLeavesEveryNameAndCoinCountReadable) {
