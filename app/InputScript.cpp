@@ -12,12 +12,14 @@
 
 #include "app/AppDelegate.h"
 #include "engine/app/Director.h"
+#include "engine/core/IMEDispatcher.h"
 #include "engine/core/RegularFile.h"
 #include "engine/renderer/text/LabelProtocol.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/TextEntryField.h"
 #include "engine/ui/TextInputHost.h"
 #include "game/Login/linux/Native_natv.h"
 
@@ -172,6 +174,29 @@ bool showsText(const engine::Node* node, const std::string& text) {
     return false;
 }
 
+// What the field being edited still holds, as its backspace sees it: the field's text (its dots,
+// for a password) and composing run, or the text the view's keyboard receiver reports.
+std::string editedContent() {
+    if (const engine::ui::TextEntryField* field = engine::ui::TextResponder::current()) {
+        return field->displayText();
+    }
+    return engine::IMEDispatcher::sharedDispatcher()->getContentText();
+}
+
+// Backspace through the keyboard's entry, as a held key repeats it, until the field being
+// edited holds nothing; false when a backspace takes nothing away before then (a field that
+// does not take it), which would otherwise hold the key down forever.
+bool backspaceUntilEmpty() {
+    std::string left = editedContent();
+    while (!left.empty()) {
+        engine::ui::TextResponder::deleteBackward();
+        std::string now = editedContent();
+        if (now == left) return false;
+        left = std::move(now);
+    }
+    return true;
+}
+
 }  // namespace
 
 // The state of one reading: the files being read (to refuse an include that comes back), and
@@ -321,6 +346,11 @@ bool InputScript::parseInto(Reading& reading, const std::string& text, const std
             words >> key >> extra;
             if (key != "return" || !extra.empty()) return fail("the one key is \"return\"");
             step.kind = InputStep::Kind::KeyReturn;
+        } else if (verb == "clear") {
+            std::string extra;
+            words >> extra;
+            if (!extra.empty()) return fail("clear takes nothing after it");
+            step.kind = InputStep::Kind::Clear;
         } else if (verb == "alert") {
             std::string index, extra;
             words >> index >> extra;
@@ -342,7 +372,8 @@ bool InputScript::parseInto(Reading& reading, const std::string& text, const std
             }
             reading.afterWait = true;
         } else {
-            return fail("unknown step " + verb + " (tap, type, type-env, key, alert or wait)");
+            return fail("unknown step " + verb +
+                        " (tap, type, type-env, key, clear, alert or wait)");
         }
         if (_steps.size() >= kMaxSteps) {
             return fail("more than " + std::to_string(kMaxSteps) + " steps");
@@ -463,6 +494,12 @@ std::string InputScript::perform(const InputStep& step, engine::GLView* view) {
             }
             responder::insertReturn();
             return "";
+        case InputStep::Kind::Clear:
+            // Never what the field held: it may be a password.
+            if (responder::holder() == responder::Holder::NONE) {
+                return "no field is being edited to clear";
+            }
+            return backspaceUntilEmpty() ? "" : "the field being edited does not empty";
         case InputStep::Kind::Alert: {
             Native_natv* native = Native_natv::instanceIfAny();
             const Native_natv::Alert* alert = native != nullptr ? native->alert() : nullptr;

@@ -11,6 +11,11 @@
 //                               is read when the script is loaded and never written anywhere,
 //                               so a password can come from the environment instead of a file
 //     <when> key return         the Return key, in the field being edited
+//     <when> clear              the field being edited emptied as a held backspace empties it:
+//                               backspace after backspace through the keyboard's own entry,
+//                               until nothing is left (a composing run first); an empty field
+//                               stays empty. A script types into a box that may hold a
+//                               remembered value (the sign-in panel's account) after it.
 //     <when> alert <button>     the native alert's button pressed (0 is the first)
 //     <when> wait <frames> <text>
 //                               holds the script until the text (to the end of the line) is on
@@ -35,9 +40,10 @@
 // surface, and (fitsIn) a step that could only run after the run's last frame. At run time a
 // step that cannot act, a wait whose text does not come, or a run that ends before the script
 // does, fails the run with one such line (failure()): a type or a Return with nothing being
-// edited, an alert button with no alert up or past the alert's buttons. A step that did nothing
-// never passes for one that did, so a script that no longer matches the screens fails where it
-// went astray instead of running on blind.
+// edited, a clear with nothing being edited or of a field that keeps its text, an alert button
+// with no alert up or past the alert's buttons. A step that did nothing never passes for one
+// that did, so a script that no longer matches the screens fails where it went astray instead
+// of running on blind.
 //
 // Main thread only.
 
@@ -50,7 +56,7 @@ class GLView;
 }
 
 struct InputStep {
-    enum class Kind { Tap, Type, KeyReturn, Alert, Wait };
+    enum class Kind { Tap, Type, KeyReturn, Clear, Alert, Wait };
     // When the step runs: after `frame` presented frames, or `frame` frames after the step
     // before it when `relative`.
     unsigned long frame = 0;

@@ -4,11 +4,12 @@
 // interruption and its end. The tones are written here with libsndfile.
 //
 //   sound_demo [DIRECTORY]
-// The tones are written into DIRECTORY (which must exist), or else into a directory of its
-// own under $TMPDIR that is removed at the end. Exits 0 when every step behaved, 1 otherwise
-// (each failure printed), 2 for a mistake on the command line.
+// The tones are written into DIRECTORY (made when missing, inside a directory that exists), or
+// else into a directory of its own under $TMPDIR that is removed at the end. Exits 0 when every
+// step behaved, 1 otherwise (each failure printed), 2 for a mistake on the command line.
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -88,6 +89,21 @@ void runFor(double seconds) {
     }
 }
 
+// Makes DIRECTORY when it is missing; false, after one line saying why, when it cannot be made
+// or is no directory (each tone would otherwise fail alike).
+bool makeDirectory(const std::string& dir) {
+    if (::mkdir(dir.c_str(), 0755) == 0) return true;
+    if (errno != EEXIST) {
+        std::fprintf(stderr, "sound_demo: cannot make %s: %s\n", dir.c_str(), std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    std::fprintf(stderr, "sound_demo: cannot make %s: it is there and is no directory\n",
+                 dir.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,23 +123,39 @@ int main(int argc, char** argv) {
             return 1;
         }
         dir = pattern;
+    } else if (!makeDirectory(dir)) {
+        return 1;
     }
     const std::string voice = dir + "/voice.mp3";
     const std::string click = dir + "/click.wav";
     const std::string theme = dir + "/theme.wav";
     const std::string jingle = dir + "/jingle.mp3";
-    check(writeTone(voice, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 1, 22050, 0.4, 300),
-          "MP3 voice written");
-    check(writeTone(click, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 0.05, 1000),
-          "WAV effect written");
-    check(writeTone(theme, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 0.3, 220),
-          "WAV music written");
-    check(writeTone(jingle, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 44100, 0.2, 440),
-          "MP3 music written");
-    if (failures > 0) {
-        // Nothing to play: the reasons are on standard error.
-        if (ownDirectory) std::filesystem::remove_all(dir);
-        return 1;
+    // The tones in turn; the first that cannot be written ends the demo, as the others would
+    // fail alike (a directory that takes no files, a full disk).
+    const struct {
+        const std::string& path;
+        int format;
+        int channels;
+        int rate;
+        double seconds;
+        int hertz;
+        const char* what;
+    } tones[] = {
+        {voice, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 1, 22050, 0.4, 300, "MP3 voice written"},
+        {click, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 0.05, 1000, "WAV effect written"},
+        {theme, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 0.3, 220, "WAV music written"},
+        {jingle, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 44100, 0.2, 440,
+         "MP3 music written"},
+    };
+    for (const auto& tone : tones) {
+        const bool written =
+            writeTone(tone.path, tone.format, tone.channels, tone.rate, tone.seconds, tone.hertz);
+        check(written, tone.what);
+        if (!written) {
+            // Nothing to play: the reason is on standard error.
+            if (ownDirectory) std::filesystem::remove_all(dir);
+            return 1;
+        }
     }
 
     engine::AudioDevice::installFactory(&engine::SystemAudioDevice::create);

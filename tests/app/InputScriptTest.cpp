@@ -1,7 +1,8 @@
 // Input scripts that wait on the game: the order of steps, taps on the design surface and the
 // run's last frame checked before the run, includes, scripts that are no regular files refused
 // without waiting, waits on the screen's texts that hold the steps after them or fail the run
-// naming their line, and steps that cannot act failing the run the same way.
+// naming their line, steps that cannot act failing the run the same way, and a clear that
+// empties a box holding a remembered value through the keyboard's own backspace.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 
 #include "app/InputScript.h"
 #include "engine/app/Director.h"
+#include "engine/core/IMEDispatcher.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -368,6 +370,8 @@ TEST_F(InputScriptStepTest, AStepThatCannotActFailsTheRunNamingItsLine) {
          "no field is being edited to type into"},
         {Before::Alert, "type demo01", "no field is being edited to type into"},
         {Before::Nothing, "key return", "no field is being edited for the Return key"},
+        {Before::Nothing, "clear", "no field is being edited to clear"},
+        {Before::Alert, "clear", "no field is being edited to clear"},
         {Before::Nothing, "alert 0", "no alert is up for button 0"},
         {Before::Field, "alert 0", "no alert is up for button 0"},
         {Before::HiddenAlert, "alert 1", "no alert is up for button 1"},
@@ -430,6 +434,100 @@ TEST_F(InputScriptStepTest, StepsThatActRunToTheEndOfTheScript) {
         const Native_natv* native = Native_natv::instanceIfAny();
         EXPECT_TRUE(native == nullptr || native->alert() == nullptr) << "the alert is closed";
     }
+}
+
+// The view's own keyboard receiver (the GL view holding the slot): what it holds, as the
+// dispatcher reports it, and how many backspaces reached it.
+class ReceiverHoldingText : public engine::IMEDelegate {
+  public:
+    explicit ReceiverHoldingText(std::string text) : _text(std::move(text)) {}
+    bool canAttachWithIME() override { return true; }
+    bool canDetachWithIME() override { return true; }
+    void deleteBackward() override {
+        ++backspaces;
+        if (!_text.empty()) _text.pop_back();
+    }
+    const std::string& getContentText() override { return _text; }
+    int backspaces = 0;
+
+  private:
+    std::string _text;
+};
+
+TEST_F(InputScriptStepTest, AClearEmptiesTheFieldBeingEditedBeforeTheTextTypedAfterIt) {
+    const struct {
+        const char* held;    // the box's remembered text
+        const char* marked;  // an input method's composing run
+        bool secure;
+    } rows[] = {
+        {"demo01", "", false},         {"", "", false},
+        {"玩家一 demo", "wan", false}, {"\xF0\x9F\x82\xA1 k", "", false},
+        {"hunter2", "", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.held);
+        engine::ui::TextEntryField box{nullptr};
+        if (row.secure) box.makeSecure();
+        box.setText(row.held);
+        ASSERT_TRUE(box.beginEditing());
+        if (*row.marked != '\0') box.setMarkedText(row.marked);
+        engine::ui::TextResponder::set(&box);
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(
+            script.parse("1 clear\n+1 type demo01\n+1 clear\n+1 type player01\n", "s.txt", error))
+            << error;
+        present(script, 1, 1);
+        EXPECT_EQ(box.displayText(), "");
+        present(script, 2, 4);
+        EXPECT_EQ(script.failure(4), "");
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(box.getText(), "player01");
+        EXPECT_TRUE(box.isEditing());
+        engine::ui::TextResponder::set(nullptr);
+    }
+}
+
+TEST_F(InputScriptStepTest, AClearReachesTheViewsKeyboardReceiverThroughTheDispatcher) {
+    ReceiverHoldingText receiver("abc");
+    ASSERT_TRUE(receiver.attachWithIME());
+    engine::ui::TextResponder::setGLView(true);
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("1 clear\n", "s.txt", error)) << error;
+    present(script, 1, 1);
+    EXPECT_EQ(script.failure(1), "");
+    EXPECT_EQ(receiver.getContentText(), "");
+    EXPECT_EQ(receiver.backspaces, 3);
+    engine::ui::TextResponder::setGLView(false);
+    receiver.detachWithIME();
+}
+
+TEST_F(InputScriptStepTest, AClearOfAFieldThatKeepsItsTextFailsTheRunInsteadOfHoldingTheKey) {
+    // The field holds the slot but no longer edits: a backspace takes nothing away.
+    engine::ui::TextEntryField box{nullptr};
+    box.setText("hunter2");
+    engine::ui::TextResponder::set(&box);
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("# the box\n2 clear\n+1 type x\n", "s.txt", error)) << error;
+    present(script, 1, 4);
+    EXPECT_TRUE(script.endsRun(4));
+    EXPECT_FALSE(script.finished());
+    EXPECT_EQ(script.failure(4), "s.txt:2: the field being edited does not empty (frame 2)");
+    EXPECT_EQ(box.getText(), "hunter2");
+    engine::ui::TextResponder::set(nullptr);
+}
+
+TEST(InputScript, AClearTakesNothingAfterIt) {
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(script.parse("1 tap 1 1\n2 clear all\n", "s.txt", error));
+    EXPECT_EQ(error, "s.txt:2: clear takes nothing after it");
+    ASSERT_TRUE(script.parse("1 clear   \n+2 clear\n", "s.txt", error)) << error;
+    ASSERT_EQ(script.steps().size(), 2u);
+    EXPECT_EQ(script.steps()[1].kind, InputStep::Kind::Clear);
+    EXPECT_EQ(script.steps()[1].earliest, 3u);
 }
 
 }  // namespace

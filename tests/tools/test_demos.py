@@ -115,12 +115,47 @@ class Failures(unittest.TestCase):
             ("login_demo", ["--out", os.path.join(self.scratch.name, "login.png"),
                             "--editing-out", png]),
             ("scroll_demo", ["--out", png]),
-            ("sound_demo", [self.missing]),
         ]
         for program, arguments in cases:
             with self.subTest(program=program):
                 result = run(program, arguments)
                 self.assertFailsSaying(result, "cannot write " + self.missing, reason)
+
+    def test_the_sound_demo_makes_its_missing_directory_and_writes_its_tones_there(self):
+        result = run("sound_demo", [self.missing])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(sorted(os.listdir(self.missing)),
+                         ["click.wav", "jingle.mp3", "theme.wav", "voice.mp3"])
+        # Run again into the directory it made.
+        result = run("sound_demo", [self.missing])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_the_sound_demo_refuses_a_directory_it_cannot_make_in_one_line(self):
+        taken = os.path.join(self.scratch.name, "taken")
+        with open(taken, "w") as file:
+            file.write("not a directory\n")
+        cases = [
+            (os.path.join(self.missing, "tones"), os.strerror(2)),  # No such file or directory
+            (taken, "it is there and is no directory"),
+        ]
+        for directory, reason in cases:
+            with self.subTest(directory=directory):
+                result = run("sound_demo", [directory])
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertNotIn("Sanitizer", result.stderr)
+                self.assertEqual(stderr_lines(result),
+                                 ["sound_demo: cannot make %s: %s" % (directory, reason)])
+                self.assertFalse(os.path.isdir(directory))
+
+    def test_the_sound_demo_stops_at_the_first_tone_a_directory_does_not_take(self):
+        # /proc takes no new file, not even from root.
+        if not os.path.isdir("/proc/self"):
+            self.skipTest("no /proc here")
+        result = run("sound_demo", ["/proc"])
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        lines = stderr_lines(result)
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertTrue(lines[0].startswith("sound_demo: cannot write /proc/voice.mp3: "), lines)
 
     def test_a_full_disk_shows_when_the_file_closes(self):
         if not os.path.exists("/dev/full"):
