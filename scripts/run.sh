@@ -15,8 +15,14 @@
 # players, prints the game's log and writes its pictures into the run directory's pictures/.
 # With other ddz options and no display, ddz runs headless for 600 frames (or the --frames you
 # give) with the last frame captured into the run directory (or the --capture you give). Where
-# no sound device is found, OpenAL Soft's silent output is used. Everything it started is
-# stopped by its PID when it ends, however it ends.
+# no sound device is found, OpenAL Soft's silent output is used. A headless ddz keeps its
+# configuration, data and caches in the run directory's xdg/, made fresh each run, so that every
+# headless run starts as the first and the player's own (~/.config/ddz) is left alone; a ddz in
+# a window is the player's and keeps theirs. Everything it started is stopped by its PID when it
+# ends, however it ends, and ends with it when the script itself is killed (even with SIGKILL:
+# each program is told the script's PID in DDZ_END_WITH_PARENT). Ended by a signal, or by a ddz
+# that ended on one (status 130 or 143), the run ends with 128 + the signal, 130 for SIGINT and
+# 143 for SIGTERM; a run that does its job, or whose window the player closes, ends with 0.
 #
 #   --servers-only   start the servers (and write the settings) and wait for Ctrl-C; takes no
 #                    ddz options. A ddz of your own plays against them with
@@ -30,13 +36,16 @@
 # --input-script FILE, --table classic|regional, --self-play (or its first name --autoplay),
 # --capture-dir DIR; see the README). A self-played game (--self-play) ends the run itself:
 # headless it is given no frame limit. A mistake in the arguments is one line and exit status 2;
-# a --capture or --capture-dir that cannot be written, or a run directory another run holds,
+# a --capture, --capture-dir or run directory that cannot be written, a --window where there is
+# no display, or a run directory another run holds (the line names the programs holding it),
 # one line and exit status 1.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${DDZ_BUILD_DIR:-$root/build}/release
 run_dir=${DDZ_RUN_DIR:-$root/run}
+# Absolute, as the lock's holders show it and as ddz's XDG directories must be.
+case "$run_dir" in /*) ;; *) run_dir=$PWD/$run_dir ;; esac
 # ddz's own bounds and defaults (app/AppOptions.h), and this script's headless run.
 max_frames=1000000
 ddz_headless_frames=120
@@ -192,6 +201,13 @@ if [ -n "$capture_dir" ]; then
   why=$(directory_refusal "$capture_dir")
   if [ -n "$why" ]; then refused "cannot write into ddz's --capture-dir $capture_dir: $why"; fi
 fi
+why=$(directory_refusal "$run_dir")
+if [ -n "$why" ]; then refused "cannot write into the run directory $run_dir: $why"; fi
+# ddz's window needs a display, even one nobody sees; without one it would fail only once the
+# build is done and the servers run.
+if [ "$surface" = --window ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  refused "ddz's --window needs a display, and there is none (DISPLAY and WAYLAND_DISPLAY are unset)"
+fi
 
 # A display a person sees. xvfb-run's is not one: a window there can be neither seen nor
 # closed, and its run would never end.
@@ -235,6 +251,12 @@ else
   plan="$display_note: ddz runs headless for ${frames:-$run_frames} frames; the last frame goes"
   plan+=" to ${capture:-$run_dir/hall.png}"
 fi
+# A headless ddz (every mode but a window, where a person plays) starts from a configuration of
+# its own, so that an example run twice runs the same and leaves the player's as it was.
+xdg=$run_dir/xdg
+own_config=1
+if [ "$mode" = window ] || [ "$surface" = --window ]; then own_config=0; fi
+if [ "$own_config" -eq 1 ]; then plan+="; ddz starts from a fresh configuration in $xdg, yours is left alone"; fi
 if [ "$servers_only" -eq 1 ]; then plan="the servers run until Ctrl-C"; fi
 
 # The options as ddz will be given them, for its own check (the run's own capture into run/,
@@ -274,10 +296,42 @@ ddz_check() {
 # script and what it starts): a second run there would rewrite the settings file and the
 # servers' log under the running servers.
 lock_file=$run_dir/run.lock
+# The program a process runs: the script's name for a script run by its interpreter.
+program_of() {
+  local words=() name
+  mapfile -d '' -t words <"/proc/$1/cmdline" 2>/dev/null || true
+  [ ${#words[@]} -gt 0 ] || return 0
+  name=${words[0]##*/}
+  case "$name" in
+    bash|sh|dash)
+      if [ ${#words[@]} -gt 1 ] && [[ "${words[1]}" != -* ]]; then name=${words[1]##*/}; fi
+      ;;
+  esac
+  echo "$name"
+}
+# The live processes holding the lock ("PID n program, ..."): those with the lock file open and
+# locked. The script that took it may be gone while what it started holds it on.
+lock_holders() {
+  local canonical entry target pid name listed=" " holders=()
+  canonical=$(realpath -m -- "$lock_file")
+  while IFS=$'\t' read -r entry target; do
+    [ "$target" = "$canonical" ] || continue
+    grep -q '^lock:' "${entry/\/fd\//\/fdinfo\/}" 2>/dev/null || continue
+    pid=${entry#/proc/}
+    pid=${pid%%/*}
+    [[ "$listed" == *" $pid "* ]] && continue
+    listed+="$pid "
+    name=$(program_of "$pid")
+    holders+=("PID $pid${name:+ $name}")
+  done < <(find /proc/[0-9]*/fd -maxdepth 1 -type l -printf '%p\t%l\n' 2>/dev/null | sort -t/ -k3,3n)
+  local joined="" holder
+  for holder in ${holders[@]+"${holders[@]}"}; do joined+="${joined:+, }$holder"; done
+  echo "$joined"
+}
 held_by() {
-  local holder
-  holder=$(head -c 32 "$lock_file" 2>/dev/null | tr -cd '0-9')
-  refused "another run${holder:+ (PID $holder)} holds $run_dir; stop it, or give this run a" \
+  local holders
+  holders=$(lock_holders)
+  refused "another run${holders:+ ($holders)} holds $run_dir; stop it, or give this run a" \
 "directory of its own with DDZ_RUN_DIR"
 }
 
@@ -293,7 +347,6 @@ mkdir -p "$run_dir"
 chmod 700 "$run_dir"
 exec {lock_fd}>>"$lock_file"
 if ! flock -n "$lock_fd"; then held_by; fi
-echo "$$" >"$lock_file"
 
 # Nobody hears a headless run, nor one without a sound device: OpenAL Soft's silent output
 # spares it the search for a device and ALSA's complaints about devices that are not there.
@@ -324,10 +377,13 @@ fi
 cmake --build "$build" -j "$jobs" --target ddz ddz-local-servers ddz-settings
 ddz_check
 
-# What this script started, stopped by PID on every way out.
+# What this script started, stopped by PID on every way out, the last started first (ddz before
+# the servers it plays against).
 pids=()
 stop_started() {
-  for pid in "${pids[@]}"; do
+  local i pid
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    pid=${pids[i]}
     if kill -0 "$pid" 2>/dev/null; then
       kill -TERM "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
@@ -338,6 +394,23 @@ trap stop_started EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# start_program VARIABLE=VALUE... -- COMMAND...: the command in the background, a direct child of
+# this script (bash forks once and the command execs, so the kernel tells it of this script's
+# end), told to end with this script, with the variables in its own environment only; its PID
+# joins the ones stopped at the end. Standard input stays the script's.
+start_program() {
+  local -a assignments=()
+  while [ "$1" != -- ]; do
+    assignments+=("$1")
+    shift
+  done
+  shift
+  local assignment
+  for assignment in ${assignments[@]+"${assignments[@]}"}; do local -x "$assignment"; done
+  DDZ_END_WITH_PARENT=$$ "$@" 0<&0 &
+  pids+=($!)
+}
+
 servers=$build/servers/ddz-local-servers
 if [ -z "$settings" ] && [ -x "$servers" ]; then
   settings=$run_dir/settings.json
@@ -347,10 +420,12 @@ if [ -z "$settings" ] && [ -x "$servers" ]; then
     DDZ_TABLE_PASSWORD=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
     export DDZ_TABLE_PASSWORD
   fi
-  # Line by line, so that the log shows the demo account as soon as it is printed.
-  stdbuf -oL "$servers" --settings-out "$settings" --demo-account "$DDZ_TABLE_ACCOUNT" \
-    --demo-password "$DDZ_TABLE_PASSWORD" >"$run_dir/servers.log" 2>&1 &
-  pids+=($!)
+  # The password goes in the servers' environment, which other users cannot read, never on a
+  # command line, which every user sees. Line by line, so that the log shows the demo account
+  # as soon as it is printed (stdbuf execs the servers).
+  start_program DDZ_DEMO_PASSWORD="$DDZ_TABLE_PASSWORD" -- \
+    stdbuf -oL "$servers" --settings-out "$settings" --demo-account "$DDZ_TABLE_ACCOUNT" \
+    >"$run_dir/servers.log" 2>&1
   for _ in $(seq 100); do
     [ -s "$settings" ] && break
     if ! kill -0 "${pids[0]}" 2>/dev/null; then
@@ -371,7 +446,7 @@ elif [ -z "$settings" ]; then
   if [ "$mode" = headless-game ]; then
     mode=headless-frames
     plan="$display_note: ddz runs headless for $run_frames frames; the last frame goes to"
-    plan+=" $run_dir/hall.png"
+    plan+=" $run_dir/hall.png; ddz starts from a fresh configuration in $xdg, yours is left alone"
   fi
 fi
 
@@ -380,34 +455,66 @@ if [ "$servers_only" -eq 1 ]; then
   echo "run.sh: a ddz of your own plays against them: DDZ_SETTINGS=$settings" \
        "DDZ_TABLE_ACCOUNT=$DDZ_TABLE_ACCOUNT DDZ_TABLE_PASSWORD=<the password above> $ddz --window"
   echo "run.sh: settings in $settings; Ctrl-C stops the servers"
-  wait "${pids[@]}"
-  exit 0
+  status=0
+  wait "${pids[0]}" || status=$?
+  exit "$status"
 fi
 
 if [ -n "$settings" ]; then export DDZ_SETTINGS=$settings; fi
+# A headless ddz's own configuration, data and caches, fresh for each run.
+ddz_variables=()
+if [ "$own_config" -eq 1 ]; then
+  rm -rf "$xdg"
+  mkdir -m 700 -p "$xdg/config" "$xdg/data" "$xdg/cache"
+  ddz_variables=(XDG_CONFIG_HOME="$xdg/config" XDG_DATA_HOME="$xdg/data"
+    XDG_CACHE_HOME="$xdg/cache")
+fi
+# run_ddz ARGS...: ddz with them, waited for; its status. A signal to this script ends the wait
+# at once (its trap stops ddz and the servers); a ddz that ended on a signal says so by its
+# status, 128 + the signal.
+run_ddz() {
+  start_program ${ddz_variables[@]+"${ddz_variables[@]}"} -- "$ddz" "$@"
+  local status=0
+  wait "${pids[-1]}" || status=$?
+  return "$status"
+}
 echo "run.sh: $plan"
 status=0
 case "$mode" in
   as-given)
-    "$ddz" "${ddz_args[@]}" || status=$?
+    run_ddz "${ddz_args[@]}" || status=$?
     ;;
   window)
-    "$ddz" --window "${ddz_args[@]}" || status=$?
+    run_ddz --window "${ddz_args[@]}" || status=$?
     ;;
   headless-self-play)
-    "$ddz" --headless "${ddz_args[@]}" || status=$?
+    run_ddz --headless "${ddz_args[@]}" || status=$?
     ;;
   headless-game)
+    # Only this run's pictures are there to be listed: an earlier run's would pass for its own.
     mkdir -p "$pictures"
-    "$ddz" --headless --table classic --self-play --capture-dir "$pictures" || status=$?
-    if [ "$status" -eq 0 ]; then ls "$pictures"/*.png; fi
+    rm -f -- "$pictures"/*.png
+    run_ddz --headless --table classic --self-play --capture-dir "$pictures" || status=$?
+    if [ "$status" -eq 0 ]; then
+      written=()
+      for picture in "$pictures"/*.png; do
+        if [ -f "$picture" ]; then written+=("$picture"); fi
+      done
+      if [ ${#written[@]} -gt 0 ]; then
+        printf '%s\n' "${written[@]}"
+      else
+        echo "run.sh: ddz wrote no pictures into $pictures"
+      fi
+    fi
     ;;
   headless-frames)
     defaults=()
     if [ -z "$frames" ]; then defaults+=(--frames "$run_frames"); fi
-    if [ -z "$capture" ]; then defaults+=(--capture "$run_dir/hall.png"); fi
-    "$ddz" --headless "${defaults[@]}" "${ddz_args[@]}" ||
-      status=$?
+    if [ -z "$capture" ]; then
+      defaults+=(--capture "$run_dir/hall.png")
+      rm -f -- "$run_dir/hall.png"
+    fi
+    run_ddz --headless "${defaults[@]}" "${ddz_args[@]}" || status=$?
     ;;
 esac
 exit "$status"

@@ -5,8 +5,17 @@
 // (--settings-out), prints its demo account and the rooms it serves, and serves until SIGTERM
 // or SIGINT, then stops every server and exits 0.
 //
+//     [DDZ_DEMO_PASSWORD=TEXT] [DDZ_END_WITH_PARENT=PID]
 //     ddz-local-servers --settings-out FILE [--demo-account NAME] [--demo-password TEXT]
 //                       [--demo-codes] [--seed N] [--computer-delay MS]
+//
+// The demo account's password (demo123 when none is given) comes from the environment's
+// DDZ_DEMO_PASSWORD, which no other local user can read: a program that starts the servers
+// (scripts/run.sh) hands it over there. --demo-password is kept for a person typing a password
+// of their own, but the command line shows it to every local user (ps); giving both is a
+// mistake. With DDZ_END_WITH_PARENT naming the process that started it, the program ends with
+// that process, even one killed with SIGKILL: it stops as on SIGTERM, or, when that process is
+// gone before the servers start, says so in one line and exits 1.
 //
 // Every deal comes from the system's random source unless --seed N asks for a repeatable run
 // (the same decks, first chairs and seats for the same N); --computer-delay how long the
@@ -27,11 +36,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/core/ParentWatch.h"
 #include "servers/AccountBook.h"
 #include "servers/AccountService.h"
 #include "servers/LocalServers.h"
@@ -43,12 +54,16 @@ namespace {
 
 constexpr const char* kProgram = "ddz-local-servers";
 constexpr const char* kUsage =
-    "usage: ddz-local-servers --settings-out FILE [--demo-account NAME] [--demo-password TEXT] "
-    "[--demo-codes] [--seed N] [--computer-delay MS]";
+    "usage: [DDZ_DEMO_PASSWORD=TEXT] ddz-local-servers --settings-out FILE "
+    "[--demo-account NAME] [--demo-password TEXT] [--demo-codes] [--seed N] "
+    "[--computer-delay MS]";
 
 // The demo account's defaults (options change them).
 constexpr const char* kDemoAccount = "demo01";
 constexpr const char* kDemoPassword = "demo123";
+// Where a program that starts the servers puts the demo password: unlike the command line, a
+// process's environment is readable by its own user only.
+constexpr const char* kDemoPasswordVariable = "DDZ_DEMO_PASSWORD";
 constexpr const char* kDemoNickname = "演示玩家";
 constexpr std::int64_t kDemoCoins = 20000;
 // The rooms: their server ids and the bounds of the numeric options.
@@ -82,8 +97,10 @@ std::optional<unsigned long> numberOf(const std::string& text, unsigned long max
     return value;
 }
 
-// 0 when read, 2 after a mistake (reported), 1 for --help (printed).
+// 0 when read, 2 after a mistake (reported), 1 for --help (printed). The demo password comes
+// from the environment's variable or --demo-password, never both.
 int readOptions(int argc, char** argv, Options* options) {
+    bool givenOnCommandLine = false;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--help") {
@@ -109,6 +126,24 @@ int readOptions(int argc, char** argv, Options* options) {
             return 2;
         }
         *target = argv[++i];
+        if (target == &options->demoPassword) givenOnCommandLine = true;
+    }
+    if (const char* fromEnvironment = std::getenv(kDemoPasswordVariable)) {
+        const std::string password = fromEnvironment;
+        // Read once and removed, so that nothing the servers might start takes it along.
+        unsetenv(kDemoPasswordVariable);
+        if (givenOnCommandLine) {
+            std::fprintf(stderr,
+                         "%s: --demo-password and %s both give the demo password: give one\n",
+                         kProgram, kDemoPasswordVariable);
+            return 2;
+        }
+        if (password.empty()) {
+            std::fprintf(stderr, "%s: %s is empty: the demo account needs a password\n", kProgram,
+                         kDemoPasswordVariable);
+            return 2;
+        }
+        options->demoPassword = password;
     }
     if (options->settingsOut.empty()) {
         std::fprintf(stderr, "%s: --settings-out FILE is required\n%s\n", kProgram, kUsage);
@@ -186,6 +221,12 @@ int main(int argc, char** argv) {
     if (!catchStopSignals()) {
         std::fprintf(stderr, "%s: cannot catch SIGTERM and SIGINT: %s\n", kProgram,
                      std::strerror(errno));
+        return 1;
+    }
+    // Asked once the SIGTERM handler is there (the parent's end arrives as SIGTERM), and before
+    // the servers' threads start, as the watch asks of its callers.
+    if (engine::endWithParentIfAsked() == engine::ParentWatch::ParentGone) {
+        std::fprintf(stderr, "%s: the program that started it has ended; not starting\n", kProgram);
         return 1;
     }
 

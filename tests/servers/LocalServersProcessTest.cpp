@@ -1,17 +1,21 @@
 // ddz-local-servers as a person runs it: started as a process, it writes the settings, signs
 // its demo account in over the loopback interface, serves the account interface the settings
-// name (with fixed codes when asked), and ends with status 0 on SIGTERM or SIGINT.
+// name (with fixed codes when asked), and ends with status 0 on SIGTERM or SIGINT; as the run
+// script starts it: the password in its environment, ending with the script that started it.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -36,22 +40,58 @@ using std::chrono::milliseconds;
 constexpr milliseconds kStartLimit{std::chrono::minutes(2)};
 constexpr milliseconds kExitLimit{std::chrono::minutes(2)};
 
-// One run of the program with its standard output and error on a pipe.
+// The variables the program reads from its environment, which a test sets case by case only.
+const std::vector<std::string> kProgramVariables = {"DDZ_DEMO_PASSWORD", "DDZ_END_WITH_PARENT"};
+
+// The test's environment without the program's variables, with `added` (NAME=VALUE entries).
+std::vector<std::string> environmentWith(const std::vector<std::string>& added) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        bool dropped = false;
+        for (const std::string& name : kProgramVariables)
+            dropped = dropped || text.rfind(name + "=", 0) == 0;
+        if (!dropped) entries.push_back(text);
+    }
+    entries.insert(entries.end(), added.begin(), added.end());
+    return entries;
+}
+
+// The NUL-separated words of a process's command line, joined by spaces.
+std::string commandLineOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string words((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (char& c : words)
+        if (c == '\0') c = ' ';
+    return words;
+}
+
+// One run of the program with its standard output and error on a pipe, its environment the
+// test's with `environment` (NAME=VALUE entries) added. A `starter` (a command and its words)
+// runs the program in its stead, given the program and its arguments as its own.
 class LocalServersProcess {
   public:
-    explicit LocalServersProcess(const std::vector<std::string>& arguments) {
-        std::vector<std::string> words = {DDZ_LOCAL_SERVERS};
+    explicit LocalServersProcess(const std::vector<std::string>& arguments,
+                                 const std::vector<std::string>& environment = {},
+                                 const std::vector<std::string>& starter = {}) {
+        std::vector<std::string> words = starter;
+        words.push_back(DDZ_LOCAL_SERVERS);
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
+        std::vector<std::string> entries = environmentWith(environment);
+        std::vector<char*> envp;
+        for (std::string& entry : entries) envp.push_back(entry.data());
+        envp.push_back(nullptr);
         int output[2];
         if (pipe2(output, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, output[1], 1);
         posix_spawn_file_actions_adddup2(&actions, output[1], 2);
-        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
+        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            _pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(output[1]);
         _output = output[0];
@@ -91,17 +131,23 @@ class LocalServersProcess {
     }
 
     int waitForExit() {
+        const int status = waitForChild(_pid);
+        if (status != kStillRunning) _pid = -1;
+        return status == kStillRunning ? -1 : status;
+    }
+
+    // The status of a child of this process (the program's own, or one it adopted), -1 when
+    // it was killed; kStillRunning when it has not ended within the watchdog's time.
+    static constexpr int kStillRunning = -2;
+    static int waitForChild(pid_t child) {
         const auto deadline = std::chrono::steady_clock::now() + kExitLimit;
         while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
-            const pid_t done = waitpid(_pid, &status, WNOHANG);
-            if (done == _pid) {
-                _pid = -1;
+            if (waitpid(child, &status, WNOHANG) == child)
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
             std::this_thread::sleep_for(milliseconds(10));
         }
-        return -1;
+        return kStillRunning;
     }
 
     const std::string& text() const { return _text; }
@@ -156,20 +202,88 @@ TEST(LocalServersProcess, SignsTheDemoAccountInAndStopsCleanlyOnEitherSignal) {
 
 TEST(LocalServersProcess, MistakesEndWithStatusTwoAndWriteNothing) {
     test_support::ScratchDirectory scratch;
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"--settings-out"},
-        {"--settings-out", scratch.path("s.json"), "--port", "1"},
-        {"--settings-out", scratch.path("s.json"), "--demo-account", std::string(40, 'a')},
-        {"--settings-out", scratch.path("s.json"), "--seed", "-3"},
-        {"--settings-out", scratch.path("s.json"), "--computer-delay", "60001"},
+    const std::string out = scratch.path("s.json");
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+        {{}, {}},
+        {{"--settings-out"}, {}},
+        {{"--settings-out", out, "--port", "1"}, {}},
+        {{"--settings-out", out, "--demo-account", std::string(40, 'a')}, {}},
+        {{"--settings-out", out, "--seed", "-3"}, {}},
+        {{"--settings-out", out, "--computer-delay", "60001"}, {}},
+        {{"--settings-out", out, "--demo-password", "typed"}, {"DDZ_DEMO_PASSWORD=handed"}},
+        {{"--settings-out", out}, {"DDZ_DEMO_PASSWORD="}},
     };
-    for (const std::vector<std::string>& arguments : cases) {
-        LocalServersProcess process(arguments);
+    for (const auto& [arguments, environment] : cases) {
+        LocalServersProcess process(arguments, environment);
         ASSERT_TRUE(process.started());
-        EXPECT_EQ(2, process.waitForExit());
+        EXPECT_EQ(2, process.waitForExit()) << process.text();
         EXPECT_FALSE(scratch.exists("s.json"));
     }
+}
+
+// A program that starts the servers and is then killed with SIGKILL (a run script killed) has
+// no chance to stop them: named in their environment, it ends them all the same, in order.
+// The password it handed over there is the demo account's, and on no command line.
+TEST(LocalServersProcess, EndsInOrderWithTheProgramThatStartedItAndServesThePasswordItHanded) {
+    // The servers, orphaned, become this process's child, so that their status can be read.
+    ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1));
+    struct Adopting {
+        ~Adopting() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } adopting;
+    // The starter names itself, starts the servers as its direct child and tells their PID.
+    const std::vector<std::string> starter = {
+        "/bin/sh", "-c", "DDZ_END_WITH_PARENT=$$ \"$@\" & echo \"starter: servers $!\"; wait",
+        "sh"};
+    test_support::ScratchDirectory scratch;
+    const std::string path = scratch.path("settings.json");
+    const std::string password = "handed-" + std::to_string(getpid());
+    LocalServersProcess started({"--settings-out", path}, {"DDZ_DEMO_PASSWORD=" + password},
+                                starter);
+    ASSERT_TRUE(started.started());
+    ASSERT_TRUE(started.waitForLine("ready", kStartLimit)) << started.text();
+    const std::string tells = "starter: servers ";
+    const std::size_t told = started.text().find(tells);
+    ASSERT_NE(std::string::npos, told) << started.text();
+    const pid_t servers = static_cast<pid_t>(std::stol(started.text().substr(told + tells.size())));
+    const std::string commandLine = commandLineOf(servers);
+    EXPECT_NE(std::string::npos, commandLine.find("--settings-out")) << commandLine;
+    EXPECT_EQ(std::string::npos, commandLine.find(password)) << commandLine;
+
+    const std::optional<SystemSettings> settings = readSystemSettingsFile(path);
+    ASSERT_TRUE(settings);
+    servers_test::LoginClient demo(settings->cipher);
+    ASSERT_TRUE(demo.connect(settings->loginPort));
+    ASSERT_TRUE(demo.sendLogon("demo01", password));
+    ASSERT_TRUE(demo.pumpUntilReceived(1, 102));
+    demo.close();
+    servers_test::LoginClient old(settings->cipher);
+    ASSERT_TRUE(old.connect(settings->loginPort));
+    ASSERT_TRUE(old.sendLogon("demo01", "demo123"));
+    ASSERT_TRUE(old.pumpUntilReceived(1, 101));
+    old.close();
+
+    EXPECT_EQ(-1, started.stopWith(SIGKILL));
+    const int status = LocalServersProcess::waitForChild(servers);
+    if (status == LocalServersProcess::kStillRunning) {
+        kill(servers, SIGKILL);
+        waitpid(servers, nullptr, 0);
+    }
+    EXPECT_EQ(0, status) << "the servers did not end with their starter";
+    EXPECT_TRUE(started.waitForLine("stopped", kExitLimit)) << started.text();
+}
+
+// Named by a program that is not its parent (one gone before the servers could ask), the
+// program starts nothing: one line and status 1.
+TEST(LocalServersProcess, AStarterGoneBeforeTheStartEndsItWithStatusOne) {
+    test_support::ScratchDirectory scratch;
+    const std::string gone = std::to_string(getpid() == 2 ? 3 : 2);
+    LocalServersProcess process({"--settings-out", scratch.path("settings.json")},
+                                {"DDZ_END_WITH_PARENT=" + gone});
+    ASSERT_TRUE(process.started());
+    ASSERT_EQ(1, process.waitForExit()) << process.text();
+    EXPECT_TRUE(process.waitForLine("the program that started it has ended", kExitLimit))
+        << process.text();
+    EXPECT_FALSE(scratch.exists("settings.json"));
 }
 
 // A fresh clone has no run/ yet: the one line says which directory to make, before any server
