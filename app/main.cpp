@@ -12,12 +12,13 @@
 // when the options pass the checks); 1 when the program could not run or write the capture (a
 // place a picture cannot go is found at start, before the first frame), a self-played run gave
 // up, the input script did not run to its end (a step that could not act, a wait whose text
-// did not come, or the run's last frame before the script's last step), or the parent named by
-// DDZ_END_WITH_PARENT (the run script that started the program) was gone already at start; 2
-// for a mistake on the command line or in the input script, found before the run starts. A run
-// that SIGINT or SIGTERM ended ends in order and then as killed by that signal (a shell's $?
-// 130 or 143). With an input script the run ends a second (InputScript::kTailFrames) after the
-// script's last step, or at --frames, whichever comes first: --frames is then the watchdog.
+// did not come, or the run's last frame before the script's last step), the window was
+// destroyed by another program, or the parent named by DDZ_END_WITH_PARENT (the run script that
+// started the program) was gone already at start; 2 for a mistake on the command line or in
+// the input script, found before the run starts. A run that SIGINT or SIGTERM ended ends in
+// order and then as killed by that signal (a shell's $? 130 or 143). With an input script the
+// run ends a second (InputScript::kTailFrames) after the script's last step, or at --frames,
+// whichever comes first: --frames is then the watchdog.
 
 #include <unistd.h>
 
@@ -334,7 +335,8 @@ int run(int argc, char** argv) {
     bool signalled = false;
     std::string givenUp;
     while (!loop.isStopRequested() && (limit == 0 || surface.presentedFrames() < limit) &&
-           !tableRun.gameOver() && givenUp.empty() && !script.endsRun(surface.presentedFrames())) {
+           !tableRun.gameOver() && givenUp.empty() && !script.endsRun(surface.presentedFrames()) &&
+           !surface.windowLost()) {
         loop.step();
         picturesWritten = tableRun.writePictures();
         const unsigned long presented = surface.presentedFrames();
@@ -348,11 +350,14 @@ int run(int argc, char** argv) {
     }
     // A signal or the window's close button ended the director.
     const bool endedEarly = loop.isStopRequested();
+    const bool windowLost = surface.windowLost();
+    if (windowLost) std::fprintf(stderr, "ddz: the window was destroyed by another program\n");
     if (!givenUp.empty())
         std::fprintf(stderr, "ddz: --self-play reached no %s game: %s\n", options.table.c_str(),
                      givenUp.c_str());
     const unsigned long drawn = surface.presentedFrames();
-    const std::string scriptFailure = endedEarly ? std::string() : script.failure(drawn);
+    const std::string scriptFailure =
+        endedEarly || windowLost ? std::string() : script.failure(drawn);
     if (!scriptFailure.empty()) std::fprintf(stderr, "ddz: %s\n", scriptFailure.c_str());
 
     bool captured = true;
@@ -375,7 +380,9 @@ int run(int argc, char** argv) {
     std::printf("ddz: %lu frames %s%s%s\n", drawn, windowed ? "in a window" : "headless",
                 captured && !options.capture.empty() ? ", wrote " : "",
                 captured ? options.capture.c_str() : "");
-    return captured && picturesWritten && givenUp.empty() && scriptFailure.empty() ? 0 : 1;
+    return captured && picturesWritten && givenUp.empty() && scriptFailure.empty() && !windowLost
+               ? 0
+               : 1;
 }
 
 }  // namespace
