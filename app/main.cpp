@@ -16,9 +16,11 @@
 // destroyed by another program, or the parent named by DDZ_END_WITH_PARENT (the run script that
 // started the program) was gone already at start; 2 for a mistake on the command line or in
 // the input script, found before the run starts. A run that SIGINT or SIGTERM ended ends in
-// order and then as killed by that signal (a shell's $? 130 or 143). With an input script the
-// run ends a second (InputScript::kTailFrames) after the script's last step, or at --frames,
-// whichever comes first: --frames is then the watchdog.
+// order and then as killed by that signal (a shell's $? 130 or 143). A failure is one line on
+// standard error; a run that did not fail closes with "ddz: N frames headless" (or "in a
+// window", and the capture it wrote) on standard output. With an input script the run ends a
+// second (InputScript::kTailFrames) after the script's last step, or at --frames, whichever
+// comes first: --frames is then the watchdog.
 
 #include <unistd.h>
 
@@ -377,12 +379,13 @@ int run(int argc, char** argv) {
         while (!loop.isStopRequested()) loop.step();
     }
     Native_natv::destroyInstance();
-    std::printf("ddz: %lu frames %s%s%s\n", drawn, windowed ? "in a window" : "headless",
-                captured && !options.capture.empty() ? ", wrote " : "",
-                captured ? options.capture.c_str() : "");
-    return captured && picturesWritten && givenUp.empty() && scriptFailure.empty() && !windowLost
-               ? 0
-               : 1;
+    // A failure has said so in its one line; only a run that did what it was asked closes.
+    if (!captured || !picturesWritten || !givenUp.empty() || !scriptFailure.empty() || windowLost)
+        return 1;
+    std::printf("ddz: %lu %s %s%s%s\n", drawn, drawn == 1 ? "frame" : "frames",
+                windowed ? "in a window" : "headless", options.capture.empty() ? "" : ", wrote ",
+                options.capture.c_str());
+    return 0;
 }
 
 }  // namespace

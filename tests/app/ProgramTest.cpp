@@ -1,9 +1,9 @@
 // The program `ddz` run as a user runs it: headless frames with a capture whose read-back finds
 // the sign-in panel's two boxes, an input script pressing the shop item, SIGTERM and SIGINT
 // ending it in order and then as killed by them, a parent killed with SIGKILL ending it too,
-// the settings file's refusals, mistakes on its command line and in its script, picture
-// places that cannot be written (refused before the first frame), --check-only, and a window that
-// cannot open.
+// the settings file's refusals, the closing line of a run and of a failed one, mistakes on its
+// command line and in its script, picture places that cannot be written (refused before the
+// first frame), --check-only, and a window that cannot open.
 
 #include <gtest/gtest.h>
 
@@ -94,6 +94,25 @@ class ProgramTest : public test_support::EngineTest {
     test_support::ScratchDirectory scratch;
     engine::RefPtr<engine::Image> image;
 };
+
+// A run that did not fail closes with the frames it drew, counted in words.
+TEST_F(ProgramTest, TheClosingLineCountsTheFramesDrawn) {
+    const struct {
+        const char* frames;
+        const char* line;
+    } rows[] = {
+        {"1", "ddz: 1 frame headless\n"},
+        {"2", "ddz: 2 frames headless\n"},
+    };
+    for (const auto& row : rows) {
+        const Finished finished = run(scratch, {"--headless", "--frames", row.frames});
+        EXPECT_EQ(finished.status, 0) << finished.out << finished.err;
+        const std::string line = row.line;
+        ASSERT_GE(finished.out.size(), line.size()) << finished.out;
+        EXPECT_EQ(finished.out.substr(finished.out.size() - line.size()), line) << finished.out;
+        EXPECT_EQ(finished.err, "");
+    }
+}
 
 TEST_F(ProgramTest, AHeadlessRunCapturesTheSignInPanelWithBothBoxes) {
     const std::string png = scratch.path("hall.png");
@@ -353,18 +372,26 @@ TEST_F(ProgramTest, AScriptEndsTheRunASecondAfterItsLastStepOrFailsItWhenAWaitRu
     finished = run(scratch, {"--headless", "--frames", "100000", "--input-script",
                              scratch.path("late.txt"), "--capture", png});
     EXPECT_EQ(finished.status, 1) << finished.out << finished.err;
-    EXPECT_NE(finished.err.find("late.txt:2: \"购买成功！\" was not shown within 30 frames"),
-              std::string::npos)
+    // The failure is the run's one closing line.
+    EXPECT_EQ(finished.err.rfind("ddz: " + scratch.path("late.txt") +
+                                     ":2: \"购买成功！\" was not shown within 30 frames",
+                                 0),
+              0u)
         << finished.err;
-    EXPECT_NE(finished.out.find("ddz: 40 frames headless"), std::string::npos) << finished.out;
+    EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
+    EXPECT_EQ(finished.out.find("frames headless"), std::string::npos) << finished.out;
 
     // The watchdog's frames end before the script does.
     finished =
         run(scratch, {"--headless", "--frames", "25", "--input-script", scratch.path("late.txt")});
     EXPECT_EQ(finished.status, 1) << finished.out << finished.err;
-    EXPECT_NE(finished.err.find("late.txt:2: the run ended at frame 25 while waiting for"),
-              std::string::npos)
+    EXPECT_EQ(finished.err.rfind("ddz: " + scratch.path("late.txt") +
+                                     ":2: the run ended at frame 25 while waiting for",
+                                 0),
+              0u)
         << finished.err;
+    EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
+    EXPECT_EQ(finished.out.find("frames headless"), std::string::npos) << finished.out;
 }
 
 TEST_F(ProgramTest, AScriptOutOfOrderOrPastTheLastFrameIsRefusedBeforeTheRun) {

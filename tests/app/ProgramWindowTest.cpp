@@ -122,6 +122,7 @@ TEST_F(ProgramWindowTest, AWindowDestroyedByAnotherProgramEndsTheRunInOrderWithO
     // Xlib's default error handler would have said so, and ended the process itself.
     for (const char* error : {"X Error", "BadWindow", "BadDrawable"})
         EXPECT_EQ((finished.out + finished.err).find(error), std::string::npos) << error;
+    EXPECT_EQ(finished.out.find("frames in a window"), std::string::npos) << finished.out;
     // The orderly end: the settings flushed, the cookie file written.
     EXPECT_NE(scratch.read("config/ddz/defaults.xml").find("bgSoundVolume"), std::string::npos);
     EXPECT_TRUE(scratch.exists("data/ddz/cookieFile.txt"));
