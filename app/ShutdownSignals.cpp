@@ -1,10 +1,11 @@
 #include "app/ShutdownSignals.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
+#include <cstdio>
 #include <memory>
 
 #include "engine/app/Director.h"
@@ -16,10 +17,13 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 std::shared_ptr<engine::DisplayLink> g_watch;
+// The first signal taken from the pipe; main thread only.
+int g_received = 0;
 
-void onSignal(int /*number*/) {
+void onSignal(int number) {
     const int saved = errno;
-    const char byte = 1;
+    // The signal's number is small enough for one byte (SIGINT 2, SIGTERM 15).
+    const auto byte = static_cast<char>(number);
     // A full pipe already holds a request; the write may fail without harm.
     if (write(g_pipe[1], &byte, 1) < 0) {
     }
@@ -45,21 +49,45 @@ bool ShutdownSignals::install() {
     return true;
 }
 
-bool ShutdownSignals::takeRequest() {
-    if (g_pipe[0] < 0) return false;
-    bool requested = false;
+int ShutdownSignals::takeRequest() {
+    if (g_pipe[0] < 0) return 0;
+    int signal = 0;
     char buffer[64];
-    while (read(g_pipe[0], buffer, sizeof buffer) > 0) requested = true;
-    return requested;
+    ssize_t got = 0;
+    while ((got = read(g_pipe[0], buffer, sizeof buffer)) > 0) {
+        if (signal == 0) signal = buffer[0];
+    }
+    if (g_received == 0) g_received = signal;
+    return signal;
 }
 
 void ShutdownSignals::watchOnMainRunLoop() {
     if (g_watch) return;
     g_watch = engine::DisplayLink::create([] {
-        if (!takeRequest()) return;
+        if (takeRequest() == 0) return;
         engine::log("ddz: ending on a signal");
         engine::Director::getInstance()->end();
         g_watch->invalidate();
     });
     g_watch->addToRunLoop(engine::RunLoop::getMain());
+}
+
+int ShutdownSignals::received() {
+    takeRequest();
+    return g_received;
+}
+
+void ShutdownSignals::endAsSignalled(int signal) {
+    // What the program wrote must not die with it in a buffer.
+    std::fflush(nullptr);
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit(128 + signal);
 }

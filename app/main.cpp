@@ -7,14 +7,19 @@
 // end the program in order (the settings flushed, the cookie file written). See AppOptions.h
 // for the command line.
 //
-// Exit status: 0 when the run ended as asked (its frames drawn, or ended by a signal or the
-// window) and the capture, when asked for, was written (with --check-only: when the options
-// pass the checks); 1 when the program could not run or write the capture (a place a picture
-// cannot go is found at start, before the first frame), a self-played run gave up, or the
-// input script did not run to its end (a step that could not act, a wait whose text did not
-// come, or the run's last frame before the script's last step); 2 for a mistake on the command
-// line or in the input script, found before the run starts. With an input script the run ends
-// a second (InputScript::kTailFrames) after the script's last step, or at --frames, whichever
+// Exit status: 0 when the run ended as asked (its frames drawn, a self-played game over, or
+// the window's close button) and the capture, when asked for, was written (with --check-only:
+// when the options pass the checks); 1 when the program could not run or write the capture (a
+// place a picture cannot go is found at start, before the first frame), a self-played run gave
+// up, the input script did not run to its end (a step that could not act, a wait whose text
+// did not come, or the run's last frame before the script's last step), the window was
+// destroyed by another program, or the parent named by DDZ_END_WITH_PARENT (the run script that
+// started the program) was gone already at start; 2 for a mistake on the command line or in
+// the input script, found before the run starts. A run that SIGINT or SIGTERM ended ends in
+// order and then as killed by that signal (a shell's $? 130 or 143). A failure is one line on
+// standard error; a run that did not fail closes with "ddz: N frames headless" (or "in a
+// window", and the capture it wrote) on standard output. With an input script the run ends a
+// second (InputScript::kTailFrames) after the script's last step, or at --frames, whichever
 // comes first: --frames is then the watchdog.
 
 #include <unistd.h>
@@ -41,6 +46,7 @@
 #include "engine/app/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/core/ParentWatch.h"
 #include "engine/core/RefPtr.h"
 #include "engine/log/Log.h"
 #include "engine/platform/linux/ApplicationState.h"
@@ -247,12 +253,21 @@ class TableRun {
     bool _written = true;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The run, from the command line to the orderly end; the exit status (see the top of the file).
+int run(int argc, char** argv) {
     const AppOptionsResult parsed = parseAppOptions(argc, argv);
     if (!parsed.run) return parsed.exitStatus;
     const AppOptions& options = parsed.options;
+
+    // From here on SIGINT and SIGTERM wait for the orderly end; the parent's end sends SIGTERM
+    // too (asked for once its handler is there), so a run script killed with SIGKILL leaves no
+    // program behind.
+    ShutdownSignals::install();
+    if (engine::endWithParentIfAsked() == engine::ParentWatch::ParentGone) {
+        std::fprintf(stderr, "ddz: the process named by %s is gone already; not starting\n",
+                     engine::kEndWithParentVariable);
+        return 1;
+    }
 
     const engine::EAGLView::SurfaceKind kind = surfaceKind(options.surface);
     const bool windowed = kind == engine::EAGLView::SurfaceKind::Window;
@@ -285,8 +300,9 @@ int main(int argc, char** argv) {
     if (!options.table.empty()) {
         tableRooms = signInForTableRooms(settings, options.table);
         if (!tableRooms) return 1;
+        // A signal during the sign-in ends the run before the engine starts: nothing to undo.
+        if (ShutdownSignals::received() != 0) return 1;
     }
-    ShutdownSignals::install();
     engine::Application::setVersion(LoginLayer::kVersion);
     engine::RunLoop& loop = engine::RunLoop::getMain();
     loop.setTimeMode(windowed ? engine::RunLoop::TimeMode::Real
@@ -321,7 +337,8 @@ int main(int argc, char** argv) {
     bool signalled = false;
     std::string givenUp;
     while (!loop.isStopRequested() && (limit == 0 || surface.presentedFrames() < limit) &&
-           !tableRun.gameOver() && givenUp.empty() && !script.endsRun(surface.presentedFrames())) {
+           !tableRun.gameOver() && givenUp.empty() && !script.endsRun(surface.presentedFrames()) &&
+           !surface.windowLost()) {
         loop.step();
         picturesWritten = tableRun.writePictures();
         const unsigned long presented = surface.presentedFrames();
@@ -333,12 +350,16 @@ int main(int argc, char** argv) {
         script.runDue(presented, view.get());
         if (!loop.isStopRequested()) givenUp = tableRun.givingUp(presented);
     }
+    // A signal or the window's close button ended the director.
     const bool endedEarly = loop.isStopRequested();
+    const bool windowLost = surface.windowLost();
+    if (windowLost) std::fprintf(stderr, "ddz: the window was destroyed by another program\n");
     if (!givenUp.empty())
         std::fprintf(stderr, "ddz: --self-play reached no %s game: %s\n", options.table.c_str(),
                      givenUp.c_str());
     const unsigned long drawn = surface.presentedFrames();
-    const std::string scriptFailure = endedEarly ? std::string() : script.failure(drawn);
+    const std::string scriptFailure =
+        endedEarly || windowLost ? std::string() : script.failure(drawn);
     if (!scriptFailure.empty()) std::fprintf(stderr, "ddz: %s\n", scriptFailure.c_str());
 
     bool captured = true;
@@ -358,8 +379,21 @@ int main(int argc, char** argv) {
         while (!loop.isStopRequested()) loop.step();
     }
     Native_natv::destroyInstance();
-    std::printf("ddz: %lu frames %s%s%s\n", drawn, windowed ? "in a window" : "headless",
-                captured && !options.capture.empty() ? ", wrote " : "",
-                captured ? options.capture.c_str() : "");
-    return captured && picturesWritten && givenUp.empty() && scriptFailure.empty() ? 0 : 1;
+    // A failure has said so in its one line; only a run that did what it was asked closes.
+    if (!captured || !picturesWritten || !givenUp.empty() || !scriptFailure.empty() || windowLost)
+        return 1;
+    std::printf("ddz: %lu %s %s%s%s\n", drawn, drawn == 1 ? "frame" : "frames",
+                windowed ? "in a window" : "headless", options.capture.empty() ? "" : ", wrote ",
+                options.capture.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = run(argc, argv);
+    // Everything the run made has ended in order by now. A run a signal ended then ends as
+    // killed by it, as a program in a shell does, so that whoever started it knows.
+    if (const int signal = ShutdownSignals::received()) ShutdownSignals::endAsSignalled(signal);
+    return status;
 }

@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+
 extern char** environ;
 
 namespace program_test {
@@ -21,7 +24,8 @@ std::string nameOf(const std::string& variable) {
 }  // namespace
 
 Child start(const test_support::ScratchDirectory& scratch, const std::vector<std::string>& args,
-            const std::string& settingsFile, const std::vector<std::string>& added) {
+            const std::string& settingsFile, const std::vector<std::string>& added,
+            const std::vector<std::string>& launcher) {
     std::vector<std::string> given = {
         "XDG_DATA_HOME=" + scratch.path("data"), "XDG_CONFIG_HOME=" + scratch.path("config"),
         "XDG_CACHE_HOME=" + scratch.path("cache"), "DDZ_WINDOW=0", "ALSOFT_DRIVERS=null",
@@ -44,7 +48,8 @@ Child start(const test_support::ScratchDirectory& scratch, const std::vector<std
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> owned = {DDZ_PROGRAM};
+    std::vector<std::string> owned = launcher;
+    owned.push_back(DDZ_PROGRAM);
     owned.insert(owned.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : owned) argv.push_back(arg.data());
@@ -79,13 +84,30 @@ bool readUntil(const Child& child, const std::string& text, std::string& out) {
     return out.find(text) != std::string::npos;
 }
 
-Finished finish(Child child) {
+Finished finish(Child child, std::chrono::milliseconds watchdog) {
     Finished finished;
+    using Clock = std::chrono::steady_clock;
+    const bool watched = watchdog != std::chrono::milliseconds::max();
+    const Clock::time_point deadline = watched ? Clock::now() + watchdog : Clock::time_point::max();
     // Both pipes at once: a child that fills one while the other is read would stall.
     pollfd streams[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
     std::string* texts[2] = {&finished.out, &finished.err};
     int open = 2;
-    while (open > 0 && poll(streams, 2, -1) >= 0) {
+    while (open > 0) {
+        int timeout = -1;
+        if (watched && !finished.watchdogRanOut) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+        }
+        const int ready = poll(streams, 2, timeout);
+        if (ready < 0) break;
+        if (ready == 0) {
+            // Its pipes close as it dies.
+            finished.watchdogRanOut = true;
+            if (child.pid > 0) kill(child.pid, SIGKILL);
+            continue;
+        }
         for (int i = 0; i < 2; ++i) {
             if (streams[i].fd < 0 || streams[i].revents == 0) continue;
             char buffer[4096];
@@ -102,7 +124,10 @@ Finished finish(Child child) {
     int status = 0;
     if (child.pid > 0 && waitpid(child.pid, &status, 0) == child.pid) {
         if (WIFEXITED(status)) finished.status = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) finished.signal = WTERMSIG(status);
+        if (WIFSIGNALED(status)) {
+            finished.signal = WTERMSIG(status);
+            finished.status = 128 + finished.signal;
+        }
     }
     return finished;
 }

@@ -1,15 +1,21 @@
 // The program `ddz` run as a user runs it: headless frames with a capture whose read-back finds
-// the sign-in panel's two boxes, an input script pressing the shop item, SIGTERM ending it in
-// order, the settings file's refusals, mistakes on its command line and in its script, picture
-// places that cannot be written (refused before the first frame), --check-only, and a window that
-// cannot open.
+// the sign-in panel's two boxes, an input script pressing the shop item, SIGTERM and SIGINT
+// ending it in order and then as killed by them, a parent killed with SIGKILL ending it too,
+// the settings file's refusals, the closing line of a run and of a failed one, mistakes on its
+// command line and in its script, picture places that cannot be written (refused before the
+// first frame), --check-only, and a window that cannot open.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +28,7 @@
 #include "tests/app/ProgramChild.h"
 #include "tests/support/EngineContext.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/StateWait.h"
 
 namespace {
 
@@ -88,6 +95,25 @@ class ProgramTest : public test_support::EngineTest {
     engine::RefPtr<engine::Image> image;
 };
 
+// A run that did not fail closes with the frames it drew, counted in words.
+TEST_F(ProgramTest, TheClosingLineCountsTheFramesDrawn) {
+    const struct {
+        const char* frames;
+        const char* line;
+    } rows[] = {
+        {"1", "ddz: 1 frame headless\n"},
+        {"2", "ddz: 2 frames headless\n"},
+    };
+    for (const auto& row : rows) {
+        const Finished finished = run(scratch, {"--headless", "--frames", row.frames});
+        EXPECT_EQ(finished.status, 0) << finished.out << finished.err;
+        const std::string line = row.line;
+        ASSERT_GE(finished.out.size(), line.size()) << finished.out;
+        EXPECT_EQ(finished.out.substr(finished.out.size() - line.size()), line) << finished.out;
+        EXPECT_EQ(finished.err, "");
+    }
+}
+
 TEST_F(ProgramTest, AHeadlessRunCapturesTheSignInPanelWithBothBoxes) {
     const std::string png = scratch.path("hall.png");
     const Finished finished = run(scratch, {"--headless", "--frames", "120", "--capture", png});
@@ -120,19 +146,67 @@ TEST_F(ProgramTest, AScriptPressingTheShopItemBeforeSignInShowsPleaseSignIn) {
     EXPECT_LT(middle[1], 90);
 }
 
-TEST_F(ProgramTest, SigtermEndsTheProgramInOrderWithTheSettingsFlushed) {
-    Child child = start(scratch, {"--headless", "--frames", "1000000", "--signal-first-frame"});
-    ASSERT_GT(child.pid, 0);
+// A signal ends the run in order (the settings flushed, the cookie file written) and then the
+// program as the signal would have: the shell that started it sees 130 or 143 and runs its own
+// trap, as it does for any program that Ctrl-C or SIGTERM ended.
+TEST_F(ProgramTest, ASignalEndsTheProgramInOrderAndThenAsKilledByIt) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const test_support::ScratchDirectory own;
+        Child child = start(own, {"--headless", "--frames", "1000000", "--signal-first-frame"});
+        ASSERT_GT(child.pid, 0);
+        std::string out;
+        ASSERT_TRUE(program_test::readUntil(child, "first-frame\n", out)) << out;
+        ASSERT_EQ(kill(child.pid, signal), 0);
+        const Finished finished = finish(child);
+        EXPECT_EQ(finished.signal, signal) << finished.out << finished.err;
+        EXPECT_EQ(finished.status, 128 + signal);
+        EXPECT_NE(finished.out.find("ddz: ending on a signal"), std::string::npos) << finished.out;
+        EXPECT_EQ(finished.err, "");
+        const std::string settings = own.read("config/ddz/defaults.xml");
+        EXPECT_NE(settings.find("bgSoundVolume"), std::string::npos) << settings;
+        EXPECT_NE(settings.find("effectSoundVolume"), std::string::npos) << settings;
+        EXPECT_TRUE(own.exists("data/ddz/cookieFile.txt"));
+    }
+}
+
+// A run script names itself in DDZ_END_WITH_PARENT: killed with SIGKILL, it has no chance to
+// stop ddz, which hears of it from the kernel as SIGTERM and ends as for any SIGTERM. The test
+// takes in the orphan (a child subreaper) to wait for it.
+TEST_F(ProgramTest, AParentKilledWithSigkillEndsTheProgramInOrder) {
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const std::vector<std::string> parent = {
+        "/bin/sh", "-c", "DDZ_END_WITH_PARENT=$$ \"$0\" \"$@\" & echo \"ddz-pid $!\"; wait"};
+    Child script = start(scratch, {"--headless", "--frames", "1000000", "--signal-first-frame"}, "",
+                         {}, parent);
+    ASSERT_GT(script.pid, 0);
     std::string out;
-    ASSERT_TRUE(program_test::readUntil(child, "first-frame\n", out)) << out;
-    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
-    const Finished finished = finish(child);
-    EXPECT_EQ(finished.status, 0) << finished.out << finished.err;
-    EXPECT_NE(finished.out.find("ending on a signal"), std::string::npos) << finished.out;
-    const std::string settings = scratch.read("config/ddz/defaults.xml");
-    EXPECT_NE(settings.find("bgSoundVolume"), std::string::npos) << settings;
-    EXPECT_NE(settings.find("effectSoundVolume"), std::string::npos) << settings;
+    const bool ran = program_test::readUntil(script, "first-frame\n", out);
+    kill(script.pid, SIGKILL);
+    int status = 0;
+    waitpid(script.pid, &status, 0);
+    Child program = script;
+    const size_t named = out.find("ddz-pid ");
+    program.pid = named == std::string::npos ? -1 : std::atoi(out.c_str() + named + 8);
+    // Without the watch it would run on: the watchdog ends it.
+    const Finished finished = finish(program, test_support::kWatchdog);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_TRUE(ran) << out << finished.out << finished.err;
+    ASSERT_GT(program.pid, 0) << out;
+    EXPECT_FALSE(finished.watchdogRanOut) << "ddz ran on after its parent was killed";
+    EXPECT_EQ(finished.signal, SIGTERM) << out << finished.out << finished.err;
+    EXPECT_NE((out + finished.out).find("ddz: ending on a signal"), std::string::npos);
+    EXPECT_NE(scratch.read("config/ddz/defaults.xml").find("bgSoundVolume"), std::string::npos);
     EXPECT_TRUE(scratch.exists("data/ddz/cookieFile.txt"));
+
+    // A parent gone before ddz could ask to hear of its end (here the script killed above):
+    // ddz does not start.
+    const Finished orphan = run(scratch, {"--headless", "--frames", "2"}, "",
+                                {"DDZ_END_WITH_PARENT=" + std::to_string(script.pid)});
+    EXPECT_EQ(orphan.status, 1) << orphan.out << orphan.err;
+    EXPECT_EQ(orphan.err,
+              "ddz: the process named by DDZ_END_WITH_PARENT is gone already; not starting\n");
+    EXPECT_EQ(orphan.out.find("frames headless"), std::string::npos) << orphan.out;
 }
 
 TEST_F(ProgramTest, ReadsTheSettingsFileAtStartAndRunsWithoutSignInWhenItIsRefused) {
@@ -298,18 +372,26 @@ TEST_F(ProgramTest, AScriptEndsTheRunASecondAfterItsLastStepOrFailsItWhenAWaitRu
     finished = run(scratch, {"--headless", "--frames", "100000", "--input-script",
                              scratch.path("late.txt"), "--capture", png});
     EXPECT_EQ(finished.status, 1) << finished.out << finished.err;
-    EXPECT_NE(finished.err.find("late.txt:2: \"购买成功！\" was not shown within 30 frames"),
-              std::string::npos)
+    // The failure is the run's one closing line.
+    EXPECT_EQ(finished.err.rfind("ddz: " + scratch.path("late.txt") +
+                                     ":2: \"购买成功！\" was not shown within 30 frames",
+                                 0),
+              0u)
         << finished.err;
-    EXPECT_NE(finished.out.find("ddz: 40 frames headless"), std::string::npos) << finished.out;
+    EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
+    EXPECT_EQ(finished.out.find("frames headless"), std::string::npos) << finished.out;
 
     // The watchdog's frames end before the script does.
     finished =
         run(scratch, {"--headless", "--frames", "25", "--input-script", scratch.path("late.txt")});
     EXPECT_EQ(finished.status, 1) << finished.out << finished.err;
-    EXPECT_NE(finished.err.find("late.txt:2: the run ended at frame 25 while waiting for"),
-              std::string::npos)
+    EXPECT_EQ(finished.err.rfind("ddz: " + scratch.path("late.txt") +
+                                     ":2: the run ended at frame 25 while waiting for",
+                                 0),
+              0u)
         << finished.err;
+    EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
+    EXPECT_EQ(finished.out.find("frames headless"), std::string::npos) << finished.out;
 }
 
 TEST_F(ProgramTest, AScriptOutOfOrderOrPastTheLastFrameIsRefusedBeforeTheRun) {

@@ -126,8 +126,9 @@ TEST_F(TableRunTest, ASignalMidGameEndsTheRunInOrder) {
         if (dealt) kill(child.pid, row.signal);
         const Finished finished = program_test::finish(child);
         ASSERT_TRUE(dealt) << out << finished.out << finished.err;
-        EXPECT_EQ(finished.signal, 0) << finished.err;
-        EXPECT_EQ(finished.status, 0) << out << finished.out << finished.err;
+        // Then it ends as killed by the signal, so that the script that ran it knows.
+        EXPECT_EQ(finished.signal, row.signal) << out << finished.out << finished.err;
+        EXPECT_EQ(finished.status, 128 + row.signal);
         EXPECT_NE((out + finished.out).find("ddz: ending on a signal"), std::string::npos);
     }
 }

@@ -20,6 +20,7 @@
 #include "engine/platform/linux/EscapedText.h"
 #include "engine/platform/linux/MallocTuning.h"
 #include "engine/platform/linux/TextInputLinux.h"
+#include "engine/platform/linux/X11WindowWatch.h"
 #include "engine/scene/GLView.h"
 
 namespace engine {
@@ -136,7 +137,9 @@ EAGLView::EAGLView(const Options& options) : _options(options) {}
 
 EAGLView::~EAGLView() = default;
 
-void EAGLView::DestroyWindow::operator()(GLFWwindow* window) const { glfwDestroyWindow(window); }
+void EAGLView::DestroyWindow::operator()(GLFWwindow* window) const {
+    X11WindowWatch::destroy(window);
+}
 
 bool EAGLView::openWindow() {
     if (!startGlfw()) {
@@ -160,6 +163,7 @@ bool EAGLView::openWindow() {
                    getHeight());
         return false;
     }
+    X11WindowWatch::watch(_window.get());
     glfwSetWindowUserPointer(_window.get(), this);
     glfwSetMouseButtonCallback(_window.get(), &EAGLView::onMouseButton);
     glfwSetCursorPosCallback(_window.get(), &EAGLView::onCursorPos);
@@ -198,7 +202,7 @@ void EAGLView::setContentScaleFactor(float scale) {
 
 bool EAGLView::layoutSubviews() {
     _layoutPending = false;
-    if (_window) {
+    if (_window && !_windowLost) {
         glfwSetWindowSize(_window.get(), getWidth(), getHeight());
     }
     makeCurrent();
@@ -208,7 +212,7 @@ bool EAGLView::layoutSubviews() {
         log("EAGLView: the %d x %d frame buffer is incomplete; keeping scale %g", getWidth(),
             getHeight(), static_cast<double>(_laidOutScale));
         _options.contentScale = _laidOutScale;
-        if (_window) {
+        if (_window && !_windowLost) {
             glfwSetWindowSize(_window.get(), getWidth(), getHeight());
         }
         _renderer->resizeTo(getWidth(), getHeight());
@@ -238,7 +242,8 @@ void EAGLView::swapBuffers() {
         const GLenum depth[] = {GL_DEPTH_ATTACHMENT};
         gles::discardFramebufferEXT(GL_FRAMEBUFFER, 1, depth);
     }
-    if (_window) {
+    if (_window && !_windowLost) _windowLost = X11WindowWatch::isGone(_window.get());
+    if (_window && !_windowLost) {
         presentToWindow();
         gles::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
     } else {
@@ -282,11 +287,12 @@ void EAGLView::presentToWindow() {
 void EAGLView::pollEvents() {
     if (_window) {
         glfwPollEvents();
+        _windowLost = _windowLost || X11WindowWatch::isGone(_window.get());
     }
 }
 
 void EAGLView::hideWindow() {
-    if (_window) {
+    if (_window && !_windowLost) {
         glfwHideWindow(_window.get());
     }
 }

@@ -8,7 +8,10 @@
 // blit before the window's buffers swap, so both kinds draw the same way and a frame can be
 // read back from either. In a window the mouse is one finger: press, drag and release arrive
 // at the GL view as one touch's began, moved and ended; the window's close button posts
-// ApplicationState::kCloseRequested and marks the view as asked to close.
+// ApplicationState::kCloseRequested and marks the view as asked to close. A window another
+// program destroys marks the view's window as lost (see X11WindowWatch): the view goes on
+// drawing into its frame buffer object, presents nothing and leaves the window alone; it is
+// for the program to end.
 //
 // The surface is the screen in points times the content scale, in pixels; the window has
 // exactly that many pixels, so a cursor position is a pixel of the drawable.
@@ -92,7 +95,10 @@ class EAGLView {
     void pollEvents();
     // Whether the window's close button was pressed.
     bool closeRequested() const { return _closeRequested; }
-    // Hides the window (the context lives on until the view goes).
+    // Whether the window was destroyed from outside the program, as seen by the last poll of
+    // its events (or a failed request on it). Never for a headless view.
+    bool windowLost() const { return _windowLost; }
+    // Hides the window (the context lives on until the view goes); nothing for a lost one.
     void hideWindow();
 
     // The GL view touches go to; not owned. Null sends them nowhere.
@@ -151,6 +157,7 @@ class EAGLView {
     // that ends an edit (and so drops the view) stays on the control it went down on.
     int _touchLift = 0;
     bool _closeRequested = false;
+    bool _windowLost = false;
     unsigned long _presentedFrames = 0;
     bool _layoutPending = false;
     float _laidOutScale = 1.0f;  // the scale of the surface as last sized

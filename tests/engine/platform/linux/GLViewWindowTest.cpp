@@ -310,6 +310,27 @@ TEST_F(GLViewWindowTest, PresentingKeepsTheFrameButForgetsTheWindowsBackBuffer) 
     gles::bindFramebuffer(GL_FRAMEBUFFER, surface.renderer().defaultFrameBuffer());
 }
 
+// Another program destroys the window (XDestroyWindow, as `xdotool windowclose` does): the
+// next poll sees it lost, the view presents no more, and hiding and destroying it later make no
+// X error (Xlib's default handler would end the test process with BadWindow).
+TEST_F(GLViewWindowTest, AWindowDestroyedByAnotherProgramIsLostAndEndsWithoutAnXError) {
+    EAGLView& surface = *_view->getEAGLView();
+    _view->pollEvents();
+    EXPECT_FALSE(surface.windowLost());
+    XDestroyWindow(_display, _xwindow);
+    XSync(_display, False);
+    EXPECT_TRUE(pollUntil([&] { return surface.windowLost(); }));
+    EXPECT_FALSE(_view->windowShouldClose()) << "no close was asked for";
+    ASSERT_TRUE(surface.makeCurrent());
+    _view->swapBuffers();
+    EXPECT_EQ(surface.presentedFrames(), 1u);
+    surface.hideWindow();
+    // GLFW unmaps and destroys the window with the view: the process must live through it.
+    _view->release();
+    _view = nullptr;
+    XSync(_display, False);
+}
+
 TEST_F(GLViewWindowTest, CloseButtonAsksTheApplicationToEnd) {
     int requests = 0;
     int owner = 0;
