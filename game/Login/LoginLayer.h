@@ -451,6 +451,8 @@ class LoginLayer : public engine::Layer,
     bool onPayOrderReply(const AccountReplyFields& reply);
     // Where a remembered password follows a change of the signed-in account's password.
     void rememberChangedPassword(const std::string& account, const std::string& password);
+    // Where the sign-in panel's password box follows it.
+    void offerChangedPassword(const std::string& account, const std::string& password);
 
     // ---- The pages' steps (LoginLayerPages.cpp) ----------------------------------------------
     // The account actions of the pages and the payment panel (23, 26 to 30, 33, 34); false

@@ -666,6 +666,7 @@ bool LoginLayer::onChangePasswordReply(const AccountReplyFields& reply) {
     if (!user->m_strNewPassword.empty()) {
         user->m_strPassword = user->m_strNewPassword;
         rememberChangedPassword(user->m_strAccount, user->m_strPassword);
+        offerChangedPassword(user->m_strAccount, user->m_strPassword);
     }
     showReplyTip(kPasswordChangedText);
     return true;
@@ -710,4 +711,14 @@ void LoginLayer::rememberChangedPassword(const std::string& account, const std::
     if (account.empty() || !defaults->getBoolForKey(kRememberPasswordKey, true)) return;
     if (defaults->getStringForKey(kUsernameKey, "") != account) return;
     CredentialStore::shared()->set(account, password);
+}
+
+void LoginLayer::offerChangedPassword(const std::string& account, const std::string& password) {
+    // The sign-in panel comes back on signing out with what it held: a password of this account
+    // there is the old one now, and signing in with it would be refused. An empty box stays
+    // empty (nothing was offered), and boxes of another account are not this change's business.
+    if (!_loginAccountBox || !_loginPasswordBox || account.empty()) return;
+    if (_loginAccountBox->getText() != account) return;
+    if (*_loginPasswordBox->getText() == '\0') return;
+    _loginPasswordBox->setText(password.c_str());
 }

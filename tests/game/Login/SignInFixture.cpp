@@ -136,6 +136,12 @@ void SignInTest::pressSignIn(const std::string& account, const std::string& pass
     tap(kSignInButtonX, kSignInButtonY);
 }
 
+void SignInTest::signInAsShown() {
+    ASSERT_NE(hall, nullptr);
+    tap(kSignInButtonX, kSignInButtonY);
+    settleConnect();
+}
+
 void SignInTest::signIn(const std::string& account, const std::string& password) {
     pressSignIn(account, password);
     settleConnect();

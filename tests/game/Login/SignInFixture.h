@@ -84,6 +84,9 @@ class SignInTest : public test_support::TableHarness {
     // Types into the sign-in boxes and presses the sign-in button (a tap).
     void pressSignIn(const std::string& account = kAccount,
                      const std::string& password = kPassword);
+    // Presses the sign-in button with what the boxes hold, and the hall has tried its login
+    // server afterwards.
+    void signInAsShown();
     // pressSignIn, and the hall has tried its login server afterwards.
     void signIn(const std::string& account = kAccount, const std::string& password = kPassword);
     // Accepts the hall's connection and reads its logon; false after `wait` without one. The

@@ -1,21 +1,26 @@
 // The sign-in panel: how a hall starts (boxes, toggles, and whether a session starts now,
 // after 2.0 s or never), the remembered account and where its password goes, the move of an
 // old clear-text password, the toggles, the checks of the sign-in button, its mask, and
-// signing out.
+// signing out, and the password a change leaves in the sign-in panel.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/UserDefault.h"
 #include "engine/scene/MenuItemImage.h"
 #include "engine/scene/SpriteBatchNode.h"
+#include "game/Login/AccountInterface.h"
 #include "game/Login/CredentialStore.h"
 #include "game/Login/LoginLayer.h"
 #include "game/Net/GlobalUserData.h"
+#include "game/Net/MD5.h"
+#include "tests/game/Login/AccountTestSupport.h"
 #include "tests/game/Login/SignInFixture.h"
 
 namespace {
@@ -35,7 +40,13 @@ bool selected(engine::Node* item) {
     return image != nullptr && image->isSelected();
 }
 
-class SignInFlowTest : public SignInTest {};
+class SignInFlowTest : public SignInTest {
+  protected:
+    void TearDown() override {
+        clearAccountInterface();
+        SignInTest::TearDown();
+    }
+};
 
 TEST_F(SignInFlowTest, AHallStartsFromTheSettingsAndTheUserRecord) {
     enum class Session { Now, AfterTwoSeconds, Never };
@@ -323,6 +334,86 @@ TEST_F(SignInFlowTest, SigningOutShowsTheSignInPanelAndKeepsTheAccount) {
     EXPECT_STREQ(hall->loginAccountBox()->getText(), "bob");
     EXPECT_EQ(GlobalUserData::Instance()->m_strAccount, "bob");
     EXPECT_EQ(tip(), "(no tip)");
+}
+
+// Signed in, the player changes the password, signs out and signs in again with what the panel
+// offers: for the account that changed it, that is the new password, remembered or typed.
+// Boxes that hold another account (a registration signed in past them) keep what they hold.
+TEST_F(SignInFlowTest, AChangedPasswordIsWhatTheSignInPanelOffersAfterSigningOut) {
+    // The change-password panel's boxes in LoginLayer::editBoxes().
+    constexpr std::size_t kOldBox = 13;
+    constexpr std::size_t kNewBox = 14;
+    constexpr std::size_t kNewAgainBox = 15;
+    const auto press = [this](int tag) {
+        const engine::RefPtr<engine::Node> item(engine::Node::create());
+        item->setTag(tag);
+        hall->onMainItemClicked(item.get());
+    };
+    struct Case {
+        const char* name;
+        bool remember;
+        const char* boxAccount;  // the boxes' account while signed in
+        const char* boxPassword;
+        const char* passwordAfter;  // the password box after signing out
+    };
+    const Case cases[] = {
+        {"remembered", true, "bob", "demo123", "newpass99"},
+        {"typed, not remembered", false, "bob", "demo123", "newpass99"},
+        {"another account in the boxes", false, "ann", "pw1", "pw1"},
+    };
+    installAccountInterface("https://127.0.0.1:9/api/", "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        account_test::RecordingSender sender;
+        defaults()->setBoolForKey(LoginLayer::kRememberPasswordKey, c.remember);
+        store->secrets.clear();
+        forgetUser();
+        runHall(false);
+        ASSERT_NE(hall, nullptr);
+        signIn("bob", "demo123");
+        ASSERT_TRUE(accept());
+        serveSuccess(reply(), everyRoom());
+        ASSERT_TRUE(onLayer("mainPanel"));
+        hall->loginAccountBox()->setText(c.boxAccount);
+        hall->loginPasswordBox()->setText(c.boxPassword);
+
+        press(21);
+        press(103);
+        hall->editBoxes().at(kOldBox)->setText("demo123");
+        hall->editBoxes().at(kNewBox)->setText("newpass99");
+        hall->editBoxes().at(kNewAgainBox)->setText("newpass99");
+        press(132);
+        const std::vector<account_test::SentRequest> sent = sender.tagged("change_password");
+        ASSERT_EQ(sent.size(), 1u);
+        account_test::answer(
+            sent.back(),
+            account_test::replyWith(R"({"action":"change_password","result":true,"info":"ok"})")
+                .get());
+        EXPECT_EQ(tip(), "密码修改成功！");
+        press(21);
+        press(104);
+        advanceFrames(2);
+        ASSERT_TRUE(onLayer("loginPanel"));
+        EXPECT_STREQ(hall->loginAccountBox()->getText(), c.boxAccount);
+        EXPECT_STREQ(hall->loginPasswordBox()->getText(), c.passwordAfter);
+
+        // The mask of the first sign-in is gone by now.
+        advance(2.5);
+        signInAsShown();
+        ASSERT_TRUE(accept());
+        const LogonRequest request = readLogonRequest(*logon);
+        char digest[MD5_TEXT_SIZE];
+        passwordDigestText(c.passwordAfter, std::strlen(c.passwordAfter), digest);
+        EXPECT_EQ(request.account, c.boxAccount);
+        EXPECT_EQ(request.passwordDigest, digest);
+        if (c.remember) {
+            serveSuccess(reply(), everyRoom());
+            EXPECT_TRUE(onLayer("mainPanel"));
+            EXPECT_EQ(store->get("bob"), "newpass99");
+        }
+        peer.reset();
+        logon.reset();
+    }
 }
 
 }  // namespace

@@ -147,6 +147,43 @@ TEST_F(KRAVO_GameSceneRoomTest, ARefusalNamingARegionalRoomLogsOnThereOrLeavesAf
     }
 }
 
+// The tip of a refusal that ends the visit is drawn in every frame until the hall replaces the
+// table, and the hall comes once its delay has passed: the player reads it for that long.
+TEST_F(KRAVO_GameSceneRoomTest, ARefusalsTipIsDrawnUntilTheHallReplacesTheTable) {
+    const struct {
+        const char* text;
+        double hallAfter;
+    } cases[] = {{"211_1", 1.0}, {"218_9_您在另一个房间", 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        hallCount = 0;
+        LoopbackServer named(settings);
+        refuseTheFirstOfTwoRooms(named, c.text);
+        ASSERT_FALSE(HasFatalFailure());
+        const double refused = now();
+        const std::string tip = tipText(game);
+        ASSERT_EQ("您已经在其他场的斗地主房间，您不能再进当前级别的斗地主房间！", tip);
+        const engine::Scene* tableScene = game->getScene();
+        // Frame by frame (each one drawn) until the hall is made, or well past its time.
+        while (hallCount == 0 && now() - refused < c.hallAfter + 0.5) {
+            ASSERT_NE(game, nullptr);
+            ASSERT_EQ(director->getRunningScene(), tableScene);
+            engine::Node* shown = game->getChildByTag(kTipTag);
+            ASSERT_TRUE(shown != nullptr && isShown(shown))
+                << "the tip went " << now() - refused << " s after the refusal";
+            EXPECT_EQ(tip, tipText(game));
+            advanceFrames(1);
+        }
+        ASSERT_EQ(1, hallCount);
+        EXPECT_GE(hallAt - refused, c.hallAfter - kFrame / 2);
+        EXPECT_LE(hallAt - refused, c.hallAfter + 2 * kFrame);
+        // The frame that made the hall drew it in place of the table.
+        EXPECT_NE(director->getRunningScene(), tableScene);
+        advanceFrames(1);
+        EXPECT_EQ(1, hallCount);
+    }
+}
+
 TEST_F(KRAVO_GameSceneRoomTest, TheLoadingScreenHasNoLogo) {
     start({room(server->port(), 0, 1)});
     ASSERT_FALSE(HasFatalFailure());
