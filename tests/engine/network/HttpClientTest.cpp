@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
 
 using namespace http_test;
@@ -293,18 +294,35 @@ TEST_F(HttpClientTest, HeaderWithLineBreakRefusesTheRequest) {
 }
 
 TEST_F(HttpClientTest, QueuedRequestsCallBackInOrderAndImmediateOnesMayOvertake) {
+    // The first queued request is held at the server until the immediate one has called back,
+    // so that one overtakes it however slow the machine. A client that queued the immediate
+    // request behind the others has the held one answered after 3 s, and the order tells.
+    std::atomic<bool> overtaken{false};
     HttpTestServer server;
-    HttpReply slow = reply(200, "slow");
-    slow.delay = std::chrono::milliseconds(300);
-    server.route("/slow", slow);
-    server.route("/fast", reply(200, "fast"));
+    server.setHandler([&overtaken](const test_support::RecordedRequest& request) {
+        if (request.path() == "/held") {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (!overtaken.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return reply(200, "held");
+        }
+        if (request.path() == "/slow") {
+            HttpReply slow = reply(200, "slow");
+            slow.delay = std::chrono::milliseconds(300);
+            return slow;
+        }
+        return reply(200, "fast");
+    });
 
     std::vector<std::string> order;
     auto track = [&](const std::string& name) {
-        return [&order, name](HttpClient*, HttpResponse*) { order.push_back(name); };
+        return [&order, &overtaken, name](HttpClient*, HttpResponse*) {
+            order.push_back(name);
+            if (name == "now") overtaken = true;
+        };
     };
     const std::pair<const char*, const char*> queued[] = {
-        {"q1", "/slow"}, {"q2", "/fast"}, {"q3", "/slow"}, {"q4", "/fast"}};
+        {"q1", "/held"}, {"q2", "/fast"}, {"q3", "/slow"}, {"q4", "/fast"}};
     for (const auto& [name, path] : queued) {
         auto* request = new HttpRequest();
         request->setRequestType(Type::GET);
