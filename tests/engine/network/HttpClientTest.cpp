@@ -27,11 +27,6 @@ HttpReply reply(int status, const std::string& body,
     return r;
 }
 
-std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 start);
-}
-
 // Whether a request's error is one of the client's time-outs: of the whole request, or of a
 // transfer that stalled for as long.
 bool isTimeOut(const std::string& error) {
@@ -412,31 +407,41 @@ TEST_F(HttpClientTest, BodyBeyondTheCapFails) {
 }
 
 TEST_F(HttpClientTest, DestroyingTheClientDropsPendingCallbacksSafely) {
+    // The server holds the two requests under way silent until the test lets them go, once
+    // the client is gone, or for 10 s at most, and counts those it answered only at that
+    // bound: a client that waits for its requests at its destruction keeps the test from
+    // letting them go, and the count tells, within seconds.
+    std::atomic<bool> letGo{false};
+    std::atomic<int> heldToTheBound{0};
     HttpTestServer server;
-    HttpReply silent;
-    silent.behaviour = HttpReply::Behaviour::Silent;
-    server.route("/silent", silent);
-    server.route("/fast", reply(200, "fast"));
+    server.setHandler([&letGo, &heldToTheBound](const test_support::RecordedRequest& request) {
+        if (request.path() == "/held") {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!letGo.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!letGo.load()) ++heldToTheBound;
+            return reply(200, "held");
+        }
+        return reply(200, "fast");
+    });
     client->setTimeoutForConnect(kBeyondTheWatchdogSeconds);
     auto outcome = std::make_shared<Outcome>();
-    for (const char* path : {"/silent", "/fast", "/fast"}) {
+    for (const char* path : {"/held", "/fast", "/fast"}) {
         HttpRequest* request = makeRequest(Type::GET, server.url(path), outcome);
         client->send(request);
         request->release();
     }
-    HttpRequest* alone = makeRequest(Type::GET, server.url("/silent"), outcome);
+    HttpRequest* alone = makeRequest(Type::GET, server.url("/held"), outcome);
     client->sendImmediate(alone);
     alone->release();
     ASSERT_TRUE(server.waitForRequests(2, test_support::kWatchdog));
 
-    // A client that waited for its silent requests would wait for their time-out, beyond the
-    // watchdog.
-    const auto start = std::chrono::steady_clock::now();
     client.reset();
-    EXPECT_LT(since(start), test_support::kWatchdog)
-        << "destroying the client waited for its silent requests";
+    letGo = true;
+    EXPECT_EQ(heldToTheBound.load(), 0) << "destroying the client waited for its requests";
     for (int i = 0; i < 5; ++i) tick();
     EXPECT_FALSE(outcome->called);
+    EXPECT_EQ(server.requestCount(), 2u) << "the queue went on after the client was gone";
 }
 
 // ---- cookies ----
