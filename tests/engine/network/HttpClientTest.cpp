@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
 
 using namespace http_test;
@@ -26,16 +27,20 @@ HttpReply reply(int status, const std::string& body,
     return r;
 }
 
-std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 start);
-}
-
 // Whether a request's error is one of the client's time-outs: of the whole request, or of a
 // transfer that stalled for as long.
 bool isTimeOut(const std::string& error) {
     return error.find("timed out") != std::string::npos ||
            error.find("too slow") != std::string::npos;
+}
+
+// A server silent well beyond a bound of 1 s that then answers: a client that kept no bound, or
+// a longer one, gets the reply within seconds and the test fails on that outcome, not at the
+// watchdog.
+HttpReply silentForSeconds() {
+    HttpReply late = reply(200, "late");
+    late.delay = std::chrono::seconds(3);
+    return late;
 }
 
 // A time-out well beyond the watchdog of every wait: a request that kept it instead of the
@@ -81,13 +86,11 @@ TEST_F(HttpClientTest, ErrorStatusesKeepCodeAndBody) {
     }
 }
 
-// Each fails with its own error; the silent one by the time-out, which no other outcome proves:
-// a request without it would wait until the watchdog ended the test.
+// Each fails with its own error; the silent one by the time-out: a request without it would
+// have the late reply.
 TEST_F(HttpClientTest, UnreachableAndSilentServersFailWithinABound) {
     HttpTestServer server;
-    HttpReply silent;
-    silent.behaviour = HttpReply::Behaviour::Silent;
-    server.route("/silent", silent);
+    server.route("/silent", silentForSeconds());
     HttpReply hangUp;
     hangUp.behaviour = HttpReply::Behaviour::CloseWithoutReply;
     server.route("/hangup", hangUp);
@@ -118,13 +121,11 @@ TEST_F(HttpClientTest, EachRequestKeepsTheTimeOutItWasSentWith) {
     HttpReply trickle = reply(200, "abcdef");
     trickle.tricklePause = std::chrono::milliseconds(200);
     server.route("/trickle", trickle);
-    HttpReply silent;
-    silent.behaviour = HttpReply::Behaviour::Silent;
-    server.route("/silent", silent);
+    server.route("/silent", silentForSeconds());
 
     // The worker is busy with the slow request while the others wait, each with the value
     // set just before it was sent: the trickle keeps its long time-out although 1 s was set
-    // after it, and the silent one its 1 s although an hour was set after it.
+    // after it, and the silent one its 1 s although a longer one was set after it.
     std::vector<std::shared_ptr<Outcome>> outcomes;
     const std::pair<int, const char*> sends[] = {{kBeyondTheWatchdogSeconds, "/slow"},
                                                  {kBeyondTheWatchdogSeconds, "/trickle"},
@@ -143,37 +144,51 @@ TEST_F(HttpClientTest, EachRequestKeepsTheTimeOutItWasSentWith) {
     EXPECT_TRUE(outcomes[0]->succeed);
     EXPECT_TRUE(outcomes[1]->succeed) << outcomes[1]->error;
     EXPECT_EQ(outcomes[1]->body, "abcdef");
-    EXPECT_FALSE(outcomes[2]->succeed);
+    EXPECT_FALSE(outcomes[2]->succeed) << "the silent request kept the 1 s it was sent with";
     EXPECT_EQ(outcomes[2]->code, -1);
     EXPECT_TRUE(isTimeOut(outcomes[2]->error)) << outcomes[2]->error;
 }
 
 TEST_F(HttpClientTest, TheTimeOutBoundsTheWholeRequestAndTheQueueMovesOn) {
     HttpTestServer server;
-    // Fast enough never to count as stalled, too slow to end within the time-out: ten bytes
-    // at one per 0.4 s, and a body that never ends at two bytes per 0.5 s.
-    HttpReply trickle = reply(200, "0123456789");
-    trickle.tricklePause = std::chrono::milliseconds(400);
+    // The bound under test. The same number bounds a stall, which the client measures by the
+    // second: at 2 s a trickle with a piece every 0.1 s never counts as stalled, so only the
+    // bound of the whole request can end it.
+    constexpr int kBoundSeconds = 2;
+    // Two such trickles that end by themselves after 4 s, beyond the bound however fast the
+    // machine: forty bytes one at a time, and a body of unannounced length, which only the
+    // server's close ends, in forty pieces of two bytes.
+    std::string trickled;
+    std::string unannounced;
+    for (int piece = 0; piece < 40; ++piece) {
+        trickled += static_cast<char>('0' + piece % 10);
+        unannounced += "ab";
+    }
+    HttpReply trickle = reply(200, trickled);
+    trickle.tricklePause = std::chrono::milliseconds(100);
     server.route("/trickle", trickle);
-    HttpReply endless = reply(200, "ab");
-    endless.tricklePause = std::chrono::milliseconds(500);
-    endless.trickleBytes = 2;
-    endless.endless = true;
-    server.route("/endless", endless);
+    HttpReply open = reply(200, unannounced);
+    open.tricklePause = std::chrono::milliseconds(100);
+    open.trickleBytes = 2;
+    open.announceLength = false;
+    server.route("/unannounced", open);
     server.route("/fast", reply(200, "fast"));
-    // Each request keeps the time-out it was sent with. The fast one, which must succeed, gets
-    // a bound far beyond any load, so that only the slow ones are judged by the one second.
-    constexpr int kFastTimeoutSeconds = 60;
 
+    // Each request keeps the time-out it was sent with. The bounded trickles queue before the
+    // fast one, and one goes beside the queue. The requests that must succeed run under a bound
+    // no load reaches (the watchdog ends the test long before): the fast one, and the same
+    // trickles beside the queue, which end whole, so the bound alone ends the others.
     struct Send {
         const char* path;
         bool immediate;
+        bool bounded;
         std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
     };
-    std::vector<Send> sends = {
-        {"/trickle", false}, {"/endless", false}, {"/fast", false}, {"/endless", true}};
+    std::vector<Send> sends = {{"/trickle", false, true}, {"/unannounced", false, true},
+                               {"/fast", false, false},   {"/unannounced", true, true},
+                               {"/trickle", true, false}, {"/unannounced", true, false}};
     for (Send& send : sends) {
-        client->setTimeoutForConnect(std::string(send.path) == "/fast" ? kFastTimeoutSeconds : 1);
+        client->setTimeoutForConnect(send.bounded ? kBoundSeconds : kBeyondTheWatchdogSeconds);
         HttpRequest* request = makeRequest(Type::GET, server.url(send.path), send.outcome);
         send.immediate ? client->sendImmediate(request) : client->send(request);
         request->release();
@@ -184,19 +199,24 @@ TEST_F(HttpClientTest, TheTimeOutBoundsTheWholeRequestAndTheQueueMovesOn) {
                                [](const Send& send) { return send.outcome->called; });
         },
         "every request's outcome"));
-    // Before the bound the trickle ended well after 4 s, a success, and the endless body held
-    // the queue (and the fast request behind it) for ever: the outcomes tell, not the time.
+    // A client without the bound has every trickle whole after 4 s, a success, and the queue
+    // behind them moves on anyway: the outcomes tell, not the time.
     for (const Send& send : sends) {
-        SCOPED_TRACE(std::string(send.path) + (send.immediate ? " immediate" : " queued"));
+        SCOPED_TRACE(std::string(send.path) + (send.immediate ? " immediate" : " queued") +
+                     (send.bounded ? ", under the bound" : ", under the long bound"));
         const Outcome& outcome = *send.outcome;
-        if (std::string(send.path) == "/fast") {
+        if (!send.bounded) {
             EXPECT_TRUE(outcome.succeed) << outcome.error;
-            EXPECT_EQ(outcome.body, "fast");
+            const std::string path = send.path;
+            EXPECT_EQ(outcome.body, path == "/fast"      ? "fast"
+                                    : path == "/trickle" ? trickled
+                                                         : unannounced);
             continue;
         }
-        EXPECT_FALSE(outcome.succeed);
+        EXPECT_FALSE(outcome.succeed) << "a request that outlasts its bound of " << kBoundSeconds
+                                      << " s ends with the time-out, not whole";
         EXPECT_EQ(outcome.code, -1);
-        EXPECT_NE(outcome.error.find("timed out"), std::string::npos) << outcome.error;
+        EXPECT_TRUE(isTimeOut(outcome.error)) << outcome.error;
         EXPECT_EQ(outcome.body, "");
     }
 }
@@ -269,18 +289,35 @@ TEST_F(HttpClientTest, HeaderWithLineBreakRefusesTheRequest) {
 }
 
 TEST_F(HttpClientTest, QueuedRequestsCallBackInOrderAndImmediateOnesMayOvertake) {
+    // The first queued request is held at the server until the immediate one has called back,
+    // so that one overtakes it however slow the machine. A client that queued the immediate
+    // request behind the others has the held one answered after 3 s, and the order tells.
+    std::atomic<bool> overtaken{false};
     HttpTestServer server;
-    HttpReply slow = reply(200, "slow");
-    slow.delay = std::chrono::milliseconds(300);
-    server.route("/slow", slow);
-    server.route("/fast", reply(200, "fast"));
+    server.setHandler([&overtaken](const test_support::RecordedRequest& request) {
+        if (request.path() == "/held") {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (!overtaken.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return reply(200, "held");
+        }
+        if (request.path() == "/slow") {
+            HttpReply slow = reply(200, "slow");
+            slow.delay = std::chrono::milliseconds(300);
+            return slow;
+        }
+        return reply(200, "fast");
+    });
 
     std::vector<std::string> order;
     auto track = [&](const std::string& name) {
-        return [&order, name](HttpClient*, HttpResponse*) { order.push_back(name); };
+        return [&order, &overtaken, name](HttpClient*, HttpResponse*) {
+            order.push_back(name);
+            if (name == "now") overtaken = true;
+        };
     };
     const std::pair<const char*, const char*> queued[] = {
-        {"q1", "/slow"}, {"q2", "/fast"}, {"q3", "/slow"}, {"q4", "/fast"}};
+        {"q1", "/held"}, {"q2", "/fast"}, {"q3", "/slow"}, {"q4", "/fast"}};
     for (const auto& [name, path] : queued) {
         auto* request = new HttpRequest();
         request->setRequestType(Type::GET);
@@ -370,31 +407,41 @@ TEST_F(HttpClientTest, BodyBeyondTheCapFails) {
 }
 
 TEST_F(HttpClientTest, DestroyingTheClientDropsPendingCallbacksSafely) {
+    // The server holds the two requests under way silent until the test lets them go, once
+    // the client is gone, or for 10 s at most, and counts those it answered only at that
+    // bound: a client that waits for its requests at its destruction keeps the test from
+    // letting them go, and the count tells, within seconds.
+    std::atomic<bool> letGo{false};
+    std::atomic<int> heldToTheBound{0};
     HttpTestServer server;
-    HttpReply silent;
-    silent.behaviour = HttpReply::Behaviour::Silent;
-    server.route("/silent", silent);
-    server.route("/fast", reply(200, "fast"));
+    server.setHandler([&letGo, &heldToTheBound](const test_support::RecordedRequest& request) {
+        if (request.path() == "/held") {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!letGo.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!letGo.load()) ++heldToTheBound;
+            return reply(200, "held");
+        }
+        return reply(200, "fast");
+    });
     client->setTimeoutForConnect(kBeyondTheWatchdogSeconds);
     auto outcome = std::make_shared<Outcome>();
-    for (const char* path : {"/silent", "/fast", "/fast"}) {
+    for (const char* path : {"/held", "/fast", "/fast"}) {
         HttpRequest* request = makeRequest(Type::GET, server.url(path), outcome);
         client->send(request);
         request->release();
     }
-    HttpRequest* alone = makeRequest(Type::GET, server.url("/silent"), outcome);
+    HttpRequest* alone = makeRequest(Type::GET, server.url("/held"), outcome);
     client->sendImmediate(alone);
     alone->release();
     ASSERT_TRUE(server.waitForRequests(2, test_support::kWatchdog));
 
-    // A client that waited for its silent requests would wait for their time-out, beyond the
-    // watchdog.
-    const auto start = std::chrono::steady_clock::now();
     client.reset();
-    EXPECT_LT(since(start), test_support::kWatchdog)
-        << "destroying the client waited for its silent requests";
+    letGo = true;
+    EXPECT_EQ(heldToTheBound.load(), 0) << "destroying the client waited for its requests";
     for (int i = 0; i < 5; ++i) tick();
     EXPECT_FALSE(outcome->called);
+    EXPECT_EQ(server.requestCount(), 2u) << "the queue went on after the client was gone";
 }
 
 // ---- cookies ----

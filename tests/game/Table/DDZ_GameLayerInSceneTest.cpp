@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Scheduler.h"
@@ -32,11 +33,13 @@ using test_support::classicDeal;
 using test_support::classicPass;
 using test_support::classicPlay;
 using test_support::ClassicSceneTest;
+using test_support::commandsOf;
 using test_support::RoomBody;
 using test_support::RoomUser;
 using test_support::userCome;
 using test_support::userStatus;
 using TouchEventType = engine::ui::Widget::TouchEventType;
+using Commands = std::vector<std::pair<int, int>>;
 
 constexpr std::uint16_t kOwnChair = 1;
 constexpr std::uint16_t kRightChair = 2;
@@ -120,6 +123,14 @@ class DDZ_GameLayerInSceneTest : public ClassicSceneTest {
         tap(at.x + size.width * (0.5f - anchor.x), at.y + size.height * (0.5f - anchor.y));
     }
 
+    // Virtual time as advance() runs it, the scene hidden meanwhile so that a wait for the
+    // table's clocks draws nothing (the scheduler runs as in every frame).
+    void waitUnseen(double seconds) {
+        game->setVisible(false);
+        advance(seconds);
+        game->setVisible(true);
+    }
+
     std::uint32_t playCount = 4;
     DDZ_GameLayer* layer = nullptr;
     DDZ_GameLogic& rules = DDZ_GameLogic::Instance();
@@ -156,9 +167,10 @@ TEST_F(DDZ_GameLayerInSceneTest, CallButtonsSendTheirScoreAndTheCallTimeOutSends
         EXPECT_FALSE(layer->getScheduler()->isScheduled(
             engine::scheduleSelector(&ClassicTableView::onCallScoreTimeout), layer))
             << "the bid ends the clock";
+        // Past the call clock, which would bid a second time had the bid not ended it.
+        waitUnseen(DDZ_GameLayer::kCallSeconds + 1.0);
+        EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "one bid per turn";
     }
-    advance(1.0);
-    EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(50))) << "one bid per turn";
 }
 
 TEST_F(DDZ_GameLayerInSceneTest, TheDoublingPanelsSendTheAnswerAndTheirTimeOutDeclines) {
@@ -251,7 +263,7 @@ TEST_F(DDZ_GameLayerInSceneTest, ARefusedPlaySendsNothingAndAnAcceptedOneSendsTh
     hand->selectCards({0});
     tapButton(layer->getOutButton());
     EXPECT_TRUE(layer->getRuleError()->isVisible());
-    EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(100)));
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "a refused play";
     hand->unselectAll();
     tapButton(layer->getPassButton());
     EXPECT_EQ(expectPacket(100, 11).body.size(), 6u);
@@ -322,17 +334,20 @@ TEST_F(DDZ_GameLayerInSceneTest, TheReportIsOfferedAfterAGameAndSentOncePerConfi
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->getMessageLabel()->getString(), DDZ_GameLayer::kNoPhoneReportText);
         EXPECT_EQ(DDZ_CAlertJuBaoZuoBi::rememberedScene(), game);
-        if (game_ == 0) {
+        if (game_ == 0)
             tap(380, 340);  // the dialog's report button
-            const servers::PeerPacket report = expectPacket(100, 18);
-            ASSERT_EQ(report.body.size(), 68u);
-            EXPECT_EQ(std::vector<std::uint8_t>(report.body.begin(), report.body.begin() + 4),
+        else
+            tap(560, 340);  // cancel
+        EXPECT_FALSE(dialog->isVisible());
+        const std::vector<servers::PeerPacket> sent = sentSoFar();
+        if (game_ == 0) {
+            ASSERT_EQ((Commands{{100, 18}}), commandsOf(sent)) << "one report per confirmation";
+            ASSERT_EQ(sent[0].body.size(), 68u);
+            EXPECT_EQ(std::vector<std::uint8_t>(sent[0].body.begin(), sent[0].body.begin() + 4),
                       RoomBody(4).u32(0, kOwnId).data());
         } else {
-            tap(560, 340);  // cancel
+            EXPECT_EQ(Commands{}, commandsOf(sent)) << "none when cancelled";
         }
-        EXPECT_FALSE(dialog->isVisible());
-        EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(100)));
         tapButton(layer->getReadyButton());
         expectPacket(101, 2);
     }
@@ -349,7 +364,7 @@ TEST_F(DDZ_GameLayerInSceneTest, TheTreasureBoxClaimsAtTenGamesAndTipsBefore) {
     EXPECT_EQ(layer->getBoxLabel()->getString(), "9/10");
     layer->onButtonTouch(layer->getBoxButton(), TouchEventType::ENDED);
     ASSERT_NE(layer->getChildByTag(kTipTag), nullptr);
-    EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(100)));
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "no claim before ten games";
     advance(2.05);
     EXPECT_EQ(layer->getChildByTag(kTipTag), nullptr) << "the tip goes after 2 s";
 
@@ -422,7 +437,7 @@ TEST_F(DDZ_GameLayerInSceneTest, LeavingAsksDuringAGameAndStandsUpOutsideOne) {
     EXPECT_EQ(layer->getLeaveDialog(), nullptr);
     for (engine::Node* child : layer->getChildren())
         EXPECT_EQ(dynamic_cast<ConfirmLayer*>(child), nullptr) << "the dialog took itself away";
-    EXPECT_TRUE(sendsNothing(std::chrono::milliseconds(100)));
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "a leave declined";
 
     GlobalUserData::Instance()->m_dwStatus = 2;
     tapButton(layer->getLeaveButton());

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/app/Director.h"
@@ -29,6 +30,7 @@ namespace {
 using servers::LoopbackServer;
 using servers::PeerPacket;
 using test_support::ClassicSceneTest;
+using test_support::commandsOf;
 using test_support::contains;
 using test_support::gbk;
 using test_support::kWatchdog;
@@ -41,6 +43,7 @@ using test_support::StandardOutputCapture;
 using test_support::tipText;
 using test_support::userCome;
 using test_support::userStatus;
+using Commands = std::vector<std::pair<int, int>>;
 
 constexpr double kFrame = 1.0 / 60.0;
 
@@ -219,11 +222,13 @@ TEST_F(GameRoomSceneTest, AStandUpAfterAChangeOfTableKeepsTheLobbyHiddenAndTheNe
     ASSERT_FALSE(HasFatalFailure());
     serve(101, 100, RoomBody(2).u8(0, 2));  // a game runs: no change of table
     game->sendChangeTable();
-    EXPECT_TRUE(sendsNothing());
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "no change of table during a game";
 
     serve(101, 100, RoomBody(2));
     game->sendChangeTable();
-    EXPECT_EQ(RoomBody(36).u16(0, 65535).data(), expectPacket(2, 5).body);
+    const std::vector<PeerPacket> sent = sentSoFar();
+    ASSERT_EQ((Commands{{2, 5}}), commandsOf(sent)) << "the refused change was not kept";
+    EXPECT_EQ(RoomBody(36).u16(0, 65535).data(), sent[0].body);
     serve(2, 101, userStatus(kOwnId, 65535, 65535, 1));
     EXPECT_FALSE(game->getLobbyLayer()->isVisible());
     EXPECT_TRUE(table->isVisible());

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/EventListenerTouchOneByOne.h"
@@ -30,6 +31,7 @@
 
 namespace {
 
+using test_support::commandsOf;
 using test_support::regionalBaseCards;
 using test_support::regionalCall;
 using test_support::regionalChair;
@@ -42,6 +44,7 @@ using test_support::regionalReport;
 using test_support::RegionalSceneTest;
 using test_support::RoomBody;
 using TouchEventType = engine::ui::Widget::TouchEventType;
+using Commands = std::vector<std::pair<int, int>>;
 
 constexpr std::uint16_t kOwnChair = 1;
 constexpr std::uint16_t kRightChair = 2;
@@ -151,9 +154,11 @@ TEST_F(KRAVO_GameLayerInSceneTest, TheCallButtonsSendTheirValueAndTheCallTimeOut
     serve(100, 4, regionalCall(0, kNone, kOwnChair));
     ASSERT_TRUE(layer->getCallPanel()->isVisible());
     wait(20.8);
-    EXPECT_TRUE(sendsNothing());
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "not before 21 s";
     wait(0.3);
-    EXPECT_EQ(0u, u32Of(expectPacket(100, 3)));
+    const std::vector<servers::PeerPacket> sent = sentSoFar();
+    ASSERT_EQ((Commands{{100, 3}}), commandsOf(sent));
+    EXPECT_EQ(0u, u32Of(sent[0]));
     EXPECT_FALSE(layer->getCallPanel()->isVisible());
 }
 
@@ -191,14 +196,16 @@ TEST_F(KRAVO_GameLayerInSceneTest, TheOpenHandAndFightAnswersAndTheirTimeOuts) {
     press(layer->getDaButton(true));
     EXPECT_EQ(1u, u32Of(expectPacket(100, 8)));
     press(layer->getDaButton(false));
-    EXPECT_TRUE(sendsNothing()) << "a press on the hidden panel";
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "a press on the hidden panel";
 
     // The fight clock answers 0 after 16 s.
     layer->onDaTurn(kOwnChair);
     wait(15.9);
-    EXPECT_TRUE(sendsNothing());
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "not before 16 s";
     wait(0.2);
-    EXPECT_EQ(0u, u32Of(expectPacket(100, 8)));
+    const std::vector<servers::PeerPacket> sent = sentSoFar();
+    ASSERT_EQ((Commands{{100, 8}}), commandsOf(sent));
+    EXPECT_EQ(0u, u32Of(sent[0]));
 }
 
 TEST_F(KRAVO_GameLayerInSceneTest, AReportSendsTheSelectedGroupsAndItsTimeOutTheEmptyRecord) {
@@ -238,11 +245,12 @@ TEST_F(KRAVO_GameLayerInSceneTest, TheLeadTimeOutPlaysTheLowestCardAndTheFollowT
     serve(MAIN_NET_CONTROL, SUB_NET_HEARTBEAT, {});
     expectPacket(MAIN_NET_CONTROL, SUB_NET_HEARTBEAT);
     wait(17.9 - 1.0 / 60);
-    EXPECT_TRUE(sendsNothing());
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "not before the clock runs out";
     wait(0.2);
-    const servers::PeerPacket lead = expectPacket(100, 9);
-    EXPECT_EQ(std::vector<int>({0}), cardsOf(lead)) << "a three, the lowest card";
-    EXPECT_EQ(kOwnChair, chairOf(lead));
+    const std::vector<servers::PeerPacket> sent = sentSoFar();
+    ASSERT_EQ((Commands{{100, 9}}), commandsOf(sent));
+    EXPECT_EQ(std::vector<int>({0}), cardsOf(sent[0])) << "a three, the lowest card";
+    EXPECT_EQ(kOwnChair, chairOf(sent[0]));
 
     // The room echoes the lead; the right chair follows with the big joker, the others pass.
     serve(100, 10, regionalPlay(kOwnChair, kRightChair, kSingle, {0}, 0));
@@ -265,7 +273,7 @@ TEST_F(KRAVO_GameLayerInSceneTest, TheHintPassesAtOnceWhenNothingBeatsAndARefuse
         std::find(logic.m_PlayerCard[kOwnChair].begin(), logic.m_PlayerCard[kOwnChair].end(), 53));
     layer->getCardLayer()->selectCards({53});
     press(layer->getPlayButton());
-    EXPECT_TRUE(sendsNothing());
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "a refused play";
     EXPECT_TRUE(layer->getRuleError()->isVisible());
     EXPECT_EQ(33u, layer->getCardLayer()->getCards().size());
     logic.m_PlayerCard[kOwnChair].push_back(53);
@@ -310,7 +318,7 @@ TEST_F(KRAVO_GameLayerInSceneTest, ThePlayCountBoxTipsBeforeItsTargetAndClaimsTh
     ASSERT_TRUE(layer->getBoxButton()->isVisible());
     EXPECT_EQ("12/25", layer->getBoxCounter()->getString()) << "12 plays, one box taken";
     press(layer->getBoxButton());
-    EXPECT_TRUE(sendsNothing());
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "no claim before the target";
     EXPECT_NE(nullptr, layer->getChildByTag(kTipTag));
     wait(2.1);
     EXPECT_EQ(nullptr, layer->getChildByTag(kTipTag));
@@ -346,9 +354,9 @@ TEST_F(KRAVO_GameLayerInSceneTest, AHandsReportIsSentOncePerConfirmationAndReady
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(KRAVO_GameLayer::kNoPhoneReportText, dialog->getMessageLabel()->getString());
     dialog->onReportTouch(nullptr, TouchEventType::ENDED);
-    const servers::PeerPacket report = expectPacket(100, 16);
-    EXPECT_EQ(kOwnId, u32Of(report));
-    EXPECT_TRUE(sendsNothing()) << "one report per confirmation";
+    const std::vector<servers::PeerPacket> sent = sentSoFar();
+    ASSERT_EQ((Commands{{100, 16}}), commandsOf(sent)) << "one report per confirmation";
+    EXPECT_EQ(kOwnId, u32Of(sent[0]));
 
     serve(100, 11, regionalGameEnd(end));
     ASSERT_TRUE(layer->getReportButton()->isVisible());
@@ -403,7 +411,7 @@ TEST_F(KRAVO_GameLayerInSceneTest, ChangingTablesKeepsTheReadyTimerAndLeavingCan
     EXPECT_FALSE(layer->isVisible());
     EXPECT_TRUE(game->getLobbyLayer()->isVisible());
     wait(10.1);
-    EXPECT_TRUE(sendsNothing()) << "leaving cancelled the readiness";
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "leaving cancelled the readiness";
 }
 
 TEST_F(KRAVO_GameLayerInSceneTest, LeavingDuringAHandAsksFirstAndOutsideATableGoesToTheHall) {
@@ -415,7 +423,7 @@ TEST_F(KRAVO_GameLayerInSceneTest, LeavingDuringAHandAsksFirstAndOutsideATableGo
     EXPECT_NE(first, layer->getLeaveDialog()) << "a new dialog in place of the old";
     layer->onConfirmNo();
     EXPECT_EQ(nullptr, layer->getLeaveDialog());
-    EXPECT_TRUE(sendsNothing());
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "a leave declined";
 
     GlobalUserData::Instance()->m_dwStatus = 1;
     press(layer->getLeaveButton());

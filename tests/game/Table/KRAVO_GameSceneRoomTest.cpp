@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Label.h"
@@ -23,6 +24,7 @@ namespace {
 
 using servers::LoopbackServer;
 using servers::PeerPacket;
+using test_support::commandsOf;
 using test_support::contains;
 using test_support::gbk;
 using test_support::kWatchdog;
@@ -42,6 +44,7 @@ using test_support::StandardOutputCapture;
 using test_support::tipText;
 using test_support::userCome;
 using test_support::userStatus;
+using Commands = std::vector<std::pair<int, int>>;
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr std::uint16_t kOwnChair = 1;
@@ -450,10 +453,12 @@ TEST_F(KRAVO_GameSceneRoomTest, AChangeOfTableWaitsForTheHandToEnd) {
     ASSERT_FALSE(HasFatalFailure());
     serve(101, 100, RoomBody(2).u8(0, 3));
     game->sendChangeTable();
-    EXPECT_TRUE(sendsNothing());
+    EXPECT_EQ(Commands{}, commandsOf(sentSoFar())) << "no change of table during a hand";
     serve(100, 11, regionalGameEnd(RegionalEnd{}));
     game->sendChangeTable();
-    EXPECT_EQ(RoomBody(36).u16(0, 65535).data(), expectPacket(2, 5).body);
+    const std::vector<PeerPacket> sent = sentSoFar();
+    ASSERT_EQ((Commands{{2, 5}}), commandsOf(sent)) << "the refused change was not kept";
+    EXPECT_EQ(RoomBody(36).u16(0, 65535).data(), sent[0].body);
 }
 
 TEST_F(KRAVO_GameSceneRoomTest, TheHallsDoorMakesTheRegionalSceneAndTheGameIsBuiltOnce) {

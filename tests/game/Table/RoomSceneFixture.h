@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -86,8 +85,6 @@ class RoomSceneTest : public TableHarness {
     void serve(std::uint16_t main, std::uint16_t sub, const std::vector<std::uint8_t>& body = {});
     // The next packet the scene sent; fails the test when none comes (within the watchdog).
     servers::PeerPacket expectPacket(std::uint16_t main, std::uint16_t sub);
-    // True when the scene sends nothing within a short wait.
-    bool sendsNothing(std::chrono::milliseconds wait = std::chrono::milliseconds(200));
     // Every packet the scene has sent and the test has not read yet, in order. The scene sends
     // on the main thread, so a marker put on its socket now comes after all of them: the
     // reading ends at the marker, and a packet the scene failed to send shows at once as one
@@ -278,10 +275,6 @@ void RoomSceneTest::expectReportsCarryTheBoundNumber(Game* game, std::uint32_t r
     GlobalUserData::Instance()->m_strPhone.clear();
     game->sendReportCheat();
     EXPECT_EQ(unbound, expectPacket(100, sub).body);
-}
-
-inline bool RoomSceneTest::sendsNothing(std::chrono::milliseconds wait) {
-    return !peer->receive(wait).has_value();
 }
 
 inline std::vector<servers::PeerPacket> RoomSceneTest::sentSoFar() {
