@@ -296,10 +296,11 @@ ddz_check() {
 # script and what it starts): a second run there would rewrite the settings file and the
 # servers' log under the running servers.
 lock_file=$run_dir/run.lock
-# The program a process runs: the script's name for a script run by its interpreter.
+# The program a process runs: the script's name for a script run by its interpreter; nothing for
+# a process that has ended since it was listed.
 program_of() {
   local words=() name
-  mapfile -d '' -t words <"/proc/$1/cmdline" 2>/dev/null || true
+  mapfile -d '' -t words 2>/dev/null <"/proc/$1/cmdline" || true
   [ ${#words[@]} -gt 0 ] || return 0
   name=${words[0]##*/}
   case "$name" in
@@ -322,7 +323,9 @@ lock_holders() {
     [[ "$listed" == *" $pid "* ]] && continue
     listed+="$pid "
     name=$(program_of "$pid")
-    holders+=("PID $pid${name:+ $name}")
+    # Gone since it was listed (a short-lived child that had the descriptor too).
+    [ -n "$name" ] || continue
+    holders+=("PID $pid $name")
   done < <(find /proc/[0-9]*/fd -maxdepth 1 -type l -printf '%p\t%l\n' 2>/dev/null | sort -t/ -k3,3n)
   local joined="" holder
   for holder in ${holders[@]+"${holders[@]}"}; do joined+="${joined:+, }$holder"; done

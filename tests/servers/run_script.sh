@@ -21,7 +21,8 @@ run_sh=$1
 work=$(mktemp -d)
 # Processes a failing case may leave behind, ended with the scratch.
 finish() {
-  # Only the script itself: a subshell (a watchdog below) stopped early would run it as well.
+  # Only the script itself: a child forked to run a command, stopped before it runs it, would run
+  # this trap as well.
   if [ "$BASHPID" != "$$" ]; then return 0; fi
   for file in "$work"/*.pid; do
     if [ -f "$file" ]; then kill -KILL "$(cat "$file")" 2>/dev/null || true; fi
@@ -232,7 +233,7 @@ fresh="ddz starts from a fresh configuration in $work/run/xdg, yours is left alo
 plans=(
   "no display: one classic game plays itself headless and ends the run|-"
   "no display: ddz runs headless for 5 frames; the last frame goes to $work/run/hall.png|- --frames 5"
-  "no display: ddz runs headless for 600 frames; the last frame goes to x.png|- --capture x.png"
+  "no display: ddz runs headless for 600 frames; the last frame goes to $work/x.png|- --capture $work/x.png"
   "xvfb-run's display, which nobody sees: one classic game plays itself headless|DISPLAY=:99 XAUTHORITY=/tmp/xvfb-run.Ab12/Xauthority"
   "ddz opens a window; closing it or Ctrl-C ends the run|DISPLAY=:0"
   "ddz opens a window for 300 frames|DISPLAY=:0 --input-script $work/script.txt --frames 300"
@@ -427,20 +428,17 @@ start_run() {
 }
 # ended STATUS WHAT [SIGNAL]: the started run, sent SIGNAL if one is given, ends with the status
 # wanted. Waited for by the shell itself at once, which then tells nothing of a run killed; a
-# watchdog ends a run still going after a minute.
+# watchdog ends a run still going after a minute. The watchdog is never signalled: it ends by
+# itself once the run has ended and been waited for (a child that this script forks and signals
+# before it has started its command would run this script's EXIT trap).
 ended() {
   local status=0 watchdog_pid
   rm -f "$work/watchdog.fired"
-  (
-    trap 'exit 0' TERM
-    for _ in $(seq 600); do sleep 0.1; done
-    touch "$work/watchdog.fired"
-    kill -KILL "$started"
-  ) >/dev/null 2>&1 &
+  bash -c 'for _ in $(seq 600); do kill -0 "$2" 2>/dev/null || exit 0; sleep 0.1; done
+    touch "$1"; kill -KILL "$2"' watchdog "$work/watchdog.fired" "$started" >/dev/null 2>&1 &
   watchdog_pid=$!
   if [ $# -gt 2 ]; then kill "-$3" "$started"; fi
   wait "$started" 2>/dev/null || status=$?
-  kill -TERM "$watchdog_pid" 2>/dev/null || true
   wait "$watchdog_pid" 2>/dev/null || true
   [ ! -e "$work/watchdog.fired" ] || fail "$2: run.sh was still running a minute later"
   [ "$status" -eq "$1" ] || fail "$2: status $status, not $1"
