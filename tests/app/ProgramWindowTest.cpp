@@ -15,6 +15,7 @@
 #include "tests/app/ProgramChild.h"
 #include "tests/support/ScratchDirectory.h"
 #include "tests/support/StateWait.h"
+#include "tests/support/X11CloseButton.h"
 
 namespace {
 
@@ -49,18 +50,6 @@ using program_test::Finished;
     }
     XFree(children);
     return found;
-}
-
-// What the window manager sends when the close button is pressed.
-void pressCloseButton(Display* display, ::Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
 }
 
 class ProgramWindowTest : public ::testing::Test {
@@ -106,7 +95,7 @@ class ProgramWindowTest : public ::testing::Test {
 
 TEST_F(ProgramWindowTest, TheCloseButtonEndsTheRunAsAsked) {
     const Finished finished =
-        runAndThen([this](::Window window) { pressCloseButton(_display, window); });
+        runAndThen([this](::Window window) { test_support::pressCloseButton(_display, window); });
     EXPECT_EQ(finished.status, 0) << finished.out << finished.err;
     EXPECT_EQ(finished.err, "");
     EXPECT_NE(finished.out.find(" frames in a window\n"), std::string::npos) << finished.out;

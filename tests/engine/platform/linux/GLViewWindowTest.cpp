@@ -28,6 +28,7 @@
 #include "engine/ui/TextInputHost.h"
 #include "tests/support/EngineContext.h"
 #include "tests/support/StateWait.h"
+#include "tests/support/X11CloseButton.h"
 #include "tests/support/gl/FrameCapture.h"
 #include "tests/support/gl/TouchRecorder.h"
 
@@ -338,15 +339,7 @@ TEST_F(GLViewWindowTest, CloseButtonAsksTheApplicationToEnd) {
         engine::ApplicationState::kCloseRequested, &owner,
         [&](const engine::Notification&) { ++requests; });
 
-    // What the window manager sends when the close button is pressed.
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = _xwindow;
-    event.xclient.message_type = XInternAtom(_display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(_display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(_display, _xwindow, False, NoEventMask, &event);
+    test_support::pressCloseButton(_display, _xwindow);
     XSync(_display, False);
 
     EXPECT_TRUE(pollUntil([&] { return _view->windowShouldClose(); }));
