@@ -38,7 +38,9 @@ for f in "$testsprite" "$icon"; do
   [ -e "$f" ] || { echo "bench-sprites: $f is missing (package libsdl2-tests)" >&2; exit 1; }
 done
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDDZ_TESTS=OFF >/dev/null
+# The release preset, as scripts/bench.sh and scripts/run.sh configure it: a configuration of its
+# own here would leave build/release without the targets its preset builds.
+cmake -S "$root" --preset release -B "$build" >/dev/null
 cmake --build "$build" --target bench_sprites_testsprite -j "$(nproc)" >/dev/null
 bench="$build/bench/bench_sprites_testsprite"
 

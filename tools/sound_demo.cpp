@@ -126,6 +126,13 @@ int main(int argc, char** argv) {
     } else if (!makeDirectory(dir)) {
         return 1;
     }
+    // The sound facade looks a relative name up among the resource paths, not in the current
+    // directory: hand it the tones by their whole path.
+    {
+        std::error_code error;
+        const std::filesystem::path whole = std::filesystem::absolute(dir, error);
+        if (!error) dir = whole.lexically_normal().string();
+    }
     const std::string voice = dir + "/voice.mp3";
     const std::string click = dir + "/click.wav";
     const std::string theme = dir + "/theme.wav";

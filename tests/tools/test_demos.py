@@ -45,13 +45,15 @@ ASTRAY = [
 ]
 
 
-def run(program, arguments, env=None, timeout=120):
-    """Runs a demo in a scratch directory, so that a file it writes by default lands there."""
+def run(program, arguments, env=None, timeout=120, cwd=None):
+    """Runs a demo in CWD, or in a scratch directory, so that a file it writes by default lands
+    there."""
     environment = dict(os.environ)
     environment.update(env or {})
-    with tempfile.TemporaryDirectory() as cwd:
+    with tempfile.TemporaryDirectory() as scratch:
         return subprocess.run([PROGRAMS[program]] + arguments, capture_output=True, text=True,
-                              errors="replace", env=environment, timeout=timeout, cwd=cwd)
+                              errors="replace", env=environment, timeout=timeout,
+                              cwd=cwd or scratch)
 
 
 def stderr_lines(result):
@@ -129,6 +131,15 @@ class Failures(unittest.TestCase):
         # Run again into the directory it made.
         result = run("sound_demo", [self.missing])
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_the_sound_demo_plays_its_tones_from_a_directory_named_relative_to_where_it_runs(self):
+        # As a checkout's "run/tones": the tones are written there and played from there too.
+        os.mkdir(os.path.join(self.scratch.name, "run"))
+        result = run("sound_demo", [os.path.join("run", "tones")], cwd=self.scratch.name)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertNotIn("FAIL", result.stdout)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.scratch.name, "run", "tones"))),
+                         ["click.wav", "jingle.mp3", "theme.wav", "voice.mp3"])
 
     def test_the_sound_demo_refuses_a_directory_it_cannot_make_in_one_line(self):
         taken = os.path.join(self.scratch.name, "taken")
