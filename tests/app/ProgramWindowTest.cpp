@@ -8,7 +8,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -55,11 +54,7 @@ using program_test::Finished;
 class ProgramWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) {
-            GTEST_SKIP() << "no X display: CTest runs this test under xvfb-run "
-                            "(scripts/install-deps.sh installs xvfb)";
-        }
+        if (const char* why = test_support::withoutXDisplay()) GTEST_SKIP() << why;
         // A connection of the test's own, as another program on the display would have.
         _display = XOpenDisplay(nullptr);
         ASSERT_NE(_display, nullptr);

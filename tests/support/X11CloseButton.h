@@ -5,7 +5,17 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdlib>
+
 namespace test_support {
+
+// Why a window test cannot run here, or nullptr when there is an X display to run on.
+inline const char* withoutXDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) return nullptr;
+    return "no X display: CTest runs this test under xvfb-run "
+           "(scripts/install-deps.sh installs xvfb)";
+}
 
 inline void pressCloseButton(Display* display, ::Window window) {
     XEvent event{};

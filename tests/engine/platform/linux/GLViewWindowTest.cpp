@@ -9,7 +9,6 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -63,11 +62,7 @@ constexpr const char* kTitle = "window test";
 class GLViewWindowTest : public test_support::EngineTest {
   protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) {
-            GTEST_SKIP() << "no X display: CTest runs this test under xvfb-run "
-                            "(scripts/install-deps.sh installs xvfb)";
-        }
+        if (const char* why = test_support::withoutXDisplay()) GTEST_SKIP() << why;
         EngineTest::SetUp();
         _view = GLViewImpl::createWithRect(kTitle, engine::Rect(0, 0, 320, 200), 1.0f,
                                            EAGLView::SurfaceKind::Window);
