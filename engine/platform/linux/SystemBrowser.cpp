@@ -36,10 +36,17 @@ int spawnAndWait(const std::vector<std::string>& argv) {
     pointers.reserve(owned.size() + 1);
     for (std::string& arg : owned) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
+    // The browser gets the standard streams and nothing else: none of the game's sockets, and
+    // no descriptor the game was started with (such as the lock a run holds on its directory),
+    // which a browser that stays open would otherwise keep after the game has ended.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
     pid_t child = 0;
-    if (posix_spawnp(&child, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) {
-        return -1;
-    }
+    const bool started =
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
+        posix_spawnp(&child, pointers[0], &actions, nullptr, pointers.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started) return -1;
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);

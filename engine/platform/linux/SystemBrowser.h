@@ -21,8 +21,8 @@ std::vector<std::string> systemBrowserCommand(const std::string& url);
 // Whether a desktop display exists ($DISPLAY or $WAYLAND_DISPLAY).
 bool hasDesktopDisplay();
 
-// Starts argv[0] from the PATH with argv, no shell, and waits for it: its exit status, or -1
-// when it cannot start (or did not exit normally).
+// Starts argv[0] from the PATH with argv, no shell, and only the standard streams open, and
+// waits for it: its exit status, or -1 when it cannot start (or did not exit normally).
 int spawnAndWait(const std::vector<std::string>& argv);
 
 // The web view of this platform: pages it is told to load open in the system browser when a

@@ -1,6 +1,8 @@
 // Web pages in the system browser: which URLs become an xdg-open command (http and https
 // only, the URL one argument) and that the platform's web view hands only those to the
-// launcher. No browser is started.
+// launcher, and what a started program inherits. No browser is started.
+
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -62,6 +64,21 @@ TEST(SystemBrowserTest, AProgramThatCannotStartIsReported) {
     EXPECT_EQ(engine::spawnAndWait({}), -1);
     EXPECT_EQ(engine::spawnAndWait({"true"}), 0);
     EXPECT_EQ(engine::spawnAndWait({"false"}), 1);
+}
+
+// A browser may stay open long after the game: it must not keep what the game holds open, nor
+// what the game inherited without close-on-exec (a run's lock on its directory).
+TEST(SystemBrowserTest, AStartedProgramHasOnlyTheStandardStreams) {
+    int inherited[2];
+    ASSERT_EQ(::pipe(inherited), 0);  // no O_CLOEXEC, as a descriptor the game was started with
+    for (const int fd : inherited) {
+        const std::string open = "/proc/$$/fd/" + std::to_string(fd);
+        EXPECT_EQ(engine::spawnAndWait({"sh", "-c", "test ! -e " + open}), 0)
+            << "descriptor " << fd << " reached the program";
+    }
+    EXPECT_EQ(engine::spawnAndWait({"sh", "-c", "test -e /proc/$$/fd/2"}), 0);
+    ::close(inherited[0]);
+    ::close(inherited[1]);
 }
 
 }  // namespace
