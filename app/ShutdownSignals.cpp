@@ -22,7 +22,7 @@ int g_received = 0;
 
 void onSignal(int number) {
     const int saved = errno;
-    // The signal's number is small enough for one byte (SIGINT 2, SIGTERM 15).
+    // The signal's number is small enough for one byte (SIGHUP 1, SIGINT 2, SIGTERM 15).
     const auto byte = static_cast<char>(number);
     // A full pipe already holds a request; the write may fail without harm.
     if (write(g_pipe[1], &byte, 1) < 0) {
@@ -42,7 +42,10 @@ bool ShutdownSignals::install() {
     action.sa_handler = &onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    if (sigaction(SIGINT, &action, nullptr) != 0 || sigaction(SIGTERM, &action, nullptr) != 0) {
+    // SIGHUP is the terminal that started the program closing: what the player changed is kept
+    // then too.
+    if (sigaction(SIGINT, &action, nullptr) != 0 || sigaction(SIGTERM, &action, nullptr) != 0 ||
+        sigaction(SIGHUP, &action, nullptr) != 0) {
         engine::log("ddz: the end signals cannot be handled");
         return false;
     }

@@ -1,13 +1,14 @@
 #pragma once
-// SIGINT and SIGTERM end the program in order, as the window's close button does: the signal
-// handler only writes the signal's number into a pipe (the self-pipe), and the main run loop
-// reads the pipe once per refresh and asks the application to end there, on the main thread,
-// where the settings are flushed and the cookie file written.
+// SIGINT, SIGTERM and SIGHUP (the terminal that started the program closed) end the program in
+// order, as the window's close button does: the signal handler only writes the signal's number
+// into a pipe (the self-pipe), and the main run loop reads the pipe once per refresh and asks
+// the application to end there, on the main thread, where the settings are flushed and the
+// cookie file written.
 //
 // Once that orderly end is done the program still ends as the signal would have ended it
-// (endAsSignalled): the process that started it sees it killed by SIGINT or SIGTERM (a
-// shell's $? 130 or 143), so a script that runs it knows the run was interrupted and its own
-// trap runs, as with any program in a shell.
+// (endAsSignalled): the process that started it sees it killed by that signal (a shell's $?
+// 130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP), so a script that runs it knows the run was
+// interrupted and its own trap runs, as with any program in a shell.
 //
 // Main thread only, apart from the handler.
 
@@ -29,8 +30,8 @@ class ShutdownSignals {
     // The first signal that asked the program to end since install(), or 0: those the run loop
     // took and those still in the pipe.
     static int received();
-    // Ends the process by `signal` (SIGINT or SIGTERM), after flushing the standard streams:
-    // its default action restored, unblocked and raised. Should the signal not end it, the
+    // Ends the process by `signal` (SIGINT, SIGTERM or SIGHUP), after flushing the standard
+    // streams: its default action restored, unblocked and raised. Should the signal not end it, the
     // process exits with 128 + the signal, as a shell reports it.
     [[noreturn]] static void endAsSignalled(int signal);
 };

@@ -3,8 +3,9 @@
 // from it first; without a usable file the hall shows but cannot sign in. It then brings up
 // the application (AppController) and runs
 // the main run loop frame by frame: a window in real time, or headless in virtual time; an
-// input script plays its steps between frames; SIGINT, SIGTERM and the window's close button
-// end the program in order (the settings flushed, the cookie file written). See AppOptions.h
+// input script plays its steps between frames; SIGINT, SIGTERM, SIGHUP (the terminal closed) and
+// the window's close button end the program in order (the settings flushed, the cookie file
+// written). See AppOptions.h
 // for the command line.
 //
 // Exit status: 0 when the run ended as asked (its frames drawn, a self-played game over, or
@@ -15,9 +16,9 @@
 // did not come, or the run's last frame before the script's last step), the window was
 // destroyed by another program, or the parent named by DDZ_END_WITH_PARENT (the run script that
 // started the program) was gone already at start; 2 for a mistake on the command line or in
-// the input script, found before the run starts. A run that SIGINT or SIGTERM ended ends in
-// order and then as killed by that signal (a shell's $? 130 or 143). A failure is one line on
-// standard error; a run that did not fail closes with "ddz: N frames headless" (or "in a
+// the input script, found before the run starts. A run that SIGINT, SIGTERM or SIGHUP ended ends
+// in order and then as killed by that signal (a shell's $? 130, 143 or 129). A failure is one line
+// on standard error; a run that did not fail closes with "ddz: N frames headless" (or "in a
 // window", and the capture it wrote) on standard output. With an input script the run ends a
 // second (InputScript::kTailFrames) after the script's last step, or at --frames, whichever
 // comes first: --frames is then the watchdog.
@@ -259,9 +260,9 @@ int run(int argc, char** argv) {
     if (!parsed.run) return parsed.exitStatus;
     const AppOptions& options = parsed.options;
 
-    // From here on SIGINT and SIGTERM wait for the orderly end; the parent's end sends SIGTERM
-    // too (asked for once its handler is there), so a run script killed with SIGKILL leaves no
-    // program behind.
+    // From here on SIGINT, SIGTERM and SIGHUP wait for the orderly end; the parent's end sends
+    // SIGTERM too (asked for once its handler is there), so a run script killed with SIGKILL leaves
+    // no program behind.
     ShutdownSignals::install();
     if (engine::endWithParentIfAsked() == engine::ParentWatch::ParentGone) {
         std::fprintf(stderr, "ddz: the process named by %s is gone already; not starting\n",

@@ -396,6 +396,8 @@ stop_started() {
 trap stop_started EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+# The terminal that started the run closing: bash would end without its EXIT trap.
+trap 'exit 129' HUP
 
 # start_program VARIABLE=VALUE... -- COMMAND...: the command in the background, a direct child of
 # this script (bash forks once and the command execs, so the kernel tells it of this script's

@@ -1,5 +1,5 @@
 // The program `ddz` run as a user runs it: headless frames with a capture whose read-back finds
-// the sign-in panel's two boxes, an input script pressing the shop item, SIGTERM and SIGINT
+// the sign-in panel's two boxes, an input script pressing the shop item, SIGTERM, SIGINT and SIGHUP
 // ending it in order and then as killed by them, a parent killed with SIGKILL ending it too,
 // the settings file's refusals, the closing line of a run and of a failed one, mistakes on its
 // command line and in its script, picture places that cannot be written (refused before the
@@ -147,10 +147,10 @@ TEST_F(ProgramTest, AScriptPressingTheShopItemBeforeSignInShowsPleaseSignIn) {
 }
 
 // A signal ends the run in order (the settings flushed, the cookie file written) and then the
-// program as the signal would have: the shell that started it sees 130 or 143 and runs its own
-// trap, as it does for any program that Ctrl-C or SIGTERM ended.
+// program as the signal would have: the shell that started it sees 130, 143 or 129 and runs its
+// own trap, as it does for any program that Ctrl-C, SIGTERM or a closed terminal ended.
 TEST_F(ProgramTest, ASignalEndsTheProgramInOrderAndThenAsKilledByIt) {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         const test_support::ScratchDirectory own;
         Child child = start(own, {"--headless", "--frames", "1000000", "--signal-first-frame"});

@@ -63,10 +63,10 @@ record_environment() {
     echo "cache=${XDG_CACHE_HOME-unset}"
   } >"$1"
 }
-# Says it serves, and serves until SIGTERM, or until the process DDZ_END_WITH_PARENT names is its
+# Says it serves, and serves until SIGTERM (or SIGHUP, which ddz takes alike), or until the process DDZ_END_WITH_PARENT names is its
 # parent no longer (the kernel's SIGTERM to the real programs); then says it stopped.
 serve() {
-  trap 'echo stopped; exit 0' TERM
+  trap 'echo stopped; exit 0' TERM HUP
   echo serving
   while [ -z "${DDZ_END_WITH_PARENT:-}" ] || [ "$(parent_now)" = "$DDZ_END_WITH_PARENT" ]; do
     sleep 0.1
@@ -460,10 +460,11 @@ gone() {
   done
 }
 
-# A run ended by a signal (Ctrl-C to its process group, or SIGTERM to the script alone) while
-# ddz plays ends in order at once, with 128 + the signal, and lists no earlier run's pictures.
+# A run ended by a signal (Ctrl-C to its process group, SIGTERM to the script alone, or its
+# terminal closing: SIGHUP to the group) while ddz plays ends in order at once, with 128 + the
+# signal, and lists no earlier run's pictures.
 echo serve >"$work/ddz.does"
-for case in "INT group 130" "TERM script 143"; do
+for case in "INT group 130" "TERM script 143" "HUP group 129"; do
   read -r signal whom expected <<<"$case"
   touch "$work/run/pictures/end.png"
   start_run "$work/signal.out"
