@@ -4,6 +4,7 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScratchDirectory.h"
 #include "tests/support/StandardOutputCapture.h"
+#include "tests/support/StateWait.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -34,14 +35,28 @@ bool isTimeOut(const std::string& error) {
            error.find("too slow") != std::string::npos;
 }
 
-// A server silent well beyond a bound of 1 s that then answers: a client that kept no bound, or
-// a longer one, gets the reply within seconds and the test fails on that outcome, not at the
-// watchdog.
-HttpReply silentForSeconds() {
-    HttpReply late = reply(200, "late");
-    late.delay = std::chrono::seconds(3);
-    return late;
+// A server that reads the request and never answers: only the client's own bound ends the
+// request. A client that kept no bound, or a longer one, is still waiting when the test's
+// watchdog names the time-out it waited for.
+HttpReply silent() {
+    HttpReply never;
+    never.behaviour = HttpReply::Behaviour::Silent;
+    return never;
 }
+
+// Holds a request at the server until the test lets it go; true when it did. The watchdog of
+// every wait bounds the hold, so that a client that keeps the test from letting go still ends.
+bool heldUntilLetGo(const std::atomic<bool>& letGo) {
+    return test_support::waitFor("the test to let the held request go",
+                                 [&letGo] { return letGo.load(); });
+}
+
+// Lets the held requests go when the test ends, however it ends: declared after the server, it
+// does so before the server joins its connection threads.
+struct LetGoAtTheEnd {
+    std::atomic<bool>& letGo;
+    ~LetGoAtTheEnd() { letGo = true; }
+};
 
 // A time-out well beyond the watchdog of every wait: a request that kept it instead of the
 // short one under test outlasts the wait, which fails naming what it waited for.
@@ -87,10 +102,10 @@ TEST_F(HttpClientTest, ErrorStatusesKeepCodeAndBody) {
 }
 
 // Each fails with its own error; the silent one by the time-out: a request without it would
-// have the late reply.
+// wait on.
 TEST_F(HttpClientTest, UnreachableAndSilentServersFailWithinABound) {
     HttpTestServer server;
-    server.route("/silent", silentForSeconds());
+    server.route("/silent", silent());
     HttpReply hangUp;
     hangUp.behaviour = HttpReply::Behaviour::CloseWithoutReply;
     server.route("/hangup", hangUp);
@@ -121,7 +136,7 @@ TEST_F(HttpClientTest, EachRequestKeepsTheTimeOutItWasSentWith) {
     HttpReply trickle = reply(200, "abcdef");
     trickle.tricklePause = std::chrono::milliseconds(200);
     server.route("/trickle", trickle);
-    server.route("/silent", silentForSeconds());
+    server.route("/silent", silent());
 
     // The worker is busy with the slow request while the others wait, each with the value
     // set just before it was sent: the trickle keeps its long time-out although 1 s was set
@@ -291,14 +306,14 @@ TEST_F(HttpClientTest, HeaderWithLineBreakRefusesTheRequest) {
 TEST_F(HttpClientTest, QueuedRequestsCallBackInOrderAndImmediateOnesMayOvertake) {
     // The first queued request is held at the server until the immediate one has called back,
     // so that one overtakes it however slow the machine. A client that queued the immediate
-    // request behind the others has the held one answered after 3 s, and the order tells.
+    // request behind the others never calls back at all: the wait for the five callbacks names
+    // it when the watchdog runs out.
     std::atomic<bool> overtaken{false};
     HttpTestServer server;
+    const LetGoAtTheEnd letGoAtTheEnd{overtaken};
     server.setHandler([&overtaken](const test_support::RecordedRequest& request) {
         if (request.path() == "/held") {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            while (!overtaken.load() && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            heldUntilLetGo(overtaken);
             return reply(200, "held");
         }
         if (request.path() == "/slow") {
@@ -333,7 +348,7 @@ TEST_F(HttpClientTest, QueuedRequestsCallBackInOrderAndImmediateOnesMayOvertake)
     client->sendImmediate(immediate);
     immediate->release();
 
-    ASSERT_TRUE(pumpUntil([&] { return order.size() == 5; }));
+    ASSERT_TRUE(pumpUntil([&] { return order.size() == 5; }, "the five callbacks"));
     EXPECT_EQ(order, (std::vector<std::string>{"now", "q1", "q2", "q3", "q4"}));
 }
 
@@ -408,18 +423,16 @@ TEST_F(HttpClientTest, BodyBeyondTheCapFails) {
 
 TEST_F(HttpClientTest, DestroyingTheClientDropsPendingCallbacksSafely) {
     // The server holds the two requests under way silent until the test lets them go, once
-    // the client is gone, or for 10 s at most, and counts those it answered only at that
-    // bound: a client that waits for its requests at its destruction keeps the test from
-    // letting them go, and the count tells, within seconds.
+    // the client is gone, and counts those it answered only when the watchdog ran out: a client
+    // that waits for its requests at its destruction keeps the test from letting them go, and
+    // the count tells.
     std::atomic<bool> letGo{false};
     std::atomic<int> heldToTheBound{0};
     HttpTestServer server;
+    const LetGoAtTheEnd letGoAtTheEnd{letGo};
     server.setHandler([&letGo, &heldToTheBound](const test_support::RecordedRequest& request) {
         if (request.path() == "/held") {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!letGo.load() && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!letGo.load()) ++heldToTheBound;
+            if (!heldUntilLetGo(letGo)) ++heldToTheBound;
             return reply(200, "held");
         }
         return reply(200, "fast");
