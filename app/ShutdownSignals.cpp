@@ -56,8 +56,7 @@ int ShutdownSignals::takeRequest() {
     if (g_pipe[0] < 0) return 0;
     int signal = 0;
     char buffer[64];
-    ssize_t got = 0;
-    while ((got = read(g_pipe[0], buffer, sizeof buffer)) > 0) {
+    while (read(g_pipe[0], buffer, sizeof buffer) > 0) {
         if (signal == 0) signal = buffer[0];
     }
     if (g_received == 0) g_received = signal;

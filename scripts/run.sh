@@ -21,8 +21,9 @@
 # a window is the player's and keeps theirs. Everything it started is stopped by its PID when it
 # ends, however it ends, and ends with it when the script itself is killed (even with SIGKILL:
 # each program is told the script's PID in DDZ_END_WITH_PARENT). Ended by a signal, or by a ddz
-# that ended on one (status 130 or 143), the run ends with 128 + the signal, 130 for SIGINT and
-# 143 for SIGTERM; a run that does its job, or whose window the player closes, ends with 0.
+# that ended on one (status 130 or 143), the run ends with 128 + the signal: 130 for SIGINT,
+# 143 for SIGTERM, 129 for SIGHUP (its terminal closed); a run that does its job, or whose
+# window the player closes, ends with 0.
 #
 #   --servers-only   start the servers (and write the settings) and wait for Ctrl-C; takes no
 #                    ddz options. A ddz of your own plays against them with

@@ -202,7 +202,7 @@ void EAGLView::setContentScaleFactor(float scale) {
 
 bool EAGLView::layoutSubviews() {
     _layoutPending = false;
-    if (_window && !_windowLost) {
+    if (hasLiveWindow()) {
         glfwSetWindowSize(_window.get(), getWidth(), getHeight());
     }
     makeCurrent();
@@ -212,7 +212,7 @@ bool EAGLView::layoutSubviews() {
         log("EAGLView: the %d x %d frame buffer is incomplete; keeping scale %g", getWidth(),
             getHeight(), static_cast<double>(_laidOutScale));
         _options.contentScale = _laidOutScale;
-        if (_window && !_windowLost) {
+        if (hasLiveWindow()) {
             glfwSetWindowSize(_window.get(), getWidth(), getHeight());
         }
         _renderer->resizeTo(getWidth(), getHeight());
@@ -242,8 +242,8 @@ void EAGLView::swapBuffers() {
         const GLenum depth[] = {GL_DEPTH_ATTACHMENT};
         gles::discardFramebufferEXT(GL_FRAMEBUFFER, 1, depth);
     }
-    if (_window && !_windowLost) _windowLost = X11WindowWatch::isGone(_window.get());
-    if (_window && !_windowLost) {
+    noteWindowLoss();
+    if (hasLiveWindow()) {
         presentToWindow();
         gles::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
     } else {
@@ -287,12 +287,16 @@ void EAGLView::presentToWindow() {
 void EAGLView::pollEvents() {
     if (_window) {
         glfwPollEvents();
-        _windowLost = _windowLost || X11WindowWatch::isGone(_window.get());
+        noteWindowLoss();
     }
 }
 
+void EAGLView::noteWindowLoss() {
+    if (hasLiveWindow()) _windowLost = X11WindowWatch::isGone(_window.get());
+}
+
 void EAGLView::hideWindow() {
-    if (_window && !_windowLost) {
+    if (hasLiveWindow()) {
         glfwHideWindow(_window.get());
     }
 }

@@ -126,6 +126,10 @@ class EAGLView {
     explicit EAGLView(const Options& options);
     bool openWindow();
     void presentToWindow();
+    // A window that is there and not destroyed from outside.
+    bool hasLiveWindow() const { return _window && !_windowLost; }
+    // Marks the window lost once the watch says another program destroyed it.
+    void noteWindowLoss();
 
     static void onMouseButton(GLFWwindow* window, int button, int action, int mods);
     static void onCursorPos(GLFWwindow* window, double x, double y);
