@@ -63,8 +63,9 @@ record_environment() {
     echo "cache=${XDG_CACHE_HOME-unset}"
   } >"$1"
 }
-# Says it serves, and serves until SIGTERM (or SIGHUP, which ddz takes alike), or until the process DDZ_END_WITH_PARENT names is its
-# parent no longer (the kernel's SIGTERM to the real programs); then says it stopped.
+# Says it serves, and serves until SIGTERM (or SIGHUP, which ddz takes alike), or until the
+# process DDZ_END_WITH_PARENT names is its parent no longer (the kernel's SIGTERM to the real
+# programs); then says it stopped.
 serve() {
   trap 'echo stopped; exit 0' TERM HUP
   echo serving
@@ -395,22 +396,25 @@ for case in "sigint 130" "exit-130 130" "exit-143 143"; do
   if kill -0 "$(cat "$work/servers.pid")" 2>/dev/null; then fail "a ddz that does $does: the servers run on"; fi
 done
 
+# The watchdog of the waits below, in tenths of a second: three minutes, as the other tests'
+# shared one; only a run that hangs reaches it.
+watchdog_tenths=1800
 # wait_for FILE TEXT WHAT: the watchdog only, while TEXT is not yet in FILE.
 wait_for() {
-  for _ in $(seq 600); do
+  for _ in $(seq "$watchdog_tenths"); do
     if grep -qF -- "$2" "$1" 2>/dev/null; then return 0; fi
     sleep 0.1
   done
-  fail "$3: no \"$2\" in $1 after a minute: $(cat "$1" 2>/dev/null)"
+  fail "$3: no \"$2\" in $1 after three minutes: $(cat "$1" 2>/dev/null)"
   return 1
 }
 # wait_until_free: the watchdog only, while another process holds the run directory's lock.
 wait_until_free() {
-  for _ in $(seq 600); do
+  for _ in $(seq "$watchdog_tenths"); do
     if flock -n "$work/run/run.lock" true; then return 0; fi
     sleep 0.1
   done
-  fail "$1: the run directory is still held a minute later"
+  fail "$1: the run directory is still held three minutes later"
   return 1
 }
 # start_run OUT ARGS...: run.sh in the background, in a process group of its own, with the
@@ -428,19 +432,20 @@ start_run() {
 }
 # ended STATUS WHAT [SIGNAL]: the started run, sent SIGNAL if one is given, ends with the status
 # wanted. Waited for by the shell itself at once, which then tells nothing of a run killed; a
-# watchdog ends a run still going after a minute. The watchdog is never signalled: it ends by
+# watchdog ends a run still going after three minutes. The watchdog is never signalled: it ends by
 # itself once the run has ended and been waited for (a child that this script forks and signals
 # before it has started its command would run this script's EXIT trap).
 ended() {
   local status=0 watchdog_pid
   rm -f "$work/watchdog.fired"
-  bash -c 'for _ in $(seq 600); do kill -0 "$2" 2>/dev/null || exit 0; sleep 0.1; done
-    touch "$1"; kill -KILL "$2"' watchdog "$work/watchdog.fired" "$started" >/dev/null 2>&1 &
+  bash -c 'for _ in $(seq "$3"); do kill -0 "$2" 2>/dev/null || exit 0; sleep 0.1; done
+    touch "$1"; kill -KILL "$2"' watchdog "$work/watchdog.fired" "$started" "$watchdog_tenths" \
+    >/dev/null 2>&1 &
   watchdog_pid=$!
   if [ $# -gt 2 ]; then kill "-$3" "$started"; fi
   wait "$started" 2>/dev/null || status=$?
   wait "$watchdog_pid" 2>/dev/null || true
-  [ ! -e "$work/watchdog.fired" ] || fail "$2: run.sh was still running a minute later"
+  [ ! -e "$work/watchdog.fired" ] || fail "$2: run.sh was still running three minutes later"
   [ "$status" -eq "$1" ] || fail "$2: status $status, not $1"
 }
 # gone WHAT: nothing the run started runs on (the watchdog only: a process that has let the lock
@@ -450,12 +455,12 @@ gone() {
   for program in ddz servers; do
     [ -f "$work/$program.pid" ] || continue
     pid=$(cat "$work/$program.pid")
-    for _ in $(seq 600); do
+    for _ in $(seq "$watchdog_tenths"); do
       read -r -a stat 2>/dev/null <"/proc/$pid/stat" && [ "${stat[2]}" != Z ] || break
       sleep 0.1
     done
     if read -r -a stat 2>/dev/null <"/proc/$pid/stat" && [ "${stat[2]}" != Z ]; then
-      fail "$1: its $program still runs a minute later: ${stat[*]}"
+      fail "$1: its $program still runs three minutes later: ${stat[*]}"
     fi
   done
 }
