@@ -19,7 +19,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/Settings/SystemSettings.h"
@@ -28,6 +27,7 @@
 #include "tests/servers/RoomClient.h"
 #include "tests/support/EngineContext.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/StateWait.h"
 
 extern char** environ;
 
@@ -140,14 +140,12 @@ class LocalServersProcess {
     // it was killed; kStillRunning when it has not ended within the watchdog's time.
     static constexpr int kStillRunning = -2;
     static int waitForChild(pid_t child) {
-        const auto deadline = std::chrono::steady_clock::now() + kExitLimit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(child, &status, WNOHANG) == child)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            std::this_thread::sleep_for(milliseconds(10));
-        }
-        return kStillRunning;
+        int status = 0;
+        if (!test_support::waitFor(
+                "the program's end", [&] { return waitpid(child, &status, WNOHANG) == child; },
+                nullptr, kExitLimit))
+            return kStillRunning;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     const std::string& text() const { return _text; }
